@@ -1,0 +1,1 @@
+// Shared fixtures and stand-ins for tests live in this library.

@@ -1,0 +1,1 @@
+// Writers of our own file formats live in this library.
