@@ -12,7 +12,7 @@ target_link_libraries(engine_flags INTERFACE
 function(engine_subsystem name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  list(FILTER srcs EXCLUDE REGEX "/tests/|/fuzz/")
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -32,4 +32,28 @@ function(engine_tests name)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# Every fuzz/ folder below a subsystem folder gives one libFuzzer program per file
+# (fuzz_<file>), built only with SWA_FUZZ=ON under clang. Each runs briefly as a test
+# on a corpus that the target seeds itself (see testsupport/fuzz_seed.h).
+function(engine_fuzzers name)
+  if(NOT SWA_FUZZ)
+    return()
+  endif()
+  file(GLOB_RECURSE fsrcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*/fuzz/*.cpp
+       ${PROJECT_SOURCE_DIR}/${name}/fuzz/*.cpp)
+  foreach(src IN LISTS fsrcs)
+    get_filename_component(fname ${src} NAME_WE)
+    add_executable(${fname} ${src})
+    target_compile_options(${fname} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${fname} PRIVATE engine datakit)
+    set(corpus ${CMAKE_BINARY_DIR}/corpus/${fname})
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME fuzz.${fname}
+      COMMAND ${fname} -max_total_time=${SWA_FUZZ_SECONDS} -rss_limit_mb=4096 -timeout=10 ${corpus})
+        set_property(TEST fuzz.${fname} PROPERTY ENVIRONMENT
+      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endfunction()
