@@ -1,1 +1,0 @@
-// Writers of our own file formats live in this library.

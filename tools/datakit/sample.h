@@ -1,0 +1,24 @@
+#pragma once
+// The sample data set: each area adds its files to the set; `datakit sample DIR`
+// writes the loose ones into DIR and packs the rest into "demores.pff".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SampleFile {
+    std::string name;            // bare data name, as the game asks for it
+    std::vector<uint8_t> bytes;
+    bool loose = false;          // written beside the archive, not into it
+    bool scramble = false;       // stored as a scrambled archive entry
+};
+using SampleSet = std::vector<SampleFile>;
+
+// One function per area, each in its own sample_<area>.cpp.
+void sample_Foundation(SampleSet& set); // earlyerr.txt, string tables
+void sample_Config(SampleSet& set);     // swa.cfg and profiles, if any
+void sample_World(SampleSet& set);      // items.def, the sample mission
+void sample_Terrain(SampleSet& set);    // the sample terrain
+void sample_Audio(SampleSet& set);      // sounds, reverb.def
+
+// Builds the whole set into dir; 0 on success, -1 with a message on stderr.
+int sample_Build(const std::string& dir);

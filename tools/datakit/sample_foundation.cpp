@@ -1,0 +1,3 @@
+#include "tools/datakit/sample.h"
+
+void sample_Foundation(SampleSet& set) {}
