@@ -21,3 +21,9 @@ struct Placement {
     GameVector pos;
     BinAngle ang[3];
 };
+
+// Float matrix as Direct3D takes it: row-major, a point is a row vector
+// multiplied from the left, translation in m[3][0..2].
+struct D3DMATRIX {
+    float m[4][4];
+};

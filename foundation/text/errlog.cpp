@@ -1,0 +1,55 @@
+#include "foundation/text/errlog.h"
+
+#include "net/server.h"
+#include "platform/files.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+uint32_t g_on = 0;
+}
+
+void errlog_Write(const char* text)
+{
+    if (!g_on)
+        return;
+    FILE* f = plat_FileOpenStream("_errlog.txt", "a");
+    if (!f)
+        return;
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    if (const std::tm* lt = std::localtime(&now))
+        t = *lt;
+    std::fputs(text ? text : "", f);
+    std::fprintf(f, " - %i/%i/%i, %i:%02i:%02i\n", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, t.tm_hour,
+                 t.tm_min, t.tm_sec);
+    std::fclose(f);
+}
+
+void errlog_Printf(const char* format, ...)
+{
+    if (!g_on || !format)
+        return;
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    errlog_Write(text);
+}
+
+void errlog_Enable(uint32_t on)
+{
+    plat_FileDelete("errorlog.txt");
+    g_on = on ? 1 : 0;
+}
+
+uint32_t errlog_IsOn() { return g_on; }
+
+void errlog_Close()
+{
+    if (g_on)
+        server_WritePuntLog();
+}

@@ -1,0 +1,65 @@
+#include "net/client.h"
+
+#include "net/netmsg.h"
+
+ClientGameStart client_GameStart = {};
+int32_t client_SaveScores = 0;
+int32_t client_UpdateRate = 0;
+uint8_t client_LocalSlot = 0;
+
+namespace {
+NetMsgQueue s_queue;
+}
+
+// Least until the game client is built: no network player slots to filter.
+void client_ClearReceiveFilters(dcb* player) {}
+// Least until the game client is built: no server values.
+int32_t client_GetPlayerHitPoints() { return 0; }
+int32_t client_GetPlayerHitPoints2() { return 0; }
+// Least until the game client is built: never held.
+int32_t client_IsUnlocked() { return 1; }
+// Least until the object network data is built: nothing packed.
+int32_t client_PackObjectData(dcb* obj, uint8_t* buf, int32_t size, int32_t mode, int32_t* outLen)
+{
+    if (outLen)
+        *outLen = 0;
+    return -1;
+}
+
+int32_t client_PutU16(uint8_t* buf, int32_t room, uint16_t value)
+{
+    if (buf && room >= 2) {
+        buf[0] = (uint8_t)value;
+        buf[1] = (uint8_t)(value >> 8);
+    }
+    return 2;
+}
+
+int32_t client_PutTwoU32(uint8_t* buf, int32_t room, uint32_t a, uint32_t b)
+{
+    const uint32_t v[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        if (buf && room >= 4 * (i + 1))
+            for (int k = 0; k < 4; ++k)
+                buf[4 * i + k] = (uint8_t)(v[i] >> (8 * k));
+    }
+    return 8;
+}
+
+// Least until the game client is built: no host to ask.
+void client_RequestDoor(dcb* obj, int32_t door) {}
+
+void client_Reset() { netmsg_ResetQueue(&s_queue, 0); }
+
+int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const void* payload, int32_t length)
+{
+    return netmsg_Queue(&s_queue, type, reliable, sendCount, payload, length);
+}
+
+// Least until the game client is built: nothing sent.
+void client_SendCreateObject(int32_t itemId, int32_t weaponIndex, const GameVector* pos, BinAngle heading,
+                             BinAngle pitch, int32_t placementCode) {}
+// Least until the game client is built: nothing reported.
+void client_SendRoundFired(const Placement* pose, dcb* shooter, int32_t zero, int32_t flags, int32_t index) {}
+// Least until the game client is built: nothing sent.
+void client_SendWeaponState(dcb* obj, int32_t slot) {}

@@ -1,0 +1,47 @@
+#pragma once
+// The game client's services that the world and the foundation call.
+#include <cstdint>
+#include "foundation/types.h"
+
+struct dcb;
+
+// Filled by the client at game start; the world reads it (own bases, marked objects).
+enum { CLIENT_MAX_BASES = 16, CLIENT_MAX_MARKED = 64 };
+struct ClientGameStart {
+    int32_t baseCount;
+    uint16_t bases[CLIENT_MAX_BASES];      // object indices of the own team's bases
+    int32_t markedCount;
+    uint16_t marked[CLIENT_MAX_MARKED];    // object indices of the marked objects
+};
+extern ClientGameStart client_GameStart;
+
+extern int32_t client_SaveScores;  // set by "/S"; the client writes its scores at the game's end
+extern int32_t client_UpdateRate;  // object-data sends per second the client asks for
+extern uint8_t client_LocalSlot;   // 0 on the host and in single player; high bits of local round ids
+
+// Clears the client's receive-filter byte of the network player's slot.
+void client_ClearReceiveFilters(dcb* player);
+// The local player's hit points and mana (a client: the server's last values).
+int32_t client_GetPlayerHitPoints();
+int32_t client_GetPlayerHitPoints2();
+// 1 while the client's hold flag (host message 51) is clear.
+int32_t client_IsUnlocked();
+// Packs the object's header and network state in the mode into buf; 0 and *outLen on success.
+int32_t client_PackObjectData(dcb* obj, uint8_t* buf, int32_t size, int32_t mode, int32_t* outLen);
+// Write one u16 / two u32 little-endian, each only when it fits in room; return 2 / 8.
+int32_t client_PutU16(uint8_t* buf, int32_t room, uint16_t value);
+int32_t client_PutTwoU32(uint8_t* buf, int32_t room, uint32_t a, uint32_t b);
+// Asks the host to operate door 1..n of the object (message 26).
+void client_RequestDoor(dcb* obj, int32_t door);
+// Resets the client's network state, outgoing queue, receive window and player filters.
+void client_Reset();
+// Queues one client-to-host message; 0 queued (or dropped by a blocked queue), -1 refused.
+int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const void* payload, int32_t length);
+// Asks the host to create an object (message 24; dropped weapons).
+void client_SendCreateObject(int32_t itemId, int32_t weaponIndex, const GameVector* pos, BinAngle heading,
+                             BinAngle pitch, int32_t placementCode);
+// Reports a fired round: flags 1 = index is an ammunition index (else a weapon index),
+// 2 = fired from a weapon. A client sends message 3; the host creates the round itself.
+void client_SendRoundFired(const Placement* pose, dcb* shooter, int32_t zero, int32_t flags, int32_t index);
+// Message 37 {pool-0 index, slot number; 255 for an emplaced weapon}: the server reloads it.
+void client_SendWeaponState(dcb* obj, int32_t slot);

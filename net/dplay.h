@@ -1,0 +1,8 @@
+#pragma once
+// The DirectPlay transport's link operations, which both driver tables hold in slots 9-11.
+#include <cstdint>
+#include "net/netdrv.h"
+
+int32_t dplay_OpenModem(const NetAddressRecord* phone);
+int32_t dplay_OpenSerial(const NetSerialSettings* settings);
+int32_t dplay_OpenIPX();

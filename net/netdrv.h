@@ -1,0 +1,181 @@
+#pragma once
+// The network driver table: every transport operation of the game goes through the
+// current NetDriver. net_SelectDriver picks the TCP/IP or the DirectPlay table; the
+// net_* functions forward to the slot of their name. Results are signed 32-bit:
+// 0 success, 1 failure or pending, negative refusals, 2 still busy after 2049 tries.
+#include <cstdint>
+
+// One game found by session enumeration; name is stored behind the record in the same block.
+struct NetSession {
+    NetSession* next;
+    NetSession* prev;
+    int32_t index;            // position from the head, renumbered after every change
+    char* name;
+    uint8_t sessionId[16];
+    uint8_t appId[16];
+    uint32_t passwordRequired;
+    uint32_t curPlayers;
+    uint32_t maxPlayers;
+    uint32_t user[4];         // the host's four game-setting words
+};
+
+// The state both transports share and publish.
+struct NetDriverState {
+    uint32_t initialised;
+    uint32_t connKind;        // 0 none, 1 IPX, 2 TCP/IP, 3 modem, 4 serial
+    NetSession* first;
+    NetSession* last;
+    int32_t sessionCount;
+    uint32_t ownId;           // set by CreatePlayer
+    uint32_t serverId;        // set by CreatePlayer on the host, GetServerId on a client
+    uint32_t senderId;        // sender of the last message, or the player a callback concerns; 0 system
+    uint32_t joinCount;
+    uint32_t sendCount;       // counted by the DirectPlay transport only
+    uint32_t recvCount;
+    const uint8_t* lastMsg;   // data GetMessage returned last, in the transport's receive buffer
+    uint32_t lastMsgSize;
+    uint32_t busyRetries;
+    uint32_t hostFlag;        // 1 after HostSession, 0 after JoinSession
+    const void* newPlayerData;  // valid during the player-added callback
+    uint32_t newPlayerSize;
+    void (*playerAdded)();
+    void (*playerRemoved)();
+    void (*sessionLost)();
+    void (*serverLeft)();
+};
+extern NetDriverState net_State;
+
+enum { NET_CONN_NONE = 0, NET_CONN_IPX = 1, NET_CONN_TCPIP = 2, NET_CONN_MODEM = 3, NET_CONN_SERIAL = 4 };
+enum { NET_RECV_BUFFER = 32768, NET_DEFAULT_PORT = 17479, NET_BUSY_ATTEMPTS = 2049 };
+enum : uint32_t { NET_SERVER_NOTICE = 0x4001 };
+
+struct NetAddressRecord {     // OpenTCPIP: the address; OpenModem: the phone number
+    const char* text;
+};
+struct NetSerialSettings {
+    uint32_t comPort, baudRate, stopBits, parity, flowControl;
+};
+
+// The game's fixed 16-byte application identifier; both transports keep only its sessions.
+extern const uint8_t net_AppId[16];
+
+// 46 slots, in this order.
+struct NetDriver {
+    NetSession* (*AddSession)(const char* name, const uint8_t* sessionId, const uint8_t* appId, uint32_t password,
+                              uint32_t cur, uint32_t max, uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
+    void (*RemoveSession)(NetSession* s);
+    void (*ClearSessions)();
+    NetSession* (*FindSession)(const uint8_t* sessionId);
+    NetSession* (*GetSessionByIndex)(int32_t n);
+    void (*NumberSessions)();
+    int32_t (*Init)();
+    void (*Shutdown)();
+    int32_t (*OpenTCPIP)(const NetAddressRecord* addr);
+    int32_t (*OpenModem)(const NetAddressRecord* phone);
+    int32_t (*OpenSerial)(const NetSerialSettings* settings);
+    int32_t (*OpenIPX)();
+    int32_t (*CloseConnection)();
+    int32_t (*EnumSessions)();
+    void (*StopEnumSessions)();
+    int32_t (*JoinSession)(NetSession* s, const char* password);
+    int32_t (*HostSession)(const char* name, const char* playerName, uint32_t maxPlayers, const char* password,
+                           uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
+    int32_t (*CloseSession)();
+    int32_t (*CreatePlayer)(const char* name, uint32_t serverFlag, const void* data, uint32_t size);
+    int32_t (*DestroyPlayer)();
+    int32_t (*GetMessageCount)();
+    const uint8_t* (*GetMessage)();
+    int32_t (*SendToServer)(const void* data, uint32_t size);
+    int32_t (*SendToServerGuaranteed)(const void* data, uint32_t size);
+    int32_t (*SendToClient)(const void* data, uint32_t size, uint32_t playerId);
+    int32_t (*SendToClientGuaranteed)(const void* data, uint32_t size, uint32_t playerId);
+    int32_t (*SendToAll)(const void* data, uint32_t size);
+    const char* (*GetPlayerName)(uint32_t playerId);
+    int32_t (*SetPlayerName)(uint32_t playerId, const char* name);
+    int32_t (*GetServerId)(int32_t waitSeconds);
+    void (*CancelJoin)();
+    int32_t (*SetPorts)(uint32_t port1, uint32_t port2);
+    int32_t (*SetDynamicPortUsage)(uint32_t flag);
+    int32_t (*GetRecvPort)(uint32_t* port);
+    int32_t (*EnableServerCompression)(uint32_t flag);
+    int32_t (*GetPlayerIPAddress)(uint32_t playerId, uint32_t* address);
+    int32_t (*SendPacket)(const void* data, uint32_t size, uint32_t address, uint32_t port);
+    int32_t (*GameCycleNotify)();
+    int32_t (*SetOnlineAppIDString)(const char* text);
+    void (*ClearBaffleSetSkyloomInfo)(uint32_t address, uint32_t number);
+    void (*ClearBaffleSetGameServerInfo)(uint32_t address, uint32_t number);
+    void (*ClearBaffleSetSkyloomBaffleKey)(uint32_t number);
+    void (*ClearBaffleClientEnabled)(uint32_t flag);
+    void (*ClearBaffleSetGameServerBaffleKey)(uint32_t number);
+    void (*ClearBaffleServerEnabled)(uint32_t flag);
+    int32_t (*GetPlayerIPAddressAndPort)(uint32_t playerId, uint32_t* address, uint16_t* port);
+};
+static_assert(sizeof(NetDriver) == 46 * sizeof(void*), "the driver table has 46 slots");
+
+extern const NetDriver net_TcpDriver;    // connection types 1, 2, 4
+extern const NetDriver net_DplayDriver;  // IPX, modem, serial; current before any selection
+
+// Kind 1 selects the TCP/IP table, anything else DirectPlay. Switching tables shuts the
+// initialised driver down first; selecting the current table again does nothing.
+void net_SelectDriver(int32_t kind);
+// The current table (tests and the dedicated console's counters read it).
+const NetDriver* net_CurrentDriver();
+
+void net_SetPlayerAddedCB(void (*fn)());
+void net_SetPlayerRemovedCB(void (*fn)());
+void net_SetSessionLostCB(void (*fn)());
+void net_SetServerLeftCB(void (*fn)());
+
+// Shared session list (slots 0, 1, 2, 4, 5 of both tables).
+NetSession* netsess_Add(const char* name, const uint8_t* sessionId, const uint8_t* appId, uint32_t password,
+                        uint32_t cur, uint32_t max, uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
+void netsess_Remove(NetSession* s);
+void netsess_Clear();
+NetSession* netsess_Find(const uint8_t* sessionId);  // none for a null id
+NetSession* netsess_GetByIndex(int32_t n);
+void netsess_Number();
+
+// Busy retry of both transports' sends: try() answers 0 sent, 1 error, 2 busy; between busy
+// answers the window messages are pumped; 2 when the last of 2049 attempts was still busy.
+int32_t net_RetryBusy(int32_t (*attempt)(void* ctx), void* ctx);
+
+// Forwarding functions.
+NetSession* net_AddSession(const char* name, const uint8_t* sessionId, const uint8_t* appId, uint32_t password,
+                           uint32_t cur, uint32_t max, uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
+void net_ClearSessions();
+NetSession* net_FindSession(const uint8_t* sessionId);
+void net_NumberSessions();
+int32_t net_Init();              // 0 at once when already initialised
+void net_Shutdown();
+int32_t net_OpenTCPIP(const NetAddressRecord* addr);
+int32_t net_OpenModem(const NetAddressRecord* phone);
+int32_t net_OpenSerial(const NetSerialSettings* settings);
+int32_t net_OpenIPX();
+int32_t net_CloseConnection();
+int32_t net_EnumSessions();
+int32_t net_JoinSession(NetSession* s, const char* password);
+int32_t net_HostSession(const char* name, const char* playerName, uint32_t maxPlayers, const char* password,
+                        uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
+int32_t net_CloseSession();
+int32_t net_CreatePlayer(const char* name, uint32_t serverFlag, const void* data, uint32_t size);
+const uint8_t* net_GetMessage();  // null when nothing waits; size and sender in net_State
+int32_t net_SendToServer(const void* data, uint32_t size);
+int32_t net_SendToClient(const void* data, uint32_t size, uint32_t playerId);
+const char* net_GetPlayerName(uint32_t playerId);
+int32_t net_GetServerId();       // waits 5 seconds
+int32_t net_SetPorts(uint32_t port1, uint32_t port2);
+int32_t net_SetDynamicPortUsage(uint32_t flag);
+int32_t net_GetRecvPort(uint32_t* port);
+int32_t net_EnableServerCompression(uint32_t flag);
+int32_t net_SendPacket(const void* data, uint32_t size, uint32_t address, uint32_t port);
+int32_t net_GameCycleNotify();
+int32_t net_SetOnlineAppIDString(const char* text);
+void net_ClearBaffleSetSkyloomInfo(uint32_t address, uint32_t number);
+void net_ClearBaffleSetGameServerInfo(uint32_t address, uint32_t number);
+void net_ClearBaffleSetSkyloomBaffleKey(uint32_t number);
+void net_ClearBaffleClientEnabled(uint32_t flag);
+void net_ClearBaffleSetGameServerBaffleKey(uint32_t number);
+void net_ClearBaffleServerEnabled(uint32_t flag);
+int32_t net_GetPlayerIPAddressAndPort(uint32_t playerId, uint32_t* address, uint16_t* port);
+// Only while initialised: the 8-byte notice {u32 0x4001, u32 server id} sent guaranteed to the player.
+void net_SendSystemNotice(uint32_t playerId);

@@ -1,0 +1,14 @@
+#include "net/netgame.h"
+
+int32_t net_MultiplayerGame = 0;
+int32_t net_OwnsSimulation = 1;
+int32_t net_ClientConnected = 0;
+int32_t net_LocalPlayerExists = 1;
+int32_t net_GameType = 0;
+int32_t net_AiSkill = 2;
+int32_t net_Difficulty = 0;
+int32_t net_TeamZoneTimes[4] = {};
+int32_t net_ZoneLimit = 0;
+uint16_t net_ForcedRoundId = NET_NO_FORCED_ROUND;
+
+int32_t game_RemainingTime = 0;

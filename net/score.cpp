@@ -1,0 +1,24 @@
+#include "net/score.h"
+
+ScoreReport score_Report = {};
+
+namespace {
+int s_haveTable = 0;
+}
+
+// Least until scoring is built: the table exists but carries no points.
+int32_t score_Award(int32_t gameType, dcb* obj, int32_t event, dcb* other, int32_t value)
+{
+    if (gameType < 0 || gameType > 8 || !s_haveTable || event < 1 || event > 9)
+        return -1;
+    return 0;
+}
+
+// Least until scoring is built: no "score.ini" is read or written.
+int32_t score_Init()
+{
+    s_haveTable = 1;
+    return 0;
+}
+
+void score_Shutdown() { s_haveTable = 0; }

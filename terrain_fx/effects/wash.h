@@ -1,0 +1,14 @@
+#pragma once
+// Rotor-wash emitters and the force they put on points.
+#include <cstdint>
+
+#include "foundation/types.h"
+
+struct WashEmitter;
+
+// Nearest emitter of strength at least 8192 whose cone holds the point within range; none: null.
+WashEmitter* wash_FindNearest(const GameVector* pos, Fixed16 range);
+// 0 when no wash reaches the point; else non-zero with strength (0 upward) and unit direction.
+int wash_ForceAtPoint(const GameVector* point, int32_t* strength, GameVector* dir);
+// The per-update rays and their dust and spray.
+void wash_Frame();

@@ -1,0 +1,22 @@
+#pragma once
+// Map environment values that the game world reads, and small sky helpers.
+#include <cstdint>
+
+#include "foundation/types.h"
+
+// Height of the water surface of the current map; 0 when it has no water.
+extern Fixed16 sky_WaterLevel;
+// Current far fog distance; sight tests give up beyond it.
+extern Fixed16 sky_FogDistance;
+// World flash level (brightens sky and world colours) and its drop per weather step.
+extern int32_t sky_WorldFlash;
+extern int32_t sky_WorldFlashDecay;
+// Weather step words for object lighting: phase and two 256-entry tables.
+extern uint32_t sky_FlickerPhase;
+extern uint8_t sky_FlickerTable[256];
+extern uint8_t sky_SwingTable[256];
+
+// Zeroes a 12-byte record.
+void sky_ClearVector(void* record);
+// Where the segment crosses the water level plane; out untouched when it does not.
+void sky_IntersectWaterLevel(const GameVector* start, const GameVector* end, GameVector* out);
