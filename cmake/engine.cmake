@@ -29,7 +29,7 @@ function(engine_tests name)
   endif()
   add_executable(${name}_tests ${tsrcs})
   target_link_libraries(${name}_tests PRIVATE testsupport engine datakit GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -49,7 +49,12 @@ int32_t client_PutTwoU32(uint8_t* buf, int32_t room, uint32_t a, uint32_t b)
 // Least until the game client is built: no host to ask.
 void client_RequestDoor(dcb* obj, int32_t door) {}
 
-void client_Reset() { netmsg_ResetQueue(&s_queue, 0); }
+// Least until the game client is built: only the queue and the inbound loopback side.
+void client_Reset()
+{
+    netmsg_ResetQueue(&s_queue, 0);
+    netmsg_ClearLoopback(&netmsg_ToClient);
+}
 
 int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const void* payload, int32_t length)
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/memory/mem.h"
+#include "foundation/platform/window.h"
 
 NetDriverState net_State = {};
 
@@ -18,9 +19,10 @@ bool s_selected = false;
 void net_SelectDriver(int32_t kind)
 {
     const NetDriver* want = kind == 1 ? &net_TcpDriver : &net_DplayDriver;
+    // The first selection always takes effect, even when it names the table already current.
     if (s_selected && want == s_current)
         return;
-    if (want != s_current && net_State.initialised)
+    if (net_State.initialised)
         s_current->Shutdown();
     s_current = want;
     s_selected = true;
@@ -125,7 +127,8 @@ int32_t net_RetryBusy(int32_t (*attempt)(void* ctx), void* ctx)
         r = attempt(ctx);
         if (r != 2)
             break;
-        // sys_PumpMessages() between busy answers comes with the window layer's pump.
+        if (n < NET_BUSY_ATTEMPTS)
+            sys_PumpMessages();  // window messages are handled inside a busy send
     }
     net_State.busyRetries = 0;
     return r;

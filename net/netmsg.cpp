@@ -71,15 +71,40 @@ void freeEntry(NetMsgQueue* q, int16_t i)
 
 } // namespace
 
+namespace {
+struct LobbyData {
+    int32_t length;
+    uint8_t data[NETMSG_JOIN_MAX_LOBBY];
+};
+LobbyData s_lobby[2];  // 0 "PUB*", 1 "SL*"
+} // namespace
+
+void netmsg_SetLobbyData(int32_t which, const void* data, int32_t length)
+{
+    if (which < 0 || which > 1)
+        return;
+    LobbyData& l = s_lobby[which];
+    l.length = 0;
+    if (!data || length <= 0)
+        return;
+    l.length = length > NETMSG_JOIN_MAX_LOBBY ? NETMSG_JOIN_MAX_LOBBY : length;
+    std::memcpy(l.data, data, (size_t)l.length);
+}
+
 void netmsg_ApplySessionInfo(const uint8_t* record, uint32_t sessionFlags)
 {
     std::memset(netmsg_JoinData, 0, NETMSG_JOIN_HEADER);
     if (record)
         std::memcpy(netmsg_JoinData, record, NETMSG_JOIN_HEADER);
-    // Least until the web panel's cookie data is reachable: no lobby data is attached,
-    // also for online sessions (flag 0x400).
-    put16(netmsg_JoinData + NETMSG_JOIN_HEADER, 0);
-    netmsg_JoinDataSize = 30;
+    int32_t n = 0;
+    if (sessionFlags & 0x400) {
+        const LobbyData& l = s_lobby[(sessionFlags & 1) ? 1 : 0];
+        n = l.length;
+        if (n > 0)
+            std::memcpy(netmsg_JoinData + 30, l.data, (size_t)n);
+    }
+    put16(netmsg_JoinData + NETMSG_JOIN_HEADER, (uint32_t)n);
+    netmsg_JoinDataSize = 30 + n;
 }
 
 void netmsg_ResetQueue(NetMsgQueue* q, uint32_t owner)

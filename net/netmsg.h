@@ -99,7 +99,11 @@ extern NetLoopback netmsg_ToServer;  // client to server
 extern NetLoopback netmsg_ToClient;  // server to client
 extern NetMeter netmsg_Traffic;      // packets through the wrappers below
 
-// Stores the 28-byte record; with session flags bit 0x400 attaches the web panel's lobby data.
+// The web panel's cookie data that the game-start set-up read: which 1 the "SL*" data,
+// 0 the "PUB*" data; cut to 2048 bytes, a null or empty one clears it.
+void netmsg_SetLobbyData(int32_t which, const void* data, int32_t length);
+// Stores the 28-byte record; with session flags bit 0x400 attaches the lobby data ("SL*" when
+// bit 0 is set, else "PUB*") behind its u16 length. The size becomes 30 + that length.
 void netmsg_ApplySessionInfo(const uint8_t* record, uint32_t sessionFlags);
 
 // Everything cleared, all entries free, packet sequence 1, not blocked.

@@ -15,6 +15,8 @@ int32_t nettrans_Init(uint8_t** buffer)
 
 void nettrans_Shutdown(uint8_t** buffer)
 {
+    if (!net_State.initialised)
+        return;
     netsess_Clear();
     if (*buffer)
         mem_FreeMemAux2(*buffer);

@@ -4,5 +4,5 @@
 
 // 0, or 1 when the buffer cannot be had; sets the initialised flag.
 int32_t nettrans_Init(uint8_t** buffer);
-// Empties the session list, frees the buffer, clears the initialised flag and the link.
+// Initialised only: empties the session list, frees the buffer, clears the flag and the link.
 void nettrans_Shutdown(uint8_t** buffer);

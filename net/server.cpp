@@ -1,5 +1,9 @@
 #include "net/server.h"
 
+#include "audio/sound.h"
+#include "terrain_fx/particles/part.h"
+#include "world/objects/dcb.h"
+
 int32_t server_PuntFileOn = 0;
 int32_t server_MissionCounters[18] = {};
 int32_t server_StartDelay = 0;
@@ -9,7 +13,13 @@ int32_t server_FireMissionCount = 0;
 // so nothing is sent and nothing is found.
 void server_AnnounceFlag(dcb* flag) {}
 void server_AnnounceSeatChange(dcb* person, dcb* object) {}
-void server_BroadcastEffect(const GameVector* pos, int32_t effect, const char* soundSet) {}
+// Least: no clients to tell, so only the local half runs.
+void server_BroadcastEffect(const GameVector* pos, int32_t effect, const SoundSet* sound)
+{
+    part_SpawnEffectAt(nullptr, nullptr, pos, effect);
+    if (sound)
+        sound_PlayPos(sound, pos);
+}
 void server_EndGame(int32_t result) {}
 ClientSlot* server_FindClient(dcb* player) { return nullptr; }
 void server_FlagCaptured(dcb* person, dcb* flag) {}
@@ -28,7 +38,12 @@ void server_PlayerDied(dcb* player) {}
 void server_PuntRecord(dcb* player, const char* kind, const char* detail) {}
 void server_RecordHit(dcb* shooter, dcb* obj) {}
 void server_RefreshClientWeapons() {}
-void server_RemoveObject(dcb* obj) {}
+// Least: no clients to tell, so the object is only freed.
+void server_RemoveObject(dcb* obj)
+{
+    if (obj)
+        dcb_Free(obj);
+}
 void server_SaveBanList() {}
 void server_SendBlastKind0(dcb* owner, const Placement* placement, int32_t fragments) {}
 void server_SendBlastKind1(dcb* owner, const Placement* placement) {}

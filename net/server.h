@@ -5,6 +5,7 @@
 
 struct dcb;
 struct WeaponSlots;
+struct SoundSet;
 
 enum { SERVER_MAX_CLIENTS = 17 };  // slot 0 is the host's own client, reached through the loopback
 enum { SERVER_CARRIED_COUNTERS = 21, SERVER_CLIP_COUNTERS = 10 };
@@ -31,7 +32,8 @@ extern int32_t server_FireMissionCount;  // fire missions available, copied into
 
 void server_AnnounceFlag(dcb* flag);
 void server_AnnounceSeatChange(dcb* person, dcb* object);
-void server_BroadcastEffect(const GameVector* pos, int32_t effect, const char* soundSet);
+// Message 35 to all clients, then the effect spawned here and the set played at the point.
+void server_BroadcastEffect(const GameVector* pos, int32_t effect, const SoundSet* sound);
 void server_EndGame(int32_t result);
 // The active client record whose player is the object, or none.
 ClientSlot* server_FindClient(dcb* player);

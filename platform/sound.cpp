@@ -16,6 +16,7 @@ struct PlatSoundBuffer {
     uint8_t* ring = nullptr;
     uint32_t bytes = 0;
     uint32_t frameBytes = 0;
+    uint32_t chunkBytes = 0;   // what one device callback takes: the write cursor leads by it
     std::mutex lock;           // held from plat_SoundLock to plat_SoundUnlock and by every copy out
     bool locked = false;       // only touched by the feeding thread
     std::atomic<uint32_t> play{0};
@@ -111,6 +112,7 @@ PlatSoundBuffer* plat_SoundCreateBuffer(PlatSoundDevice* dev, uint32_t channels,
             delete b;
             return nullptr;
         }
+        b->chunkBytes = uint32_t(have.samples) * frame % bytes;
     }
     return b;
 }
@@ -157,7 +159,7 @@ int32_t plat_SoundGetPosition(PlatSoundBuffer* buf, uint32_t* play, uint32_t* wr
     if (play)
         *play = p;
     if (write)
-        *write = p;
+        *write = (p + buf->chunkBytes) % buf->bytes;
     return PLAT_SOUND_OK;
 }
 

@@ -33,7 +33,8 @@ uint32_t plat_SoundBufferBytes(const PlatSoundBuffer* buf);
 int32_t plat_SoundPlay(PlatSoundBuffer* buf);
 int32_t plat_SoundStop(PlatSoundBuffer* buf);
 // Play cursor (next byte the device takes) and write cursor (first byte safe to
-// write, here the same). PLAT_SOUND_FAIL when the device has gone.
+// write: one device callback ahead; the same on a manual buffer).
+// PLAT_SOUND_FAIL when the device has gone.
 int32_t plat_SoundGetPosition(PlatSoundBuffer* buf, uint32_t* play, uint32_t* write);
 // Locks bytes (at most the ring length) from offset (below the ring length):
 // region 1 up to the ring's end, region 2 from 0 for the rest (null, 0 when the

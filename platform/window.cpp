@@ -289,6 +289,14 @@ PlatWindow plat_CreateWindow(const char* title, int32_t x, int32_t y, int32_t wi
         cw = 1;
     if (ch < 1)
         ch = 1;
+    // The surface's format must match the context the GPU layer makes on it
+    // later (3.3 core, double-buffered, no depth: it draws into its own buffers).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (!(style & PLAT_WS_CAPTION))
         flags |= SDL_WINDOW_BORDERLESS;

@@ -83,6 +83,7 @@ void audiomgr_StopStream();
 uint32_t audiomgr_Mix(void* start, uint32_t len);
 // Bytes per output frame (2 x channel count).
 uint32_t audiomgr_BytesPerFrame();
-// Window re-activated: rebuilds the output. Deactivated: nothing.
+// Window re-activated: rebuilds the output (makes it, when the window was
+// inactive at audio_Init). Deactivated: nothing.
 void audiomgr_Resume();
 void audiomgr_Pause();

@@ -10,8 +10,10 @@ constexpr uint32_t AUDIO_SOUND_HEADER = 16;
 constexpr uint32_t AUDIO_GUARD_SAMPLES = 4;
 constexpr uint32_t AUDIO_RATE_44100 = 0x20000000; // rate step of 44100 Hz (3.29)
 constexpr uint32_t AUDIO_RATE_22050 = 0x10000000;
-// Longest sound: its position (count x 512 plus one increment) must fit in 32 bits.
-constexpr uint32_t AUDIO_MAX_SAMPLES = 0x3FFFFF;
+// Longest sound: its start position, -(count x 512) minus the largest increment
+// (AUDIO_MAX_INCREMENT), must fit in 32 bits.
+constexpr uint32_t AUDIO_MAX_SAMPLES = 0x3F0000;
+constexpr uint32_t AUDIO_MAX_INCREMENT = 1u << 24; // 32768 samples a frame
 constexpr uint32_t AUDIO_ADPCM_BLOCK_BYTES = 512;    // mono blocks of a WAVE file
 constexpr uint32_t AUDIO_ADPCM_BLOCK_SAMPLES = 1017;
 
@@ -52,7 +54,7 @@ enum AudioLoadResult : int32_t {
     AUDIO_LOAD_NO_MEMORY = 3, // no block for a decoded ADPCM sound
 };
 
-// Converts the image of `size` bytes: result code, *out the sound (the image
+// Converts the image of `size` bytes (at an address aligned to 4): result code, *out the sound (the image
 // itself, or for ADPCM a new main-heap block named after `name`; the image is
 // then left for the caller). Counts, offsets and lengths are all checked
 // against `size`; a refused image is left as it was for every format but an

@@ -83,6 +83,7 @@ int32_t file_Init()
 {
     dropCurrent();
     g_file = FileState{};
+    g_logFirst = true; // once a run in the game: the next log line starts a fresh log
     return 0;
 }
 

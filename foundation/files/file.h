@@ -13,7 +13,8 @@ struct PffArchive;
 
 constexpr int32_t FILE_ARCHIVE_SLOTS = 16;
 
-// Clears the state: no slots, no current file, flags 0. Result 0.
+// Clears the state: no slots, no current file, flags 0; the next load-log line
+// starts a fresh log. Result 0.
 int32_t file_Init();
 // Load log "_filelog.txt" on (non-zero) or off; the first line of a run starts
 // a fresh log.

@@ -3,7 +3,7 @@
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/msgbox.h"
-#include "platform/msgbox.h"
+#include "foundation/platform/sysblock.h"
 
 #include <cstring>
 
@@ -36,7 +36,7 @@ void* takePixelBlock(uint32_t size)
 {
     void* block = mem_GetMemEx(size, 4, 0, "PCX Image");
     if (!block)
-        sys_MessageBox("No Mem", "Pcx loadimage", PLAT_MB_OK);
+        sys_MessageBox(sys_Block.window, "No Mem", "Pcx loadimage", PLAT_MB_OK);
     return block;
 }
 

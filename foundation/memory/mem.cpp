@@ -1,6 +1,7 @@
 #include "foundation/memory/mem.h"
 
 #include "foundation/platform/msgbox.h"
+#include "foundation/platform/sysblock.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -9,9 +10,6 @@
 namespace {
 
 MemHeap g_main, g_aux1, g_aux2;
-uint32_t g_mainSize = MEM_MAIN_HEAP_SIZE;
-uint32_t g_aux1Size = MEM_AUX1_HEAP_SIZE;
-uint32_t g_aux2Size = MEM_AUX2_HEAP_SIZE;
 
 // Block names live as indices in the header; the texts are constants, so a
 // pointer-keyed table that only grows is enough.
@@ -231,20 +229,25 @@ MemHeap* mem_MainHeap() { return &g_main; }
 MemHeap* mem_Aux1Heap() { return &g_aux1; }
 MemHeap* mem_Aux2Heap() { return &g_aux2; }
 
-void mem_SetHeapSizes(uint32_t mainSize, uint32_t aux1Size, uint32_t aux2Size)
-{
-    g_mainSize = mainSize;
-    g_aux1Size = aux1Size;
-    g_aux2Size = aux2Size;
-}
-
 int mem_Init()
 {
-    return heap_Setup(&g_main, MEM_FIRST_ID, g_mainSize ? g_mainSize : MEM_DEFAULT_MAIN_SIZE, "MemMgr Base");
+    uint32_t size = sys_Block.mainHeapSize ? sys_Block.mainHeapSize : MEM_DEFAULT_MAIN_SIZE;
+    return heap_Setup(&g_main, MEM_FIRST_ID, size, "MemMgr Base");
 }
 
-int mem_InitAux1() { return heap_Setup(&g_aux1, MEM_FIRST_ID, g_aux1Size, "MemMgr Base"); }
-int mem_InitAux2() { return heap_Setup(&g_aux2, MEM_FIRST_ID, g_aux2Size, "MemMgr Base"); }
+// A zero size (a record not filled by the command-line parse, as in tools and
+// tests) takes the standard size rather than leaving the heap without an arena.
+int mem_InitAux1()
+{
+    uint32_t size = sys_Block.aux1HeapSize ? sys_Block.aux1HeapSize : MEM_AUX1_HEAP_SIZE;
+    return heap_Setup(&g_aux1, MEM_FIRST_ID, size, "MemMgr Base");
+}
+
+int mem_InitAux2()
+{
+    uint32_t size = sys_Block.aux2HeapSize ? sys_Block.aux2HeapSize : MEM_AUX2_HEAP_SIZE;
+    return heap_Setup(&g_aux2, MEM_FIRST_ID, size, "MemMgr Base");
+}
 
 void* mem_GetMemEx(uint32_t size, uint32_t alignment, uint32_t flags, const char* name)
 {

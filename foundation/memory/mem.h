@@ -34,11 +34,9 @@ MemHeap* mem_MainHeap();
 MemHeap* mem_Aux1Heap();
 MemHeap* mem_Aux2Heap();
 
-// Sizes that mem_Init / mem_InitAux1 / mem_InitAux2 take (default: the three
-// constants above). The start-up sequence sets them from the platform record.
-void mem_SetHeapSizes(uint32_t mainSize, uint32_t aux1Size, uint32_t aux2Size);
-
-// Set up a program-wide heap (sentinel "MemMgr Base", ids from 0x1000000).
+// Set up a program-wide heap (sentinel "MemMgr Base", ids from 0x1000000) with
+// the size in the platform record (sys_Block). A main size of 0 means 15 MB;
+// an auxiliary size of 0 means its standard size (2 MB, 1 MB).
 // 0, or -1 when the arena cannot be obtained (the heap then refuses all requests).
 // Calling one again gives a fresh empty heap (the arena is reused when its size
 // is unchanged).

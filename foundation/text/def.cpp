@@ -45,21 +45,26 @@ DefTokens* def_Tokenize(DefTokens* out, const char* line)
         ++n;
     }
     g_line[n] = 0;
+    // A line that is only a comment has no tokens (not one empty token).
+    if (n == 0)
+        return out;
     bool newToken = true, quoted = false;
     for (uint32_t i = 0; i <= n; ++i) {
         char c = g_line[i];
-        if (!quoted && (c == ' ' || c == ',' || c == '\t')) {
+        bool separator = c == '"' || (!quoted && (c == ' ' || c == ',' || c == '\t'));
+        if (separator) {
             g_line[i] = 0;
+            if (c == '"')
+                quoted = !quoted;
             newToken = true;
-        } else if (c == '"') {
-            g_line[i] = 0;
-            quoted = !quoted;
-            newToken = true;
-        } else if (newToken) {
-            out->token[out->count++] = &g_line[i];
-            newToken = false;
+            // The thirtieth token ends at its own end, not at the line's.
             if (out->count == DEF_MAX_TOKENS)
                 break;
+        } else if (newToken) {
+            if (out->count == DEF_MAX_TOKENS)
+                break;
+            out->token[out->count++] = &g_line[i];
+            newToken = false;
         }
     }
     return out;

@@ -19,7 +19,8 @@ constexpr uint32_t TEXT_ID_MISSION = 0x3000;
 // damaged one also gets an error-log line). Free with mem_FreeMem.
 TextTable* text_LoadTable(const char* name, uint32_t id);
 // Checks a table held in memory (size bytes at data) as text_LoadTable does:
-// 1 when sound, 0 when damaged.
+// 1 when sound, 0 when damaged. The look-ups below trust a checked table: pass
+// only tables from text_LoadTable or bytes that passed this check.
 int32_t text_CheckTable(const void* data, uint32_t size);
 // The key's text in the group; null for a null table, a missing group or key,
 // or an entry number not below N.

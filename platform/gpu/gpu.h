@@ -247,6 +247,7 @@ public:
     uint32_t height() const { return m_h; }
     uint32_t format() const { return m_format; }
     uint32_t pool() const { return m_pool; }
+    uint32_t kind() const { return m_kind; } // 1 2D, 2 cube, 3 volume
     // Replaces a level from 32-bit A8R8G8B8 pixels (pitch in bytes).
     GpuResult UploadLevelARGB(uint32_t level, const uint32_t* pixels, uint32_t pitch);
     // Reads a level back as 32-bit A8R8G8B8 rows, top row first.
@@ -282,6 +283,9 @@ public:
     GpuResult CreateDevice(uint32_t adapter, void* window, uint32_t behaviour,
                            GpuPresentParams* pp, GpuDevice** out);
     GpuBackend backend() const { return m_backend; }
+    // Recording backend only: the adapter it reports (identifier and capabilities),
+    // so tests can play any card.
+    void SetRecordedAdapter(const GpuAdapterId* id, const GpuCaps* caps);
 private:
     friend GpuSystem* gpu_CreateSystem(GpuBackend);
     GpuBackend m_backend = GPU_BACKEND_GL;
@@ -303,7 +307,8 @@ uint32_t gpu_WindowFlags();
 bool gpu_IsWindow(void* w);
 // Bits per pixel of the desktop holding the window (or of display 0).
 int gpu_DesktopBitsPerPixel(void* w);
-// Client size and placement: full screen = borderless at 0,0.
+// Client size and placement: full screen = a shown borderless window at 0,0;
+// in a window only the client size changes (the frame is the window owner's).
 void gpu_SetWindowClientSize(void* w, int width, int height, bool fullScreen);
 
 // A hidden window for tests and tools that draw headless.
@@ -386,6 +391,7 @@ public:
     struct Impl;
 private:
     friend class GpuSystem;
+    friend void probeFillRule(GpuDevice*);
     friend class GpuVertexBuffer;
     friend class GpuTexture;
     ~GpuDevice();
@@ -400,6 +406,9 @@ private:
     std::vector<std::string> m_record;
     uint32_t m_defaultPoolObjects = 0;
 };
+
+// Bytes per vertex of a flexible vertex layout.
+uint32_t gpu_FvfStride(uint32_t fvf);
 
 // Small matrix helpers of our own (row-vector, left-handed).
 void gpu_MatrixIdentity(GpuMatrix* out);

@@ -145,7 +145,8 @@ void polytrn_SetVertexColor(uint32_t rgb);
 
 // Surface table line handler ("INDEX_<n>" and a surface name); always 0.
 int32_t polytrn_ParseTsdLine(DefTokens* tokens, int32_t line);
-// Clears the surface table and reads "<name>.TSD" when it exists; 0 read, 1 missing.
+// Clears the surface table and reads the file (scrambled with the program's
+// definition seed) when it exists; 0 read, 1 missing.
 int polytrn_LoadSurfaceTable(const char* name);
 // Surface table entry of an atlas cell.
 int polytrn_GetCellSurface(int cell);

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/platform/msgbox.h"
+#include "foundation/platform/errqueue.h"
+#include "foundation/text/config.h"
 #include "foundation/text/def.h"
-#include "foundation/text/errlog.h"
+#include "foundation/text/sysinfo.h"
 #include "terrain_fx/terrain/polytrn.h"
 
 PolytrnDef polytrn_Def;
@@ -215,8 +216,10 @@ const char* polytrn_ReadDef(const char* terrainName, const char* envName, const 
     d.detailDensity = 128;
     g_foliageCount = 0;
     g_inFoliage = 0;
-    // High quality needs "terrain_detail" of the configuration, not built yet: 0.
-    d.highQuality = 0;
+    // The memory figure is the installed physical memory.
+    SystemInfo info;
+    sys_GetSystemInfo(&info);
+    d.highQuality = config_Block.terrain_detail >= 2 && info.totalPhys > 0x8000000u ? 1 : 0;
 
     char name[polytrn_NameLen];
     copyWithExtension(name, terrainName ? terrainName : "", "trn");
@@ -236,12 +239,7 @@ const char* polytrn_ReadDef(const char* terrainName, const char* envName, const 
 
 void polytrn_LoadDef(const char* terrainName, const char* envName, const char* tileStripName)
 {
-    if (const char* fault = polytrn_ReadDef(terrainName, envName, tileStripName)) {
-        // The fatal "Program Error" end belongs to the error service; until it
-        // exists the box is shown and the load stops with the record refused.
-        errlog_Printf("polytrn_LoadDef(): %s", fault);
-        sys_MessageBoxCaption("Program Error", fault);
-        return;
-    }
+    if (const char* fault = polytrn_ReadDef(terrainName, envName, tileStripName))
+        err_ProgramError2(fault);
     // The model tint from the environment's vertex colour follows with the environment module.
 }

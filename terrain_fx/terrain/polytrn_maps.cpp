@@ -6,6 +6,7 @@
 #include "foundation/files/file.h"
 #include "foundation/image/pcx.h"
 #include "foundation/memory/mem.h"
+#include "foundation/platform/errqueue.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
 #include "terrain_fx/terrain/polytrn.h"
@@ -29,9 +30,7 @@ void releaseBlock(void* p)
         mem_FreeMem(p);
 }
 
-// Allocation failures of the maps go to the error queue ("Memory allocation
-// failed", source "Polytrn"); that service is not built yet, so the log has them.
-void allocFailed(const char* item) { errlog_Printf("Polytrn: Memory allocation failed (%s)", item); }
+void allocFailed(const char* item) { err_Queue(ERR_MEMORY, "Polytrn", item); }
 
 inline uint8_t satByte(int32_t v) { return v > 255 ? 255 : (uint8_t)v; }
 inline uint16_t satSample(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : (uint16_t)v; }
@@ -46,7 +45,7 @@ void loadByteMap(const char* name, const char* blockName, uint8_t** map, int32_t
         return;
     const PcxImageInfo* info = pcx_GetImageInfo();
     uint32_t w = info->width, h = info->height;
-    bool ok = info->depth == 8 && w == h && w >= 1 && w <= 1024 && (w & (w - 1)) == 0 &&
+    bool ok = w == h && w >= 1 && w <= 1024 && (w & (w - 1)) == 0 &&
               info->byteSize >= w * h;
     if (!ok) {
         errlog_Printf("polytrn_LoadMaps(): %s is %ux%u, not a square power of two up to 1024", name, w, h);

@@ -73,8 +73,11 @@ int segmentTest(const GameVector* from, const GameVector* to, GameVector* contac
         if (polytrn_GetHeightPoint(from->x, from->y) <= from->z &&
             polytrn_GetHeightPoint(to->x, to->y) <= to->z)
             return 1;
-        if (contact)
+        if (contact) {
             *contact = *from;
+            // No step was taken: a refinement must not move the contact by an old one.
+            T.lastStep[0] = T.lastStep[1] = T.lastStep[2] = 0;
+        }
         return 0;
     }
 

@@ -130,7 +130,7 @@ int polytrn_LoadSurfaceTable(const char* name)
     std::memset(T.surfaceTable, 0, sizeof T.surfaceTable);
     if (!name || !name[0])
         return 1;
-    return def_LoadFile(name, polytrn_ParseTsdLine, 0) == 1 ? 1 : 0;
+    return def_LoadFile(name, polytrn_ParseTsdLine, def_GetSeed()) == 1 ? 1 : 0;
 }
 
 int polytrn_GetCellSurface(int cell) { return T.surfaceTable[cell & 255]; }

@@ -1,23 +1,24 @@
 #include "tools/datakit/sample.h"
 
+#include "tools/datakit/pff.h"
+
 #include <cstdio>
 #include <filesystem>
 
 namespace {
 
-int writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+// The game finds names in any case, so two spellings are one file.
+bool sameName(const std::string& a, const std::string& b)
 {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return -1;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(tmp, path, ec);
-    return ok && !ec ? 0 : -1;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -32,12 +33,29 @@ int sample_Build(const std::string& dir)
     sample_Audio(set);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    // Until the archive writer lands, every file is written loose.
-    for (const SampleFile& f : set) {
-        if (writeFile(std::filesystem::path(dir) / f.name, f.bytes) != 0) {
+    std::vector<DkPffFile> packed;
+    for (size_t i = 0; i < set.size(); ++i) {
+        const SampleFile& f = set[i];
+        for (size_t j = 0; j < i; ++j) {
+            if (sameName(set[j].name, f.name)) {
+                std::fprintf(stderr, "datakit: %s is in the sample set twice\n", f.name.c_str());
+                return -1;
+            }
+        }
+        if (!f.loose) {
+            packed.push_back(DkPffFile{f.name, f.bytes, f.scramble});
+            continue;
+        }
+        if (dk_WriteFile((std::filesystem::path(dir) / f.name).string(), f.bytes) != 0) {
             std::fprintf(stderr, "datakit: cannot write %s/%s\n", dir.c_str(), f.name.c_str());
             return -1;
         }
+    }
+    std::string error;
+    std::string archive = (std::filesystem::path(dir) / "demores.pff").string();
+    if (dkpff_Write(archive, packed, DkPffOptions{}, &error) != 0) {
+        std::fprintf(stderr, "datakit: %s: %s\n", archive.c_str(), error.c_str());
+        return -1;
     }
     return 0;
 }

@@ -1,3 +1,9 @@
+#include "tools/datakit/dkterrain.h"
 #include "tools/datakit/sample.h"
 
-void sample_Terrain(SampleSet& set) {}
+// The sample mission's terrain: "sample.trn" and the maps it names.
+void sample_Terrain(SampleSet& set)
+{
+    for (SampleFile& f : dkterrain_Hilly("sample").files)
+        set.push_back(std::move(f));
+}

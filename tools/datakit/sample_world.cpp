@@ -1,3 +1,18 @@
 #include "tools/datakit/sample.h"
 
-void sample_World(SampleSet& set) {}
+#include "tools/datakit/bms_writer.h"
+#include "tools/datakit/items_writer.h"
+
+// "items.def" scrambled with the program's seed, as start-up reads it, and the
+// sample mission that uses its item types.
+void sample_World(SampleSet& set)
+{
+    SampleFile items;
+    items.name = "items.def";
+    items.bytes = dkitems_Build(dkitems_Sample(), SWA_DEF_SEED);
+    set.push_back(items);
+    SampleFile mission;
+    mission.name = "sample.bms";
+    mission.bytes = dkbms_Build(dkbms_Sample());
+    set.push_back(mission);
+}

@@ -1,4 +1,5 @@
 #include "foundation/memory/mem.h"
+#include "foundation/platform/sysblock.h"
 
 #include <gtest/gtest.h>
 
@@ -214,8 +215,11 @@ INSTANTIATE_TEST_SUITE_P(Ids, BlockIds,
                          ::testing::Values(IdCase{0, true}, IdCase{0xB000, true}, IdCase{0xFFFFFF, true},
                                            IdCase{0x1000000, false}, IdCase{0xBAD00000, false}));
 
-TEST(MainHeap, arenas_have_the_program_sizes_and_aux_blocks_are_32_aligned)
+TEST(MainHeap, arenas_take_the_platform_record_sizes_and_aux_blocks_are_32_aligned)
 {
+    sys_Block.mainHeapSize = MEM_MAIN_HEAP_SIZE;
+    sys_Block.aux1HeapSize = MEM_AUX1_HEAP_SIZE;
+    sys_Block.aux2HeapSize = MEM_AUX2_HEAP_SIZE;
     ASSERT_EQ(mem_Init(), 0);
     ASSERT_EQ(mem_InitAux1(), 0);
     ASSERT_EQ(mem_InitAux2(), 0);

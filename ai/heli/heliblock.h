@@ -1,0 +1,11 @@
+#pragma once
+// The 44-byte named shared-memory block with the helicopter's state for
+// outside programs.
+
+// Creates, maps and zeroes the block and the local copy; a failure leaves it
+// unmapped without a message.
+void heliblock_Create();
+// Zeroes the shared block and the local copy.
+void heliblock_Clear();
+// Unmaps the block and closes the mapping.
+void heliblock_Close();

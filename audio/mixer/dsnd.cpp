@@ -1,0 +1,154 @@
+#include "audio/mixer/dsnd.h"
+
+#include "audio/mixer/audiomgr.h"
+#include "audio/mixer/audiomgr_fatal.h"
+#include "platform/sound.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+PlatSoundDevice* g_device = nullptr;
+PlatSoundBuffer* g_buffer = nullptr;
+uint32_t g_mode = 2;
+std::atomic<uint32_t> g_ready{0};
+uint32_t g_kind = 0;
+uint32_t g_ringLength = 0;
+uint32_t g_writeOffset = 0;
+uint32_t g_playCursor = 0, g_writeCursor = 0;
+bool g_fresh = false;
+std::atomic<bool> g_feeding{false};
+thread_local bool t_inFeed = false;
+
+void createSecondary()
+{
+    uint32_t frame = audiomgr_BytesPerFrame();
+    g_buffer = plat_SoundCreateBuffer(g_device, frame / 2, AUDIO_OUTPUT_RATE, DSND_BUFFER_BYTES);
+    if (!g_buffer)
+        audiomgr_FatalSoftware("DirectSound unable to Create Secondary buffer");
+    // Whole frames only: a six-channel ring of 131072 bytes would rotate the channels at each wrap.
+    g_ringLength = plat_SoundBufferBytes(g_buffer);
+    void *p1, *p2;
+    uint32_t n1, n2;
+    if (plat_SoundLock(g_buffer, 0, g_ringLength, &p1, &n1, &p2, &n2) == PLAT_SOUND_OK) {
+        std::memset(p1, 0, n1);
+        plat_SoundUnlock(g_buffer, p1, n1, p2, 0);
+    }
+    plat_SoundPlay(g_buffer);
+    g_writeOffset = 0;
+    g_fresh = true;
+    g_kind = 2;
+}
+
+} // namespace
+
+uint32_t dsnd_IsReady() { return g_ready.load(); }
+uint32_t dsnd_OutputMode() { return g_mode; }
+PlatSoundBuffer* dsnd_GetBuffer() { return g_ready.load() ? g_buffer : nullptr; }
+uint32_t dsnd_RingLength() { return g_ringLength; }
+uint32_t dsnd_WriteOffset() { return g_writeOffset; }
+
+void dsnd_Release()
+{
+    g_ready.store(0);
+    // The feed raises its flag before it looks at ready; a feed under way ends first.
+    while (!t_inFeed && g_feeding.load())
+        std::this_thread::yield();
+    if (g_buffer) {
+        plat_SoundStop(g_buffer);
+        plat_SoundReleaseBuffer(g_buffer);
+        g_buffer = nullptr;
+    }
+    plat_SoundCloseDevice(g_device);
+    g_device = nullptr;
+    g_kind = 0;
+}
+
+void dsnd_Init()
+{
+    if (g_ready.load())
+        return;
+    dsnd_Release();
+    if (g_mode == 0)
+        return;
+    g_device = plat_SoundOpenDevice();
+    if (!g_device) {
+        g_mode = 0; // the game runs silent
+        return;
+    }
+    createSecondary();
+    g_ready.store(1);
+}
+
+void dsnd_Restore()
+{
+    if (!g_ready.load())
+        return;
+    dsnd_Release();
+    dsnd_Init();
+}
+
+void dsnd_Feed()
+{
+    if (g_feeding.exchange(true))
+        return;
+    t_inFeed = true;
+    if (g_ready.load())
+        dsnd_Fill(g_buffer);
+    t_inFeed = false;
+    g_feeding.store(false);
+}
+
+void dsnd_Fill(PlatSoundBuffer* buf)
+{
+    if (!buf)
+        return;
+    if (plat_SoundGetPosition(buf, &g_playCursor, &g_writeCursor) != PLAT_SOUND_OK) {
+        dsnd_Restore();
+        return;
+    }
+    uint32_t frame = audiomgr_BytesPerFrame();
+    uint32_t ring = g_ringLength;
+    uint32_t play = g_playCursor;
+    if (play >= ring)
+        return;
+    if (g_fresh) {
+        // The device has played on since the buffer was made: start at its write
+        // cursor, else the first refill would see an underrun and wait a whole ring.
+        uint32_t w = g_writeCursor < ring ? g_writeCursor : play;
+        g_writeOffset = w - w % frame;
+        g_fresh = false;
+    }
+    uint32_t ahead = g_writeOffset >= play ? g_writeOffset - play : ring - play + g_writeOffset;
+    uint32_t target = frame * AUDIO_OUTPUT_RATE / 5;
+    if (target > ring)
+        target = ring;
+    if (ahead >= target)
+        return;
+    uint32_t amount = (target - ahead) & ~15u;
+    if (amount < target / 32)
+        return;
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    int32_t r = plat_SoundLock(buf, g_writeOffset, amount, &p1, &n1, &p2, &n2);
+    if (r == PLAT_SOUND_LOST) {
+        plat_SoundRestore(buf);
+        r = plat_SoundLock(buf, g_writeOffset, amount, &p1, &n1, &p2, &n2);
+    }
+    if (r != PLAT_SOUND_OK)
+        return;
+    uint32_t w1 = audiomgr_Mix(p1, n1);
+    g_writeOffset += w1;
+    uint32_t w2 = 0;
+    // The second region only follows a first one filled to the ring's end: a
+    // busy mixer must not leave a gap or shorten the ring.
+    if (p2 && n2 && g_writeOffset == ring) {
+        w2 = audiomgr_Mix(p2, n2);
+        g_writeOffset = w2;
+    }
+    if (g_writeOffset == ring)
+        g_writeOffset = 0;
+    plat_SoundUnlock(buf, p1, w1, p2, w2);
+}

@@ -1,0 +1,291 @@
+#include "audio/mixer/tests/audio_fixture.h"
+
+#include "tools/datakit/sound.h"
+
+#include <chrono>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+// The output on a buffer whose play cursor the test moves itself.
+class Feed : public AudioTest {
+protected:
+    std::vector<uint8_t> toneImage;
+    std::unique_ptr<SoundBytes> tone;
+
+    void startOutput(uint32_t channels)
+    {
+        sys_Block.active.store(1);
+        start(channels);
+        ASSERT_EQ(dsnd_IsReady(), 1u);
+        ASSERT_NE(dsnd_GetBuffer(), nullptr);
+        tone = std::make_unique<SoundBytes>(dksound_WriteAud1(dksound_Noise(30000, 11, 12000), 1, AUDIO_RATE_22050, 0));
+        audio_PlayLooped(tone->sound(), 40, 255, 90, 0x10000, 10);
+    }
+    std::vector<uint8_t> pull(uint32_t bytes)
+    {
+        std::vector<uint8_t> b(bytes);
+        plat_SoundPull(dsnd_GetBuffer(), b.data(), bytes);
+        return b;
+    }
+    uint32_t play()
+    {
+        uint32_t p = 0, w = 0;
+        plat_SoundGetPosition(dsnd_GetBuffer(), &p, &w);
+        return p;
+    }
+    // What the mixer alone makes of the same start, frames long.
+    std::vector<uint8_t> reference(uint32_t channels, uint32_t bytes)
+    {
+        audio_Shutdown();
+        sys_Block.active.store(0);
+        start(channels);
+        audio_PlayLooped(tone->sound(), 40, 255, 90, 0x10000, 10);
+        std::vector<uint8_t> b(bytes);
+        audiomgr_Mix(b.data(), bytes);
+        return b;
+    }
+};
+
+TEST_F(Feed, TheRingIsWholeFramesLong)
+{
+    startOutput(2);
+    EXPECT_EQ(dsnd_RingLength(), 131072u);
+    EXPECT_EQ(plat_SoundBufferBytes(dsnd_GetBuffer()), 131072u);
+    audio_Shutdown();
+    startOutput(6);
+    EXPECT_EQ(dsnd_RingLength(), 131064u); // 10922 frames of 12 bytes
+}
+
+TEST_F(Feed, RefillsKeepAFifthOfASecondAhead)
+{
+    startOutput(2);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u); // 17640 rounded down to 16
+    pull(13632);                           // the cursor now 4000 behind the write offset
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u + 13632u);
+    pull(31264 - 17100 - 13632); // 17100 behind: 540 missing is under 551
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 31264u);
+}
+
+TEST_F(Feed, AnUnderrunWaitsUntilTheCursorComesRound)
+{
+    startOutput(2);
+    dsnd_Feed();
+    uint32_t w = dsnd_WriteOffset();
+    pull(w + 400); // the play cursor overtook the write offset
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), w);
+    pull(131072 - 400 - 1000); // round the ring, 1000 bytes short of the write offset
+    EXPECT_EQ(play(), w - 1000);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), w + ((17640 - 1000) & ~15u));
+}
+
+TEST_F(Feed, AWrappingLockFillsBothRegions)
+{
+    startOutput(2);
+    dsnd_Feed();
+    for (int step = 0; step < 200; ++step) {
+        pull(2940);
+        uint32_t w = dsnd_WriteOffset(), p = play();
+        uint32_t ahead = w >= p ? w - p : 131072 - p + w;
+        uint32_t amount = (17640 - ahead) & ~15u;
+        dsnd_Feed();
+        if (w + amount > 131072) {
+            EXPECT_EQ(dsnd_WriteOffset(), w + amount - 131072);
+            EXPECT_EQ(dsnd_RingLength(), 131072u);
+            return;
+        }
+    }
+    FAIL() << "the feed never wrapped";
+}
+
+struct StreamCase {
+    uint32_t channels, pullBytes;
+};
+class FeedStream : public Feed, public ::testing::WithParamInterface<StreamCase> {};
+
+// Across several wraps the ring plays exactly the mixer's continuous output:
+// no frame lost or doubled, no channel rotated at a wrap.
+TEST_P(FeedStream, TheRingPlaysTheMixersOwnOutput)
+{
+    const StreamCase& c = GetParam();
+    startOutput(c.channels);
+    dsnd_Feed();
+    std::vector<uint8_t> played;
+    while (played.size() < 3 * 131072) {
+        std::vector<uint8_t> b = pull(c.pullBytes);
+        played.insert(played.end(), b.begin(), b.end());
+        dsnd_Feed();
+    }
+    size_t whole = played.size() / (2 * c.channels) * (2 * c.channels);
+    played.erase(played.begin() + ptrdiff_t(whole), played.end());
+    std::vector<uint8_t> ref = reference(c.channels, uint32_t(played.size()));
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(played[i], ref[i]) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Feed, FeedStream,
+                         ::testing::Values(StreamCase{2, 2940}, StreamCase{6, 8820}, StreamCase{6, 3000},
+                                           StreamCase{2, 1001}));
+
+TEST_F(Feed, ALostBufferIsRestoredAndFilled)
+{
+    startOutput(2);
+    plat_SoundSimulateLoss(dsnd_GetBuffer());
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
+    std::vector<uint8_t> b = pull(17632);
+    size_t nonzero = 0;
+    for (uint8_t x : b)
+        nonzero += x != 0;
+    EXPECT_GT(nonzero, 1000u);
+}
+
+TEST_F(Feed, AFailedPositionQueryRebuildsTheOutput)
+{
+    startOutput(2);
+    dsnd_Feed();
+    PlatSoundBuffer* old = dsnd_GetBuffer();
+    plat_SoundSimulateDeviceFailure(old);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_IsReady(), 1u);
+    EXPECT_EQ(dsnd_WriteOffset(), 0u);
+    std::vector<uint8_t> b = pull(4096); // a fresh, silent buffer
+    for (uint8_t x : b)
+        ASSERT_EQ(x, 0);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 4096u + 17632u);
+}
+
+TEST_F(Feed, AnInactiveWindowGetsItsOutputWhenActivated)
+{
+    sys_Block.active.store(0);
+    start(2);
+    EXPECT_EQ(dsnd_IsReady(), 0u);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_GetBuffer(), nullptr);
+    sys_Block.active.store(1);
+    audiomgr_Resume();
+    EXPECT_EQ(dsnd_IsReady(), 1u);
+    audio_Shutdown();
+    audiomgr_Resume(); // audio is off: nothing to make
+    EXPECT_EQ(dsnd_IsReady(), 0u);
+}
+
+TEST_F(Feed, ResumeRebuildsASilentBuffer)
+{
+    startOutput(2);
+    dsnd_Feed();
+    audiomgr_Resume();
+    EXPECT_EQ(dsnd_IsReady(), 1u);
+    EXPECT_EQ(dsnd_WriteOffset(), 0u);
+    audio_Shutdown();
+    EXPECT_EQ(dsnd_IsReady(), 0u);
+    EXPECT_EQ(audio_IsOn(), 0u);
+}
+
+// The timer thread feeds while the main thread starts, changes and stops
+// channels and queues stream blocks: every pass sees whole changes.
+TEST_F(Feed, ChannelChangesAndFeedsShareTheChannels)
+{
+    startOutput(2);
+    SoundBytes s(dksound_WriteAud1(dksound_Noise(500, 9, 9000), 1, AUDIO_RATE_22050, 0));
+    std::vector<uint8_t> pcm(2048, 0x90);
+    std::atomic<bool> stop{false};
+    std::thread timer([&] {
+        std::vector<uint8_t> out(2940);
+        while (!stop.load()) {
+            plat_SoundPull(dsnd_GetBuffer(), out.data(), uint32_t(out.size()));
+            dsnd_Feed();
+        }
+    });
+    for (int i = 0; i < 3000; ++i) {
+        AudioHandle h = audio_PlaySound(s.sound(), uint32_t(i), 200, 50, 0x10000 + uint32_t(i) * 16);
+        audio_SetChannel(h, uint32_t(i * 3), 100, 0, 0x8000);
+        if (i % 3 == 0)
+            audio_StopChannel(h);
+        if (audiomgr_GetStreamFill() < 6)
+            audiomgr_QueueStreamPcm8(2048, pcm.data(), 0, 0);
+        if (i % 500 == 0)
+            audiomgr_StopStream();
+    }
+    stop.store(true);
+    timer.join();
+    audio_StopAll();
+    EXPECT_EQ(audiomgr_GetStreamFill(), 0u);
+}
+
+// A real device: SDL's disk driver writes what the device callback took from
+// the ring, fed from a timer thread; the file must hold the mixer's output.
+TEST_F(Feed, TheDiskDeviceWritesTheMixersOutput)
+{
+    std::string file = (dir / "out.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    plat_SoundSetManualClock(false);
+    sys_Block.active.store(1);
+    start(2);
+    bool ready = dsnd_IsReady() == 1;
+    std::vector<uint8_t> sound = dksound_WriteAud1(dksound_Noise(30000, 5, 15000), 1, AUDIO_RATE_22050, 0);
+    SoundBytes snd(sound);
+    if (ready) {
+        audio_PlayLooped(snd.sound(), 20, 255, 0, 0x10000, 10);
+        std::atomic<bool> stop{false};
+        std::thread timer([&] {
+            while (!stop.load()) {
+                dsnd_Feed();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        stop.store(true);
+        timer.join();
+    }
+    audio_Shutdown();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    plat_SoundSetManualClock(true);
+    ASSERT_TRUE(ready) << "no disk audio device";
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The device plays silence once stopped; the noise itself has no run of zero frames.
+    while (bytes.size() >= 4 && !bytes[bytes.size() - 1] && !bytes[bytes.size() - 2] && !bytes[bytes.size() - 3] &&
+           !bytes[bytes.size() - 4])
+        bytes.resize(bytes.size() - 4);
+    ASSERT_GE(bytes.size(), 22050u * 4 / 4); // at least a quarter of a second came out
+
+    sys_Block.active.store(0);
+    start(2);
+    audio_PlayLooped(snd.sound(), 20, 255, 0, 0x10000, 10);
+    std::vector<uint8_t> ref(bytes.size() + 16384);
+    audiomgr_Mix(ref.data(), uint32_t(ref.size()));
+
+    auto firstSound = [](const std::vector<uint8_t>& b) {
+        size_t i = 0;
+        while (i < b.size() && b[i] == 0)
+            ++i;
+        return i - i % 4;
+    };
+    size_t f = firstSound(bytes);
+    ASSERT_LT(f, bytes.size());
+    size_t n = bytes.size() - f;
+    ASSERT_GE(n, 22050u); // a good part of the run carries sound
+    // The device may have taken its first chunk before the first refill landed:
+    // find where in the mixer's output the sound on the device begins.
+    size_t r = firstSound(ref);
+    while (r + n <= ref.size() && !std::equal(bytes.begin() + f, bytes.begin() + f + 256, ref.begin() + r))
+        r += 4;
+    ASSERT_LE(r + n, ref.size());
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(bytes[f + i], ref[r + i]) << "byte " << i << " of " << n;
+}
+
+} // namespace

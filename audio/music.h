@@ -1,0 +1,11 @@
+#pragma once
+// Music banks streamed under a compiled music script. Main thread only.
+// Calls marked "least" do nothing until the music player is built.
+#include <cstdint>
+
+// Stops and releases the music stream. Least: stops the stream channels.
+void music_Close();
+// Global variable n of the running music script; nothing while none runs. Least: nothing.
+void music_SetVar(int32_t n, int32_t value);
+// Per-frame streaming while the menu music is open. Least: nothing.
+void music_Update();

@@ -1,0 +1,19 @@
+#include "foundation/platform/sysdump.h"
+
+#include "foundation/platform/sysblock.h"
+
+#include <cstdio>
+
+void sys_SetDumpFileName(const char* name) { sys_Block.dumpFileName = name; }
+const char* sys_GetDumpFileName() { return sys_Block.dumpFileName; }
+
+// Least dump until the register and stack dump exists: the signal and address.
+void sys_DumpException(const PlatCrashInfo* info, const char* fileName)
+{
+    if (!info || !fileName)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, "Exception: signal %d at address %#lx\n", info->signal,
+                  (unsigned long)info->address);
+    plat_CrashWriteFile(fileName, text);
+}

@@ -1,0 +1,305 @@
+#include "foundation/platform/winmain.h"
+
+#include "foundation/platform/sysblock.h"
+#include "foundation/platform/window.h"
+#include "net/gateway/gate.h"
+#include "platform/window.h"
+#include "tools/datakit/pff.h"
+#include "ui/hud/hud.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder for one test; the working folder is restored afterwards.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        old_ = fs::current_path();
+        dir_ = fs::temp_directory_path() /
+               ("spine_" + std::to_string(getpid()) + "_" + std::to_string(counter_++));
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    ~TempFolder()
+    {
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const fs::path& path() const { return dir_; }
+
+private:
+    static inline int counter_ = 0;
+    fs::path old_, dir_;
+};
+
+void writeText(const fs::path& p, const std::string& s)
+{
+    std::ofstream f(p, std::ios::binary);
+    f << s;
+}
+
+std::string readText(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+const char* kEarly = "no mmx here\r\nunused\r\nno memory\r\nno archive demores.pff\r\nno gameerr\r\n";
+
+std::vector<char*> argvOf(std::vector<std::string>& words)
+{
+    std::vector<char*> v;
+    for (auto& w : words)
+        v.push_back(w.data());
+    v.push_back(nullptr);
+    return v;
+}
+
+int32_t parse(std::vector<std::string> words)
+{
+    words.insert(words.begin(), "swa");
+    auto argv = argvOf(words);
+    sys_SetCommandLine(int(words.size()), argv.data());
+    return sys_ParseCommandLine();
+}
+
+void resetOptions()
+{
+    sys_OptLooseFirst = 0;
+    sys_OptVidTest = 0;
+    sys_OptDeviceNumber = -1;
+    sys_OptWdm = 0;
+    vid_Force16 = 0;
+    vid_AntiAlias = 0;
+    hud_SetEnabled(1);
+}
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> words;
+    int32_t result;
+    int32_t looseFirst, force16, antiAlias, hud, vidTest, device;
+};
+
+class CommandLine : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CommandLine, options_take_effect)
+{
+    const ParseCase& c = GetParam();
+    resetOptions();
+    testing::internal::CaptureStderr();
+    int32_t r = parse(c.words);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(sys_OptLooseFirst, c.looseFirst);
+    EXPECT_EQ(vid_Force16, c.force16);
+    EXPECT_EQ(vid_AntiAlias, c.antiAlias);
+    EXPECT_EQ(hud_Enabled, c.hud);
+    EXPECT_EQ(sys_OptVidTest, c.vidTest);
+    EXPECT_EQ(sys_OptDeviceNumber, c.device);
+}
+
+std::vector<std::string> manyWords(int n, const std::string& last)
+{
+    std::vector<std::string> w(size_t(n - 2), "x");  // words 2..n-1 (the name is word 1)
+    w.push_back(last);
+    return w;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
+    ::testing::Values(
+        ParseCase{"no_options_all_defaults", {}, 1, 0, 0, 0, 1, 0, -1},
+        ParseCase{"each_option", {"/D", "/16", "/NOHUD", "/VIDTEST", "/2"}, 1, 1, 1, 0, 0, 1, 1},
+        ParseCase{"case_does_not_matter", {"/d", "/nohud", "/VidTest"}, 1, 1, 0, 0, 0, 1, -1},
+        ParseCase{"only_whole_words_match", {"/NOHUDX", "/DD", "D", "/1"}, 1, 0, 0, 0, 1, 0, -1},
+        ParseCase{"aa_takes_the_next_word_as_its_number", {"/AA", "4"}, 1, 0, 0, 4, 1, 0, -1},
+        ParseCase{"aa_followed_by_16_takes_it_as_0", {"/AA", "/16"}, 1, 0, 0, 0, 1, 0, -1},
+        ParseCase{"aa_at_the_end_does_nothing", {"/AA"}, 1, 0, 0, 0, 1, 0, -1},
+        ParseCase{"semicolon_ends_the_words", {"/D", ";", "/16"}, 1, 1, 0, 0, 1, 0, -1},
+        ParseCase{"word_30_is_read", manyWords(30, "/16"), 1, 0, 1, 0, 1, 0, -1},
+        ParseCase{"word_31_is_not", manyWords(31, "/16"), 1, 0, 0, 0, 1, 0, -1},
+        ParseCase{"help_ends_after_earlier_options", {"/D", "/?", "/16"}, 0, 1, 0, 0, 1, 0, -1},
+        ParseCase{"sys_ends_the_parse", {"/sys", "/D"}, 0, 0, 0, 0, 1, 0, -1},
+        ParseCase{"quoted_word_with_spaces_is_one_word", {"/D /16"}, 1, 0, 0, 0, 1, 0, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineText, parse_sets_the_texts_and_heap_sizes)
+{
+    resetOptions();
+    ASSERT_EQ(parse({}), 1);
+    EXPECT_STREQ(sys_TitleText, "Stonewatch, Demo");
+    EXPECT_STREQ(sys_ShortVersion, "V0.0.3");
+    EXPECT_STREQ(sys_LongVersion, "V0.0.3.11");
+    EXPECT_EQ(sys_BuildNumber, 779);
+    EXPECT_EQ(sys_Block.mainHeapSize, 0x3000000u);
+    EXPECT_EQ(sys_Block.aux1HeapSize, 0x200000u);
+    EXPECT_EQ(sys_Block.aux2HeapSize, 0x100000u);
+    EXPECT_EQ(sys_Block.timerPeriod, 50u);
+    EXPECT_STREQ(sys_Block.dumpFileName, "SYSDUMP.TXT");
+    EXPECT_GT(sys_PhysicalMemoryMb, 0u);
+}
+
+TEST(CommandLineText, help_box_lists_the_parameters)
+{
+    testing::internal::CaptureStderr();
+    parse({"/?"});
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Command Line Parameters: /d             - Read resources form directory instead of pff.\n"
+                       "/r             - Record demo (single player only)\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("/vt\t\t\t- record tgas of playback./sys           - Get system information.\n"
+                       "/?             - Show this list."),
+              std::string::npos);
+}
+
+TEST(DevServer, one_file_named_devkest_points_the_gateway_at_port_7597)
+{
+    TempFolder t;
+    gate_ServerPort = 1;
+    fs::create_directory("_DEVKEST.TXT");
+    parse({});
+    EXPECT_EQ(gate_ServerPort, 1);  // a folder does not count
+    fs::remove("_DEVKEST.TXT");
+    writeText("_devkest.txt", "");
+    parse({});
+    EXPECT_EQ(gate_ServerPort, 7597);
+}
+
+TEST(EarlyError, shows_the_line_with_its_line_end)
+{
+    TempFolder t;
+    writeText("earlyerr.txt", kEarly);
+    testing::internal::CaptureStderr();
+    sys_ShowEarlyErrorLine(4);
+    sys_ShowEarlyErrorLine(9);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("[box] : no archive demores.pff\r\n"), std::string::npos);
+    EXPECT_NE(out.find("[box] : \n"), std::string::npos);  // past the last line: empty
+}
+
+TEST(EarlyError, missing_file_shows_unable_to_open)
+{
+    TempFolder t;
+    testing::internal::CaptureStderr();
+    sys_ShowEarlyErrorLine(4);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Error: Unable to open EARLYERR.TXT"), std::string::npos);
+}
+
+// Whole runs of the program, each in a child process.
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    static void run(std::vector<std::string> words, bool lanOnly = false)
+    {
+        words.insert(words.begin(), "swa");
+        auto argv = argvOf(words);
+        int r = sys_Main(int(words.size()), argv.data(), lanOnly);
+        // The clock is set up only once a window exists.
+        std::exit(sys_Clock.startTime == 0 && r == 0 ? 100 : r);
+    }
+};
+
+TEST_F(ProgramRun, help_ends_with_0_before_any_window)
+{
+    TempFolder t;
+    EXPECT_EXIT(run({"/?"}), ::testing::ExitedWithCode(100), "Command Line Parameters");
+}
+
+TEST_F(ProgramRun, sys_ends_with_0_before_any_window)
+{
+    TempFolder t;
+    EXPECT_EXIT(run({"/sys"}), ::testing::ExitedWithCode(100), "System Information");
+}
+
+TEST_F(ProgramRun, no_archive_shows_line_4_and_exits_with_minus_1)
+{
+    TempFolder t;
+    writeText("earlyerr.txt", kEarly);
+    EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255), "no archive demores.pff");
+    EXPECT_TRUE(fs::exists("_audovr.txt"));  // sys_Exit wrote the memory statistics
+}
+
+TEST_F(ProgramRun, no_archive_and_no_early_error_file_says_so)
+{
+    TempFolder t;
+    EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255), "Error: Unable to open EARLYERR.TXT");
+}
+
+TEST_F(ProgramRun, sigterm_closes_the_game_which_shuts_down_and_exits_with_0)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // the game needs a sound output, even a silent one
+    TempFolder t;
+    writeText("earlyerr.txt", kEarly);
+    ASSERT_EQ(dkpff_Write("demores.pff", {DkPffFile{"hello.txt", {'h', 'i'}, false}}, DkPffOptions{}), 0);
+    writeText("lstartup.htm", "<html></html>");
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                while (!plat_GetMainWindow())
+                    usleep(10 * 1000);
+                usleep(300 * 1000);
+                kill(getpid(), SIGTERM);
+            }).detach();
+            run({"/L"});
+        },
+        ::testing::ExitedWithCode(0), "no gameerr");
+    // The shutdown ran: the page file is deleted and the memory line logged.
+    EXPECT_FALSE(fs::exists("lstartup.htm"));
+    EXPECT_NE(readText("_errlog.txt").find("Total Memory Used: "), std::string::npos);
+}
+
+// The value of a key line "name = value" of the configuration file text.
+std::string cfgValue(const std::string& text, const std::string& key)
+{
+    size_t at = text.find("\n" + key + " ");
+    if (at == std::string::npos)
+        return "";
+    size_t eq = text.find('=', at);
+    size_t end = text.find_first_of("\r\n", eq);
+    std::string v = text.substr(eq + 1, end - eq - 1);
+    v.erase(0, v.find_first_not_of(' '));
+    return v;
+}
+
+TEST_F(ProgramRun, lan_only_variant_writes_mp_service_2)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    for (bool lan : {false, true}) {
+        TempFolder t;
+        writeText("earlyerr.txt", kEarly);
+        ASSERT_EQ(dkpff_Write("demores.pff", {DkPffFile{"hello.txt", {'h', 'i'}, false}}, DkPffOptions{}), 0);
+        EXPECT_EXIT(
+            {
+                std::thread([] {
+                    while (!plat_GetMainWindow())
+                        usleep(10 * 1000);
+                    usleep(200 * 1000);
+                    kill(getpid(), SIGINT);
+                }).detach();
+                run({}, lan);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(cfgValue(readText("swa.cfg"), "mp_service"), lan ? "2" : "1");
+    }
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+#include "foundation/text/config.h"
+#include "platform/userdata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh working folder and a fresh user configuration folder per test.
+class ConfigFile : public ::testing::Test {
+protected:
+    fs::path dir, oldCwd;
+    std::string oldXdg;
+    bool hadXdg = false;
+
+    void SetUp() override
+    {
+        static int serial = 0;
+        dir = fs::temp_directory_path() /
+              ("swa_config_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + std::to_string(++serial));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        oldCwd = fs::current_path();
+        fs::current_path(dir / "work");
+        if (const char* x = std::getenv("XDG_CONFIG_HOME")) {
+            hadXdg = true;
+            oldXdg = x;
+        }
+        ::setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
+        config_SetBuildService(1);
+        config_SetPhysicalMemoryMb(0);
+        config_DeviceNo = 0;
+    }
+    void TearDown() override
+    {
+        fs::current_path(oldCwd);
+        if (hadXdg)
+            ::setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(dir);
+    }
+    static void writeCfg(const std::string& text) { std::ofstream(CONFIG_FILE_NAME, std::ios::binary) << text; }
+    static std::string readCfg()
+    {
+        std::stringstream ss;
+        ss << std::ifstream(CONFIG_FILE_NAME, std::ios::binary).rdbuf();
+        return ss.str();
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigFile, without_file_the_build_service_decides_mp_service)
+{
+    config_SetBuildService(2);
+    config_Load();
+    EXPECT_EQ(config_Block.mp_service, 2);
+    config_SetBuildService(1);
+    config_Load();
+    EXPECT_EQ(config_Block.mp_service, 1);
+    writeCfg("version = 5\nmp_service = 2\n");
+    config_Load();
+    EXPECT_EQ(config_Block.mp_service, 1);
+}
+
+TEST_F(ConfigFile, written_defaults_read_back_as_the_same_block)
+{
+    config_Load();
+    ConfigBlock before = config_Block;
+    config_Write();
+    std::memset(&config_Block, 0x55, sizeof config_Block);
+    config_Load();
+    EXPECT_EQ(std::memcmp(&before, &config_Block, sizeof before), 0);
+}
+
+TEST_F(ConfigFile, defaults_are_written_line_for_line_in_groups)
+{
+    config_SetDefaults();
+    config_GammaInUse = 1.0f;
+    config_Write();
+    std::string s = readCfg();
+    EXPECT_EQ(s.rfind("// DISPLAY\nwindowed       = 0\nhw3d_deviceno    = 0\nhw3d_name        = \"\"\n", 0), 0u);
+    for (const char* line :
+         {"\nhw3d_res1280x1024 = 0\n", "\ngamma            = 1.0\n", "\nNoSmoke\t      = 0\n\n// CONTROLS\ncrosshairs       = 1\n",
+          "\npicinpic         = 0\n\n// MULTIPLAYER\nmpattrib         = 14854\n", "\ngame_name        = \"Untitled\"\n",
+          "\ninternet_address = \"0.0.0.0\"\n", "\nsendplayerlist   = 1\n", "\nteamchange_time  = 15\n",
+          "\nallow_autotargeting = 1\n\n// MAP\nmap_infrared     = 1\n", "\nmap_AWAC         = 1\n\n// SYSTEM\nplayer_index\t  = 0\n",
+          "\nmp_NoWeaponRecoil= 0\n", "\nplay_exit_credits     = -1\n", "\nlogin_password   = \"\"\n"})
+        EXPECT_NE(s.find(line), std::string::npos) << line;
+    EXPECT_EQ(s.substr(s.size() - 18), "\nAltLockType = 1\n\n");
+    EXPECT_EQ(s.find("dual_cpu"), std::string::npos);
+}
+
+struct ReadCase {
+    const char* line;
+    int32_t ConfigBlock::*field;
+    int32_t want;
+};
+class ConfigReadLimits : public ConfigFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ConfigReadLimits, value_is_limited_while_reading_or_clamped)
+{
+    writeCfg(std::string("version = 5\r\n") + GetParam().line + "\r\n");
+    config_Load();
+    EXPECT_EQ(config_Block.*(GetParam().field), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ConfigReadLimits,
+    ::testing::Values(ReadCase{"maxplayers = 20", &ConfigBlock::maxplayers, 16},
+                      ReadCase{"maxplayers = 12", &ConfigBlock::maxplayers, 12},
+                      ReadCase{"startdelay = 5", &ConfigBlock::startdelay, 3},
+                      ReadCase{"startdelay = -2", &ConfigBlock::startdelay, 0},
+                      ReadCase{"water_quality = 0", &ConfigBlock::water_quality, 1},
+                      ReadCase{"antialias_mode = 40", &ConfigBlock::antialias_mode, 16},
+                      ReadCase{"bit_depth = 8", &ConfigBlock::bit_depth, 16},
+                      ReadCase{"terrain_detail = 7", &ConfigBlock::terrain_detail, 2},
+                      ReadCase{"MaxPlayers = 8", &ConfigBlock::maxplayers, 8},
+                      ReadCase{"TIME_LIMIT = 45", &ConfigBlock::time_limit, 45},
+                      ReadCase{"time_limit = nothing", &ConfigBlock::time_limit, 0},
+                      ReadCase{"time_limit =", &ConfigBlock::time_limit, 0},
+                      ReadCase{"time_limit = 9\r\ntime_limit = 11", &ConfigBlock::time_limit, 11},
+                      ReadCase{"teamchange_time = 99", &ConfigBlock::teamchange_time, 99},
+                      ReadCase{"no_such_key = 3\r\nkoth_limit = 9", &ConfigBlock::koth_limit, 9}));
+
+struct GammaCase {
+    const char* value;
+    float want;
+};
+class ConfigGamma : public ConfigFile, public ::testing::WithParamInterface<GammaCase> {};
+
+TEST_P(ConfigGamma, gamma_is_clamped_and_becomes_the_gamma_in_use)
+{
+    writeCfg(std::string("version = 5\ngamma = ") + GetParam().value + "\n");
+    config_Load();
+    EXPECT_FLOAT_EQ(config_Block.gamma, GetParam().want);
+    EXPECT_FLOAT_EQ(config_GammaInUse, GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ConfigGamma,
+                         ::testing::Values(GammaCase{"3.0", 2.0f}, GammaCase{"0.2", 0.5f}, GammaCase{"1.3", 1.3f},
+                                           GammaCase{"nan", 0.5f}));
+
+TEST_F(ConfigFile, another_version_gives_defaults_for_every_key)
+{
+    writeCfg("version = 4\ntime_limit = 99\ngame_name = \"Mine\"\n");
+    config_Load();
+    EXPECT_EQ(config_Block.time_limit, 30);
+    EXPECT_STREQ(config_Block.game_name, "Untitled");
+    EXPECT_EQ(config_Block.version, 5);
+    writeCfg("time_limit = 99\n"); // no version line at all
+    config_Load();
+    EXPECT_EQ(config_Block.time_limit, 30);
+}
+
+struct MaskCase {
+    const char* lines;
+    uint32_t mask;
+    int32_t gameRes;
+};
+class ConfigResolution : public ConfigFile, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(ConfigResolution, mask_bits_and_game_res_correction)
+{
+    writeCfg(std::string("version = 5\n") + GetParam().lines);
+    config_Load();
+    EXPECT_EQ(config_Block.resMask, GetParam().mask);
+    EXPECT_EQ(config_Block.game_res, GetParam().gameRes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, ConfigResolution,
+    ::testing::Values(MaskCase{"game_res = 6\n", 0, 4},
+                      MaskCase{"hw3d_res800x600 = 1\ngame_res = 9\n", 4, 5},
+                      MaskCase{"hw3d_res1920x1440 = 1\nhw3d_res2048x1536 = 1\ngame_res = 10\n", 0xC0, 10},
+                      MaskCase{"hw3d_res1920x1440 = 2\n", 0, 4},
+                      MaskCase{"hw3d_res1024x768 = 1\nhw3d_res800x600 = 1\ngame_res = 6\n", 0xC, 6},
+                      MaskCase{"hw3d_res640x480 = 1\ngame_res = 0\n", 2, 4}));
+
+TEST_F(ConfigFile, resolution_flags_follow_the_mask)
+{
+    writeCfg("version = 5\nhw3d_res512x384 = 1\nhw3d_res2048x1536 = 1\n");
+    config_Load();
+    for (int i = 0; i < CONFIG_RES_FLAGS; ++i)
+        EXPECT_EQ(config_ResAvailable[i], (i == 3 || i == 10) ? 1 : 0) << i;
+}
+
+TEST_F(ConfigFile, long_text_is_cut_without_spilling_into_the_next_field)
+{
+    writeCfg("version = 5\nhw3d_guid = \"guid\"\nhw3d_name = \"" + std::string(60, 'N') + "\"\ncountry = \"GERMANY\"\n");
+    config_Load();
+    EXPECT_EQ(std::string(config_Block.hw3d_name), std::string(31, 'N'));
+    EXPECT_STREQ(config_Block.hw3d_guid, "guid");
+    EXPECT_STREQ(config_Block.country, "GER");
+}
+
+TEST_F(ConfigFile, empty_location_keeps_the_current_text)
+{
+    writeCfg("version = 5\nlocation = \"Berlin\"\nlocation = \"\"\n");
+    config_Load();
+    EXPECT_STREQ(config_Block.location, "Berlin");
+}
+
+TEST_F(ConfigFile, device_number_is_read_and_written_but_not_reset_by_defaults)
+{
+    writeCfg("version = 5\nhw3d_deviceno = 1\n");
+    config_Load();
+    EXPECT_EQ(config_DeviceNo, 1);
+    config_SetDefaults();
+    EXPECT_EQ(config_DeviceNo, 1);
+    config_Write();
+    EXPECT_NE(readCfg().find("hw3d_deviceno    = 1\n"), std::string::npos);
+}
+
+TEST_F(ConfigFile, texture_res_default_follows_physical_memory)
+{
+    const int32_t mb[] = {64, 127, 128, 191, 192, 4096};
+    const int32_t want[] = {2, 2, 1, 1, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        config_SetPhysicalMemoryMb(mb[i]);
+        config_SetDefaults();
+        EXPECT_EQ(config_Block.texture_res, want[i]) << mb[i];
+    }
+}
+
+TEST_F(ConfigFile, plain_password_is_written_protected_and_reads_back_the_same)
+{
+    writeCfg("version = 5\ngame_password = \"sesame\"\nred_password = \"abcdefghijklmnopqrst\"\n");
+    config_Load();
+    EXPECT_STREQ(config_Block.game_password, "sesame");
+    EXPECT_STREQ(config_Block.red_password, "abcdefghijklmno"); // 15 characters
+    config_Write();
+    std::string s = readCfg();
+    EXPECT_EQ(s.find("sesame"), std::string::npos);
+    EXPECT_EQ(s.find("abcdefghijklmno"), std::string::npos);
+    EXPECT_NE(s.find("game_password    = \"pw1:"), std::string::npos);
+    std::memset(&config_Block, 0, sizeof config_Block);
+    config_Load();
+    EXPECT_STREQ(config_Block.game_password, "sesame");
+    EXPECT_STREQ(config_Block.red_password, "abcdefghijklmno");
+}
+
+TEST_F(ConfigFile, config_and_key_files_are_private_and_no_temporary_file_stays)
+{
+    std::ofstream(CONFIG_FILE_NAME) << "old\n";
+    fs::permissions(CONFIG_FILE_NAME, fs::perms(0644));
+    config_Load();
+    std::strcpy(config_Block.login_password, "secret");
+    config_Write();
+    EXPECT_EQ(fs::status(CONFIG_FILE_NAME).permissions() & fs::perms::all, fs::perms(0600));
+    fs::path key = dir / "xdg" / "swa" / "user.key";
+    ASSERT_TRUE(fs::exists(key));
+    EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(fs::file_size(key), 32u);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "work")) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ConfigFile, protected_value_under_another_key_reads_as_empty)
+{
+    char prot[256], plain[64];
+    ASSERT_EQ(config_ProtectText("hunter2", prot, sizeof prot), 1);
+    ASSERT_EQ(config_UnprotectText(prot, plain, sizeof plain), 1);
+    EXPECT_STREQ(plain, "hunter2");
+    fs::remove(dir / "xdg" / "swa" / "user.key");
+    char again[256];
+    ASSERT_EQ(config_ProtectText("other", again, sizeof again), 1); // makes a new key
+    EXPECT_EQ(config_UnprotectText(prot, plain, sizeof plain), 0);
+    EXPECT_STREQ(plain, "");
+}
+
+struct UnprotectCase {
+    const char* value;
+    int32_t result;
+    const char* plain;
+};
+class ConfigUnprotect : public ConfigFile, public ::testing::WithParamInterface<UnprotectCase> {};
+
+TEST_P(ConfigUnprotect, other_values_stand_and_damaged_ones_give_empty)
+{
+    char key[256];
+    ASSERT_EQ(config_ProtectText("x", key, sizeof key), 1); // a user key exists
+    char out[32];
+    EXPECT_EQ(config_UnprotectText(GetParam().value, out, sizeof out), GetParam().result);
+    EXPECT_STREQ(out, GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ConfigUnprotect,
+                         ::testing::Values(UnprotectCase{"plain", 1, "plain"}, UnprotectCase{"", 1, ""},
+                                           UnprotectCase{"pw1:", 0, ""}, UnprotectCase{"pw1:abc", 0, ""},
+                                           UnprotectCase{"pw1:zz00000000000000000000000000000000000000", 0, ""},
+                                           UnprotectCase{"pw1:0000000000000000000000000000000000000000", 0, ""}));
+
+TEST(ConfigCipher, chacha20_block_matches_the_published_vector)
+{
+    uint8_t key[32], nonce[12] = {0, 0, 0, 9, 0, 0, 0, 0x4a, 0, 0, 0, 0}, out[64];
+    for (int i = 0; i < 32; ++i)
+        key[i] = static_cast<uint8_t>(i);
+    config_ChaChaBlock(key, 1, nonce, out);
+    const uint8_t want[16] = {0x10, 0xf1, 0xe7, 0xe4, 0xd1, 0x3b, 0x59, 0x15,
+                              0x50, 0x0f, 0xdd, 0x1f, 0xa3, 0x20, 0x71, 0xc4};
+    EXPECT_EQ(std::memcmp(out, want, 16), 0);
+}
+
+TEST_F(ConfigFile, failed_replace_keeps_what_was_there_and_leaves_no_temporary_file)
+{
+    fs::create_directories(fs::path(CONFIG_FILE_NAME) / "inside"); // a folder cannot be renamed over
+    config_Load();
+    config_Write();
+    EXPECT_TRUE(fs::is_directory(CONFIG_FILE_NAME));
+    EXPECT_TRUE(fs::exists(fs::path(CONFIG_FILE_NAME) / "inside"));
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir / "work")) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(plat_WriteFileReplace("no/such/folder/file", "x", 1, 0600), -1);
+}

@@ -1,0 +1,99 @@
+#include "foundation/text/config.h"
+#include "foundation/text/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class SessionFill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        config_SetDefaults();
+        config_GammaInUse = 1.5f;
+        pilot_InitRecord(&pilot_Profiles[0], pilot_DefaultWeapons);
+        std::strcpy(pilot_Profiles[0].name, "Viper");
+        pilot_Current = &pilot_Profiles[0];
+        game_StartSettings = GameStartSettings{};
+        std::strcpy(game_StartSettings.missionFile, "m01.bms");
+    }
+};
+
+} // namespace
+
+TEST_F(SessionFill, single_player_takes_the_profile_rules_and_option_word_0x4204)
+{
+    config_Block.mp_NoWeaponRecoil = 1; // multiplayer rules do not count here
+    pilot_Current->spRules[1] = 1;
+    session_FillFromConfig();
+    const GameStartSettings& g = game_StartSettings;
+    EXPECT_EQ(g.optionWord, 0x4204u);
+    EXPECT_EQ(g.difficulty, -1);
+    EXPECT_EQ(g.gpsIcons, 1);
+    EXPECT_EQ(g.noWeaponRecoil, 1);
+    for (int32_t a : g.allow)
+        EXPECT_EQ(a, 1);
+    EXPECT_STREQ(g.playerName, "Viper");
+    EXPECT_FLOAT_EQ(g.gamma, 1.5f);
+    EXPECT_EQ(g.prevResIndex, 6);
+    EXPECT_EQ(g.startWord, 1);
+    EXPECT_EQ(g.detail[10], 32); // bit_depth closes the detail values
+    EXPECT_EQ(g.mouseSensitivity, 128);
+    EXPECT_EQ(g.weapons[0], 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(g.weapons + 1), "WPN_CAR15");
+    EXPECT_STREQ(g.gameName, "Untitled");
+    EXPECT_STREQ(g.gameName2, "Untitled");
+    EXPECT_STREQ(g.missionName, "??m01??"); // no game text loaded
+    EXPECT_STREQ(g.missionTitle, "m01.bms");
+}
+
+TEST_F(SessionFill, multiplayer_takes_the_configuration_and_its_limits)
+{
+    game_StartSettings.multiplayer = 1;
+    game_StartSettings.dedicated = 1;
+    config_Block.max_kills = 500;
+    config_Block.allow_artillery = 0;
+    config_Block.mp_difficulty = 1;
+    std::strcpy(config_Block.squad_password, "abcdefghijklmno");
+    session_FillFromConfig();
+    const GameStartSettings& g = game_StartSettings;
+    EXPECT_EQ(g.optionWord, 0x3A06u);
+    EXPECT_EQ(g.killLimit, 65000);
+    EXPECT_EQ(g.playerLimit, 17);
+    EXPECT_EQ(g.allow[5], 0);
+    EXPECT_EQ(g.difficulty, 1);
+    EXPECT_STREQ(g.squadPassword, "abcdefghij"); // 10 characters
+    game_StartSettings.gameType = 2;
+    session_FillFromConfig();
+    EXPECT_EQ(game_StartSettings.playerLimit, 4);
+}
+
+struct FaceCase {
+    uint32_t index;
+    int32_t number, gender;
+};
+class SessionFace : public SessionFill, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(SessionFace, face_index_gives_number_and_gender)
+{
+    pilot_Current->faceIndex = GetParam().index;
+    session_FillFromConfig();
+    EXPECT_EQ(game_StartSettings.faceNumber, GetParam().number);
+    EXPECT_EQ(game_StartSettings.gender, GetParam().gender);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, SessionFace,
+                         ::testing::Values(FaceCase{0, 1, 0}, FaceCase{8, 9, 0}, FaceCase{9, 1, 1}, FaceCase{11, 3, 1},
+                                           FaceCase{99, 1, 0}));
+
+TEST_F(SessionFill, force_feedback_needs_the_joystick_switch_too)
+{
+    pilot_Current->forceFeedback = 1;
+    session_FillFromConfig();
+    EXPECT_EQ(game_StartSettings.forceFeedback, 0);
+    pilot_Current->joystickOn = 1;
+    session_FillFromConfig();
+    EXPECT_EQ(game_StartSettings.forceFeedback, 1);
+}

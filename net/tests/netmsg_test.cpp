@@ -1,0 +1,571 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "net/netdrv.h"
+#include "net/netgame.h"
+#include "net/netmsg.h"
+#include "net/tests/netmsg_recorder.h"
+
+namespace {
+
+std::unique_ptr<NetMsgQueue> newQueue()
+{
+    auto q = std::make_unique<NetMsgQueue>();
+    netmsg_ResetQueue(q.get(), 7);
+    return q;
+}
+
+std::vector<uint8_t> packet(uint32_t seq, uint32_t ack, std::vector<uint8_t> frames)
+{
+    std::vector<uint8_t> p = {(uint8_t)seq, (uint8_t)(seq >> 8), (uint8_t)(seq >> 16), (uint8_t)(seq >> 24),
+                              (uint8_t)ack, (uint8_t)(ack >> 8), (uint8_t)(ack >> 16), (uint8_t)(ack >> 24)};
+    for (uint8_t b : frames)
+        p.push_back(b);
+    return p;
+}
+
+int32_t read(NetMsgQueue* q, const std::vector<uint8_t>& p)
+{
+    return netmsg_ReadPacket(q, recorder_Index(), nullptr, p.data(), (int32_t)p.size());
+}
+
+class NetMsg : public ::testing::Test {
+protected:
+    void SetUp() override { recorder_Messages().clear(); }
+};
+
+// ---- framing ----
+
+struct FrameCase {
+    int32_t length;
+    bool reliable;
+    uint8_t flags;
+    int32_t headerBytes;
+};
+
+class FrameLength : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameLength, writer_picks_the_length_field_from_the_payload)
+{
+    const FrameCase c = GetParam();
+    std::vector<uint8_t> payload((size_t)c.length, 0xAB);
+    std::vector<uint8_t> buf(4096);
+    const int32_t n = netmsg_EncodeHeader(buf.data(), (int32_t)buf.size(), c.reliable ? NETMSG_F_RELIABLE : 0, 9,
+                                          0x1234, payload.data(), c.length);
+    ASSERT_EQ(n, c.headerBytes + c.length);
+    EXPECT_EQ(buf[0], c.flags);
+    EXPECT_EQ(buf[1], 9);
+    if (c.reliable) {
+        EXPECT_EQ(buf[c.headerBytes - 2], 0x34);
+        EXPECT_EQ(buf[c.headerBytes - 1], 0x12);
+    }
+    if (c.length == 255) {
+        EXPECT_EQ(buf[2], 255);
+    }
+    if (c.length >= 256) {
+        EXPECT_EQ(buf[2], (uint8_t)c.length);
+        EXPECT_EQ(buf[3], (uint8_t)(c.length >> 8));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameLength,
+                         ::testing::Values(FrameCase{0, false, 0x00, 2}, FrameCase{0, true, 0x20, 4},
+                                           FrameCase{1, false, 0x80, 3}, FrameCase{255, false, 0x80, 3},
+                                           FrameCase{255, true, 0xA0, 5}, FrameCase{256, false, 0x40, 4},
+                                           FrameCase{256, true, 0x60, 6}, FrameCase{2048, true, 0x60, 6}));
+
+TEST(NetMsgFrame, writer_refuses_what_does_not_fit)
+{
+    uint8_t payload[2049] = {};
+    uint8_t buf[16];
+    EXPECT_EQ(netmsg_EncodeHeader(buf, sizeof buf, 0, 1, 0, payload, 12), 15);
+    EXPECT_EQ(netmsg_EncodeHeader(buf, sizeof buf, 0, 1, 0, payload, 13), 16);
+    EXPECT_EQ(netmsg_EncodeHeader(buf, sizeof buf, 0, 1, 0, payload, 14), -1);
+    std::vector<uint8_t> big(8192);
+    EXPECT_EQ(netmsg_EncodeHeader(big.data(), (int32_t)big.size(), 0, 1, 0, payload, 2049), -1);
+}
+
+// ---- queue ----
+
+TEST(NetMsgQueueTest, reset_gives_free_entries_and_first_sequence)
+{
+    auto q = newQueue();
+    EXPECT_EQ(q->freeList.count, 256u);
+    EXPECT_EQ(q->sendList.count, 0u);
+    EXPECT_EQ(q->packetSeq, 1u);
+    EXPECT_EQ(q->highestRecv, 0u);
+    EXPECT_EQ(q->owner, 7u);
+    EXPECT_EQ(q->blocked, 0);
+}
+
+TEST(NetMsgQueueTest, payload_over_2048_is_refused)
+{
+    auto q = newQueue();
+    std::vector<uint8_t> p(2049);
+    EXPECT_EQ(netmsg_Queue(q.get(), 1, 1, -1, p.data(), 2049), -1);
+    EXPECT_EQ(netmsg_Queue(q.get(), 1, 1, -1, p.data(), 2048), 0);
+    EXPECT_EQ(q->sendList.count, 1u);
+}
+
+TEST(NetMsgQueueTest, reliable_sequence_wraps_from_32000_to_1)
+{
+    auto q = newQueue();
+    q->relSeq = 31999;
+    uint8_t b = 0;
+    netmsg_Queue(q.get(), 1, 1, -1, &b, 1);
+    netmsg_Queue(q.get(), 1, 1, -1, &b, 1);
+    netmsg_Queue(q.get(), 1, 1, -1, &b, 1);
+    const int16_t i = q->sendList.first;
+    EXPECT_EQ(q->entries[i].relSeq, 32000);
+    EXPECT_EQ(q->entries[q->entries[i].next].relSeq, 1);
+    EXPECT_EQ(q->entries[q->sendList.last].relSeq, 2);
+}
+
+TEST(NetMsgQueueTest, send_count_minus_one_forces_the_reliable_flag)
+{
+    auto q = newQueue();
+    netmsg_Queue(q.get(), 1, 0, -1, nullptr, 0);
+    netmsg_Queue(q.get(), 1, 0, 3, nullptr, 0);
+    EXPECT_EQ(q->entries[q->sendList.first].flags, 1u);
+    EXPECT_EQ(q->entries[q->sendList.last].flags, 0u);
+}
+
+TEST(NetMsgQueueTest, full_queue_evicts_smallest_count_oldest_first)
+{
+    auto q = newQueue();
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t id = (uint8_t)i;
+        // Entries 10 and 20 carry count 2, entry 30 count 5; the rest must be delivered.
+        const int count = i == 10 || i == 20 ? 2 : i == 30 ? 5 : -1;
+        ASSERT_EQ(netmsg_Queue(q.get(), 1, 0, count, &id, 1), 0);
+    }
+    const uint8_t a = 0xF0, b = 0xF1, c = 0xF2;
+    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &a, 1), 0);  // replaces entry 10
+    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &b, 1), 0);  // the newcomer (count 1) is now smallest
+    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &c, 1), 0);  // the next newcomer
+    std::vector<int> order;  // old entries by id, newcomers as 1000 + their byte
+    for (int16_t k = q->sendList.first; k >= 0; k = q->entries[k].next)
+        order.push_back(q->entries[k].type == 2 ? 1000 + q->entries[k].payload[0] : q->entries[k].payload[0]);
+    ASSERT_EQ(order.size(), 256u);
+    EXPECT_EQ(std::count(order.begin(), order.end(), 10), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), 20), 1);
+    EXPECT_EQ(std::count(order.begin(), order.end(), 30), 1);
+    EXPECT_EQ(order.back(), 1000 + 0xF2);
+    EXPECT_EQ(std::count(order.begin(), order.end(), 1000 + 0xF0), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), 1000 + 0xF1), 0);
+}
+
+TEST(NetMsgQueueTest, queue_of_must_deliver_refuses_unreliable_and_blocks_on_must_deliver)
+{
+    auto q = newQueue();
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0), 0);
+    EXPECT_EQ(netmsg_Queue(q.get(), 1, 0, 1, nullptr, 0), -1);
+    EXPECT_EQ(q->blocked, 0);
+    EXPECT_EQ(netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0), -1);
+    EXPECT_EQ(q->blocked, 1);
+    // Blocked: every message is dropped as success and no packet is built.
+    EXPECT_EQ(netmsg_Queue(q.get(), 1, 0, 1, nullptr, 0), 0);
+    uint8_t buf[NETMSG_PACKET_MAX];
+    q->ackNow = 1;
+    EXPECT_EQ(netmsg_BuildPacket(q.get(), buf, sizeof buf), 0);
+}
+
+// ---- sending ----
+
+TEST(NetMsgQueueTest, send_count_n_travels_in_n_packets_and_zero_in_one)
+{
+    auto q = newQueue();
+    netmsg_Queue(q.get(), 1, 0, 3, nullptr, 0);
+    netmsg_Queue(q.get(), 2, 0, 0, nullptr, 0);
+    uint8_t buf[NETMSG_PACKET_MAX];
+    std::vector<int32_t> lengths;
+    for (int i = 0; i < 4; ++i) {
+        lengths.push_back(netmsg_BuildPacket(q.get(), buf, sizeof buf));
+        netmsg_PacketDone(q.get(), 1);
+    }
+    EXPECT_EQ(lengths, (std::vector<int32_t>{12, 10, 10, 0}));
+}
+
+TEST(NetMsgQueueTest, empty_flush_sends_nothing_and_keeps_the_sequence)
+{
+    auto q = newQueue();
+    uint8_t buf[NETMSG_PACKET_MAX];
+    EXPECT_EQ(netmsg_BuildPacket(q.get(), buf, sizeof buf), 0);
+    EXPECT_EQ(q->packetSeq, 1u);
+    q->ackNow = 1;
+    EXPECT_EQ(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
+    netmsg_PacketDone(q.get(), 1);
+    EXPECT_EQ(q->packetSeq, 2u);
+    EXPECT_EQ(q->ackNow, 0);
+}
+
+TEST(NetMsgQueueTest, failed_send_keeps_the_sequence)
+{
+    auto q = newQueue();
+    netmsg_Queue(q.get(), 1, 0, -1, nullptr, 0);
+    uint8_t buf[NETMSG_PACKET_MAX];
+    EXPECT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
+    netmsg_PacketDone(q.get(), 0);
+    EXPECT_EQ(q->packetSeq, 1u);
+}
+
+TEST(NetMsgQueueTest, packet_closes_after_the_message_that_passes_1024)
+{
+    auto q = newQueue();
+    std::vector<uint8_t> p(300, 1);
+    for (int i = 0; i < 5; ++i)
+        netmsg_Queue(q.get(), 1, 0, 1, p.data(), 300);  // 304 bytes framed each
+    uint8_t buf[NETMSG_PACKET_MAX];
+    EXPECT_EQ(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8 + 4 * 304);
+    netmsg_PacketDone(q.get(), 1);
+    EXPECT_EQ(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8 + 304);
+}
+
+TEST(NetMsgQueueTest, header_carries_sequence_and_highest_received)
+{
+    auto q = newQueue();
+    q->packetSeq = 0x01020304;
+    q->highestRecv = 0xA0B0C0D0;
+    q->ackNow = 1;
+    uint8_t buf[NETMSG_PACKET_MAX];
+    ASSERT_EQ(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
+    const uint8_t want[8] = {4, 3, 2, 1, 0xD0, 0xC0, 0xB0, 0xA0};
+    EXPECT_EQ(std::memcmp(buf, want, 8), 0);
+}
+
+TEST(NetMsgQueueTest, acknowledgement_frees_entries_first_sent_at_or_before_it)
+{
+    auto q = newQueue();
+    uint8_t buf[NETMSG_PACKET_MAX];
+    netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0);  // first in packet 1
+    netmsg_Queue(q.get(), 2, 0, 5, nullptr, 0);   // not reliable, first in packet 1
+    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    netmsg_PacketDone(q.get(), 1);
+    netmsg_Queue(q.get(), 3, 1, -1, nullptr, 0);  // first in packet 2
+    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    netmsg_PacketDone(q.get(), 1);
+    netmsg_Queue(q.get(), 4, 1, -1, nullptr, 0);  // never sent
+    netmsg_ReleaseAcked(q.get(), 1);
+    ASSERT_EQ(q->sendList.count, 2u);
+    EXPECT_EQ(q->entries[q->sendList.first].type, 3);
+    netmsg_ReleaseAcked(q.get(), 2);
+    ASSERT_EQ(q->sendList.count, 1u);
+    EXPECT_EQ(q->entries[q->sendList.first].type, 4);
+    EXPECT_EQ(q->freeList.count, 255u);
+}
+
+// ---- receive window ----
+
+TEST(NetRecvWindowTest, remembers_the_last_127_sequences)
+{
+    NetRecvWindow w = {};
+    for (uint16_t s = 1; s <= 127; ++s)
+        netmsg_RememberReliable(&w, s);
+    EXPECT_EQ(w.write, 0);
+    EXPECT_TRUE(netmsg_SeenReliable(&w, 1));
+    netmsg_RememberReliable(&w, 128);
+    EXPECT_FALSE(netmsg_SeenReliable(&w, 1));
+    EXPECT_TRUE(netmsg_SeenReliable(&w, 2));
+    EXPECT_TRUE(netmsg_SeenReliable(&w, 128));
+}
+
+// ---- reading ----
+
+TEST_F(NetMsg, short_packets_are_ignored)
+{
+    auto q = newQueue();
+    const std::vector<uint8_t> p = {1, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(read(q.get(), p), -1);
+    EXPECT_EQ(q->highestRecv, 0u);
+}
+
+TEST_F(NetMsg, packet_not_newer_than_the_highest_is_dropped_whole)
+{
+    auto q = newQueue();
+    EXPECT_EQ(read(q.get(), packet(5, 0, {0x80, 1, 1, 'a'})), 1);
+    EXPECT_EQ(read(q.get(), packet(5, 0, {0xA0, 2, 1, 9, 0, 'b'})), -1);
+    EXPECT_EQ(read(q.get(), packet(4, 0, {0x80, 1, 1, 'c'})), -1);
+    EXPECT_EQ(recorder_Messages().size(), 1u);
+    EXPECT_EQ(q->ackNow, 0);
+    // The reliable message of the dropped packet is taken when it comes again.
+    EXPECT_EQ(read(q.get(), packet(6, 0, {0xA0, 2, 1, 9, 0, 'b'})), 1);
+    EXPECT_EQ(q->ackNow, 1);
+}
+
+TEST_F(NetMsg, sequence_far_ahead_is_dropped_and_does_not_poison_the_window)
+{
+    auto q = newQueue();
+    EXPECT_EQ(read(q.get(), packet(3, 0, {0x00, 1})), 1);
+    EXPECT_EQ(read(q.get(), packet(0xFFFFFFFF, 0, {0x00, 1})), -1);
+    EXPECT_EQ(q->highestRecv, 3u);
+    EXPECT_EQ(read(q.get(), packet(4, 0, {0x00, 1})), 1);
+    // Also the very first packet.
+    auto fresh = newQueue();
+    EXPECT_EQ(read(fresh.get(), packet(0xFFFFFFFF, 0, {0x00, 1})), -1);
+    EXPECT_EQ(read(fresh.get(), packet(1, 0, {0x00, 1})), 1);
+}
+
+TEST_F(NetMsg, duplicate_reliable_message_is_skipped)
+{
+    auto q = newQueue();
+    EXPECT_EQ(read(q.get(), packet(1, 0, {0xA0, 3, 1, 7, 0, 'x', 0x80, 4, 1, 'y'})), 2);
+    EXPECT_EQ(read(q.get(), packet(2, 0, {0xA0, 3, 1, 7, 0, 'x', 0xA0, 5, 1, 8, 0, 'z'})), 1);
+    ASSERT_EQ(recorder_Messages().size(), 3u);
+    EXPECT_EQ(recorder_Messages()[2].type, 5);
+}
+
+TEST_F(NetMsg, both_length_bits_mean_no_payload)
+{
+    auto q = newQueue();
+    EXPECT_EQ(read(q.get(), packet(1, 0, {0xC0, 1, 0x80, 2, 1, 'q'})), 2);
+    ASSERT_EQ(recorder_Messages().size(), 2u);
+    EXPECT_TRUE(recorder_Messages()[0].payload.empty());
+    EXPECT_EQ(recorder_Messages()[1].payload, std::vector<uint8_t>{'q'});
+}
+
+struct BadFrameCase {
+    const char* what;
+    std::vector<uint8_t> frames;
+    int32_t dispatched;
+};
+
+class BadFrame : public ::testing::TestWithParam<BadFrameCase> {
+protected:
+    void SetUp() override { recorder_Messages().clear(); }
+};
+
+TEST_P(BadFrame, ends_the_reading_of_the_packet)
+{
+    auto q = newQueue();
+    const BadFrameCase& c = GetParam();
+    EXPECT_EQ(read(q.get(), packet(1, 0, c.frames)), c.dispatched) << c.what;
+    EXPECT_EQ(recorder_Messages().size(), (size_t)c.dispatched);
+    EXPECT_EQ(q->highestRecv, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFrame,
+    ::testing::Values(BadFrameCase{"u8 length past the end", {0x80, 1, 1, 'a', 0x80, 2, 5, 'b'}, 1},
+                      BadFrameCase{"u16 length past the end", {0x40, 1, 0x00, 0x01, 1, 2, 3}, 0},
+                      BadFrameCase{"u16 length over 2048", {0x00, 1, 0x40, 2, 0x01, 0x08}, 1},
+                      BadFrameCase{"length field cut off", {0x00, 1, 0x40, 2, 0x01}, 1},
+                      BadFrameCase{"reliable sequence cut off", {0xA0, 2, 1}, 0},
+                      BadFrameCase{"lone flags byte", {0x00, 1, 0x00}, 1}));
+
+TEST_F(NetMsg, rejected_frame_leaves_the_window_alone)
+{
+    auto q = newQueue();
+    read(q.get(), packet(1, 0, {0xA0, 2, 9, 5, 0, 'a'}));  // claims 9 bytes, has 1
+    EXPECT_FALSE(netmsg_SeenReliable(&q->window, 5));
+}
+
+TEST_F(NetMsg, types_without_a_row_are_skipped)
+{
+    auto q = newQueue();
+    EXPECT_EQ(read(q.get(), packet(1, 0, {0x80, 77, 1, 'a', 0x80, 250, 1, 'b', 0x80, 200, 1, 'c'})), 1);
+    ASSERT_EQ(recorder_Messages().size(), 1u);
+    EXPECT_EQ(recorder_Messages()[0].type, 200);
+}
+
+TEST_F(NetMsg, packet_acknowledgement_frees_the_receivers_sent_entries)
+{
+    auto q = newQueue();
+    uint8_t buf[NETMSG_PACKET_MAX];
+    netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0);
+    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    netmsg_PacketDone(q.get(), 1);
+    read(q.get(), packet(1, 1, {}));
+    EXPECT_EQ(q->sendList.count, 0u);
+}
+
+// ---- handler index ----
+
+int s_hits[3];
+void handlerA(ClientSlot*, const uint8_t*, int32_t) { ++s_hits[0]; }
+void handlerB(ClientSlot*, const uint8_t*, int32_t) { ++s_hits[1]; }
+
+TEST(NetHandlerIndexTest, later_row_wins_and_table_ends_at_null_context)
+{
+    const int ctx = 0;
+    const MsgHandlerRow rows[] = {{3, &ctx, handlerA, 0}, {3, &ctx, handlerB, 0}, {1, &ctx, handlerA, 0},
+                                  {0, nullptr, nullptr, 0}, {40, &ctx, handlerA, 0}};
+    NetHandlerIndex idx = {};
+    ASSERT_EQ(netmsg_BuildHandlerIndex(&idx, rows), 0);
+    EXPECT_EQ(idx.count, 4);
+    EXPECT_EQ(netmsg_FindHandler(&idx, 3)->handler, handlerB);
+    EXPECT_EQ(netmsg_FindHandler(&idx, 2), nullptr);
+    EXPECT_EQ(netmsg_FindHandler(&idx, 4), nullptr);
+    EXPECT_EQ(netmsg_FindHandler(&idx, 40), nullptr);
+    const MsgHandlerRow** before = idx.rows;
+    ASSERT_EQ(netmsg_BuildHandlerIndex(&idx, rows), 0);
+    EXPECT_EQ(idx.rows, before);  // same size: the array is reused
+    ASSERT_EQ(netmsg_BuildHandlerIndex(&idx, nullptr), 0);
+    EXPECT_EQ(idx.rows, nullptr);
+    EXPECT_EQ(netmsg_FindHandler(&idx, 3), nullptr);
+}
+
+TEST(NetHandlerIndexTest, types_beyond_a_byte_are_left_out)
+{
+    const int ctx = 0;
+    const MsgHandlerRow rows[] = {{70000, &ctx, handlerA, 0}, {5, &ctx, handlerA, 0}, {0, nullptr, nullptr, 0}};
+    NetHandlerIndex idx = {};
+    ASSERT_EQ(netmsg_BuildHandlerIndex(&idx, rows), 0);
+    EXPECT_EQ(idx.count, 6);
+    netmsg_BuildHandlerIndex(&idx, nullptr);
+}
+
+// ---- keep-alive ----
+
+TEST(NetKeepAlive, queues_message_2_after_30_seconds_of_silence)
+{
+    auto q = newQueue();
+    uint32_t lastKeep = 0;
+    EXPECT_EQ(netmsg_KeepAlive(q.get(), 30000, 0, &lastKeep), 0);
+    EXPECT_EQ(netmsg_KeepAlive(q.get(), 30001, 0, &lastKeep), 1);
+    ASSERT_EQ(q->sendList.count, 1u);
+    const NetMsgEntry& e = q->entries[q->sendList.first];
+    EXPECT_EQ(e.type, 2);
+    EXPECT_EQ(e.length, 5);
+    EXPECT_EQ(e.payload[0] | (e.payload[1] << 8) | (e.payload[2] << 16), 30001);
+    EXPECT_EQ(e.payload[4], 1);
+    EXPECT_EQ(e.flags, 0u);
+    EXPECT_EQ(netmsg_KeepAlive(q.get(), 45001, 0, &lastKeep), 0);
+    EXPECT_EQ(netmsg_KeepAlive(q.get(), 45002, 0, &lastKeep), 1);
+}
+
+// ---- loopback pair ----
+
+class Loopback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mp_ = net_MultiplayerGame;
+        host_ = net_OwnsSimulation;
+        net_MultiplayerGame = 1;
+        net_OwnsSimulation = 1;
+        net_State.ownId = 42;
+        netmsg_ClearLoopback(&netmsg_ToServer);
+        netmsg_ClearLoopback(&netmsg_ToClient);
+    }
+    void TearDown() override
+    {
+        net_MultiplayerGame = mp_;
+        net_OwnsSimulation = host_;
+        net_State.ownId = 0;
+    }
+    int32_t mp_ = 0, host_ = 0;
+};
+
+TEST_F(Loopback, second_client_flush_replaces_the_first)
+{
+    const uint8_t a[9] = {1, 0, 0, 0, 0, 0, 0, 0, 'a'};
+    const uint8_t b[10] = {2, 0, 0, 0, 0, 0, 0, 0, 'b', 'b'};
+    netmsg_SendPacket(a, sizeof a);
+    netmsg_SendPacket(b, sizeof b);
+    uint8_t buf[NETMSG_RECV_BUFFER];
+    int32_t len = 0, local = 0;
+    uint32_t sender = 0;
+    ASSERT_EQ(netmsg_ServerReceive(buf, sizeof buf, &len, &sender, &local), 0);
+    EXPECT_EQ(len, 10);
+    EXPECT_EQ(buf[0], 2);
+    EXPECT_EQ(sender, 42u);
+    EXPECT_EQ(local, 1);
+    EXPECT_EQ(netmsg_ServerReceive(buf, sizeof buf, &len, &sender, &local), -2);
+}
+
+TEST_F(Loopback, server_packet_for_the_own_player_reaches_the_client)
+{
+    const uint8_t a[8] = {9};
+    netmsg_ServerSendPacket(42, a, sizeof a);
+    uint8_t buf[NETMSG_RECV_BUFFER];
+    int32_t len = 0, local = 0;
+    uint32_t sender = 7;
+    ASSERT_EQ(netmsg_Receive(buf, sizeof buf, &len, &sender, &local), 0);
+    EXPECT_EQ(len, 8);
+    EXPECT_EQ(sender, 0u);
+    EXPECT_EQ(local, 1);
+    EXPECT_EQ(netmsg_Receive(buf, sizeof buf, &len, &sender, &local), -2);
+}
+
+TEST_F(Loopback, too_large_for_the_buffer_is_not_copied)
+{
+    const uint8_t a[64] = {};
+    uint8_t small[16];
+    int32_t len = 0, local = 0;
+    uint32_t sender = 0;
+    netmsg_ServerSendPacket(42, a, sizeof a);
+    EXPECT_EQ(netmsg_Receive(small, sizeof small, &len, &sender, &local), -1);
+    EXPECT_EQ(netmsg_ToClient.length, 0u);  // emptied all the same
+    netmsg_SendPacket(a, sizeof a);
+    EXPECT_EQ(netmsg_ServerReceive(small, sizeof small, &len, &sender, &local), -1);
+    EXPECT_EQ(netmsg_ToServer.length, 64u);  // left in place
+}
+
+TEST_F(Loopback, packet_of_8192_bytes_is_not_looped)
+{
+    std::vector<uint8_t> big(8192, 1);
+    netmsg_SendPacket(big.data(), 8192);
+    EXPECT_EQ(netmsg_ToServer.length, 0u);
+    netmsg_SendPacket(big.data(), 8191);
+    EXPECT_EQ(netmsg_ToServer.length, 8191u);
+}
+
+// ---- meter ----
+
+TEST(NetMeterTest, snapshot_and_reset)
+{
+    NetMeter m = {};
+    netmeter_AddSent(&m, 100);
+    netmeter_AddSent(&m, 20);
+    netmeter_AddReceived(&m, 7);
+    netmeter_Snapshot(&m);
+    netmeter_Reset(&m);
+    EXPECT_EQ(m.periodBytesSent, 120u);
+    EXPECT_EQ(m.periodPacketsSent, 2u);
+    EXPECT_EQ(m.periodBytesRecv, 7u);
+    EXPECT_EQ(m.periodPacketsRecv, 1u);
+    EXPECT_EQ(m.bytesSent, 0u);
+    EXPECT_EQ(m.packetsRecv, 0u);
+}
+
+} // namespace
+
+namespace {
+
+struct JoinCase {
+    uint32_t flags;
+    int32_t size;
+    uint8_t first;
+};
+
+class JoinData : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinData, online_sessions_attach_the_matching_lobby_data)
+{
+    const JoinCase c = GetParam();
+    std::vector<uint8_t> pub(10, 'P'), sl(3000, 'S');
+    netmsg_SetLobbyData(0, pub.data(), (int32_t)pub.size());
+    netmsg_SetLobbyData(1, sl.data(), (int32_t)sl.size());
+    uint8_t record[28] = {'p', 'w', 0};
+    record[13] = 2;
+    netmsg_ApplySessionInfo(record, c.flags);
+    EXPECT_EQ(netmsg_JoinDataSize, c.size);
+    EXPECT_EQ(netmsg_JoinData[13], 2);
+    EXPECT_EQ(netmsg_JoinData[28] | (netmsg_JoinData[29] << 8), c.size - 30);
+    if (c.size > 30) {
+        EXPECT_EQ(netmsg_JoinData[30], c.first);
+    }
+    netmsg_SetLobbyData(0, nullptr, 0);
+    netmsg_SetLobbyData(1, nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoinData,
+                         ::testing::Values(JoinCase{0, 30, 0}, JoinCase{1, 30, 0}, JoinCase{0x400, 40, 'P'},
+                                           JoinCase{0x401, 30 + 2048, 'S'}));
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// Internal to platform/gpu: the fixed-function state key and the GLSL made from it.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+struct GpuShaderKey {
+    // w[0] vertex: bit0 rhw, bit1 lighting, bit2 normal, bits3-5 blend weights,
+    //   bit6 specular enable, bit7 local viewer, bit8 normalize, bits9-16 material
+    //   sources (4 x 2), bits17-18 vertex fog mode, bit19 range fog, bit20 has diffuse,
+    //   bit21 has specular, bit22 GL depth range -1..1 (no clip control), bit23 y negated
+    // w[1] fragment: bits0-2 active stages, bit3 alpha test, bit4 specular add,
+    //   bit5 fog on, bits6-7 table fog mode
+    // w[2..5] per stage texcoords: bits0-2 set, bits3-4 gen, bits5-7 ttff count,
+    //   bit8 projected, bits9-11 input size (0 none), bits12-13 texture kind
+    // w[6..13] per stage: colour op/args, alpha op/args
+    // w[14] result-to-temp bits (stage n = bit n)
+    uint32_t w[16];
+    bool operator==(const GpuShaderKey& o) const { return std::memcmp(w, o.w, sizeof w) == 0; }
+};
+
+struct GpuShaderKeyHash {
+    size_t operator()(const GpuShaderKey& k) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t v : k.w) { h ^= v; h *= 1099511628211ull; }
+        return size_t(h);
+    }
+};
+
+// Packs one stage's colour (or alpha) operation: op 5 bits, arg1, arg2, arg0 7 bits each.
+inline uint32_t gpu_PackStageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t a0)
+{
+    return (op & 31) | ((a1 & 127) << 5) | ((a2 & 127) << 12) | ((a0 & 127) << 19);
+}
+
+void gpu_BuildShaderSource(const GpuShaderKey& key, std::string* vs, std::string* fs);

@@ -1,0 +1,462 @@
+#include "platform/gpu/gpu.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct TlVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+};
+const uint32_t kTlFvf = GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE;
+
+class GpuPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sys = gpu_CreateSystem(GPU_BACKEND_GL);
+        ASSERT_NE(sys, nullptr);
+        win = gpu_CreateHiddenWindow(kW, kH);
+        ASSERT_NE(win, nullptr);
+        GpuPresentParams pp{};
+        pp.backBufferWidth = kW;
+        pp.backBufferHeight = kH;
+        pp.backBufferFormat = GPU_FMT_X8R8G8B8;
+        pp.backBufferCount = 1;
+        pp.swapEffect = GPU_SWAP_COPY;
+        pp.windowed = 1;
+        pp.enableAutoDepthStencil = 1;
+        pp.autoDepthStencilFormat = GPU_FMT_D24S8;
+        ASSERT_EQ(sys->CreateDevice(0, win, GPU_CREATE_MIXED_VP, &pp, &dev), GPU_OK);
+        dev->SetRenderState(GPU_RS_LIGHTING, 0);
+        dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_FALSE);
+        dev->SetRenderState(GPU_RS_CULLMODE, GPU_CULL_NONE);
+        dev->SetTextureStageState(0, GPU_TSS_COLOROP, GPU_TOP_SELECTARG1);
+        dev->SetTextureStageState(0, GPU_TSS_COLORARG1, GPU_TA_DIFFUSE);
+        dev->SetTextureStageState(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
+        dev->SetTextureStageState(0, GPU_TSS_ALPHAARG1, GPU_TA_DIFFUSE);
+        dev->SetVertexShader(kTlFvf);
+    }
+    void TearDown() override
+    {
+        if (dev) dev->Release();
+        if (win) gpu_DestroyHiddenWindow(win);
+        if (sys) sys->Release();
+    }
+    std::vector<uint32_t> read()
+    {
+        std::vector<uint32_t> px(kW * kH);
+        EXPECT_EQ(dev->ReadPixels(0, 0, kW, kH, px.data()), GPU_OK);
+        return px;
+    }
+    void tri(const float (*p)[2], uint32_t color)
+    {
+        TlVertex v[3];
+        for (int i = 0; i < 3; i++) v[i] = {p[i][0], p[i][1], 0.5f, 1.0f, color};
+        ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLELIST, 1, v, sizeof(TlVertex)), GPU_OK);
+    }
+    static constexpr int kW = 64, kH = 48;
+    GpuSystem* sys = nullptr;
+    void* win = nullptr;
+    GpuDevice* dev = nullptr;
+};
+
+// Coverage as the reference rasterizer has it: centres at integers, top-left rule.
+bool covered(const float (*p)[2], int px, int py)
+{
+    double a[3][2];
+    for (int i = 0; i < 3; i++) { a[i][0] = p[i][0]; a[i][1] = p[i][1]; }
+    double area = (a[1][0] - a[0][0]) * (a[2][1] - a[0][1]) - (a[1][1] - a[0][1]) * (a[2][0] - a[0][0]);
+    if (area == 0) return false;
+    if (area < 0) std::swap(a[1], a[2]);
+    for (int i = 0; i < 3; i++) {
+        const double* s = a[i];
+        const double* e = a[(i + 1) % 3];
+        double dx = e[0] - s[0], dy = e[1] - s[1];
+        double f = dx * (py - s[1]) - dy * (px - s[0]);
+        bool topLeft = (dy == 0 && dx > 0) || dy < 0;
+        if (f < 0 || (f == 0 && !topLeft)) return false;
+    }
+    return true;
+}
+
+struct TriCase {
+    const char* name;
+    float p[3][2];
+};
+
+class GpuFillRule : public GpuPixels, public ::testing::WithParamInterface<TriCase> {};
+
+TEST_P(GpuFillRule, pre_transformed_triangle_covers_the_pixels_of_the_reference_rule)
+{
+    const TriCase& c = GetParam();
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    tri(c.p, 0xFFFFFFFF);
+    std::vector<uint32_t> px = read();
+    int mismatches = 0, expectedCount = 0;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++) {
+            bool want = covered(c.p, x, y);
+            bool got = (px[y * kW + x] & 0xFFFFFF) == 0xFFFFFF;
+            expectedCount += want;
+            if (want != got) {
+                if (mismatches < 5) ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " want " << want;
+                mismatches++;
+            }
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(expectedCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GpuFillRule,
+    ::testing::Values(
+        TriCase{"right_angle_on_centres", {{0, 0}, {10, 0}, {0, 10}}},
+        TriCase{"reversed_winding", {{0, 0}, {0, 10}, {10, 0}}},
+        TriCase{"bottom_right_half", {{10, 0}, {10, 10}, {0, 10}}},
+        TriCase{"shared_diagonal_other_half", {{20, 5}, {30, 5}, {30, 15}}},
+        TriCase{"half_pixel_vertices", {{2.5f, 3.5f}, {17.5f, 3.5f}, {2.5f, 20.5f}}},
+        TriCase{"sloped_edges", {{5, 2}, {40, 17}, {12, 40}}},
+        TriCase{"thin_sliver", {{1, 30}, {60, 31}, {1, 32}}},
+        TriCase{"fractional", {{3.25f, 1.75f}, {33.125f, 9.5f}, {7.0625f, 27.3125f}}}),
+    [](const ::testing::TestParamInfo<TriCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GpuPixels, two_triangles_sharing_an_edge_cover_every_pixel_once)
+{
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(GPU_RS_ALPHABLENDENABLE, 1);
+    dev->SetRenderState(GPU_RS_SRCBLEND, GPU_BLEND_ONE);
+    dev->SetRenderState(GPU_RS_DESTBLEND, GPU_BLEND_ONE);
+    const float a[3][2] = {{4, 4}, {36, 4}, {4, 36}};
+    const float b[3][2] = {{36, 4}, {36, 36}, {4, 36}};
+    tri(a, 0xFF404040);
+    tri(b, 0xFF404040);
+    std::vector<uint32_t> px = read();
+    for (int y = 4; y < 36; y++)
+        for (int x = 4; x < 36; x++) ASSERT_EQ(px[y * kW + x] & 0xFFFFFF, 0x404040u) << x << "," << y;
+}
+
+TEST_F(GpuPixels, counter_clockwise_culling_removes_screen_counter_clockwise_triangles)
+{
+    const float cw[3][2] = {{2, 2}, {20, 2}, {2, 20}};   // clockwise on a y-down screen
+    const float ccw[3][2] = {{30, 2}, {30, 20}, {48, 2}};
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(GPU_RS_CULLMODE, GPU_CULL_CCW);
+    tri(cw, 0xFFFFFFFF);
+    tri(ccw, 0xFFFFFFFF);
+    std::vector<uint32_t> px = read();
+    EXPECT_EQ(px[5 * kW + 5] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(px[5 * kW + 33] & 0xFFFFFF, 0u);
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(GPU_RS_CULLMODE, GPU_CULL_CW);
+    tri(cw, 0xFFFFFFFF);
+    tri(ccw, 0xFFFFFFFF);
+    px = read();
+    EXPECT_EQ(px[5 * kW + 5] & 0xFFFFFF, 0u);
+    EXPECT_EQ(px[5 * kW + 33] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GpuPixels, clear_with_rectangles_touches_only_them)
+{
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    GpuRect r[2] = {{2, 3, 10, 7}, {50, 40, 70, 60}};
+    dev->Clear(2, r, GPU_CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    std::vector<uint32_t> px = read();
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++) {
+            bool in = (x >= 2 && x < 10 && y >= 3 && y < 7) || (x >= 50 && y >= 40);
+            ASSERT_EQ(px[y * kW + x], in ? 0xFFFF0000u : 0xFF0000FFu) << x << "," << y;
+        }
+}
+
+TEST_F(GpuPixels, transformed_geometry_keeps_row_vector_left_handed_depth)
+{
+    // A quad at z = 2 in front of a z = 5 one: the nearer wins with a less-equal test.
+    struct V { float x, y, z; uint32_t c; };
+    GpuMatrix proj, id;
+    gpu_MatrixPerspectiveFovLH(&proj, 1.0f, float(kW) / kH, 1.0f, 100.0f);
+    gpu_MatrixIdentity(&id);
+    dev->SetTransform(GPU_TS_PROJECTION, &proj);
+    dev->SetTransform(GPU_TS_VIEW, &id);
+    dev->SetTransform(GPU_TS_WORLD, &id);
+    dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
+    dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_TRUE);
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    V near[4] = {{-1, -1, 2, 0xFFFF0000}, {-1, 1, 2, 0xFFFF0000}, {1, -1, 2, 0xFFFF0000}, {1, 1, 2, 0xFFFF0000}};
+    V far[4] = {{-5, -5, 5, 0xFF00FF00}, {-5, 5, 5, 0xFF00FF00}, {5, -5, 5, 0xFF00FF00}, {5, 5, 5, 0xFF00FF00}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, near, sizeof(V)), GPU_OK);
+    ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, far, sizeof(V)), GPU_OK);
+    std::vector<uint32_t> px = read();
+    EXPECT_EQ(px[(kH / 2) * kW + kW / 2], 0xFFFF0000u);
+    EXPECT_EQ(px[1 * kW + 1], 0xFF00FF00u);
+    // +y is up: a quad above the axis lands in the top rows.
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    V up[4] = {{-1, 0.5f, 2, 0xFF0000FF}, {-1, 1, 2, 0xFF0000FF}, {1, 0.5f, 2, 0xFF0000FF}, {1, 1, 2, 0xFF0000FF}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, up, sizeof(V)), GPU_OK);
+    px = read();
+    int top = 0, bottom = 0;
+    for (int y = 0; y < kH / 2; y++) top += px[y * kW + kW / 2] == 0xFF0000FFu;
+    for (int y = kH / 2; y < kH; y++) bottom += px[y * kW + kW / 2] == 0xFF0000FFu;
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(bottom, 0);
+}
+
+TEST(GpuRecord, recording_backend_logs_calls_in_order_without_gl)
+{
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    ASSERT_NE(sys, nullptr);
+    GpuPresentParams pp{};
+    pp.backBufferWidth = 32;
+    pp.backBufferHeight = 32;
+    pp.windowed = 1;
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    dev->StartRecording();
+    dev->SetRenderState(GPU_RS_ZENABLE, 0);
+    dev->BeginScene();
+    dev->EndScene();
+    dev->Present(nullptr);
+    ASSERT_EQ(dev->record().size(), 4u);
+    EXPECT_EQ(dev->record()[0], "SetRenderState 7 0");
+    EXPECT_EQ(dev->record()[1], "BeginScene");
+    EXPECT_EQ(dev->record()[3], "Present");
+    dev->Release();
+    sys->Release();
+}
+
+TEST(GpuRecord, reset_refuses_while_default_pool_objects_live_and_after_simulated_loss)
+{
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    GpuPresentParams pp{};
+    pp.backBufferWidth = 32;
+    pp.backBufferHeight = 32;
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    GpuVertexBuffer* vb = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(400, GPU_USAGE_DYNAMIC | GPU_USAGE_WRITEONLY, 0x2C4, GPU_POOL_DEFAULT, &vb), GPU_OK);
+    dev->SimulateLoss();
+    EXPECT_EQ(dev->TestCooperativeLevel(), GPU_ERR_DEVICELOST);
+    EXPECT_EQ(dev->Reset(&pp), GPU_ERR_DEVICELOST);
+    dev->SimulateRegain();
+    EXPECT_EQ(dev->TestCooperativeLevel(), GPU_ERR_DEVICENOTRESET);
+    EXPECT_EQ(dev->Reset(&pp), GPU_ERR_INVALIDCALL);
+    vb->Release();
+    EXPECT_EQ(dev->Reset(&pp), GPU_OK);
+    EXPECT_EQ(dev->TestCooperativeLevel(), GPU_OK);
+    dev->Release();
+    sys->Release();
+}
+
+TEST(GpuRecord, buffer_locks_check_ranges_and_refuse_a_second_lock)
+{
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    GpuPresentParams pp{};
+    pp.backBufferWidth = 8;
+    pp.backBufferHeight = 8;
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    GpuVertexBuffer* vb = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(100, GPU_USAGE_WRITEONLY, 0, GPU_POOL_MANAGED, &vb), GPU_OK);
+    uint8_t* p = nullptr;
+    EXPECT_EQ(vb->Lock(90, 20, &p, 0), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(vb->Lock(0, 0, &p, GPU_LOCK_READONLY), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(vb->Lock(10, 20, &p, 0), GPU_OK);
+    uint8_t* q = nullptr;
+    EXPECT_EQ(vb->Lock(0, 4, &q, 0), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(vb->Unlock(), GPU_OK);
+    EXPECT_EQ(vb->Unlock(), GPU_ERR_INVALIDCALL);
+    vb->Release();
+    dev->Release();
+    sys->Release();
+}
+
+} // namespace
+
+namespace {
+
+struct StrideCase { uint32_t fvf, stride; };
+class GpuLayouts : public ::testing::TestWithParam<StrideCase> {};
+TEST_P(GpuLayouts, every_layout_the_game_uses_has_its_stride)
+{
+    EXPECT_EQ(gpu_FvfStride(GetParam().fvf), GetParam().stride);
+}
+INSTANTIATE_TEST_SUITE_P(Game, GpuLayouts,
+                         ::testing::Values(StrideCase{0x2C4, 40}, StrideCase{0x2C2, 36}, StrideCase{0x242, 32},
+                                           StrideCase{0x142, 24}, StrideCase{0x1C2, 28}, StrideCase{0x252, 44},
+                                           StrideCase{0x256, 48}, StrideCase{0x212, 40}, StrideCase{0x1404C4, 64},
+                                           StrideCase{0x444, 52}));
+
+// One stage set-up drawn over a screen quad with diffuse 0x80402010 and specular
+// 0x00101010, texture factor 0xC0FF8000: the colour and alpha that come out.
+struct StageCase {
+    const char* name;
+    uint32_t cop, c1, c2, aop, a1, a2;
+    uint32_t stage1;        // 0: one stage; else stage 1 colour op with CURRENT and TFACTOR
+    bool temp, specular;
+    uint32_t want;          // 0xAARRGGBB, within 2 per channel
+};
+
+class GpuCombiner : public GpuPixels, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(GpuCombiner, stage_operations_follow_the_d3d_rules)
+{
+    const StageCase& c = GetParam();
+    struct V { float x, y, z, rhw; uint32_t d, s; };
+    dev->SetVertexShader(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_SPECULAR);
+    dev->SetRenderState(GPU_RS_TEXTUREFACTOR, 0xC0FF8000u);
+    dev->SetRenderState(GPU_RS_SPECULARENABLE, c.specular ? 1 : 0);
+    dev->SetTextureStageState(0, GPU_TSS_COLOROP, c.cop);
+    dev->SetTextureStageState(0, GPU_TSS_COLORARG1, c.c1);
+    dev->SetTextureStageState(0, GPU_TSS_COLORARG2, c.c2);
+    dev->SetTextureStageState(0, GPU_TSS_ALPHAOP, c.aop);
+    dev->SetTextureStageState(0, GPU_TSS_ALPHAARG1, c.a1);
+    dev->SetTextureStageState(0, GPU_TSS_ALPHAARG2, c.a2);
+    dev->SetTextureStageState(0, GPU_TSS_RESULTARG, c.temp ? GPU_TA_TEMP : GPU_TA_CURRENT);
+    if (c.stage1) {
+        dev->SetTextureStageState(1, GPU_TSS_COLOROP, c.stage1);
+        dev->SetTextureStageState(1, GPU_TSS_COLORARG1, c.temp ? GPU_TA_TEMP : GPU_TA_CURRENT);
+        dev->SetTextureStageState(1, GPU_TSS_COLORARG2, GPU_TA_TFACTOR);
+        dev->SetTextureStageState(1, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
+        dev->SetTextureStageState(1, GPU_TSS_ALPHAARG1, GPU_TA_CURRENT);
+    }
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
+    V q[4] = {{0, 0, 0.5f, 1, 0x80402010u, 0x00101010u}, {16, 0, 0.5f, 1, 0x80402010u, 0x00101010u},
+              {0, 16, 0.5f, 1, 0x80402010u, 0x00101010u}, {16, 16, 0.5f, 1, 0x80402010u, 0x00101010u}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V)), GPU_OK);
+    uint32_t p = read()[8 * kW + 8];
+    for (int sh = 0; sh < 32; sh += 8)
+        EXPECT_NEAR(int((p >> sh) & 255), int((c.want >> sh) & 255), 2) << c.name << " channel " << sh;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, GpuCombiner,
+    ::testing::Values(
+        // CURRENT on stage 0 is the diffuse colour.
+        StageCase{"current_on_stage0_is_diffuse", GPU_TOP_SELECTARG1, GPU_TA_CURRENT, 0, GPU_TOP_SELECTARG1, GPU_TA_CURRENT, 0, 0, false, false, 0x80402010},
+        StageCase{"modulate2x_doubles", GPU_TOP_MODULATE2X, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_SELECTARG1, GPU_TA_TFACTOR, 0, 0, false, false, 0xC0802000},
+        StageCase{"modulate4x_clamps_each_stage", GPU_TOP_MODULATE4X, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_MODULATE, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, 0, false, false, 0x60FF4000},
+        StageCase{"alpha_replicate", GPU_TOP_SELECTARG1, GPU_TA_TFACTOR | GPU_TA_ALPHAREPLICATE, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0x80C0C0C0},
+        StageCase{"complement", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE | GPU_TA_COMPLEMENT, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0x80BFDFEF},
+        StageCase{"dot_product_to_all_channels", GPU_TOP_DOTPRODUCT3, GPU_TA_TFACTOR, GPU_TA_TFACTOR, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0xFFFFFFFF},
+        StageCase{"subtract_clamps_at_zero", GPU_TOP_SUBTRACT, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0x80000010},
+        StageCase{"specular_added_after_the_stages", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, true, 0x80503020},
+        StageCase{"temp_result_feeds_a_later_stage", GPU_TOP_SELECTARG1, GPU_TA_TFACTOR, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_MODULATE, true, false, 0x80FF4000},
+        StageCase{"second_stage_adds_to_current", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_ADD, false, false, 0x80FFA010}),
+    [](const ::testing::TestParamInfo<StageCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GpuPixels, a_directional_light_lights_a_facing_quad_with_the_material_colour)
+{
+    struct V { float x, y, z, nx, ny, nz; };
+    GpuMatrix proj, id;
+    gpu_MatrixPerspectiveFovLH(&proj, 1.0f, float(kW) / kH, 1.0f, 100.0f);
+    gpu_MatrixIdentity(&id);
+    dev->SetTransform(GPU_TS_PROJECTION, &proj);
+    dev->SetTransform(GPU_TS_VIEW, &id);
+    dev->SetTransform(GPU_TS_WORLD, &id);
+    dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_NORMAL);
+    dev->SetRenderState(GPU_RS_LIGHTING, 1);
+    dev->SetRenderState(GPU_RS_AMBIENT, 0xFF202020u);
+    GpuMaterial mat{};
+    mat.diffuse = {1, 0, 0, 1};
+    mat.ambient = {0, 0, 1, 1};
+    dev->SetMaterial(&mat);
+    GpuLight l{};
+    l.type = GPU_LIGHT_DIRECTIONAL;
+    l.diffuse = {1, 1, 1, 1};
+    l.direction = {0, 0, 1}; // shining away from the eye, onto the quad's front
+    ASSERT_EQ(dev->SetLight(1000, &l), GPU_OK); // any index of the large space
+    dev->LightEnable(1000, 1);
+    V q[4] = {{-2, -2, 5, 0, 0, -1}, {-2, 2, 5, 0, 0, -1}, {2, -2, 5, 0, 0, -1}, {2, 2, 5, 0, 0, -1}};
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V)), GPU_OK);
+    uint32_t p = read()[(kH / 2) * kW + kW / 2];
+    EXPECT_NEAR(int((p >> 16) & 255), 255, 1);
+    EXPECT_NEAR(int(p & 255), 0x20, 2); // ambient 0x20 times the blue ambient material
+    dev->LightEnable(1000, 0);
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
+    dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V));
+    p = read()[(kH / 2) * kW + kW / 2];
+    EXPECT_NEAR(int((p >> 16) & 255), 0, 1);
+}
+
+GpuResult refuseAll(GpuDevice*, void* calls)
+{
+    ++*static_cast<int*>(calls);
+    return GPU_ERR_UNSUPPORTEDCOLOROPERATION;
+}
+
+TEST_F(GpuPixels, validate_device_accepts_the_fixed_stages_and_takes_an_injected_refusal)
+{
+    uint32_t passes = 0;
+    EXPECT_EQ(dev->ValidateDevice(&passes), GPU_OK);
+    EXPECT_EQ(passes, 1u);
+    dev->SetTextureStageState(0, GPU_TSS_COLOROP, GPU_TOP_BUMPENVMAP);
+    EXPECT_EQ(dev->ValidateDevice(&passes), GPU_ERR_UNSUPPORTEDCOLOROPERATION);
+    dev->SetTextureStageState(0, GPU_TSS_COLOROP, GPU_TOP_MODULATE);
+    int calls = 0;
+    dev->SetValidateHook(refuseAll, &calls);
+    EXPECT_EQ(dev->ValidateDevice(&passes), GPU_ERR_UNSUPPORTEDCOLOROPERATION);
+    EXPECT_EQ(calls, 1);
+    dev->SetValidateHook(nullptr, nullptr);
+}
+
+TEST_F(GpuPixels, programs_are_cached_by_state_key)
+{
+    const float t[3][2] = {{0, 0}, {10, 0}, {0, 10}};
+    tri(t, 0xFFFFFFFF);
+    uint32_t n = dev->programCount();
+    tri(t, 0xFFFFFFFF);
+    dev->SetRenderState(GPU_RS_ALPHATESTENABLE, 1);
+    tri(t, 0xFFFFFFFF);
+    EXPECT_EQ(dev->programCount(), n + 1);
+    dev->SetRenderState(GPU_RS_ALPHATESTENABLE, 0);
+    tri(t, 0xFFFFFFFF);
+    EXPECT_EQ(dev->programCount(), n + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GpuPixels, a_viewport_depth_range_puts_its_geometry_in_front)
+{
+    // The near viewport of first-person models: depth 0 to 0.1 wins over the world's range.
+    struct V { float x, y, z; uint32_t c; };
+    GpuMatrix proj, id;
+    gpu_MatrixPerspectiveFovLH(&proj, 1.0f, float(kW) / kH, 1.0f, 100.0f);
+    gpu_MatrixIdentity(&id);
+    dev->SetTransform(GPU_TS_PROJECTION, &proj);
+    dev->SetTransform(GPU_TS_VIEW, &id);
+    dev->SetTransform(GPU_TS_WORLD, &id);
+    dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
+    dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_TRUE);
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    V nearWorld[4] = {{-1, -1, 2, 0xFFFF0000}, {-1, 1, 2, 0xFFFF0000}, {1, -1, 2, 0xFFFF0000}, {1, 1, 2, 0xFFFF0000}};
+    V farModel[4] = {{-9, -9, 50, 0xFF00FF00}, {-9, 9, 50, 0xFF00FF00}, {9, -9, 50, 0xFF00FF00}, {9, 9, 50, 0xFF00FF00}};
+    dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, nearWorld, sizeof(V));
+    GpuViewport vp{0, 0, kW, kH, 0.0f, 0.1f};
+    ASSERT_EQ(dev->SetViewport(&vp), GPU_OK);
+    dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, farModel, sizeof(V));
+    EXPECT_EQ(read()[(kH / 2) * kW + kW / 2], 0xFF00FF00u);
+    GpuViewport bad{10, 10, kW, kH, 0, 1};
+    EXPECT_EQ(dev->SetViewport(&bad), GPU_ERR_INVALIDCALL);
+}
+
+TEST_F(GpuPixels, a_sub_viewport_clips_screen_vertices_and_clears)
+{
+    GpuViewport vp{16, 8, 32, 24, 0.0f, 1.0f};
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(dev->SetViewport(&vp), GPU_OK);
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    const float t[3][2] = {{0, 0}, {60, 0}, {0, 44}};
+    tri(t, 0xFFFFFFFF);
+    std::vector<uint32_t> px = read();
+    EXPECT_EQ(px[2 * kW + 2], 0xFF000000u);      // outside: untouched
+    EXPECT_EQ(px[10 * kW + 20], 0xFFFFFFFFu);    // inside and under the triangle
+    EXPECT_EQ(px[30 * kW + 46], 0xFF0000FFu);    // inside, cleared, not under the triangle
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// libpng's simplified interface: no setjmp reaches our code.
+#include "platform/png.h"
+
+#include <png.h>
+
+#include <cstring>
+
+bool platpng_IsPng(const uint8_t* data, size_t size)
+{
+    static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return data && size >= 8 && std::memcmp(data, kSig, 8) == 0;
+}
+
+int32_t platpng_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint32_t* width,
+                       uint32_t* height, std::vector<uint32_t>* pixels)
+{
+    if (!platpng_IsPng(data, size) || !width || !height || !pixels) return PLATPNG_ERR_FORMAT;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data, size)) return PLATPNG_ERR_FORMAT;
+    if (img.width == 0 || img.height == 0 || img.width > maxSide || img.height > maxSide) {
+        png_image_free(&img);
+        return PLATPNG_ERR_SIZE;
+    }
+    // BGRA bytes in memory are 0xAARRGGBB words on a little-endian machine.
+    img.format = PNG_FORMAT_BGRA;
+    pixels->assign(size_t(img.width) * img.height, 0);
+    if (!png_image_finish_read(&img, nullptr, pixels->data(), int32_t(img.width * 4), nullptr)) {
+        png_image_free(&img);
+        pixels->clear();
+        return PLATPNG_ERR_FORMAT;
+    }
+    *width = img.width;
+    *height = img.height;
+    png_image_free(&img);
+    return PLATPNG_OK;
+}
+
+std::vector<uint8_t> platpng_Encode(const uint32_t* pixels, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> out;
+    if (!pixels || !width || !height) return out;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = width;
+    img.height = height;
+    img.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t bytes = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &bytes, 0, pixels, int32_t(width * 4), nullptr))
+        return out;
+    out.resize(bytes);
+    if (!png_image_write_to_memory(&img, out.data(), &bytes, 0, pixels, int32_t(width * 4), nullptr))
+        out.clear();
+    else
+        out.resize(bytes);
+    return out;
+}

@@ -1,0 +1,45 @@
+#include "platform/process.h"
+
+#include "platform/files.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+extern char** environ;
+
+int plat_SpawnProcess(const char* program, const char* const* argv, bool wait, int* exitCode)
+{
+    if (!program || !*program)
+        return -1;
+    char path[4096];
+    const char* use = program;
+    bool local = plat_ResolvePath(program, path, sizeof path);
+    if (local)
+        use = path;
+    const char* fallback[2] = {program, nullptr};
+    char* const* args = const_cast<char* const*>(argv ? argv : fallback);
+    pid_t pid = 0;
+    int rc = local ? posix_spawn(&pid, use, nullptr, nullptr, args, environ)
+                   : posix_spawnp(&pid, use, nullptr, nullptr, args, environ);
+    if (rc != 0) {
+        std::fprintf(stderr, "process: cannot start \"%s\": %s\n", program, std::strerror(rc));
+        return -1;
+    }
+    if (wait) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // posix_spawn reports a missing program only through the child's status 127.
+        if (code == 127)
+            std::fprintf(stderr, "process: \"%s\" did not start (status 127)\n", program);
+        if (exitCode)
+            *exitCode = code;
+    }
+    return 0;
+}

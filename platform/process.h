@@ -1,0 +1,12 @@
+#pragma once
+// Starting outside programs (the video player, the updater, the browser).
+// The program is looked up in the working folder first (case-insensitively,
+// as data names are), then on the search path. Arguments are passed as they
+// are, never through a shell.
+#include <cstdint>
+
+// Starts program with argv (argv[0] included, null-terminated). With wait, waits
+// for it to end and stores its exit code in exitCode (when given). Result: 0
+// when it was started, -1 when it could not be (a missing program is logged to
+// stderr; the caller goes on as for any failed start).
+int plat_SpawnProcess(const char* program, const char* const* argv, bool wait, int* exitCode);

@@ -1,0 +1,55 @@
+#pragma once
+// A temporary working folder for terrain file tests: made fresh, entered, and
+// left (and removed) afterwards. The file manager sees it as loose files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/files/file.h"
+#include "foundation/memory/mem.h"
+#include "terrain_fx/terrain/polytrn.h"
+#include "terrain_fx/terrain/polytrn_data.h"
+
+class TrnFiles : public ::testing::Test {
+protected:
+    std::filesystem::path dir, back;
+
+    void SetUp() override
+    {
+        if (!mem_MainHeap()->base) {
+            ASSERT_EQ(mem_Init(), 0);
+        }
+        file_Init();
+        back = std::filesystem::current_path();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            c = c == '/' ? '_' : c; // parameterised names carry "/n"
+        dir = std::filesystem::temp_directory_path() /
+              ("trn_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" + name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        polytrn_Free();
+        polytrn_data = PolytrnData{};
+        polytrn_data.terrainColor = 0x808080;
+    }
+    void TearDown() override
+    {
+        polytrn_Free();
+        std::filesystem::current_path(back);
+        std::filesystem::remove_all(dir);
+    }
+    void put(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_TRUE(f);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    void putText(const std::string& name, const std::string& text) { put(name, {text.begin(), text.end()}); }
+};

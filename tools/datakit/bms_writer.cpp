@@ -1,0 +1,245 @@
+#include "tools/datakit/bms_writer.h"
+
+#include <cstring>
+
+namespace {
+
+struct Out {
+    std::vector<uint8_t>& b;
+    void u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+    void u16(uint32_t v)
+    {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            u8(v >> (8 * i));
+    }
+    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+    // A text in a fixed field, zero-padded, cut to the field.
+    void text(const std::string& s, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+    }
+    void zero(size_t n) { b.insert(b.end(), n, 0); }
+};
+
+void object(Out& o, const DkBmsObject& r)
+{
+    size_t start = o.b.size();
+    o.i32(r.itemId);
+    o.i32(r.nameNumber);
+    o.u32(r.missionId);
+    o.u32(r.placeFlags);
+    o.i32(r.x);
+    o.i32(r.y);
+    o.i32(r.z);
+    o.i32(r.radius);
+    o.i32(r.aiPercent);
+    o.i32(r.aiSight);
+    o.i32(r.aiValue2);
+    o.i32(r.aiRange2);
+    o.i32(r.aiBaseRange);
+    o.u16(static_cast<uint16_t>(r.heading));
+    o.u16(static_cast<uint16_t>(r.pitch));
+    o.u16(static_cast<uint16_t>(r.aiFov));
+    for (int16_t t : r.aiTime)
+        o.u16(static_cast<uint16_t>(t));
+    o.u8(r.alert);
+    o.u8(r.team);
+    for (int8_t v : {r.maxPlayers, r.minPlayers, r.aiByte1, r.aiByte2, r.group, r.path, r.pathPoint, r.aiAngle,
+                     r.missionValue})
+        o.u8(static_cast<uint8_t>(v));
+    o.zero(7);
+    o.i32(r.aiTime5);
+    o.i32(r.waypoint);
+    o.zero(5);
+    o.u32(r.markerWord);
+    o.zero(8);
+    o.u32(r.aiWordA);
+    o.u32(r.aiWordB);
+    o.text(r.markerText, 31);
+    o.zero(1);
+    o.u8(r.link);
+    o.u8(r.scoreTarget);
+    o.zero(5);
+    o.i32(r.aiRange1);
+    o.zero(16);
+    (void)start;
+}
+
+int32_t count(int32_t override, size_t n) { return override != -1 ? override : static_cast<int32_t>(n); }
+
+} // namespace
+
+std::vector<uint8_t> dkbms_Object(const DkBmsObject& r)
+{
+    std::vector<uint8_t> b;
+    Out o{b};
+    object(o, r);
+    return b;
+}
+
+std::vector<uint8_t> dkbms_Build(const DkBmsMission& m)
+{
+    std::vector<uint8_t> b;
+    Out o{b};
+    o.text("BMS", 3);
+    o.u8(static_cast<uint8_t>(m.version));
+    o.text(m.name, 64);
+    o.text(m.terrain, 16);
+    o.text(m.sound, 32);
+    o.text(m.loadout, 16);
+    o.i32(m.camo);
+    o.u32(m.flags);
+    o.zero(8);
+    o.zero(16); // fire missions, terrain value, fog level, fog colour
+    o.i32(count(m.countOverride[0], m.items.size()));
+    o.i32(count(m.countOverride[1], m.decorations.size()));
+    o.i32(count(m.countOverride[2], m.markers.size()));
+    o.i32(count(m.countOverride[3], m.organics.size()));
+    o.zero(8);  // tuning bound, precipitation
+    o.zero(32); // win and lose messages, unread
+    o.text(m.terrain2, 31);
+    o.zero(1 + 8 + 2 + 2 + 16);
+    o.text(m.mapImage, 32);
+    o.zero(244 + 8 + 52);
+    for (const auto* list : {&m.items, &m.decorations, &m.markers, &m.organics})
+        for (const DkBmsObject& r : *list)
+            object(o, r);
+    for (size_t i = 0; i < 128; ++i) {
+        DkBmsPath p = i < m.paths.size() ? m.paths[i] : DkBmsPath{};
+        o.u32(p.flags);
+        o.u32(static_cast<uint32_t>(count(p.countOverride, p.markers.size())));
+        for (size_t k = 0; k < 32; ++k)
+            o.u32(k < p.markers.size() ? p.markers[k] : 0);
+    }
+    for (size_t g = 0; g < 64; ++g) {
+        auto word = [&](int n) { return g < m.groupWords[n].size() ? m.groupWords[n][g] : 0u; };
+        o.u32(word(0));
+        o.zero(4);
+        o.u32(word(1));
+        o.u32(word(2));
+        o.zero(16);
+    }
+    o.zero(32 * 20);
+    o.u32(m.events);
+    o.u32(m.triggers);
+    o.u32(m.actions);
+    o.zero(size_t(m.events) * 24 + size_t(m.triggers) * 32 + size_t(m.actions) * 32);
+    o.u32(static_cast<uint32_t>(m.boxes.size()));
+    for (const DkBmsBox& box : m.boxes) {
+        for (int32_t v : box.min)
+            o.i32(v);
+        for (int32_t v : box.max)
+            o.i32(v);
+        o.u32(box.kind);
+        o.u32(box.value[0]);
+        o.u32(box.value[1]);
+    }
+    return b;
+}
+
+void dkbms_SetBoxMission(DkBmsBox& box, const std::string& name)
+{
+    uint8_t bytes[8] = {};
+    std::memcpy(bytes, name.data(), name.size() < 8 ? name.size() : 8);
+    for (int w = 0; w < 2; ++w)
+        box.value[w] = uint32_t(bytes[w * 4]) | uint32_t(bytes[w * 4 + 1]) << 8 | uint32_t(bytes[w * 4 + 2]) << 16 |
+                       uint32_t(bytes[w * 4 + 3]) << 24;
+}
+
+DkBmsMission dkbms_Sample()
+{
+    constexpr int32_t U = 65536;
+    DkBmsMission m;
+    m.name = "Sample Mission";
+    m.terrain = "sample.trn";
+    m.mapImage = "samplemap.tga";
+    DkBmsObject jeep;
+    jeep.itemId = 2000;
+    jeep.missionId = 10;
+    jeep.x = 520 * U;
+    jeep.y = 500 * U;
+    jeep.group = 6;
+    jeep.team = 2;
+    jeep.aiPercent = 80;
+    jeep.aiSight = 100;
+    jeep.aiBaseRange = 150;
+    m.items.push_back(jeep);
+    for (int i = 0; i < 3; ++i) {
+        DkBmsObject flag;
+        flag.itemId = 4091 + 2 * i;
+        flag.missionId = 11 + i;
+        flag.x = (480 + 10 * i) * U;
+        flag.y = 470 * U;
+        flag.team = static_cast<uint8_t>(i + 1);
+        m.items.push_back(flag);
+    }
+    DkBmsObject bunker;
+    bunker.itemId = 3000;
+    bunker.missionId = 20;
+    bunker.x = 500 * U;
+    bunker.y = 520 * U;
+    bunker.heading = 0;
+    m.decorations.push_back(bunker);
+    // Markers 0 and 1 span the box; 2 and 3 are the patrol path.
+    for (int i = 0; i < 4; ++i) {
+        DkBmsObject mark;
+        mark.itemId = i < 2 ? 6013 : 6005;
+        mark.missionId = 30 + i;
+        mark.x = (i < 2 ? 490 + 30 * i : 505 + 10 * i) * U;
+        mark.y = (i < 2 ? 490 + 30 * i : 505) * U;
+        mark.pathPoint = static_cast<int8_t>(i);
+        mark.waypoint = i;
+        mark.aiTime[0] = 2;
+        m.markers.push_back(mark);
+    }
+    DkBmsObject start;
+    start.itemId = 5305;
+    start.missionId = 1;
+    start.x = 500 * U;
+    start.y = 500 * U;
+    start.placeFlags = 0x40;
+    m.organics.push_back(start);
+    for (int i = 0; i < 3; ++i) {
+        DkBmsObject soldier;
+        soldier.itemId = 4200;
+        soldier.missionId = 2 + i;
+        soldier.x = (505 + 2 * i) * U;
+        soldier.y = 510 * U;
+        soldier.group = 5;
+        soldier.team = 2;
+        soldier.path = 1;
+        soldier.aiPercent = 50;
+        soldier.aiSight = 100;
+        soldier.aiFov = 120;
+        soldier.aiTime[0] = 3;
+        soldier.placeFlags = 0x1 | 0x100;
+        m.organics.push_back(soldier);
+    }
+    m.paths.resize(2);
+    m.paths[1].markers = {2, 3};
+    DkBmsBox box;
+    box.min[0] = 520 * U; // swapped on purpose: the loader puts it in order
+    box.max[0] = 490 * U;
+    box.min[1] = 490 * U;
+    box.max[1] = 520 * U;
+    box.max[2] = 50 * U;
+    box.kind = 1;
+    box.value[0] = 2;
+    m.boxes.push_back(box);
+    DkBmsBox exit;
+    exit.min[0] = 600 * U;
+    exit.max[0] = 610 * U;
+    exit.min[1] = 600 * U;
+    exit.max[1] = 610 * U;
+    exit.max[2] = 50 * U;
+    exit.kind = 3;
+    dkbms_SetBoxMission(exit, "mission2");
+    m.boxes.push_back(exit);
+    return m;
+}

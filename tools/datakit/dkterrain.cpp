@@ -1,0 +1,245 @@
+#include "tools/datakit/dkterrain.h"
+
+#include "tools/datakit/deffile.h"
+#include "tools/datakit/pcx.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void put16(DkBytes& b, uint32_t v)
+{
+    b.push_back((uint8_t)v);
+    b.push_back((uint8_t)(v >> 8));
+}
+void put32(DkBytes& b, uint32_t v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// Fields packed from the least significant bit of each byte on.
+struct BitWriter {
+    DkBytes& out;
+    uint64_t acc = 0;
+    int bits = 0;
+    void put(uint32_t v, int n)
+    {
+        acc |= (uint64_t)(v & ((1u << n) - 1)) << bits;
+        bits += n;
+        while (bits >= 8) {
+            out.push_back((uint8_t)acc);
+            acc >>= 8;
+            bits -= 8;
+        }
+    }
+    void toByte()
+    {
+        if (bits)
+            put(0, 8 - bits);
+    }
+    void toWord()
+    {
+        toByte();
+        while (out.size() % 4)
+            out.push_back(0);
+    }
+};
+
+const char* const kSurfaceNames[20] = {
+    "TSD_NULL", "TSD_DIRT", "TSD_GRASS", "TSD_SNOW", "TSD_CEMENT", "TSD_SAND", "TSD_PACKEDDIRT",
+    "TSD_UNDERWATER", "TSD_RAILROAD", "TSD_MUD", "TSD_ICE", "TSD_QUICKSAND", "TSD_STONE", "TSD_WOOD",
+    "TSD_METAL", "TSD_GLASS", "TSD_CLOTH", "TSD_FOLIAGE", "TSD_HMETAL", "TSD_FLESH",
+};
+
+uint8_t hillByte(int row, int col)
+{
+    // A few long waves: hills about 150 units apart, nothing steeper than a slope
+    // a person can walk; the same bytes on every machine (no library randomness).
+    double r = row * (2.0 * kPi / 1024.0), c = col * (2.0 * kPi / 1024.0);
+    double h = 0.5 * std::sin(2 * c + 0.5) * std::cos(r) + 0.3 * std::sin(3 * r + 1.3 * std::sin(c)) +
+               0.2 * std::cos(4 * c - 3 * r);
+    int v = (int)std::lround(104 + 60 * h);
+    return (uint8_t)(v < 8 ? 8 : v > 200 ? 200 : v);
+}
+
+} // namespace
+
+DkBytes dkterrain_Lines(const std::vector<std::string>& lines) { return dkdef_Build(dkdef_Lines(lines), 0); }
+
+DkBytes dkterrain_DepthMap(uint8_t (*byte)(int row, int col))
+{
+    DkBytes b(1024 * 1024);
+    for (int r = 0; r < 1024; ++r)
+        for (int c = 0; c < 1024; ++c)
+            b[r * 1024 + c] = byte(r, c);
+    return b;
+}
+
+DkBytes dkterrain_HillyDepth() { return dkterrain_DepthMap(hillByte); }
+
+DkBytes dkterrain_Tga32(int width, int height, const std::vector<uint32_t>& texels)
+{
+    DkBytes b;
+    b.push_back(0); // no id
+    b.push_back(0); // no colour map
+    b.push_back(2); // uncompressed true colour
+    for (int k = 0; k < 5; ++k)
+        b.push_back(0);
+    put16(b, 0);
+    put16(b, 0);
+    put16(b, (uint32_t)width);
+    put16(b, (uint32_t)height);
+    b.push_back(32);
+    b.push_back(0x28); // 8 alpha bits, top row first
+    for (int k = 0; k < width * height; ++k) {
+        uint32_t c = k < (int)texels.size() ? texels[k] : 0;
+        b.push_back((uint8_t)c);         // blue
+        b.push_back((uint8_t)(c >> 8));  // green
+        b.push_back((uint8_t)(c >> 16)); // red
+        b.push_back((uint8_t)(c >> 24)); // alpha
+    }
+    return b;
+}
+
+DkBytes dkterrain_Pcx8(int width, int height, const std::vector<uint8_t>& pixels)
+{
+    std::vector<uint8_t> greys(768);
+    for (int k = 0; k < 768; ++k)
+        greys[k] = (uint8_t)(k / 3);
+    return dkpcx_Build((uint32_t)width, (uint32_t)height, pixels, greys);
+}
+
+DkBytes dkterrain_Tsd(const std::vector<DkTsdEntry>& entries, uint32_t seed)
+{
+    std::vector<std::string> lines = {"; surface of each tile strip cell"};
+    for (const DkTsdEntry& e : entries)
+        lines.push_back("INDEX_" + std::to_string(e.cell) + " " + kSurfaceNames[e.surface % 20]);
+    return dkdef_Build(dkdef_Lines(lines), seed);
+}
+
+DkBytes dkterrain_Til(const std::vector<DkTile>& tiles)
+{
+    DkBytes b = {'0', 'l', 'i', 't'};
+    uint32_t n = (uint32_t)tiles.size();
+    put32(b, n);
+    put32(b, n * 12 + 16);
+    put32(b, 0);
+    for (const DkTile& t : tiles) {
+        put32(b, (uint32_t)t.x);
+        put32(b, (uint32_t)t.y);
+        b.push_back(t.cell);
+        b.push_back(t.orient);
+        put16(b, 0);
+    }
+    return b;
+}
+
+DkBytes dkterrain_LodStream()
+{
+    DkBytes b = {'C', 'P', 'T', '0'};
+    put16(b, 0);
+    put16(b, 1); // one level stored
+    b.resize(160, 0);
+    // Level 0: one tile of 1024 samples, shared; its four corners.
+    BitWriter w{b};
+    const int W = 11;
+    w.put(0, 10);
+    w.put(0, 10);
+    w.put(4, 16); // vertices
+    w.put(W, 4);
+    w.put(8, 7);  // strips
+    w.put(1, 1);  // shared
+    w.put(8, 8);  // indices per group
+    const int corner[4][2] = {{0, 0}, {1024, 0}, {0, 1024}, {1024, 1024}};
+    for (const auto& v : corner) {
+        w.put((uint32_t)v[0], W);
+        w.put((uint32_t)v[1], W);
+    }
+    w.toWord();
+    for (int s = 0; s < 8; ++s) {
+        w.toByte();
+        w.put(4, 16); // indices
+        w.put(4, 15); // vertex range
+        w.put(1, 1);  // triangle strip
+        w.put(2, 4);  // one group: width 2, base 0
+        w.put(0, 12);
+        for (uint32_t i = 0; i < 4; ++i)
+            w.put(i, 2);
+    }
+    w.toWord();
+    return b;
+}
+
+DkTerrainFiles dkterrain_Hilly(const std::string& base)
+{
+    DkTerrainFiles t;
+    auto add = [&](const std::string& name, DkBytes bytes) { t.files.push_back({name, std::move(bytes), false, false}); };
+
+    // Colour: grass green shading to brown on the heights, fully opaque.
+    DkBytes depth = dkterrain_HillyDepth();
+    std::vector<uint32_t> colour(1024 * 1024);
+    for (int k = 0; k < 1024 * 1024; ++k) {
+        uint32_t h = depth[k];
+        colour[k] = 0xFF000000u | (40 + h / 2) << 16 | (120 - h / 4) << 8 | 30;
+    }
+    // Surface map at a quarter of the array: grass, dirt on the heights, sand low.
+    std::vector<uint8_t> chars(256 * 256);
+    for (int r = 0; r < 256; ++r)
+        for (int c = 0; c < 256; ++c) {
+            uint8_t h = depth[(r * 4) * 1024 + c * 4];
+            chars[r * 256 + c] = h > 160 ? 1 : h < 40 ? 5 : 2;
+        }
+    std::vector<uint8_t> foliage(256 * 256);
+    for (int k = 0; k < 256 * 256; ++k)
+        foliage[k] = chars[k] == 2 ? 3 : 0;
+    std::vector<uint32_t> detail(64 * 64), strip(256 * 64);
+    for (int k = 0; k < 64 * 64; ++k)
+        detail[k] = 0xFF808080u + ((k * 37) % 16) * 0x010101u;
+    for (int k = 0; k < 256 * 64; ++k)
+        strip[k] = (k % 256) < 128 ? 0xFF505050u : 0xFF806040u; // road, wooden planks
+
+    add(base + ".trn",
+        dkterrain_Lines({
+            "; " + base + ": a small hilly terrain of one 1024 x 1024 height array",
+            "polytrn_depthmap " + base + ".dep",
+            "polytrn_colormap " + base + ".tga",
+            "polytrn_detailmap " + base + "_det.tga",
+            "polytrn_charmap " + base + "_chr.pcx",
+            "polytrn_foliagemap " + base + "_fol.pcx",
+            "polytrn_polydata " + base + ".lod",
+            "polytrn_tilestrip " + base + "_strip.tga",
+            "polytrn_tileinfo " + base,
+            "polytrn_scale 128",
+            "polytrn_detaildensity 128",
+            "polytrn_origin 0, 0",
+            "polytrn_sectorcount 2",
+            "polytrn_sectors 1, 3",
+            "polytrn_sectors 2, 4",
+            "polytrn_wrapx 1",
+            "polytrn_wrapy 1",
+            "foliage",
+            "graphic grass01.tga",
+            "match 2",
+            "color_lower 0",
+            "color_upper 16777215",
+            "end",
+        }));
+    add(base + ".dep", std::move(depth));
+    add(base + ".tga", dkterrain_Tga32(1024, 1024, colour));
+    add(base + "_det.tga", dkterrain_Tga32(64, 64, detail));
+    add(base + "_chr.pcx", dkterrain_Pcx8(256, 256, chars));
+    add(base + "_fol.pcx", dkterrain_Pcx8(256, 256, foliage));
+    add(base + ".lod", dkterrain_LodStream());
+    add(base + "_strip.tga", dkterrain_Tga32(256, 64, strip));
+    add(base + "_strip.TSD", dkterrain_Tsd({{0, 4}, {1, 4}, {2, 13}, {3, 13}}, SWA_DEF_SEED));
+    // A short road of four tiles near the middle of the first sector, then a bridge deck.
+    std::vector<DkTile> tiles;
+    for (int k = 0; k < 4; ++k)
+        tiles.push_back({(200 + 16 * k) * 65536, -200 * 65536, 0, 0});
+    tiles.push_back({264 * 65536, -200 * 65536, 2, 4});
+    add(base + ".TIL", dkterrain_Til(tiles));
+    return t;
+}

@@ -1,0 +1,57 @@
+#include "tools/datakit/items_writer.h"
+
+#include "tools/datakit/deffile.h"
+
+std::string dkitems_Text(const std::vector<DkItem>& items)
+{
+    std::vector<std::string> lines;
+    lines.push_back("; item types");
+    for (const DkItem& item : items) {
+        lines.push_back("begin " + item.name);
+        for (const std::string& l : item.lines)
+            lines.push_back("  " + l);
+        lines.push_back("end");
+    }
+    return dkdef_Lines(lines);
+}
+
+std::vector<uint8_t> dkitems_Build(const std::vector<DkItem>& items, uint32_t seed)
+{
+    return dkdef_Build(dkitems_Text(items), seed);
+}
+
+std::vector<DkItem> dkitems_Sample()
+{
+    return {
+        {"NO_ITEM", {"id 100000", "type marker"}},
+        {"PLAYER_BODY",
+         {"id 104999", "type person", "graphic body01", "husk body01xa", "hp 100", "mana 50",
+          "attrib: Aidata Flesh PlayerControl Good", "ai_function plyr", "move_function org2",
+          "input_function troop", "heatsig 40", "radarsig 10", "deathtime 3", "clipsize 30",
+          "SSLFootGND step_l", "SSRFootGND step_r", "sounddeath die01"}},
+        {"SOLDIER",
+         {"id 104200", "type person", "graphic soldier1", "hp 60", "attrib: Aidata Flesh Evil Easy",
+          "ai_function org0", "move_function org0", "heatsig 40", "armor 10 5", "score 25"}},
+        {"WAYPOINT", {"id 106005", "type marker", "attrib: NoTarget"}},
+        {"ZONE", {"id 106006", "type marker", "attrib: NoTarget"}},
+        {"NUMBERED", {"id 106013", "type marker", "attrib: NoTarget"}},
+        {"START_MARK_A", {"id 107037", "type marker", "graphic mark_a"}},
+        {"START_MARK_B", {"id 107038", "type marker", "graphic mark_b"}},
+        {"BUNKER",
+         {"id 103000", "type building", "graphic bunker1", "husk bunker1h", "hp 500",
+          "attrib: Door SpawnPoint", "num_doors 2", "first_door 1", "door_type 1 0", "door_dir 0 1",
+          "open_rate 1.5", "max_angle 90", "ai_function bldg", "move_function door",
+          "shadow bunkshd 8.0 8.0 0.0 0.0", "reverb 3", "music 2"}},
+        {"JEEP",
+         {"id 102000", "type vehicle", "graphic jeep01", "husk jeep01h", "hp 200",
+          "attrib: Aidata Tire", "ai_function cveh", "move_function cveh", "scale 1.0",
+          "destroy_timing 2 4 6", "soundloop jeep_idle", "particledeath Effect_expl_small",
+          "deathfx fire01 smoke01 50", "addeweap GUNMOUNT 102001"}},
+        {"JEEP_GUN",
+         {"id 102001", "type object", "graphic jeepgun", "hp 50", "attrib: EWeap",
+          "ai_function ewep", "move_function ewep"}},
+        {"FLAG_RED", {"id 104091", "type object", "graphic flag_r", "hp 1", "attrib: Movecb", "ai_function flag"}},
+        {"FLAG_BLUE", {"id 104093", "type object", "graphic flag_b", "hp 1", "attrib: Movecb", "ai_function flag"}},
+        {"FLAG_BALL", {"id 104095", "type object", "graphic flag_n", "hp 1", "attrib: Movecb", "ai_function flag"}},
+    };
+}

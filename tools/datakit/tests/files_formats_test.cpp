@@ -1,0 +1,210 @@
+// Each writer of the file formats read back by the game's own reader.
+#include "foundation/files/file.h"
+#include "foundation/files/pff.h"
+#include "foundation/image/pcx.h"
+#include "foundation/memory/mem.h"
+#include "foundation/text/def.h"
+#include "foundation/text/text.h"
+#include "tools/datakit/deffile.h"
+#include "tools/datakit/pcx.h"
+#include "tools/datakit/pff.h"
+#include "tools/datakit/sample.h"
+#include "tools/datakit/strtab.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+class Written : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() / ("swa-datakit-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+        mem_Init();
+        mem_InitAux1();
+        mem_InitAux2();
+        file_Init();
+    }
+    void TearDown() override
+    {
+        pff_CloseArchives();
+        file_Init();
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_, old_;
+};
+
+
+class WrittenArchive : public Written, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WrittenArchive, reads_back_every_entry_through_the_file_manager)
+{
+    std::vector<DkPffFile> files;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 40; ++i) {
+        std::vector<uint8_t> data(rng() % 3000);
+        for (auto& b : data)
+            b = static_cast<uint8_t>(rng());
+        files.push_back({"file" + std::to_string(i) + ".dat", data, GetParam() && i % 2 == 0});
+    }
+    ASSERT_EQ(dkpff_Write("demores.pff", files, DkPffOptions{}), 0);
+    ASSERT_EQ(pff_OpenArchives("demores.pff", nullptr, "."), 0);
+    for (const DkPffFile& f : files) {
+        void* block = file_LoadFileEx(f.name.c_str());
+        ASSERT_NE(block, nullptr) << f.name;
+        ASSERT_EQ(file_GetLastSize(), f.bytes.size());
+        EXPECT_TRUE(f.bytes.empty() || std::memcmp(block, f.bytes.data(), f.bytes.size()) == 0) << f.name;
+        mem_FreeMem(block);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrambling, WrittenArchive, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "scrambled" : "plain"; });
+
+TEST_F(Written, archive_writer_refuses_names_that_do_not_fit)
+{
+    std::string error;
+    EXPECT_TRUE(dkpff_Build({{std::string(21, 'x'), {}}}, DkPffOptions{}, &error).empty());
+    EXPECT_FALSE(error.empty());
+    DkPffOptions small;
+    small.recordSize = 20;
+    EXPECT_TRUE(dkpff_Build({{"abcde", {}}}, small).empty());
+    EXPECT_FALSE(dkpff_Build({{"abcd", {}}}, small).empty());
+}
+
+TEST_F(Written, string_table_compiles_from_source_and_loads)
+{
+    std::string source = "# comment\r\n[General]\r\nHELLO = Hello, world\r\nQUOTED = \"  padded  \"\r\n"
+                         "\r\n[Lines]\r\nTWO = first\\nsecond\r\nTAB=a\\tb\r\n";
+    std::string error;
+    std::vector<uint8_t> table = dkstr_Compile(source, &error);
+    ASSERT_FALSE(table.empty()) << error;
+    std::ofstream("strings.bin", std::ios::binary).write(reinterpret_cast<const char*>(table.data()),
+                                                        static_cast<std::streamsize>(table.size()));
+    TextTable* t = text_LoadTable("strings.bin", TEXT_ID_MENUS);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(text_GetString(t, "general", "hello"), "Hello, world");
+    EXPECT_STREQ(text_GetString(t, "GENERAL", "quoted"), "  padded  ");
+    EXPECT_STREQ(text_GetString(t, "lines", "two"), "first\nsecond");
+    EXPECT_STREQ(text_GetString(t, "lines", "tab"), "a\tb");
+    EXPECT_EQ(text_GetCount(t), 4u);
+    mem_FreeMem(t);
+}
+
+struct BadSource {
+    const char* source;
+    const char* error;
+};
+
+class StringSource : public ::testing::TestWithParam<BadSource> {};
+
+TEST_P(StringSource, bad_source_names_its_line)
+{
+    std::string error;
+    EXPECT_TRUE(dkstr_Compile(GetParam().source, &error).empty());
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, StringSource,
+                         ::testing::Values(BadSource{"KEY = before group", "line 1: key before the first [group]"},
+                                           BadSource{"[G]\nno equals sign", "line 2: expected KEY = text"},
+                                           BadSource{"[G]\n = text", "line 2: empty key"},
+                                           BadSource{"[G]\nK = bad \\q", "line 2: bad escape"},
+                                           BadSource{"\n[G", "line 2: bad group line"}));
+
+class WrittenDefFile : public Written, public ::testing::WithParamInterface<uint32_t> {};
+
+std::vector<std::string> g_lines;
+
+int32_t collect(DefTokens* t, int32_t line)
+{
+    if (t)
+        g_lines.push_back(std::to_string(line) + ":" + t->token[0] + "=" + t->token[1]);
+    return 0;
+}
+
+TEST_P(WrittenDefFile, reads_back_line_by_line)
+{
+    std::string text = dkdef_CrLf("name alpha\n// skipped\nsize 12\n");
+    EXPECT_EQ(text, "name alpha\r\n// skipped\r\nsize 12\r\n");
+    EXPECT_EQ(dkdef_Lines({"name alpha", "// skipped", "size 12"}), text);
+    std::vector<uint8_t> file = dkdef_Build(text, GetParam());
+    EXPECT_EQ(file.size(), text.size() + (GetParam() ? 4 : 0));
+    std::ofstream("items.def", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                       static_cast<std::streamsize>(file.size()));
+    g_lines.clear();
+    EXPECT_EQ(def_LoadFile("items.def", collect, GetParam()), 0);
+    EXPECT_EQ(g_lines, (std::vector<std::string>{"1:name=alpha", "3:size=12"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WrittenDefFile, ::testing::Values(0u, DEF_PROGRAM_SEED),
+                         [](const ::testing::TestParamInfo<uint32_t>& i) {
+                             return i.param ? "scrambled" : "plain";
+                         });
+
+TEST_F(Written, pictures_read_back_with_their_pixels)
+{
+    std::vector<uint8_t> pal(768);
+    for (size_t i = 0; i < pal.size(); ++i)
+        pal[i] = static_cast<uint8_t>(255 - i % 256);
+    std::vector<uint8_t> px(64 * 32);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<uint8_t>((i / 7) % 256); // runs and single values, some >= 0xC0
+    std::vector<DkPffFile> files = {{"sky.pcx", dkpcx_Build(64, 32, px, pal)},
+                                    {"sky.bmp", dkbmp_Build(64, 32, 8, px, pal, 256)}};
+    ASSERT_EQ(dkpff_Write("demores.pff", files, DkPffOptions{}), 0);
+    ASSERT_EQ(pff_OpenArchives("demores.pff", nullptr, "."), 0);
+    for (const char* name : {"sky.pcx", "sky.bmp"}) {
+        auto* pixels = static_cast<uint8_t*>(pcx_LoadImage(name));
+        ASSERT_NE(pixels, nullptr) << name;
+        const PcxImageInfo* info = pcx_GetImageInfo();
+        EXPECT_EQ(info->width, 64u);
+        EXPECT_EQ(info->height, 32u);
+        EXPECT_EQ(std::memcmp(pixels, px.data(), px.size()), 0) << name;
+        EXPECT_EQ(std::memcmp(info->palette, pal.data(), 768), 0) << name;
+        mem_FreeMem(pixels);
+    }
+}
+
+TEST(PcxRows, long_runs_split_at_63_and_high_values_are_escaped)
+{
+    std::vector<uint8_t> row(70, 0x11);
+    row.push_back(0xC3);
+    EXPECT_EQ(dkpcx_EncodeRow(row.data(), static_cast<uint32_t>(row.size())),
+              (std::vector<uint8_t>{0xFF, 0x11, 0xC7, 0x11, 0xC1, 0xC3}));
+}
+
+TEST_F(Written, sample_set_gets_past_the_start_up_reads)
+{
+    ASSERT_EQ(sample_Build("run"), 0);
+    std::filesystem::current_path("run");
+    std::ifstream early("earlyerr.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(early, l);)
+        lines.push_back(l);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_NE(lines[3].find("DEMORES.PFF"), std::string::npos);
+    ASSERT_EQ(pff_OpenArchives("demores.pff", nullptr, "\\swaSETUP"), 0);
+    for (const char* name : {"gameerr.bin", "gametext.bin", "keyhelp.bin"}) {
+        TextTable* t = text_LoadTable(name, TEXT_ID_STARTUP);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_GT(text_GetCount(t), 0u) << name;
+        mem_FreeMem(t);
+    }
+    TextTable* t = text_LoadTable("gametext.bin", TEXT_ID_STARTUP);
+    EXPECT_STREQ(text_GetString(t, "team names", "TEAM000"), "Blue Team");
+    mem_FreeMem(t);
+    std::filesystem::current_path(dir_);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#include "ui/frontend/frontend.h"
+
+#include "foundation/platform/sysblock.h"
+#include "foundation/platform/window.h"
+
+int32_t menus_Running = 0;
+int32_t menus_MusicOpen = 0;
+int32_t menus_ReentrySelection = 0;
+MenusWebPage menus_QueuedWebPage = {};
+
+namespace {
+
+// Least front end until the menus exist: an empty screen that keeps the loop
+// running (16 ms frames) and leaves when the window is closed.
+void mainMenuInit()
+{
+    sys_Block.quitRequested = 0;
+    menus_Running = 1;
+}
+
+int32_t mainMenuUpdate()
+{
+    sys_PumpMessages();
+    return sys_Block.quitRequested ? 1 : 0;
+}
+
+void mainMenuExit() { menus_Running = 0; }
+
+} // namespace
+
+ScreenState menus_MainMenuState = {"MainMenu", mainMenuInit, mainMenuUpdate, nullptr, nullptr, mainMenuExit, "Startup"};

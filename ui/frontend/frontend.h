@@ -1,0 +1,19 @@
+#pragma once
+// The front end's words and screen states that the foundation reads.
+#include <cstdint>
+
+#include "foundation/platform/state.h"
+
+extern int32_t menus_Running;          // 1 from the front-end start to its stop
+extern int32_t menus_MusicOpen;        // 1 while the menus' music bank is open
+extern int32_t menus_ReentrySelection; // initial selection when a sub-menu is left
+
+// A web page the exit screen asked for; game_Run opens it at the very end.
+struct MenusWebPage {
+    int32_t queued;
+    char url[256];
+};
+extern MenusWebPage menus_QueuedWebPage;
+
+// "MainMenu": the state the main loop starts with.
+extern ScreenState menus_MainMenuState;

@@ -1,0 +1,8 @@
+#pragma once
+// The input code's services that the item binding calls.
+
+struct ItemDef;
+
+// Stores the three handlers of the named input-function row in the item type
+// (the helicopter's table first, then the persons'; unknown: the helicopter's first row).
+void input_LookupFunction(const char* name, ItemDef* item);

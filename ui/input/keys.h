@@ -1,0 +1,7 @@
+#pragma once
+// The key-command table and its default bindings.
+
+// Moves every key-command row to the row equal to its command id (start-up, once).
+void keys_IndexCommandTable();
+// Reads "def_keys.bin" into the default binding list (start-up, after indexing).
+void keys_LoadDefaults();

@@ -1,0 +1,77 @@
+// The mission-file loader over arbitrary bytes, then the set-up and a few
+// passes over whatever it made.
+#include "foundation/math/fixmath.h"
+#include "foundation/memory/mem.h"
+#include "foundation/text/def.h"
+#include "testsupport/fuzz_seed.h"
+#include "tools/datakit/bms_writer.h"
+#include "tools/datakit/items_writer.h"
+#include "world/objects/bms.h"
+#include "world/objects/dcb.h"
+#include "world/objects/group.h"
+#include "world/objects/items.h"
+#include "world/objects/obj.h"
+#include "world/objects/objclass.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void loadSampleItems()
+{
+    items_Load(nullptr, 0);
+    items_ResetParser();
+    std::string text = dkitems_Text(dkitems_Sample());
+    DefTokens tokens;
+    int32_t line = 1;
+    for (size_t at = 0; at < text.size(); ++line) {
+        size_t end = text.find("\r\n", at);
+        std::string one = text.substr(at, end - at);
+        def_Tokenize(&tokens, one.c_str());
+        if (tokens.count)
+            items_ParseLine(&tokens, line);
+        at = end + 2;
+    }
+    items_BindClassFunctions();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    mem_Init();
+    math_InitSinTable();
+    dcb_AllocPools();
+    loadSampleItems();
+    DkBmsMission small;
+    small.items.resize(2);
+    small.items[0].itemId = 2000;
+    small.markers.resize(1);
+    small.markers[0].itemId = 6013;
+    small.paths.resize(1);
+    small.paths[0].markers = {0};
+    small.boxes.resize(1);
+    small.events = 1;
+    fuzz_SeedCorpus(*argc, *argv, {dkbms_Build(dkbms_Sample()), dkbms_Build(small), dkbms_Build(DkBmsMission{})});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 22))
+        return 0;
+    if (!bms_LoadBytes(data, static_cast<uint32_t>(size), "fuzz.bms"))
+        return 0;
+    bms_SetupAllDcbs();
+    group_CountMembers();
+    for (int32_t g = 0; g < GROUP_COUNT; ++g)
+        dcb_SetGroupPath(g, g);
+    obj_Player = dcb_Pools.pool[0];
+    obj_RebuildNearLists();
+    for (uint32_t n = 0; n < 70; ++n)
+        obj_UpdateAll(n);
+    obj_TickAll();
+    obj_Player = nullptr;
+    return 0;
+}

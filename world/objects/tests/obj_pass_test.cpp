@@ -1,0 +1,358 @@
+#include "world/objects/tests/world_fixture.h"
+
+#include "foundation/math/fixmath.h"
+#include "foundation/platform/null.h"
+#include "tools/datakit/bms_writer.h"
+
+#include <map>
+
+using namespace worldtest;
+
+namespace {
+
+std::map<const dcb*, int> g_updates, g_ticks, g_thinks;
+
+void countUpdate(dcb* o) { ++g_updates[o]; }
+void countTick(dcb* o) { ++g_ticks[o]; }
+void countThink(dcb* o, int32_t event, int32_t)
+{
+    if (event == 0)
+        ++g_thinks[o];
+}
+void thinkLater(dcb* o, int32_t event, int32_t)
+{
+    if (event == 0) {
+        ++g_thinks[o];
+        o->thinkDelay = 100;
+    }
+}
+
+struct Pass : World {
+    void SetUp() override
+    {
+        World::SetUp();
+        g_updates.clear();
+        g_ticks.clear();
+        g_thinks.clear();
+        player = make(1001);
+        obj_Player = player;
+        player->update = nullptr;
+    }
+    void updates(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            obj_UpdateAll(number++);
+    }
+    dcb* player = nullptr;
+    uint32_t number = 0;
+};
+
+TEST_F(Pass, a_pool_1_object_whose_countdown_ends_is_neither_updated_nor_thought_for)
+{
+    for (int32_t host : {1, 0}) {
+        net_OwnsSimulation = host;
+        dcb* o = make(2000);
+        o->update = countUpdate;
+        o->event = countThink;
+        o->thinkDelay = 0;
+        o->removeCountdown = 2;
+        updates(1);
+        EXPECT_EQ(g_updates[o], 1);
+        EXPECT_EQ(o->removeCountdown, 1u);
+        updates(1);
+        EXPECT_EQ(g_updates[o], 1) << host;
+        EXPECT_EQ(g_thinks[o], 1) << host;
+        EXPECT_EQ(o->removeCountdown, 0u);
+        dcb_Free(o);
+        g_updates.clear();
+        g_thinks.clear();
+    }
+}
+
+TEST_F(Pass, pool_1_thinks_when_the_delay_runs_out_and_counts_it_down)
+{
+    dcb* o = make(2000);
+    o->event = thinkLater;
+    o->thinkDelay = 3;
+    updates(4);
+    EXPECT_EQ(g_thinks[o], 1);
+    EXPECT_EQ(o->thinkDelay, 99);
+}
+
+TEST_F(Pass, pool_2_is_visited_one_eighth_per_update)
+{
+    std::vector<dcb*> objs;
+    for (int i = 0; i < 16; ++i) {
+        dcb* o = make(3000);
+        o->update = countUpdate;
+        o->event = countThink;
+        o->thinkDelay = 1000;
+        objs.push_back(o);
+    }
+    updates(8);
+    for (dcb* o : objs) {
+        EXPECT_EQ(g_updates[o], 1);
+        EXPECT_EQ(o->thinkDelay, 992);
+    }
+}
+
+TEST_F(Pass, pool_2_without_event_function_thinks_again_after_62_updates)
+{
+    dcb* o = make(3000);
+    o->event = nullptr;
+    o->thinkDelay = 0;
+    updates(1);
+    EXPECT_EQ(o->thinkDelay, 62);
+    updates(64);
+    EXPECT_EQ(o->thinkDelay, -2);
+    updates(8);
+    EXPECT_EQ(o->thinkDelay, 62);
+}
+
+TEST_F(Pass, pool_3_is_visited_one_sixtyfourth_per_update)
+{
+    dcb* m = &dcb_Pools.pool[3][5];
+    m->item = static_cast<uint32_t>(index(6013));
+    m->itemDef = items_Get(static_cast<int32_t>(m->item));
+    m->update = countUpdate;
+    m->event = countThink;
+    m->thinkDelay = 64;
+    dcb_Pools.count[3] = 6;
+    updates(64);
+    EXPECT_EQ(g_updates[m], 1);
+    EXPECT_EQ(m->thinkDelay, 0);
+    updates(64);
+    EXPECT_EQ(g_thinks[m], 1);
+}
+
+TEST_F(Pass, while_paused_only_the_near_lists_are_rebuilt)
+{
+    dcb* o = make(2000);
+    o->update = countUpdate;
+    obj_Paused = 1;
+    uint32_t counter = obj_WorldUpdateCounter;
+    for (int i = 0; i < 33; ++i) {
+        updates(1);
+        if (i == 31) {
+            EXPECT_EQ(obj_NearRebuildCounter(), 32u);
+        }
+    }
+    EXPECT_EQ(obj_NearRebuildCounter(), 0u);
+    EXPECT_EQ(g_updates[o], 0);
+    EXPECT_EQ(obj_WorldUpdateCounter, counter);
+    obj_TickAll();
+    EXPECT_EQ(g_ticks.size(), 0u);
+}
+
+TEST_F(Pass, nothing_runs_without_a_player_object)
+{
+    dcb* o = make(2000);
+    o->update = countUpdate;
+    obj_Player = nullptr;
+    updates(3);
+    EXPECT_EQ(g_updates[o], 0);
+}
+
+TEST_F(Pass, while_frozen_only_persons_without_tick_are_updated)
+{
+    dcb* o = make(2000);
+    o->update = countUpdate;
+    dcb* walker = make(1001);
+    walker->update = countUpdate;
+    obj_Frozen = 1;
+    uint32_t counter = obj_WorldUpdateCounter;
+    updates(5);
+    EXPECT_EQ(g_updates[o], 0);
+    EXPECT_EQ(g_updates[walker], 5);
+    EXPECT_EQ(obj_WorldUpdateCounter, counter);
+    obj_Frozen = 0;
+    updates(1);
+    EXPECT_EQ(obj_WorldUpdateCounter, counter + 1);
+}
+
+TEST_F(Pass, a_person_with_a_tick_is_only_ticked)
+{
+    dcb* both = make(1001);
+    both->update = countUpdate;
+    both->tick = countTick;
+    dcb* empty = make(1001);
+    empty->update = &null_Proc<dcb*>;
+    updates(2);
+    for (int i = 0; i < 8; ++i)
+        obj_TickAll();
+    EXPECT_EQ(g_updates[both], 0);
+    EXPECT_EQ(g_ticks[both], 8);
+    EXPECT_EQ(g_updates[empty], 0);
+}
+
+TEST_F(Pass, a_dedicated_server_does_not_tick_its_placeholder_player)
+{
+    player->tick = countTick;
+    obj_TickAll();
+    net_LocalPlayerExists = 0;
+    obj_TickAll();
+    EXPECT_EQ(g_ticks[player], 1);
+}
+
+struct NearCase {
+    int32_t id;
+    int32_t dx;      // offset of the neighbour, whole units
+    bool building;   // the neighbour is a building (else an item)
+    int32_t expected;
+};
+
+class NearLists : public Pass, public ::testing::WithParamInterface<NearCase> {};
+
+TEST_P(NearLists, reach_as_far_as_the_type_margin)
+{
+    dcb* neighbour = make(GetParam().building ? 3000 : 4130, 100 + GetParam().dx, 100, 0);
+    neighbour->radius = 65536;
+    dcb* o = make(GetParam().id, 100, 100, 0);
+    ASSERT_NE(o, nullptr);
+    obj_BuildNearList(o);
+    EXPECT_EQ(o->nearCount, GetParam().expected);
+    if (o->nearCount) {
+        EXPECT_EQ(o->nearList[0], neighbour);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pass, NearLists,
+                         ::testing::Values(NearCase{2000, 11, true, 1}, NearCase{2000, 12, true, 0},
+                                           NearCase{2000, 16, false, 1}, NearCase{2000, 17, false, 0},
+                                           NearCase{1001, 3, true, 1}, NearCase{1001, 4, true, 0},
+                                           NearCase{4130, 8, false, 1}, NearCase{4130, 9, false, 0},
+                                           NearCase{3000, 1, false, 0}, NearCase{3001, 1, true, 0}));
+
+TEST_F(Pass, the_shared_near_array_ends_at_3000_entries)
+{
+    for (int i = 0; i < 1100; ++i)
+        make(4130, 0, 0, 0);
+    obj_RebuildNearLists();
+    EXPECT_EQ(obj_NearFill(), OBJ_NEAR_ENTRIES);
+    EXPECT_EQ(player->nearCount, 1100);
+    EXPECT_EQ(dcb_Pools.pool[1][0].nearCount, 1099);
+    EXPECT_EQ(dcb_Pools.pool[1][1].nearCount, 3000 - 1100 - 1099);
+    EXPECT_EQ(dcb_Pools.pool[1][2].nearCount, 0);
+}
+
+struct Touch : Pass {
+    dcb* runner(uint8_t team)
+    {
+        dcb* p = make(1001);
+        p->flags |= DCB_NETPLAYER;
+        p->team = team;
+        p->bytes8[6] = 0x08; // state word bit 0x80000
+        return p;
+    }
+    dcb* flag(int32_t id)
+    {
+        dcb* f = make(id, 50, 50, 0);
+        Aidata* a = bms_AllocAidata(f);
+        a->pendingPos = f->pos.pos;
+        return f;
+    }
+};
+
+TEST_F(Touch, own_flag_at_home_stays_and_away_goes_home)
+{
+    dcb* p = runner(1);
+    dcb* f = flag(4091);
+    obj_HandleTouch(p, f);
+    EXPECT_EQ(p->carried, nullptr);
+    EXPECT_EQ(f->pos.pos.x, 50 * 65536);
+    f->pos.pos.x = 90 * 65536;
+    obj_HandleTouch(p, f);
+    EXPECT_EQ(f->pos.pos.x, 50 * 65536);
+    EXPECT_EQ(p->carried, nullptr);
+}
+
+TEST_F(Touch, another_teams_flag_is_picked_up_free_handed_and_captured_at_the_base)
+{
+    dcb* p = runner(1);
+    dcb* f = flag(4093);
+    dcb* base = make(4098);
+    p->spawnProtect = 5;
+    obj_HandleTouch(p, f);
+    EXPECT_EQ(p->carried, nullptr);
+    p->spawnProtect = 0;
+    obj_HandleTouch(p, f);
+    EXPECT_EQ(p->carried, f);
+    obj_HandleTouch(p, base);
+    EXPECT_EQ(p->carried, nullptr);
+}
+
+TEST_F(Touch, in_game_type_9_any_team_captures_at_base_1)
+{
+    dcb* p = runner(3);
+    dcb* f = flag(4093);
+    dcb* base = make(4098);
+    obj_HandleTouch(p, f);
+    ASSERT_EQ(p->carried, f);
+    obj_HandleTouch(p, base);
+    EXPECT_EQ(p->carried, f);
+    net_GameType = 9;
+    obj_HandleTouch(p, base);
+    EXPECT_EQ(p->carried, nullptr);
+}
+
+TEST_F(Touch, nothing_happens_off_the_host_or_without_the_state_bits)
+{
+    dcb* p = runner(2);
+    dcb* thing = make(4130);
+    net_OwnsSimulation = 0;
+    obj_HandleTouch(p, thing);
+    EXPECT_EQ(p->carried, nullptr);
+    net_OwnsSimulation = 1;
+    p->bytes8[6] = 0;
+    obj_HandleTouch(p, thing);
+    EXPECT_EQ(p->carried, nullptr);
+    p->bytes8[6] = 0x10;
+    obj_HandleTouch(p, thing);
+    EXPECT_EQ(p->carried, thing);
+}
+
+TEST_F(World, the_sample_mission_loads_and_runs_thousands_of_updates)
+{
+    math_InitSinTable();
+    dir.write("items.def", dkitems_Build(dkitems_Sample(), SWA_DEF_SEED));
+    ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
+    items_BindClassFunctions();
+    std::vector<uint8_t> bytes = dkbms_Build(dkbms_Sample());
+    dir.write("sample.bms", bytes);
+    ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
+    ASSERT_EQ(bms_Load("sample.bms", 0), 1);
+    EXPECT_STREQ(bms_Header.name, "Sample Mission");
+    for (int32_t pool : {1, 2, 0})
+        for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i)
+            dcb_SetBaseHitPoints(&dcb_Pools.pool[pool][i]);
+    bms_SetupAllDcbs();
+    group_CountMembers();
+    EXPECT_EQ(group_Table[5].members, 3);
+    EXPECT_EQ(dcb_Pools.count[1], 5); // jeep, three flags, the jeep's gun
+    EXPECT_EQ(dcb_Pools.pool[1][4].parent, &dcb_Pools.pool[1][0]);
+    EXPECT_EQ(items_DoorCount, 2);
+    EXPECT_EQ(bms_BoxCount(), 2);
+    EXPECT_EQ(bms_GetBox(0)->min.x, 490 * 65536);
+    EXPECT_STREQ(bms_GetBox(1)->mission, "mission2");
+    EXPECT_EQ(dcb_GroupInBox(0, 5, 0, 1), 1);
+    dcb_SetGroupPath(5, 1);
+    EXPECT_EQ(dcb_Pools.pool[0][1].aidata->path, 1);
+    dcb_BuildSpawnPointList();
+    EXPECT_EQ(dcb_SpawnPointCount(), 1);
+    obj_Player = &dcb_Pools.pool[0][0];
+    ASSERT_NE(obj_Player->item, 0u);
+    obj_RebuildNearLists();
+    uint32_t start = obj_WorldUpdateCounter;
+    for (uint32_t n = 0; n < 4000; ++n) {
+        obj_UpdateAll(n);
+        for (int t = 0; t < 4; ++t)
+            obj_TickAll();
+        if (n % 500 == 0)
+            group_CountLiving();
+    }
+    EXPECT_EQ(obj_WorldUpdateCounter - start, 4000u);
+    EXPECT_EQ(group_Table[5].living, 3);
+    EXPECT_GT(dcb_Pools.pool[1][0].nearCount, 0); // the jeep sees its gun
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#pragma once
+// Shared set-up of the world tests: a main heap, the pools and an item table
+// read from an "items.def" that datakit writes into a temporary folder.
+#include "foundation/files/file.h"
+#include "foundation/memory/mem.h"
+#include "net/netgame.h"
+#include "tools/datakit/items_writer.h"
+#include "world/objects/bms.h"
+#include "world/objects/dcb.h"
+#include "world/objects/group.h"
+#include "world/objects/items.h"
+#include "world/objects/obj.h"
+#include "world/objects/objclass.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace worldtest {
+
+// A temporary folder that is the working folder while it lives.
+struct TempDir {
+    std::filesystem::path path, previous;
+    TempDir()
+    {
+        static std::atomic<int> n{0};
+        path = std::filesystem::temp_directory_path() /
+               ("world_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        std::filesystem::create_directories(path);
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(path);
+    }
+    ~TempDir()
+    {
+        std::filesystem::current_path(previous);
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        FILE* f = std::fopen((path / name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+};
+
+// Item types the tests use, by id (index in the table = position + 1).
+inline std::vector<DkItem> testItems()
+{
+    return {
+        {"DUMMY", {"id 100000"}},
+        {"PERSON", {"id 101000", "type person", "hp 100", "mana 20", "attrib: Aidata", "move_function org0"}},
+        {"PLAIN_PERSON", {"id 101001", "type person", "hp 10"}},
+        {"VEHICLE", {"id 102000", "type vehicle", "hp 200", "move_function cveh"}},
+        {"BUILDING", {"id 103000", "type building", "hp 500", "attrib: Door", "num_doors 3", "open_rate 1"}},
+        {"SPAWNPAD", {"id 103001", "type decoration", "attrib: SpawnPoint"}},
+        {"MARKER", {"id 106013", "type marker"}},
+        {"THING", {"id 104130", "type object", "attrib: Movecb"}},
+        {"FLAG1", {"id 104091", "type object", "attrib: Movecb", "ai_function flag"}},
+        {"FLAG2", {"id 104093", "type object", "attrib: Movecb", "ai_function flag"}},
+        {"BASE1", {"id 104098", "type object", "attrib: Movecb"}},
+        {"GUNNER", {"id 102500", "type vehicle", "addeweap HP_A 102600", "addeweap HP_B 102600"}},
+        {"GUN", {"id 102600", "type object", "attrib: EWeap"}},
+        {"BODY", {"id 104999", "type person", "hp 100", "attrib: Aidata", "ai_function plyr", "move_function org2"}},
+        {"EFFECT", {"id 108000", "type effect"}},
+        {"EASYSIG", {"id 102700", "type vehicle", "attrib: Easy", "heatsig 40", "radarsig 21"}},
+    };
+}
+
+// The heap, the pools and the test item table, fresh for each test.
+class World : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mem_Init(), 0);
+        file_Init();
+        ASSERT_EQ(dcb_AllocPools(), 0);
+        dir.write("items.def", dkitems_Build(testItems(), 0));
+        ASSERT_EQ(items_Load("items.def", 0), 1);
+        items_BindClassFunctions();
+        world_Reset();
+        net_MultiplayerGame = 0;
+        net_OwnsSimulation = 1;
+        net_Difficulty = 0;
+        net_LocalPlayerExists = 1;
+        net_GameType = 0;
+        obj_Player = nullptr;
+        obj_Paused = obj_Frozen = 0;
+    }
+    void TearDown() override
+    {
+        obj_Player = nullptr;
+        items_Free();
+        dcb_FreePools();
+    }
+    int32_t index(int32_t id) { return items_FindById(id); }
+    // A template of the item with that id at a position (whole units).
+    dcb templ(int32_t id, int32_t x = 0, int32_t y = 0, int32_t z = 0)
+    {
+        dcb t{};
+        t.item = static_cast<uint32_t>(index(id));
+        t.itemDef = items_Get(static_cast<int32_t>(t.item));
+        t.pos.pos = {x * 65536, y * 65536, z * 65536};
+        t.playerSlot = -1;
+        if (t.itemDef) {
+            t.update = t.itemDef->update;
+            t.event = t.itemDef->event;
+        }
+        return t;
+    }
+    dcb* make(int32_t id, int32_t x = 0, int32_t y = 0, int32_t z = 0)
+    {
+        dcb t = templ(id, x, y, z);
+        return dcb_Alloc(&t);
+    }
+    TempDir dir;
+};
+
+} // namespace worldtest

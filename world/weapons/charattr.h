@@ -1,0 +1,7 @@
+#pragma once
+// Character classes: attribute values by class.
+#include <cstdint>
+
+// Attribute 1..21 of a character class into value (attribute 14 holds the item
+// id of the class's body); 0 when the class or attribute is not available.
+int32_t charattr_GetValue(int32_t charClass, int32_t attribute, float* value);

@@ -1,0 +1,4 @@
+// Least form until the character classes are read: no class is available.
+#include "world/weapons/charattr.h"
+
+int32_t charattr_GetValue(int32_t, int32_t, float*) { return 0; }
