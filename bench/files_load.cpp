@@ -19,6 +19,7 @@ namespace {
 
 struct Fixture {
     std::string path;
+    int plainHandle = -1; // the limit's own handle on the same file
     std::vector<std::string> names;
     std::vector<uint32_t> offsets, sizes;
     uint64_t total = 0;
@@ -58,11 +59,10 @@ const Fixture& fixture()
         mem_InitAux2();
         file_Init();
         file_SetArchiveSlot(0, pff_Open(x.path.c_str()));
-        std::atexit([] {
-            pff_Close(file_GetArchiveSlot(0));
-            std::error_code ec;
-            std::filesystem::remove(fixture().path, ec);
-        });
+        x.plainHandle = plat_FileOpen(x.path.c_str(), PLAT_OF_READ);
+        // Both handles stay readable after the name is gone, and nothing is left behind.
+        std::error_code ec;
+        std::filesystem::remove(x.path, ec);
         return x;
     }();
     return f;
@@ -96,11 +96,9 @@ void BM_LoadFileEx(benchmark::State& state)
 void BM_PlainRead(benchmark::State& state)
 {
     const Fixture& f = fixture();
-    int h = plat_FileOpen(f.path.c_str(), PLAT_OF_READ);
     std::vector<uint8_t> buf(1 << 20);
     for (auto _ : state)
-        readAllPlain(f, h, buf);
-    plat_FileClose(h);
+        readAllPlain(f, f.plainHandle, buf);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.total));
 }
 
@@ -108,7 +106,7 @@ void BM_PlainRead(benchmark::State& state)
 void BM_LoadFileExOverPlainRead(benchmark::State& state)
 {
     const Fixture& f = fixture();
-    int h = plat_FileOpen(f.path.c_str(), PLAT_OF_READ);
+    const int h = f.plainHandle;
     std::vector<uint8_t> buf(1 << 20);
     double manager = 0, plain = 0;
     using clock = std::chrono::steady_clock;
@@ -121,7 +119,6 @@ void BM_LoadFileExOverPlainRead(benchmark::State& state)
         manager += std::chrono::duration<double>(t1 - t0).count();
         plain += std::chrono::duration<double>(t2 - t1).count();
     }
-    plat_FileClose(h);
     state.counters["ratio"] = plain > 0 ? manager / plain : 0;
     state.counters["entries"] = static_cast<double>(f.names.size());
 }

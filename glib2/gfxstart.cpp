@@ -1,7 +1,10 @@
 // Graphics start-up glue and detail presets.
 #include "glib2/gfxstart.h"
 
+#include "net/client.h"
 #include "platform/msgbox.h"
+#include "terrain_fx/terrain/polytrn.h"
+#include "terrain_fx/water/wake.h"
 #include "world/objects/items.h"
 
 #include <cstdio>
@@ -13,6 +16,7 @@ namespace {
 GhwDeviceEntry g_devices[GFX_MAX_DEVICES];
 int32_t g_deviceCount;
 GhwCaps g_configCaps;
+float g_gauge[2];
 
 // Error boxes of the device list; the game's text table supplies these once it loads them.
 void errorBox(const char* text)
@@ -140,3 +144,19 @@ int32_t items_IsHelicopterName(const char* name)
 }
 
 void misc_NoAction(int32_t, int32_t) {}
+
+int32_t misc_WriteTileDataChunk(uint8_t* buffer, uint32_t* position, uint32_t size, uint32_t* out)
+{
+    return polytrn_WriteMPTileData(buffer, size, position, out);
+}
+
+int32_t misc_ReadTileDataChunk(const uint8_t* data, uint32_t size) { return polytrn_MPTileData(data, size); }
+
+void game_UpdateExtras()
+{
+    wake_Update();
+    g_gauge[0] = (float(client_GetPlayerHitPoints()) + 7.0f * g_gauge[0]) * 0.125f;
+    g_gauge[1] = (float(client_GetPlayerHitPoints2()) + 7.0f * g_gauge[1]) * 0.125f;
+}
+
+float gfx_GetGauge(int32_t which) { return which == 1 ? g_gauge[0] : which == 2 ? g_gauge[1] : 0.0f; }

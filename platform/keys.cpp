@@ -154,6 +154,12 @@ void plat_NoteKeyEvent(uint32_t vk, bool down)
     }
 }
 
+void plat_ReleaseAllKeys()
+{
+    for (uint8_t& b : g_state)
+        b &= 0x7F;
+}
+
 void plat_SendKeyInput(uint32_t vk, bool release)
 {
     PlatWindow w = plat_GetMainWindow();

@@ -81,3 +81,5 @@ bool plat_SetKeyboardState(const uint8_t state[256]);
 void plat_SendKeyInput(uint32_t vk, bool release);
 // Key events of the window keep the held and lock bytes up to date.
 void plat_NoteKeyEvent(uint32_t vk, bool down);
+// Focus loss: no key counts as held any more (the lock toggles stay).
+void plat_ReleaseAllKeys();

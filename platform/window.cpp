@@ -206,6 +206,7 @@ void pumpSdl()
                 enqueue({w, PLAT_WM_SETFOCUS, 0, 0});
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                plat_ReleaseAllKeys();
                 enqueue({w, PLAT_WM_ACTIVATE, 0, 0});
                 enqueue({w, PLAT_WM_ACTIVATEAPP, 0, 0});
                 enqueue({w, PLAT_WM_KILLFOCUS, 0, 0});

@@ -54,18 +54,18 @@ enum AudioLoadResult : int32_t {
     AUDIO_LOAD_NO_MEMORY = 3, // no block for a decoded ADPCM sound
 };
 
-// Converts the image of `size` bytes (at an address aligned to 4): result code, *out the sound (the image
-// itself, or for ADPCM a new main-heap block named after `name`; the image is
-// then left for the caller). Counts, offsets and lengths are all checked
-// against `size`; a refused image is left as it was for every format but an
-// 8- or 16-bit WAVE file, which is only changed once it has been accepted.
+// Converts the image of `size` bytes (at an address aligned to 4). Result code;
+// *out the sound: the image itself, converted in place, or a new main-heap
+// block named after `name` (ADPCM, and "SAMP" with no room behind it for the
+// guard samples), the image then left for the caller. Every count, offset and
+// length is checked against `size`; a refused image is left unchanged.
 int32_t audiomgr_ConvertSound(void* image, uint32_t size, const char* name, AudioSound** out);
 
-// The loader as the game calls it: the sound, or null (no memory for ADPCM;
-// the image is then freed). A refused image is fatal: "AUDIOMGR: Unknown
-// Sound File .LWF" in the program-error box, and the program exits. An ADPCM
-// image is freed once decoded. The image must be a main-heap block for those
-// frees; a caller-owned image of another kind must use audiomgr_ConvertSound.
+// The loader as the game calls it: the sound, or null (no memory for a new
+// block; the image is then freed). A refused image is fatal: "AUDIOMGR:
+// Unknown Sound File .LWF" in the program-error box, and the program exits.
+// An image copied into a new block is freed, so it must be a main-heap block;
+// an image of other memory goes through audiomgr_ConvertSound.
 AudioSound* audiomgr_LoadSound(void* image, uint32_t size, const char* name);
 AudioSound* audio_LoadSoundImage(void* image, uint32_t size, const char* name);
 // Loads the file (main-heap block "AudioWav", aligned to 16) and converts it;

@@ -10,12 +10,22 @@
 #include <random>
 #include <string>
 
+// Removed again when the fuzzer exits.
+struct FuzzScratchFile {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("swa-fuzz-" + std::to_string(std::random_device{}()) + ".dat"))
+                           .string();
+    ~FuzzScratchFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
 inline const std::string& fuzz_ScratchPath()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("swa-fuzz-" + std::to_string(std::random_device{}()) + ".dat"))
-            .string();
-    return path;
+    static const FuzzScratchFile file;
+    return file.path;
 }
 
 inline void fuzz_InitFiles()

@@ -250,7 +250,6 @@ int sys_Main(int argc, char** argv, bool lanOnly)
 {
     sys_LanOnly = lanOnly ? 1 : 0;
     sys_SetCommandLine(argc, argv);
-    plat_InstallCrashFilter(sys_CrashFilter);
 
     sys_ClearBlock();
     sys_Block.windowStyle = SYS_WINDOW_STYLE;
@@ -278,11 +277,13 @@ int sys_Main(int argc, char** argv, bool lanOnly)
 
     sys_StartTimer();
 
+    // The crash filter guards the run and its finally part only.
+    plat_InstallCrashFilter(sys_CrashFilter);
     game_Run(sys_GetCommandLine());
-
     if (sys_Block.shutdownCallback)
         sys_Block.shutdownCallback();
     sys_StopTimer();
+    plat_InstallCrashFilter(nullptr);
 
     if (!sys_Block.window)
         return 0;

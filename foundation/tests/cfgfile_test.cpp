@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ protected:
     {
         static int serial = 0;
         dir = fs::temp_directory_path() /
-              ("swa_cfgfile_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + std::to_string(++serial));
+              ("swa_cfgfile_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
         fs::remove_all(dir);
         fs::create_directories(dir);
         oldCwd = fs::current_path();

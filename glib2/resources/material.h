@@ -5,9 +5,12 @@
 
 class GTexture;
 
+// 41 words: stage count, source blend, destination blend, blending on, then per
+// stage: alpha op, alpha args 0-2, colour op, colour args 0-2, result to TEMP.
 struct GStageDesc {
     uint32_t w[41];
 };
+using GhwStageDesc = GStageDesc; // the name other subsystems use for it
 
 class GMaterial {
 public:

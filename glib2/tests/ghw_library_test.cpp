@@ -188,6 +188,34 @@ TEST_F(GhwRecorded, a_forced_flush_sends_the_values_in_the_cache_order)
     EXPECT_NE(std::find(rs.begin(), rs.end(), "56"), rs.end()); // stencil on a D24S8 device
 }
 
+TEST_F(GhwRecorded, stencil_presets_stay_off_a_device_without_stencil_bits)
+{
+    int32_t bits = g_ghwDevice.stencilBits;
+    g_ghwDevice.stencilBits = 0;
+    ghw_ForceStates();
+    ghw_SetWanted(GHW_RS_STENCIL, 2);
+    device->StartRecording();
+    ghw_ApplyRenderStates();
+    EXPECT_EQ(device->CountRecorded("SetRenderState 56 "), 0);
+    g_ghwDevice.stencilBits = bits;
+    ghw_SetWanted(GHW_RS_STENCIL, 0);
+}
+
+TEST_F(GhwRecorded, a_colour_only_clear_also_clears_stencil_on_a_d24s8_device)
+{
+    Ghw.SetClearColor(0xFF112233);
+    Ghw.SetClearDepth(0.5f);
+    device->StartRecording();
+    Ghw.Clear(nullptr, 1);
+    ASSERT_EQ(device->CountRecorded("Clear "), 1);
+    auto it = std::find_if(device->record().begin(), device->record().end(),
+                           [](const std::string& s) { return s.rfind("Clear ", 0) == 0; });
+    EXPECT_EQ(*it, "Clear 0 5 FF112233 0.5 0");
+    // The clear asks for stencil preset 1 (replace) and puts 0 back as the wish.
+    EXPECT_GE(device->CountRecorded("SetRenderState 53 3"), 1);
+    EXPECT_EQ(ghw_GetWanted(GHW_RS_STENCIL), 0u);
+}
+
 TEST_F(GhwRecorded, fog_mode_repeated_sends_nothing_and_equal_fog_bounds_switch_it_off)
 {
     Ghw.SetFog(100.0f, 100.0f, 1);

@@ -268,6 +268,14 @@ struct GpuDevice::Impl {
     GpuShaderKey key{};
     UniformBlock ub{};
 
+    // render targets: texture levels drawn through our own framebuffer
+    GLuint rtFbo = 0;
+    GpuSurface* curColor = nullptr; // NULL: the back buffer
+    GpuSurface* curDepth = nullptr; // with curColor: NULL means no depth buffer
+    bool rtActive = false, bbYDown = false, bbDepthOff = false;
+    int rtW = 0, rtH = 0;
+    bool s3tc = false;
+
     // last attribute set-up
     GLuint attrBuf = 0;
     uint32_t attrFvf = 0xFFFFFFFF, attrStride = 0;
@@ -275,6 +283,17 @@ struct GpuDevice::Impl {
 };
 
 // ---------------------------------------------------------------- helpers
+
+namespace {
+int targetW(const GpuDevice::Impl* m) { return m->rtActive ? m->rtW : m->bbW; }
+int targetH(const GpuDevice::Impl* m) { return m->rtActive ? m->rtH : m->bbH; }
+// Binds the framebuffer draws go to.
+void bindTarget(GpuDevice::Impl* m)
+{
+    if (m->rtActive) glBindFramebuffer(GL_FRAMEBUFFER, m->rtFbo);
+    else glBindFramebuffer(GL_FRAMEBUFFER, m->samples ? m->msFbo : m->fbo);
+}
+} // namespace
 
 uint32_t gpu_FvfStride(uint32_t fvf) { return decodeFvf(fvf).stride; }
 
@@ -852,7 +871,11 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
 GpuDevice::~GpuDevice()
 {
     if (m) {
-        if (m->gl && m->ctx) {
+        // The game may destroy its window before the device: the context then
+        // goes with everything in it, and nothing may touch the window.
+        if (m->gl && m->ctx && !(m->win && gpu_IsWindow(m->win))) {
+            SDL_GL_DeleteContext(m->ctx);
+        } else if (m->gl && m->ctx) {
             SDL_GL_MakeCurrent(m->win, m->ctx);
             for (auto& kv : m->programs) glDeleteProgram(kv.second.prog);
             destroyBackBuffer(m);
@@ -987,7 +1010,7 @@ void resolve(GpuDevice::Impl* m)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m->fbo);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, m->bbW, m->bbH, 0, 0, m->bbW, m->bbH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, m->msFbo);
+    bindTarget(m);
     m->stateDirty = true;
 }
 } // namespace
@@ -1041,7 +1064,7 @@ GpuResult GpuDevice::Present(void* destWindow)
     }
     SDL_GL_SwapWindow(target);
     if (target != m->win) SDL_GL_MakeCurrent(m->win, m->ctx);
-    glBindFramebuffer(GL_FRAMEBUFFER, m->samples ? m->msFbo : m->fbo);
+    bindTarget(m);
     m->stateDirty = true;
     return GPU_OK;
 }
@@ -1050,7 +1073,7 @@ namespace {
 void applyViewport(GpuDevice::Impl* m)
 {
     // D3D's rows count from the top, GL's from the bottom.
-    GLint y = m->yDown ? GLint(m->vp.y) : m->bbH - GLint(m->vp.y + m->vp.height);
+    GLint y = m->yDown ? GLint(m->vp.y) : targetH(m) - GLint(m->vp.y + m->vp.height);
     glViewport(GLint(m->vp.x), y, GLsizei(m->vp.width), GLsizei(m->vp.height));
     glDepthRange(m->vp.minZ, m->vp.maxZ);
 }
@@ -1060,8 +1083,10 @@ GpuResult GpuDevice::Clear(uint32_t count, const GpuRect* rects, uint32_t flags,
                            float z, uint32_t stencil)
 {
     REC("Clear %u %u %08X %g %u", count, flags, color, double(z), stencil);
-    if ((flags & (GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL)) && !m_pp.enableAutoDepthStencil) return GPU_ERR_INVALIDCALL;
-    if ((flags & GPU_CLEAR_STENCIL) && !m->depthStencilBits) return GPU_ERR_INVALIDCALL;
+    bool hasDepth = m->rtActive ? m->curDepth != nullptr : (m_pp.enableAutoDepthStencil && !m->bbDepthOff);
+    int stencil = m->rtActive ? (m->curDepth ? m->curDepth->m_stencilBits : 0) : m->depthStencilBits;
+    if ((flags & (GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL)) && !hasDepth) return GPU_ERR_INVALIDCALL;
+    if ((flags & GPU_CLEAR_STENCIL) && !stencil) return GPU_ERR_INVALIDCALL;
     if (!m->gl) return GPU_OK;
     GLbitfield bits = 0;
     if (flags & GPU_CLEAR_TARGET) {
@@ -1087,14 +1112,14 @@ GpuResult GpuDevice::Clear(uint32_t count, const GpuRect* rects, uint32_t flags,
     int vx0 = int(m->vp.x), vy0 = int(m->vp.y);
     int vx1 = vx0 + int(m->vp.width), vy1 = vy0 + int(m->vp.height);
     if (!rects || count == 0) {
-        glScissor(vx0, m->yDown ? vy0 : m->bbH - vy1, vx1 - vx0, vy1 - vy0);
+        glScissor(vx0, m->yDown ? vy0 : targetH(m) - vy1, vx1 - vx0, vy1 - vy0);
         glClear(bits);
     } else {
         for (uint32_t i = 0; i < count; i++) {
             int x0 = std::max(rects[i].x1, vx0), y0 = std::max(rects[i].y1, vy0);
             int x1 = std::min(rects[i].x2, vx1), y1 = std::min(rects[i].y2, vy1);
             if (x1 <= x0 || y1 <= y0) continue;
-            glScissor(x0, m->yDown ? y0 : m->bbH - y1, x1 - x0, y1 - y0);
+            glScissor(x0, m->yDown ? y0 : targetH(m) - y1, x1 - x0, y1 - y0);
             glClear(bits);
         }
     }
@@ -1225,8 +1250,9 @@ GpuResult GpuDevice::SetViewport(const GpuViewport* vp)
 {
     if (!vp) return GPU_ERR_INVALIDCALL;
     REC("SetViewport %u %u %u %u %g %g", vp->x, vp->y, vp->width, vp->height, double(vp->minZ), double(vp->maxZ));
-    if (vp->width == 0 || vp->height == 0 || uint64_t(vp->x) + vp->width > m_pp.backBufferWidth ||
-        uint64_t(vp->y) + vp->height > m_pp.backBufferHeight)
+    uint32_t tw = m->rtActive ? uint32_t(m->rtW) : m_pp.backBufferWidth;
+    uint32_t th = m->rtActive ? uint32_t(m->rtH) : m_pp.backBufferHeight;
+    if (vp->width == 0 || vp->height == 0 || uint64_t(vp->x) + vp->width > tw || uint64_t(vp->y) + vp->height > th)
         return GPU_ERR_INVALIDCALL;
     m->vp = *vp;
     m->uboDirty = m->stateDirty = true;
@@ -1984,17 +2010,20 @@ GpuResult GpuDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, ui
 
 GpuResult GpuDevice::ReadPixels(int x, int y, int width, int height, uint32_t* out)
 {
-    if (!out || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > int(m_pp.backBufferWidth) ||
-        y + height > int(m_pp.backBufferHeight))
+    if (!out || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > targetW(m) || y + height > targetH(m))
         return GPU_ERR_INVALIDCALL;
     if (!m->gl) return GPU_ERR_NOTAVAILABLE;
-    resolve(m);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->fbo);
+    if (m->rtActive) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m->rtFbo);
+    } else {
+        resolve(m);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m->fbo);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(x, m->yDown ? y : m->bbH - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    glReadPixels(x, m->yDown ? y : targetH(m) - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
     // GL gives its row 0 first.
     for (int r = 0; r < (m->yDown ? 0 : height / 2); r++)
         std::swap_ranges(out + size_t(r) * width, out + size_t(r + 1) * width, out + size_t(height - 1 - r) * width);
-    glBindFramebuffer(GL_FRAMEBUFFER, m->samples ? m->msFbo : m->fbo);
+    bindTarget(m);
     return GPU_OK;
 }

@@ -10,6 +10,12 @@
 // cached. A second backend (GPU_BACKEND_RECORD) runs without GL and only
 // records every call, for tests of order and caching.
 //
+// Orientation: GL leaves the tie rule on horizontal edges to the driver, so the
+// device probes it once at creation and picks the y orientation that gives D3D's
+// top-left rule (Mesa: D3D's top row is GL's row 0). Everything that touches rows
+// (viewport, scissor, read-back, present, culling) follows that choice inside;
+// surfaces rendered into keep the same row order as the back buffer.
+//
 // Results are HRESULT-like: GPU_OK (0) or a negative GPU_ERR_* code.
 // Everything runs on the thread that created the device.
 #include <cstdint>
@@ -208,6 +214,7 @@ enum GpuBackend { GPU_BACKEND_GL = 0, GPU_BACKEND_RECORD = 1 };
 
 class GpuDevice;
 class GpuTexture;
+class GpuSurface;
 
 // ---- buffers ----
 class GpuVertexBuffer {
@@ -238,6 +245,8 @@ private:
 using GpuIndexBuffer = GpuVertexBuffer;
 
 // ---- textures (2D; cube and volume kinds are made by the same class) ----
+// Rows are kept top row first, as D3D has them; render targets drawn into keep
+// the same order, so a target used as a texture samples like an uploaded one.
 class GpuTexture {
 public:
     uint32_t AddRef();
@@ -245,20 +254,55 @@ public:
     uint32_t levelCount() const { return m_levels; }
     uint32_t width() const { return m_w; }
     uint32_t height() const { return m_h; }
+    uint32_t depth() const { return m_d; }
     uint32_t format() const { return m_format; }
     uint32_t pool() const { return m_pool; }
+    uint32_t usage() const { return m_usage; }
     uint32_t kind() const { return m_kind; } // 1 2D, 2 cube, 3 volume
     // Replaces a level from 32-bit A8R8G8B8 pixels (pitch in bytes).
     GpuResult UploadLevelARGB(uint32_t level, const uint32_t* pixels, uint32_t pitch);
-    // Reads a level back as 32-bit A8R8G8B8 rows, top row first.
+    // The same for one face (0-5, D3D's order +x -x +y -y +z -z) of a cube.
+    GpuResult UploadFaceARGB(uint32_t face, uint32_t level, const uint32_t* pixels, uint32_t pitch);
+    // A volume level from A8R8G8B8 voxels (x fastest, then y, then z) with the given pitches in bytes.
+    GpuResult UploadVolumeARGB(uint32_t level, const uint32_t* voxels, uint32_t rowPitch, uint32_t slicePitch);
+    // A DXT1/3/5 texture's level from its blocks (size bytes, as stored in the file).
+    GpuResult UploadLevelCompressed(uint32_t level, const void* blocks, uint32_t size);
+    // Reads a level (face 0 of a cube) back as 32-bit A8R8G8B8 rows, top row first;
+    // compressed and render-target levels are read from the GPU.
     GpuResult ReadLevelARGB(uint32_t level, uint32_t* out);
+    // The surface of a level (of a face for cubes), for render targets. AddRef'd.
+    GpuResult GetSurfaceLevel(uint32_t level, GpuSurface** out);
+    GpuResult GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** out);
 private:
     friend class GpuDevice;
+    friend class GpuSurface;
     GpuDevice* m_dev = nullptr;
-    uint32_t m_refs = 1, m_w = 0, m_h = 0, m_levels = 1, m_format = 0, m_pool = 0, m_usage = 0;
+    uint32_t m_refs = 1, m_w = 0, m_h = 0, m_d = 1, m_levels = 1, m_format = 0, m_pool = 0, m_usage = 0;
     uint32_t m_kind = 1; // 1 2D, 2 cube, 3 volume
     uint32_t m_gl = 0;
-    std::vector<std::vector<uint32_t>> m_shadow; // per level, A8R8G8B8 (recording backend, readback)
+    std::vector<std::vector<uint32_t>> m_shadow; // per face and level, A8R8G8B8 (recording backend, readback)
+    uint32_t m_id = 0;
+};
+
+// A surface: the back buffer, its depth buffer, a level of a texture (or of a
+// cube face), or a depth-stencil surface of its own.
+class GpuSurface {
+public:
+    uint32_t AddRef();
+    uint32_t Release();
+    uint32_t width() const { return m_w; }
+    uint32_t height() const { return m_h; }
+    uint32_t format() const { return m_format; }
+    bool isDepth() const { return m_kind == 2 || m_kind == 4; }
+private:
+    friend class GpuDevice;
+    friend class GpuTexture;
+    GpuDevice* m_dev = nullptr;
+    uint32_t m_refs = 1, m_kind = 0; // 1 back buffer, 2 back-buffer depth, 3 texture level, 4 depth surface
+    GpuTexture* m_tex = nullptr;     // kind 3: holds a reference
+    uint32_t m_level = 0, m_face = 0, m_w = 0, m_h = 0, m_format = 0;
+    uint32_t m_gl = 0;               // kind 4: the renderbuffer
+    int m_stencilBits = 0;
     uint32_t m_id = 0;
 };
 
@@ -356,6 +400,21 @@ public:
                                 GpuIndexBuffer** out);
     GpuResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                             uint32_t format, uint32_t pool, GpuTexture** out);
+    GpuResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
+                                uint32_t pool, GpuTexture** out);
+    GpuResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                  uint32_t usage, uint32_t format, uint32_t pool, GpuTexture** out);
+    // Default-pool depth-stencil surface (D24S8, D24X8, D16); D32 and D15S1 are refused.
+    GpuResult CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
+                                        uint32_t multiSample, GpuSurface** out);
+    // The current render target and depth surface (AddRef'd; depth NULL when none).
+    GpuResult GetRenderTarget(GpuSurface** out);
+    GpuResult GetDepthStencilSurface(GpuSurface** out);
+    // Draws go to color (a back-buffer or texture-level surface) with depth
+    // (NULL: no depth buffer). The viewport becomes the whole new target.
+    GpuResult SetRenderTarget(GpuSurface* color, GpuSurface* depth);
+    // True when DXT1/3/5 levels can be uploaded as stored.
+    bool SupportsCompressedTextures() const;
 
     GpuResult SetStreamSource(uint32_t stream, GpuVertexBuffer* vb, uint32_t stride);
     GpuResult SetIndices(GpuIndexBuffer* ib, uint32_t baseVertexIndex);
@@ -394,6 +453,7 @@ private:
     friend void probeFillRule(GpuDevice*);
     friend class GpuVertexBuffer;
     friend class GpuTexture;
+    friend class GpuSurface;
     ~GpuDevice();
     void rec(const char* fmt, ...);
     GpuResult drawCommon(uint32_t type, uint32_t count, bool indexed, uint32_t first,

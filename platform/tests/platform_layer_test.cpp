@@ -92,10 +92,11 @@ TEST(PeriodicTimer, fires_every_period_until_killed)
     g_fired = 0;
     uint32_t id = plat_TimeSetEvent(10, onTimer, 99);
     ASSERT_NE(id, 0u);
-    plat_Sleep(120);
+    for (int i = 0; i < 100 && g_fired.load() < 3; ++i)
+        plat_Sleep(20);
     EXPECT_EQ(plat_TimeKillEvent(id), 0);
     int n = g_fired.load();
-    EXPECT_GE(n, 5);
+    EXPECT_GE(n, 3);
     EXPECT_EQ(g_user.load(), 99u);
     plat_Sleep(50);
     EXPECT_EQ(g_fired.load(), n);

@@ -7,6 +7,10 @@
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/window.h"
+#include "glib2/device/ghw.h"
+#include "glib2/gfxstart.h"
+#include "render/draw2d/draw2d.h"
+#include "ui/hud/overlay.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -153,9 +157,9 @@ TEST_F(GameWindow, alt_alone_opens_no_system_menu)
 TEST_F(GameWindow, focus_loss_clears_keys_and_stops_the_tick_counter)
 {
     sys_StartTimer();
-    plat_Sleep(200);
-    uint32_t running = sys_Clock.tickCounter.load();
-    EXPECT_GE(running, 2u);
+    for (int i = 0; i < 100 && sys_Clock.tickCounter.load() < 2; ++i)
+        plat_Sleep(20);
+    EXPECT_GE(sys_Clock.tickCounter.load(), 2u);
 
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_D, 0);
     drain();
@@ -165,6 +169,7 @@ TEST_F(GameWindow, focus_loss_clears_keys_and_stops_the_tick_counter)
     EXPECT_EQ(kbd_Block.keyDown['D'], 0);
     EXPECT_EQ(sys_Block.active.load(), 0u);
     EXPECT_EQ(sys_AppActive, 0);
+    plat_Sleep(40);  // a callback already past its check may still count once
     uint32_t stopped = sys_Clock.tickCounter.load();
     plat_Sleep(150);
     EXPECT_EQ(sys_Clock.tickCounter.load(), stopped);
@@ -173,9 +178,15 @@ TEST_F(GameWindow, focus_loss_clears_keys_and_stops_the_tick_counter)
     drain();
     EXPECT_EQ(sys_Block.active.load(), 1u);
     EXPECT_EQ(sys_AppActive, 1);
-    plat_Sleep(150);
+    for (int i = 0; i < 100 && sys_Clock.tickCounter.load() == stopped; ++i)
+        plat_Sleep(20);
     EXPECT_GT(sys_Clock.tickCounter.load(), stopped);
     sys_StopTimer();
+    // The key held across the focus change is pressed afresh, not repeated.
+    kbd_FlushEvents();
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_D, 0);
+    drain();
+    EXPECT_EQ(kbd_GetKeyEvent(), 0x00000044u);
     EXPECT_EQ(sys_Clock.running.load(), 0u);
 }
 
@@ -267,6 +278,60 @@ TEST_F(GameWindow, drained_mouse_motion_becomes_movement_from_the_centre)
     EXPECT_EQ(mouse_Block.y, 240);
     EXPECT_EQ(mouse_Block.buttons & PLAT_MK_LBUTTON, uint32_t(PLAT_MK_LBUTTON));
 }
+
+TEST_F(GameWindow, centring_puts_the_cursor_in_the_middle_of_the_client_area)
+{
+    mouse_Block.x = mouse_Block.y = -1;
+    mouse_CenterCursor();
+    EXPECT_EQ(mouse_Block.x, 320);  // 641 / 2
+    EXPECT_EQ(mouse_Block.y, 240);  // 481 / 2
+}
+
+TEST_F(GameWindow, screen_saver_and_menu_key_commands_are_swallowed)
+{
+    sys_Block.blockScreenSaver = 1;
+    EXPECT_EQ(sys_WindowProc(sys_Block.window, PLAT_WM_SYSCOMMAND, PLAT_SC_SCREENSAVE, 0), 0);
+    EXPECT_EQ(sys_WindowProc(sys_Block.window, PLAT_WM_SYSCOMMAND, PLAT_SC_KEYMENU | 5, 0), 0);
+    EXPECT_EQ(sys_WindowProc(sys_Block.window, PLAT_WM_ERASEBKGND, 0, 0), 1);
+    EXPECT_TRUE(plat_IsWindow(sys_Block.window));
+    // The system's close command goes the way of a close.
+    sys_WindowProc(sys_Block.window, PLAT_WM_SYSCOMMAND, PLAT_SC_CLOSE, 0);
+    EXPECT_EQ(sys_Block.window, 0u);
+}
+
+struct ModeCase {
+    const char* name;
+    int32_t code, width, height;
+};
+
+class ModeSet : public GameWindow, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeSet, publishes_the_mode_and_goes_full_screen)
+{
+    static const bool haveDevices = gfx_InitDeviceList() != 0;  // once per process, as at start-up
+    if (!haveDevices)
+        GTEST_SKIP() << "no graphics device here";
+    const ModeCase& c = GetParam();
+    ASSERT_EQ(vid_SetMode(c.code), 1);
+    EXPECT_EQ(vid_ResolutionCode, c.code);
+    EXPECT_EQ(vid_ScreenWidth, c.width);
+    EXPECT_EQ(vid_ScreenHeight, c.height);
+    EXPECT_EQ(draw2d_Screen.clipRight, c.width);
+    EXPECT_EQ(draw2d_Screen.clipBottom, c.height);
+    const int32_t layout[8] = {0, c.height, c.height, 0, 768, 768, 0, 768};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(overlay_LayoutWords[i], layout[i]) << i;
+    EXPECT_EQ(sys_Block.windowed, 0u);
+    EXPECT_EQ(plat_GetWindowStyle(sys_Block.window) & PLAT_WS_CAPTION, 0u);
+    ASSERT_NE(sys_Block.messageHook, nullptr);  // the hook that declines everything
+    EXPECT_EQ(sys_Block.messageHook(sys_Block.window, PLAT_WM_KEYDOWN, 'A', 0), 0);
+    Ghw.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ModeSet,
+    ::testing::Values(ModeCase{"code_4_is_640x480", 4, 640, 480}, ModeCase{"code_6_is_1024x768", 6, 1024, 768},
+                      ModeCase{"other_codes_are_width_and_height", 300, 300, 300}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameWindow, lock_key_is_switched_only_when_it_differs)
 {

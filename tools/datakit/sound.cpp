@@ -18,7 +18,11 @@ void put32(std::vector<uint8_t>& b, uint32_t v)
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
-void putTag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void putTag(std::vector<uint8_t>& b, const char* t)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(t[i]));
+}
 void set32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)

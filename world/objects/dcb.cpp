@@ -166,9 +166,10 @@ dcb* dcb_Alloc(const dcb* templ)
     int32_t oldCount = pool < DCB_COUNTED_POOLS ? dcb_Pools.count[pool] : 0;
     std::memcpy(o, templ, sizeof(dcb));
     raiseCount(pool, index);
+    // A block is never shared: only items with "Aidata" get one, and their own.
+    o->aidata = nullptr;
     if (d->attrib & ATTR_AIDATA) {
         Aidata* from = templ->aidata;
-        o->aidata = nullptr;
         Aidata* block = bms_AllocAidata(o);
         if (!block) {
             // The record must not stay half made: give it back whole.
@@ -245,7 +246,7 @@ void dcb_Free(dcb* object)
     object->aiBlock = nullptr;
     if (object->flags & DCB_NETPLAYER)
         client_ClearReceiveFilters(object);
-    if (Aidata* a = object->aidata)
+    if (Aidata* a = object->aidata; a && a->owner == object)
         std::memset(a, 0, sizeof(Aidata));
     object->isNew = 0;
     std::memset(object, 0, sizeof(dcb));

@@ -192,6 +192,26 @@ TEST_F(Feed, ResumeRebuildsASilentBuffer)
     EXPECT_EQ(audio_IsOn(), 0u);
 }
 
+// Without a usable device the game runs silent, and output stays off for the
+// run (checked in a child process, since the off state is for good).
+TEST_F(Feed, NoDeviceLeavesTheOutputOffForTheRun)
+{
+    auto run = [&] {
+        setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+        plat_SoundSetManualClock(false);
+        sys_Block.active.store(1);
+        start(2);
+        bool off = dsnd_IsReady() == 0 && dsnd_OutputMode() == 0;
+        audiomgr_Resume();
+        dsnd_Init();
+        off = off && dsnd_IsReady() == 0;
+        std::vector<uint8_t> b(64);
+        off = off && audiomgr_Mix(b.data(), 64) == 64; // the mixer itself runs on
+        std::_Exit(off ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 // The timer thread feeds while the main thread starts, changes and stops
 // channels and queues stream blocks: every pass sees whole changes.
 TEST_F(Feed, ChannelChangesAndFeedsShareTheChannels)
@@ -225,14 +245,17 @@ TEST_F(Feed, ChannelChangesAndFeedsShareTheChannels)
 
 // A real device: SDL's disk driver writes what the device callback took from
 // the ring, fed from a timer thread; the file must hold the mixer's output.
-TEST_F(Feed, TheDiskDeviceWritesTheMixersOutput)
+class FeedDisk : public Feed, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(FeedDisk, TheDiskDeviceWritesTheMixersOutput)
 {
+    const uint32_t channels = GetParam(), frame = 2 * channels;
     std::string file = (dir / "out.raw").string();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     plat_SoundSetManualClock(false);
     sys_Block.active.store(1);
-    start(2);
+    start(channels);
     bool ready = dsnd_IsReady() == 1;
     std::vector<uint8_t> sound = dksound_WriteAud1(dksound_Noise(30000, 5, 15000), 1, AUDIO_RATE_22050, 0);
     SoundBytes snd(sound);
@@ -256,36 +279,37 @@ TEST_F(Feed, TheDiskDeviceWritesTheMixersOutput)
 
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The device plays silence once stopped; the noise itself has no run of zero frames.
-    while (bytes.size() >= 4 && !bytes[bytes.size() - 1] && !bytes[bytes.size() - 2] && !bytes[bytes.size() - 3] &&
-           !bytes[bytes.size() - 4])
-        bytes.resize(bytes.size() - 4);
-    ASSERT_GE(bytes.size(), 22050u * 4 / 4); // at least a quarter of a second came out
+    bytes.erase(bytes.begin() + ptrdiff_t(bytes.size() / frame * frame), bytes.end());
+    // The device plays silence once stopped; the noise itself has no silent frame.
+    while (!bytes.empty() && std::all_of(bytes.end() - frame, bytes.end(), [](uint8_t x) { return x == 0; }))
+        bytes.erase(bytes.end() - frame, bytes.end());
 
     sys_Block.active.store(0);
-    start(2);
+    start(channels);
     audio_PlayLooped(snd.sound(), 20, 255, 0, 0x10000, 10);
-    std::vector<uint8_t> ref(bytes.size() + 16384);
+    std::vector<uint8_t> ref(bytes.size() + 16 * 1024 * frame);
     audiomgr_Mix(ref.data(), uint32_t(ref.size()));
 
-    auto firstSound = [](const std::vector<uint8_t>& b) {
+    auto firstSound = [frame](const std::vector<uint8_t>& b) {
         size_t i = 0;
         while (i < b.size() && b[i] == 0)
             ++i;
-        return i - i % 4;
+        return i - i % frame;
     };
     size_t f = firstSound(bytes);
     ASSERT_LT(f, bytes.size());
     size_t n = bytes.size() - f;
-    ASSERT_GE(n, 22050u); // a good part of the run carries sound
+    ASSERT_GE(n, size_t(frame) * 22050 / 4); // at least a quarter of a second of sound came out
     // The device may have taken its first chunk before the first refill landed:
     // find where in the mixer's output the sound on the device begins.
     size_t r = firstSound(ref);
-    while (r + n <= ref.size() && !std::equal(bytes.begin() + f, bytes.begin() + f + 256, ref.begin() + r))
-        r += 4;
+    while (r + n <= ref.size() && !std::equal(bytes.begin() + f, bytes.begin() + f + 32 * frame, ref.begin() + r))
+        r += frame;
     ASSERT_LE(r + n, ref.size());
     for (size_t i = 0; i < n; ++i)
         ASSERT_EQ(bytes[f + i], ref[r + i]) << "byte " << i << " of " << n;
 }
+
+INSTANTIATE_TEST_SUITE_P(Feed, FeedDisk, ::testing::Values(2u, 6u));
 
 } // namespace

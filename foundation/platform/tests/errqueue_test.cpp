@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -69,9 +72,31 @@ TEST(ExpandMacrosBound, result_is_cut_to_its_255_characters)
     EXPECT_EQ(std::string(r), "<" + std::string(254, 'b'));
 }
 
+// The exits write "_audovr.txt" into the working folder: run them in a fresh one.
 class FatalExits : public ::testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        old_ = std::filesystem::current_path();
+        // The death-test child runs the test again: it finds the parent's folder here.
+        if (const char* d = std::getenv("SPINE_FATAL_DIR")) {
+            dir_ = d;
+        } else {
+            dir_ = std::filesystem::temp_directory_path() / ("spine_fatal_" + std::to_string(getpid()));
+            setenv("SPINE_FATAL_DIR", dir_.c_str(), 1);
+        }
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        unsetenv("SPINE_FATAL_DIR");
+    }
+    std::filesystem::path old_, dir_;
 };
 
 TEST_F(FatalExits, program_error_shows_its_box_and_exits_with_minus_1)

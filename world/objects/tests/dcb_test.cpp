@@ -102,6 +102,18 @@ TEST_F(World, allocation_marks_new_and_copies_the_template_aidata)
     EXPECT_EQ(dcb_AidataInUse(), 0);
 }
 
+TEST_F(World, a_record_never_shares_the_aidata_block_of_its_template)
+{
+    dcb* owner = make(1000);
+    dcb t = templ(2000);
+    t.aidata = owner->aidata;
+    dcb* copy = dcb_Alloc(&t);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->aidata, nullptr);
+    dcb_Free(copy);
+    EXPECT_EQ(owner->aidata->owner, owner);
+}
+
 TEST_F(World, full_aidata_pool_gives_none_and_clears_the_copied_record)
 {
     dcb holders[AIDATA_POOL_SIZE];

@@ -63,6 +63,11 @@ TEST_F(Pass, a_pool_1_object_whose_countdown_ends_is_neither_updated_nor_thought
         EXPECT_EQ(g_updates[o], 1) << host;
         EXPECT_EQ(g_thinks[o], 1) << host;
         EXPECT_EQ(o->removeCountdown, 0u);
+        if (!host) {
+            EXPECT_NE(o->item, 0u); // a client waits for the host's removal
+        }
+        updates(1);
+        EXPECT_EQ(g_updates[o], host ? 1 : 2) << "the host's removal frees it";
         dcb_Free(o);
         g_updates.clear();
         g_thinks.clear();
