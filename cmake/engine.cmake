@@ -4,7 +4,8 @@ target_include_directories(engine_flags INTERFACE ${PROJECT_SOURCE_DIR} ${PROJEC
 target_compile_options(engine_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
 target_compile_definitions(engine_flags INTERFACE
-  SWA_ARCHIVE_KEY=${SWA_ARCHIVE_KEY}u SWA_DEF_SEED=${SWA_DEF_SEED}u)
+  SWA_ARCHIVE_KEY=${SWA_ARCHIVE_KEY}u SWA_DEF_SEED=${SWA_DEF_SEED}u
+  SWA_DEV_SERVER_ADDRESS="${SWA_DEV_SERVER_ADDRESS}")
 target_link_libraries(engine_flags INTERFACE
   SDL2::SDL2 OpenGL::GL PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
 
@@ -28,9 +29,8 @@ function(engine_tests name)
     return()
   endif()
   add_executable(${name}_tests ${tsrcs})
-  target_link_libraries(${name}_tests PRIVATE testsupport engine datakit GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE testsupport engine datakit GTest::gtest)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

@@ -11,41 +11,14 @@ uint8_t* s_buffer = nullptr;
 
 int32_t dplay_Init() { return nettrans_Init(&s_buffer); }
 void dplay_Shutdown() { nettrans_Shutdown(&s_buffer); }
-int32_t dplay_OpenTCPIP(const NetAddressRecord* addr) { return 1; }
-int32_t dplay_CloseConnection()
-{
-    if (!net_State.initialised)
-        return 1;
-    net_State.connKind = NET_CONN_NONE;
-    return 0;
-}
-int32_t dplay_EnumSessions() { return -1; }
-int32_t dplay_JoinSession(NetSession* s, const char* password) { return -1; }
-int32_t dplay_HostSession(const char* name, const char* playerName, uint32_t maxPlayers, const char* password,
-                          uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4)
-{
-    return net_State.initialised ? -1 : 0;
-}
-int32_t dplay_CreatePlayer(const char* name, uint32_t serverFlag, const void* data, uint32_t size)
-{
-    return net_State.initialised ? 1 : 0;
-}
-const uint8_t* dplay_GetMessage() { return nullptr; }
-int32_t dplay_SendToServer(const void* data, uint32_t size) { return net_State.initialised ? 1 : 0; }
-int32_t dplay_SendToClient(const void* data, uint32_t size, uint32_t playerId)
-{
-    return net_State.initialised ? 1 : 0;
-}
-const char* dplay_GetPlayerName(uint32_t playerId) { return nullptr; }
-int32_t dplay_GetServerId(int32_t waitSeconds) { return net_State.initialised ? -2 : -1; }
-int32_t dplay_GetRecvPort(uint32_t* port) { return 0; }
-int32_t dplay_GetPlayerIPAddress(uint32_t playerId, uint32_t* address)
+int32_t dplay_GetRecvPort(uint32_t*) { return 0; }
+int32_t dplay_GetPlayerIPAddress(uint32_t, uint32_t* address)
 {
     if (address)
         *address = 0;
     return 0;
 }
-int32_t dplay_GetPlayerIPAddressAndPort(uint32_t playerId, uint32_t* address, uint16_t* port)
+int32_t dplay_GetPlayerIPAddressAndPort(uint32_t, uint32_t* address, uint16_t* port)
 {
     if (address)
         *address = 0;
@@ -56,8 +29,8 @@ int32_t dplay_GetPlayerIPAddressAndPort(uint32_t playerId, uint32_t* address, ui
 
 } // namespace
 
-int32_t dplay_OpenModem(const NetAddressRecord* phone) { return 1; }
-int32_t dplay_OpenSerial(const NetSerialSettings* settings) { return 1; }
+int32_t dplay_OpenModem(const NetAddressRecord*) { return 1; }
+int32_t dplay_OpenSerial(const NetSerialSettings*) { return 1; }
 int32_t dplay_OpenIPX() { return 1; }
 
 extern const NetDriver net_DplayDriver = {
@@ -69,28 +42,28 @@ extern const NetDriver net_DplayDriver = {
     netsess_Number,
     dplay_Init,
     dplay_Shutdown,
-    dplay_OpenTCPIP,
+    nettrans_NoLinkOpen,
     dplay_OpenModem,
     dplay_OpenSerial,
     dplay_OpenIPX,
-    dplay_CloseConnection,
-    dplay_EnumSessions,
+    nettrans_CloseConnection,
+    nettrans_NoLinkEnum,
     null_Proc<>,
-    dplay_JoinSession,
-    dplay_HostSession,
+    nettrans_NoLinkJoin,
+    nettrans_NoLinkHost,
     null_ReturnZero<>,
-    dplay_CreatePlayer,
+    nettrans_NoLinkCreatePlayer,
     null_ReturnZero<>,
     null_ReturnZero<>,
-    dplay_GetMessage,
-    dplay_SendToServer,
-    dplay_SendToServer,
-    dplay_SendToClient,
-    dplay_SendToClient,
-    dplay_SendToServer,
-    dplay_GetPlayerName,
+    nettrans_NoLinkGetMessage,
+    nettrans_NoLinkSendToServer,
+    nettrans_NoLinkSendToServer,
+    nettrans_NoLinkSendToClient,
+    nettrans_NoLinkSendToClient,
+    nettrans_NoLinkSendToServer,  // SendToAll
+    nettrans_NoLinkGetPlayerName,
     null_ReturnZero<uint32_t, const char*>,
-    dplay_GetServerId,
+    nettrans_NoLinkGetServerId,
     null_Proc<>,
     null_ReturnZero<uint32_t, uint32_t>,
     null_ReturnZero<uint32_t>,

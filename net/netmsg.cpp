@@ -399,6 +399,25 @@ int32_t netmsg_KeepAlive(NetMsgQueue* q, uint32_t nowMs, uint32_t lastRecvMs, ui
     return 1;
 }
 
+namespace {
+// One message from the driver while multiplayer is on: 0, -2 none waiting, -1 too large.
+int32_t takeDriverMessage(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal)
+{
+    if (!net_MultiplayerGame)
+        return -2;
+    const uint8_t* msg = net_GetMessage();
+    if (!msg)
+        return -2;
+    if (!buf || size < 0 || net_State.lastMsgSize > (uint32_t)size)
+        return -1;
+    std::memcpy(buf, msg, net_State.lastMsgSize);
+    *outLength = (int32_t)net_State.lastMsgSize;
+    *outSender = net_State.senderId;
+    *outLocal = 0;
+    return 0;
+}
+} // namespace
+
 int32_t netmsg_SendPacket(const uint8_t* data, int32_t length)
 {
     if (!data || length <= 0)
@@ -417,20 +436,8 @@ int32_t netmsg_SendPacket(const uint8_t* data, int32_t length)
 
 int32_t netmsg_Receive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal)
 {
-    if (!net_OwnsSimulation) {
-        if (!net_MultiplayerGame)
-            return -2;
-        const uint8_t* msg = net_GetMessage();
-        if (!msg)
-            return -2;
-        if (!buf || size < 0 || net_State.lastMsgSize > (uint32_t)size)
-            return -1;
-        std::memcpy(buf, msg, net_State.lastMsgSize);
-        *outLength = (int32_t)net_State.lastMsgSize;
-        *outSender = net_State.senderId;
-        *outLocal = 0;
-        return 0;
-    }
+    if (!net_OwnsSimulation)
+        return takeDriverMessage(buf, size, outLength, outSender, outLocal);
     if (netmsg_ToClient.length == 0)
         return -2;
     const uint32_t n = netmsg_ToClient.length;
@@ -458,19 +465,10 @@ int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uin
         *outLocal = 1;
         return 0;
     }
-    if (!net_MultiplayerGame)
-        return -2;
-    const uint8_t* msg = net_GetMessage();
-    if (!msg)
-        return -2;
-    if (!buf || size < 0 || net_State.lastMsgSize > (uint32_t)size)
-        return -1;
-    std::memcpy(buf, msg, net_State.lastMsgSize);
-    *outLength = (int32_t)net_State.lastMsgSize;
-    *outSender = net_State.senderId;
-    *outLocal = 0;
-    netmeter_AddReceived(&netmsg_Traffic, net_State.lastMsgSize);
-    return 0;
+    const int32_t r = takeDriverMessage(buf, size, outLength, outSender, outLocal);
+    if (r == 0)
+        netmeter_AddReceived(&netmsg_Traffic, (uint32_t)*outLength);
+    return r;
 }
 
 int32_t netmsg_ServerSendPacket(uint32_t clientId, const uint8_t* data, int32_t length)

@@ -13,38 +13,11 @@ uint8_t* s_buffer = nullptr;
 
 int32_t tcpip_Init() { return nettrans_Init(&s_buffer); }
 void tcpip_Shutdown() { nettrans_Shutdown(&s_buffer); }
-int32_t tcpip_OpenTCPIP(const NetAddressRecord* addr) { return 1; }
-int32_t tcpip_CloseConnection()
-{
-    if (!net_State.initialised)
-        return 1;
-    net_State.connKind = NET_CONN_NONE;
-    return 0;
-}
-int32_t tcpip_EnumSessions() { return -1; }
-int32_t tcpip_JoinSession(NetSession* s, const char* password) { return -1; }
-int32_t tcpip_HostSession(const char* name, const char* playerName, uint32_t maxPlayers, const char* password,
-                          uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4)
-{
-    return net_State.initialised ? -1 : 0;
-}
-int32_t tcpip_CreatePlayer(const char* name, uint32_t serverFlag, const void* data, uint32_t size)
-{
-    return net_State.initialised ? 1 : 0;
-}
-const uint8_t* tcpip_GetMessage() { return nullptr; }
-int32_t tcpip_SendToServer(const void* data, uint32_t size) { return net_State.initialised ? 1 : 0; }
-int32_t tcpip_SendToClient(const void* data, uint32_t size, uint32_t playerId)
-{
-    return net_State.initialised ? 1 : 0;
-}
-const char* tcpip_GetPlayerName(uint32_t playerId) { return nullptr; }
-int32_t tcpip_GetServerId(int32_t waitSeconds) { return net_State.initialised ? -2 : -1; }
 int32_t tcpip_Fail1(uint32_t) { return 1; }
 int32_t tcpip_SetPorts(uint32_t, uint32_t) { return 1; }
-int32_t tcpip_GetRecvPort(uint32_t* port) { return 1; }
-int32_t tcpip_GetPlayerIPAddress(uint32_t playerId, uint32_t* address) { return 1; }
-int32_t tcpip_GetPlayerIPAddressAndPort(uint32_t playerId, uint32_t* address, uint16_t* port) { return 1; }
+int32_t tcpip_GetRecvPort(uint32_t*) { return 1; }
+int32_t tcpip_GetPlayerIPAddress(uint32_t, uint32_t*) { return 1; }
+int32_t tcpip_GetPlayerIPAddressAndPort(uint32_t, uint32_t*, uint16_t*) { return 1; }
 
 } // namespace
 
@@ -57,28 +30,28 @@ extern const NetDriver net_TcpDriver = {
     netsess_Number,
     tcpip_Init,
     tcpip_Shutdown,
-    tcpip_OpenTCPIP,
+    nettrans_NoLinkOpen,
     dplay_OpenModem,
     dplay_OpenSerial,
     dplay_OpenIPX,
-    tcpip_CloseConnection,
-    tcpip_EnumSessions,
+    nettrans_CloseConnection,
+    nettrans_NoLinkEnum,
     null_Proc<>,
-    tcpip_JoinSession,
-    tcpip_HostSession,
+    nettrans_NoLinkJoin,
+    nettrans_NoLinkHost,
     null_ReturnZero<>,
-    tcpip_CreatePlayer,
+    nettrans_NoLinkCreatePlayer,
     null_ReturnZero<>,
-    null_ReturnZero<>,   // GetMessageCount: this transport does not count
-    tcpip_GetMessage,
-    tcpip_SendToServer,
-    tcpip_SendToServer,  // guaranteed: the same send
-    tcpip_SendToClient,
-    tcpip_SendToClient,
+    null_ReturnZero<>,  // GetMessageCount: this transport does not count
+    nettrans_NoLinkGetMessage,
+    nettrans_NoLinkSendToServer,
+    nettrans_NoLinkSendToServer,  // guaranteed: the same send
+    nettrans_NoLinkSendToClient,
+    nettrans_NoLinkSendToClient,
     null_ReturnZero<const void*, uint32_t>,  // SendToAll sends nothing
-    tcpip_GetPlayerName,
+    nettrans_NoLinkGetPlayerName,
     null_ReturnZero<uint32_t, const char*>,
-    tcpip_GetServerId,
+    nettrans_NoLinkGetServerId,
     null_Proc<>,
     tcpip_SetPorts,
     tcpip_Fail1,

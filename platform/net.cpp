@@ -56,6 +56,11 @@ int32_t codeOf(int e)
     case ENAMETOOLONG: return PNET_ENAMETOOLONG;
     case EHOSTDOWN: return PNET_EHOSTDOWN;
     case EHOSTUNREACH: return PNET_EHOSTUNREACH;
+    case ENOTEMPTY: return PNET_ENOTEMPTY;
+    case EUSERS: return PNET_EUSERS;
+    case EDQUOT: return PNET_EDQUOT;
+    case ESTALE: return PNET_ESTALE;
+    case EREMOTE: return PNET_EREMOTE;
     default: return PNET_EINVAL;
     }
 }
@@ -152,6 +157,8 @@ void pnet_Close(PlatSocket s)
 
 int32_t pnet_EnableBroadcast(PlatSocket s)
 {
+    if (!ready())
+        return -1;
     const int on = 1;
     return setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0 ? 0 : failErrno();
 }

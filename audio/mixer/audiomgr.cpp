@@ -586,7 +586,13 @@ AudioHandle audio_SetChannel(AudioHandle h, uint32_t pan, uint32_t volume, uint3
     c->volume = uint8_t(volume);
     c->reverb = uint8_t(reverb);
     c->pitch = pitch;
+    int32_t start = -int32_t(uint32_t(c->end - audio_SoundData(c->sound)) / (c->width ? 2u : 1u) * 512);
+    bool unplayed = c->pos < start;
     computeGains(*c);
+    // A sound not yet mixed still stands at its start minus the old increment;
+    // a smaller new one would read its first frame ahead of the samples.
+    if (unplayed)
+        c->pos = start - c->inc;
     return h;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/files/pff.h"
 
+#include "foundation/files/bytes.h"
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/errlog.h"
@@ -13,12 +14,6 @@ namespace {
 
 PffArchive* g_first = nullptr;
 PffArchive* g_second = nullptr;
-
-uint32_t readU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -107,10 +102,10 @@ const char* readDirectory(PffArchive* a)
             std::memcpy(slot, chunk + (stride <= sizeof chunk ? stride * r : 0), keep);
             PffEntry& e = a->entries[i + r];
             std::memset(&e, 0, sizeof e);
-            e.flags = readU32(slot);
-            e.dataOffset = readU32(slot + 4);
-            e.dataSize = readU32(slot + 8);
-            e.word12 = readU32(slot + 12);
+            e.flags = bytes_GetU32(slot);
+            e.dataOffset = bytes_GetU32(slot + 4);
+            e.dataSize = bytes_GetU32(slot + 8);
+            e.word12 = bytes_GetU32(slot + 12);
             // A name that fills its slot has no NUL of its own; e.name ends one later.
             std::memcpy(e.name, slot + 16, PFF_NAME_SIZE);
             e.name[PFF_NAME_SIZE] = 0;
@@ -135,6 +130,19 @@ PffArchive* mountFrom(const char* name, const char* folder)
     if (n < 0 || n >= static_cast<int>(sizeof path))
         return nullptr;
     return pff_Open(path);
+}
+
+// Mounts name into the file slot in place of what keep held; false when it
+// cannot be mounted (keep is then left as it was).
+bool mountInto(const char* name, const char* folder, PffArchive*& keep, int32_t slot)
+{
+    PffArchive* a = mountFrom(name, folder);
+    if (!a)
+        return false;
+    pff_Close(keep);
+    keep = a;
+    file_SetArchiveSlot(slot, a);
+    return true;
 }
 
 } // namespace
@@ -187,11 +195,11 @@ PffArchive* pff_Open(const char* path)
     if (plat_FileReadAt(handle, raw, sizeof raw, 0) != static_cast<int32_t>(sizeof raw))
         return refuse(a, path, "header shorter than 20 bytes");
     PffHeader& h = a->header;
-    h.headerSize = readU32(raw);
-    h.word4 = readU32(raw + 4);
-    h.entryCount = readU32(raw + 8);
-    h.recordSize = readU32(raw + 12);
-    h.directoryOffset = readU32(raw + 16);
+    h.headerSize = bytes_GetU32(raw);
+    h.word4 = bytes_GetU32(raw + 4);
+    h.entryCount = bytes_GetU32(raw + 8);
+    h.recordSize = bytes_GetU32(raw + 12);
+    h.directoryOffset = bytes_GetU32(raw + 16);
     if (h.headerSize < PFF_HEADER_SIZE || h.headerSize > a->fileSize)
         return refuse(a, path, "bad header size");
     if (h.recordSize < PFF_MIN_RECORD_SIZE)
@@ -333,20 +341,10 @@ int32_t pff_OpenArchives(const char* name, const char* secondName, const char* f
 {
     if (!name)
         return 1;
-    PffArchive* first = mountFrom(name, folder);
-    if (!first)
+    if (!mountInto(name, folder, g_first, 0))
         return 1;
-    pff_Close(g_first);
-    g_first = first;
-    file_SetArchiveSlot(0, first);
-    if (!secondName)
-        return 0;
-    PffArchive* second = mountFrom(secondName, folder);
-    if (!second)
+    if (secondName && !mountInto(secondName, folder, g_second, 1))
         return 2;
-    pff_Close(g_second);
-    g_second = second;
-    file_SetArchiveSlot(1, second);
     return 0;
 }
 

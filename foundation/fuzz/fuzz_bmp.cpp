@@ -1,6 +1,5 @@
 // BMP pictures through the picture loader.
-#include "foundation/fuzz/fuzz_common.h"
-#include "foundation/image/pcx.h"
+#include "foundation/fuzz/fuzz_picture.h"
 #include "testsupport/fuzz_seed.h"
 #include "tools/datakit/pcx.h"
 
@@ -17,11 +16,4 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (!fuzz_WriteScratch(data, size))
-        return 0;
-    if (void* pixels = pcx_LoadImage(fuzz_ScratchPath().c_str()))
-        mem_FreeMem(pixels);
-    return 0;
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz_LoadPicture(data, size); }

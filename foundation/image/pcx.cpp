@@ -1,5 +1,6 @@
 #include "foundation/image/pcx.h"
 
+#include "foundation/files/bytes.h"
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/msgbox.h"
@@ -14,9 +15,6 @@ PcxImageInfo g_info;
 constexpr uint32_t kPcxHeader = 128;
 constexpr uint32_t kPcxPalette = 768;
 constexpr uint32_t kBmpHeaders = 54;  // file header 14, info header 40
-
-uint32_t readU16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
-uint32_t readU32(const uint8_t* p) { return readU16(p) | readU16(p + 2) << 16; }
 
 // Reads exactly count bytes at offset of the current file.
 bool readAt(uint32_t offset, void* buffer, uint32_t count)
@@ -71,8 +69,8 @@ void* loadPcx(uint32_t fileSize)
     uint8_t h[kPcxHeader];
     if (fileSize < kPcxHeader + kPcxPalette || !readAt(0, h, sizeof h))
         return failed();
-    uint32_t ymin = readU16(h + 6), ymax = readU16(h + 10);
-    g_info.width = readU16(h + 66);
+    uint32_t ymin = bytes_GetU16(h + 6), ymax = bytes_GetU16(h + 10);
+    g_info.width = bytes_GetU16(h + 66);
     g_info.height = ymax >= ymin ? ymax - ymin + 1 : 0;
     g_info.byteSize = g_info.width * g_info.height; // at most 65535 * 65536
     g_info.sourceBits = 8;
@@ -104,11 +102,11 @@ void* loadBmp(uint32_t fileSize)
     uint8_t h[kBmpHeaders];
     if (fileSize < kBmpHeaders || !readAt(0, h, sizeof h))
         return failed();
-    g_info.width = readU32(h + 18);
-    g_info.height = readU32(h + 22);
-    uint32_t bits = readU16(h + 28);
-    uint32_t compression = readU32(h + 30);
-    g_info.colourCount = readU32(h + 46);
+    g_info.width = bytes_GetU32(h + 18);
+    g_info.height = bytes_GetU32(h + 22);
+    uint32_t bits = bytes_GetU16(h + 28);
+    uint32_t compression = bytes_GetU32(h + 30);
+    g_info.colourCount = bytes_GetU32(h + 46);
     g_info.sourceBits = bits;
     g_info.depth = bits < 8 ? bits : 8;
     uint64_t size = static_cast<uint64_t>(g_info.depth) * g_info.width * g_info.height / 8;
@@ -168,9 +166,9 @@ void* pcx_LoadImage(const char* name)
     uint8_t kind[4];
     if (size < 4 || !readAt(0, kind, sizeof kind))
         return failed();
-    if (readU32(kind) == 0x0801050Au)
+    if (bytes_GetU32(kind) == 0x0801050Au)
         return loadPcx(static_cast<uint32_t>(size));
-    if (readU16(kind) == 0x4D42u)
+    if (bytes_GetU16(kind) == 0x4D42u)
         return loadBmp(static_cast<uint32_t>(size));
     return failed();
 }

@@ -167,11 +167,26 @@ int32_t sys_ParseCommandLine()
     sys_SampleMemoryStatus();
     vid_AntiAlias = 0;
 
+    // The tokenizer's buffer is shared: keep our own copy of the words while
+    // the options call into other modules.
     DefTokens tok;
     def_Tokenize(&tok, g_commandLine);
     uint32_t words = tok.count < kMaxWords ? tok.count : kMaxWords;
+    static char wordText[kCommandLineSize];
+    const char* word[kMaxWords] = {};
+    size_t used = 0;
+    for (uint32_t i = 0; i < words; ++i) {
+        size_t len = std::strlen(tok.token[i]);
+        if (used + len + 1 > sizeof wordText) {
+            words = i;
+            break;
+        }
+        std::memcpy(wordText + used, tok.token[i], len + 1);
+        word[i] = wordText + used;
+        used += len + 1;
+    }
     for (uint32_t i = 1; i < words; ++i) {
-        const char* w = tok.token[i];
+        const char* w = word[i];
         for (int o = 0; o < int(sizeof kOptions / sizeof kOptions[0]); ++o) {
             if (strcasecmp(w, kOptions[o]) != 0)
                 continue;
@@ -207,7 +222,7 @@ int32_t sys_ParseCommandLine()
             case OPT_NOHUD: hud_SetEnabled(0); break;
             case OPT_AA:
                 if (i + 1 < words) {
-                    vid_AntiAlias = int32_t(std::strtol(tok.token[i + 1], nullptr, 10));
+                    vid_AntiAlias = int32_t(std::strtol(word[i + 1], nullptr, 10));
                     ++i;  // the number is used up, not read as an option
                 }
                 break;

@@ -1,4 +1,5 @@
 #include "foundation/text/cfgfile.h"
+#include "foundation/tests/case_name.h"
 
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
@@ -314,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, CbinDamage,
                                            Damage{"value count too high", 36, 0x4000},
                                            Damage{"open last element", 44, 1},
                                            Damage{"text string out of range", 56, 77},
-                                           Damage{"unknown value type", 52, 3}, Damage{"file cut", 0, 60}));
+                                           Damage{"unknown value type", 52, 3}, Damage{"file cut", 0, 60}),
+                         [](const ::testing::TestParamInfo<Damage>& i) { return test_CaseName(i.index, i.param.what); });
 
 struct NumberCase {
     const char* text;
@@ -333,4 +335,5 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrIsNumber,
                                            NumberCase{"5.", 2}, NumberCase{"-3.25", 2}, NumberCase{"1.2.3", 0},
                                            NumberCase{"12 ", 0}, NumberCase{"--1", 0}, NumberCase{"+-1", 0},
                                            NumberCase{"-", 0}, NumberCase{".", 0}, NumberCase{"abc", 0},
-                                           NumberCase{"12a", 0}, NumberCase{". 5", 0}, NumberCase{"1-2", 0}));
+                                           NumberCase{"12a", 0}, NumberCase{". 5", 0}, NumberCase{"1-2", 0}),
+                         [](const ::testing::TestParamInfo<NumberCase>& i) { return test_CaseName(i.index, i.param.text); });

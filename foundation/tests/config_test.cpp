@@ -1,4 +1,5 @@
 #include "foundation/text/config.h"
+#include "foundation/tests/case_name.h"
 #include "platform/userdata.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <random>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -131,7 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"time_limit =", &ConfigBlock::time_limit, 0},
                       ReadCase{"time_limit = 9\r\ntime_limit = 11", &ConfigBlock::time_limit, 11},
                       ReadCase{"teamchange_time = 99", &ConfigBlock::teamchange_time, 99},
-                      ReadCase{"no_such_key = 3\r\nkoth_limit = 9", &ConfigBlock::koth_limit, 9}));
+                      // written with the "=" against the key, and read back so
+                      ReadCase{"mp_NoWeaponRecoil= 1", &ConfigBlock::mp_NoWeaponRecoil, 1},
+                      ReadCase{"mp_NoWeaponRecoil = 1", &ConfigBlock::mp_NoWeaponRecoil, 1},
+                      ReadCase{"no_such_key = 3\r\nkoth_limit = 9", &ConfigBlock::koth_limit, 9}),
+                         [](const ::testing::TestParamInfo<ReadCase>& i) { return test_CaseName(i.index, i.param.line); });
 
 struct GammaCase {
     const char* value;
@@ -149,7 +155,8 @@ TEST_P(ConfigGamma, gamma_is_clamped_and_becomes_the_gamma_in_use)
 
 INSTANTIATE_TEST_SUITE_P(Values, ConfigGamma,
                          ::testing::Values(GammaCase{"3.0", 2.0f}, GammaCase{"0.2", 0.5f}, GammaCase{"1.3", 1.3f},
-                                           GammaCase{"nan", 0.5f}));
+                                           GammaCase{"nan", 0.5f}),
+                         [](const ::testing::TestParamInfo<GammaCase>& i) { return test_CaseName(i.index, i.param.value); });
 
 TEST_F(ConfigFile, another_version_gives_defaults_for_every_key)
 {
@@ -185,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"hw3d_res1920x1440 = 1\nhw3d_res2048x1536 = 1\ngame_res = 10\n", 0xC0, 10},
                       MaskCase{"hw3d_res1920x1440 = 2\n", 0, 4},
                       MaskCase{"hw3d_res1024x768 = 1\nhw3d_res800x600 = 1\ngame_res = 6\n", 0xC, 6},
-                      MaskCase{"hw3d_res640x480 = 1\ngame_res = 0\n", 2, 4}));
+                      MaskCase{"hw3d_res640x480 = 1\ngame_res = 0\n", 2, 4}),
+                         [](const ::testing::TestParamInfo<MaskCase>& i) { return test_CaseName(i.index, i.param.lines); });
 
 TEST_F(ConfigFile, resolution_flags_follow_the_mask)
 {
@@ -303,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ConfigUnprotect,
                          ::testing::Values(UnprotectCase{"plain", 1, "plain"}, UnprotectCase{"", 1, ""},
                                            UnprotectCase{"pw1:", 0, ""}, UnprotectCase{"pw1:abc", 0, ""},
                                            UnprotectCase{"pw1:zz00000000000000000000000000000000000000", 0, ""},
-                                           UnprotectCase{"pw1:0000000000000000000000000000000000000000", 0, ""}));
+                                           UnprotectCase{"pw1:0000000000000000000000000000000000000000", 0, ""}),
+                         [](const ::testing::TestParamInfo<UnprotectCase>& i) { return test_CaseName(i.index, i.param.value); });
 
 TEST(ConfigCipher, chacha20_block_matches_the_published_vector)
 {
@@ -330,4 +339,192 @@ TEST_F(ConfigFile, failed_replace_keeps_what_was_there_and_leaves_no_temporary_f
     }
     EXPECT_EQ(entries, 1);
     EXPECT_EQ(plat_WriteFileReplace("no/such/folder/file", "x", 1, 0600), -1);
+}
+
+namespace {
+
+// Part of the contract with the player's existing files: every line of the
+// defaults, transcribed from the key table (formats, padding, tabs, groups).
+const char DEFAULT_FILE[] =
+    "// DISPLAY\n"
+    "windowed       = 0\n"
+    "hw3d_deviceno    = 0\n"
+    "hw3d_name        = \"\"\n"
+    "hw3d_guid        = \"\"\n"
+    "hw3d_res512x384  = 0\n"
+    "hw3d_res640x480  = 0\n"
+    "hw3d_res800x600  = 0\n"
+    "hw3d_res1024x768 = 0\n"
+    "hw3d_res1280x1024 = 0\n"
+    "hw3d_res1600x1200 = 0\n"
+    "hw3d_res1920x1440 = 0\n"
+    "hw3d_res2048x1536 = 0\n"
+    "game_res         = 5\n"
+    "gamma            = 1.0\n"
+    "no_anim          = -1\n"
+    "window_size      = 1\n"
+    "version          = 5\n"
+    "turbo            = 0\n"
+    "windows_volume   = 255\n"
+    "music_volume     = 255\n"
+    "SFXLevel         = 255\n"
+    "DialogueLevel    = 255\n"
+    "rotor_volume     = 255\n"
+    "audio_channels   = 2\n"
+    "terrain_detail   = 0\n"
+    "object_detail    = 0\n"
+    "texture_res      = 0\n"
+    "water_quality    = 0\n"
+    "shadow_quality   = 0\n"
+    "particle_density = 0\n"
+    "antialias_mode   = 0\n"
+    "foliage          = 0\n"
+    "rotorwash        = 0\n"
+    "grouping         = 0\n"
+    "bit_depth        = 32\n"
+    "disable_shaders  = 0\n"
+    "hud_color_index  = 2\n"
+    "hud_detail       = 1\n"
+    "NoBlood          = 0\n"
+    "NoCasings        = 0\n"
+    "NoSmoke\t      = 0\n"
+    "\n"
+    "// CONTROLS\n"
+    "crosshairs       = 1\n"
+    "crosshairs_color = 2\n"
+    "showgun          = 3\n"
+    "picinpic         = 0\n"
+    "\n"
+    "// MULTIPLAYER\n"
+    "mpattrib         = 14854\n"
+    "mp_gameport      = 0\n"
+    "mp_vonport       = 0\n"
+    "mp_usealtslport  = 0\n"
+    "login_password   = \"\"\n"
+    "game_password    = \"\"\n"
+    "squad_password   = \"\"\n"
+    "game_name        = \"Untitled\"\n"
+    "phone_number     = \"\"\n"
+    "internet_address = \"0.0.0.0\"\n"
+    "mp_service       = 1\n"
+    "mp_difficulty    = 0\n"
+    "mp_gametype      = 0\n"
+    "maxplayers       = 16\n"
+    "dedicated        = 0\n"
+    "com_port         = 0\n"
+    "baud_rate        = 0\n"
+    "max_team_lives   = 100\n"
+    "max_kills        = 20\n"
+    "team_req         = 0\n"
+    "startdelay       = 0\n"
+    "destroybuild     = 0\n"
+    "deathmes         = 1\n"
+    "replay           = 0\n"
+    "time_limit       = 30\n"
+    "koth_limit       = 5\n"
+    "timeout          = 0\n"
+    "mp_numteams      = 2\n"
+    "showtags         = 0\n"
+    "contest          = 0\n"
+    "flagreturntime   = 210\n"
+    "level_restricted = 0\n"
+    "min_level        = 0\n"
+    "max_level        = 0\n"
+    "ping             = 1\n"
+    "sendplayerlist   = 1\n"
+    "location         = \"\"\n"
+    "teamchange_time  = 15\n"
+    "allow_cannon     = 1\n"
+    "allow_hydra      = 1\n"
+    "allow_stinger    = 1\n"
+    "allow_hellfire   = 1\n"
+    "allow_efams      = 1\n"
+    "allow_artillery  = 0\n"
+    "allow_autotargeting = 1\n"
+    "\n"
+    "// MAP\n"
+    "map_infrared     = 1\n"
+    "map_iff          = 1\n"
+    "map_AWAC         = 1\n"
+    "\n"
+    "// SYSTEM\n"
+    "player_index\t  = 0\n"
+    "preempt_pff      = 0\n"
+    "whichbrowser     = 0\n"
+    "country          = \"\"\n"
+    "red_password     = \"\"\n"
+    "blue_password    = \"\"\n"
+    "yellow_password  = \"\"\n"
+    "violet_password  = \"\"\n"
+    "mp_verbose       = 1\n"
+    "play_exit_credits     = -1\n"
+    "mp_NoCharAbilities = 0\n"
+    "mp_NoCrossHairSpread = 0\n"
+    "mp_NoScopeDrift  = 0\n"
+    "mp_NoWeaponRecoil= 0\n"
+    "mp_gpsicons      = 0\n"
+    "mp_wind          = 0\n"
+    "mp_DroppedWeaponDisappear = 0\n"
+    "mp_NoDropWeapons = 0\n"
+    "mp_NoRespawnWithPrimary = 0\n"
+    "mp_ServerGamePort = 0\n"
+    "mp_ClientGamePort = 0\n"
+    "AltLock     = 1\n"
+    "AltLockType = 1\n"
+    "\n";
+
+// The default file with every value changed: free keys get a number or text
+// of their own, limited keys a value inside their range.
+std::string changedFile()
+{
+    const std::pair<const char*, const char*> fixed[] = {
+        {"version", "5"},          {"mp_service", "1"},       {"gamma", "1.7"},         {"game_res", "6"},
+        {"hw3d_res800x600", "1"},  {"hw3d_res1024x768", "1"}, {"terrain_detail", "1"},  {"object_detail", "2"},
+        {"texture_res", "1"},      {"water_quality", "2"},    {"shadow_quality", "2"},  {"particle_density", "1"},
+        {"antialias_mode", "4"},   {"bit_depth", "16"},       {"maxplayers", "12"},     {"startdelay", "3"},
+        {"country", "\"DEU\""},        {"hw3d_res512x384", "0"},  {"hw3d_res640x480", "0"},  {"hw3d_res1280x1024", "0"},
+        {"hw3d_res1600x1200", "0"}, {"hw3d_res1920x1440", "0"}, {"hw3d_res2048x1536", "0"},
+    };
+    std::istringstream in(DEFAULT_FILE);
+    std::string out, line;
+    for (int n = 0; std::getline(in, line); ++n) {
+        size_t eq = line.find("= ");
+        if (line.empty() || line[0] == '/' || eq == std::string::npos) {
+            out += line + "\n";
+            continue;
+        }
+        std::string key = line.substr(0, line.find_first_of(" \t="));
+        std::string value = line.substr(eq + 2);
+        if (key.find("password") != std::string::npos) {
+            out += line + "\n"; // empty: a set one is written protected
+            continue;
+        }
+        std::string v = value[0] == '"' ? "\"t" + std::to_string(n) + "\"" : std::to_string(100 + n);
+        for (const auto& f : fixed)
+            if (key == f.first)
+                v = f.second;
+        out += line.substr(0, eq + 2) + v + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ConfigFile, defaults_are_written_exactly_as_the_key_table_gives_them)
+{
+    config_SetDefaults();
+    config_GammaInUse = 1.0f;
+    config_Write();
+    EXPECT_EQ(readCfg(), std::string(DEFAULT_FILE));
+}
+
+TEST_F(ConfigFile, every_key_read_is_written_back_in_its_own_line)
+{
+    const std::string file = changedFile();
+    ASSERT_EQ(file.size() > 100 && file != DEFAULT_FILE, true);
+    writeCfg(file);
+    config_Load();
+    EXPECT_EQ(config_Block.time_limit, 174); // 100 + its line index: the value reached its field
+    config_Write();
+    EXPECT_EQ(readCfg(), file);
 }

@@ -1,4 +1,5 @@
 #include "foundation/text/profile.h"
+#include "foundation/tests/case_name.h"
 
 #include "foundation/files/file.h"
 #include "foundation/text/config.h"
@@ -198,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Files, PilotRefused,
                          ::testing::Values(BadFile{"empty", 1, "0071", "0071"}, BadFile{"header only", 8, "0071", "0071"},
                                            BadFile{"one record short", 8 + 4 * 15828, "0071", "0071"},
                                            BadFile{"other format", 0, "0070", "0071"},
-                                           BadFile{"profile 0 of another version", 0, "0071", "0069"}));
+                                           BadFile{"profile 0 of another version", 0, "0071", "0069"}),
+                         [](const ::testing::TestParamInfo<BadFile>& i) { return test_CaseName(i.index, i.param.what); });
 
 TEST_F(PilotFile, file_without_trailer_is_still_read)
 {
@@ -309,6 +311,10 @@ TEST_F(PilotFile, mission_number_above_32_writes_no_progress_entry)
     EXPECT_EQ(std::memcmp(p.stats + 1, before.stats + 1, sizeof(PilotMissionStat) * 127), 0);
     EXPECT_EQ(p.stats[0].mission, 200);
     EXPECT_EQ(p.campaignState, before.campaignState);
+    PilotGameResult wide = mission(256, 0, 1); // would be slot (0, 0), a free one
+    pilot_RecordMissionResult(&wide);
+    EXPECT_EQ(std::memcmp(p.stats + 1, before.stats + 1, sizeof(PilotMissionStat) * 127), 0);
+    EXPECT_EQ(p.spMissions, before.spMissions + 2); // the totals still count both
     PilotGameResult last = mission(32, 2, 1);
     pilot_RecordMissionResult(&last);
     EXPECT_EQ(p.missionResult[32], 77u);

@@ -39,7 +39,6 @@ TEST_F(SessionFill, single_player_takes_the_profile_rules_and_option_word_0x4204
     EXPECT_FLOAT_EQ(g.gamma, 1.5f);
     EXPECT_EQ(g.prevResIndex, 6);
     EXPECT_EQ(g.startWord, 1);
-    EXPECT_EQ(g.detail[10], 32); // bit_depth closes the detail values
     EXPECT_EQ(g.mouseSensitivity, 128);
     EXPECT_EQ(g.weapons[0], 1);
     EXPECT_STREQ(reinterpret_cast<const char*>(g.weapons + 1), "WPN_CAR15");
@@ -96,4 +95,24 @@ TEST_F(SessionFill, force_feedback_needs_the_joystick_switch_too)
     pilot_Current->joystickOn = 1;
     session_FillFromConfig();
     EXPECT_EQ(game_StartSettings.forceFeedback, 1);
+}
+
+TEST_F(SessionFill, detail_values_come_in_the_detail_record_order_with_bit_depth_eighth)
+{
+    ConfigBlock& c = config_Block;
+    c.terrain_detail = 1;
+    c.object_detail = 2;
+    c.texture_res = 3;
+    c.water_quality = 4;
+    c.shadow_quality = 5;
+    c.particle_density = 6;
+    c.antialias_mode = 7;
+    c.bit_depth = 16;
+    c.foliage = 9;
+    c.rotorwash = 10;
+    c.grouping = 11;
+    session_FillFromConfig();
+    const int32_t want[11] = {1, 2, 3, 4, 5, 6, 7, 16, 9, 10, 11};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(game_StartSettings.detail[i], want[i]) << i;
 }

@@ -273,10 +273,22 @@ int32_t config_ReadKey(DefTokens* tokens, int32_t line)
 {
     if (!tokens || tokens->count == 0)
         return 0;
-    const KeyRow* row = findKey(tokens->token[0]);
+    // "mp_NoWeaponRecoil= %i" is written without a blank before "=": its key
+    // token carries the "=" and the value is the second token, not the third.
+    const char* key = tokens->token[0];
+    uint32_t valueIndex = 2;
+    char glued[64];
+    size_t keyLen = key ? std::strlen(key) : 0;
+    if (keyLen > 1 && keyLen < sizeof glued && key[keyLen - 1] == '=') {
+        std::memcpy(glued, key, keyLen - 1);
+        glued[keyLen - 1] = 0;
+        key = glued;
+        valueIndex = 1;
+    }
+    const KeyRow* row = key ? findKey(key) : nullptr;
     if (!row)
         return 0;
-    const char* value = tokens->count > 2 && tokens->token[2] ? tokens->token[2] : "";
+    const char* value = tokens->count > valueIndex && tokens->token[valueIndex] ? tokens->token[valueIndex] : "";
     switch (row->kind) {
     case K_INT:
     case K_LONG: {

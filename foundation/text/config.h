@@ -24,9 +24,10 @@ struct ConfigBlock {
     float gamma;
     int32_t no_anim, window_size, version, turbo;
     int32_t windows_volume, music_volume, SFXLevel, DialogueLevel, rotor_volume, audio_channels;
-    // the eleven detail values, in this order
+    // The eleven detail values, in the order of the graphics layer's detail
+    // record (bit_depth sits between antialias_mode and foliage there).
     int32_t terrain_detail, object_detail, texture_res, water_quality, shadow_quality, particle_density;
-    int32_t antialias_mode, foliage, rotorwash, grouping, bit_depth;
+    int32_t antialias_mode, bit_depth, foliage, rotorwash, grouping;
     int32_t disable_shaders, hud_color_index, hud_detail, NoBlood, NoCasings, NoSmoke;
     // controls
     int32_t crosshairs, crosshairs_color, showgun, picinpic;
@@ -124,7 +125,7 @@ struct GameStartSettings {
     float gamma;
     int32_t prevResIndex, windowSize, turbo, crosshairs, hudColorIndex, hudDetail, picInPic, showGun,
         crosshairsColor, startWord, playerIndex, sfxLevel, dialogueLevel;
-    int32_t detail[11]; // terrain_detail .. grouping in record order
+    int32_t detail[11]; // terrain_detail .. grouping in record order (bit_depth eighth)
     uint8_t noBlood, noCasings, noSmoke;
     // player and controls, from the current pilot profile
     char playerName[16];

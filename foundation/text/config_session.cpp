@@ -5,11 +5,19 @@
 #include "foundation/platform/gamerun.h"
 #include "foundation/text/profile.h"
 #include "foundation/text/text.h"
+#include "glib2/gfxstart.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 GameStartSettings game_StartSettings;
+
+// The block's detail values and the graphics layer's detail record share one order.
+static_assert(offsetof(ConfigBlock, bit_depth) - offsetof(ConfigBlock, terrain_detail) ==
+              offsetof(DetailSettings, bit_depth));
+static_assert(offsetof(ConfigBlock, grouping) - offsetof(ConfigBlock, terrain_detail) ==
+              offsetof(DetailSettings, grouping));
 
 namespace {
 
@@ -43,9 +51,9 @@ void session_FillFromConfig()
     g.playerIndex = c.player_index;
     g.sfxLevel = c.SFXLevel;
     g.dialogueLevel = c.DialogueLevel;
-    const int32_t detail[11] = {c.terrain_detail, c.object_detail, c.texture_res,      c.water_quality,
-                                c.shadow_quality, c.particle_density, c.antialias_mode, c.foliage,
-                                c.rotorwash,      c.grouping,         c.bit_depth};
+    const int32_t detail[11] = {c.terrain_detail, c.object_detail,    c.texture_res,    c.water_quality,
+                                c.shadow_quality, c.particle_density, c.antialias_mode, c.bit_depth,
+                                c.foliage,        c.rotorwash,        c.grouping};
     std::memcpy(g.detail, detail, sizeof detail);
     g.noBlood = static_cast<uint8_t>(c.NoBlood);
     g.noCasings = static_cast<uint8_t>(c.NoCasings);

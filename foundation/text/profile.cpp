@@ -292,7 +292,10 @@ void pilot_RecordMissionResult(const PilotGameResult* r)
             if (diff > p->missionDifficulty[m - 1])
                 p->missionDifficulty[m - 1] = diff;
         }
-        if (PilotMissionStat* s = stat_Slot(p, static_cast<uint8_t>(m), diff)) {
+        // The slot holds the mission number in a byte: a larger one would
+        // land on another mission's slot, or on a free one.
+        PilotMissionStat* s = m <= 255 ? stat_Slot(p, static_cast<uint8_t>(m), diff) : nullptr;
+        if (s) {
             ++s->played;
             if (!r->success)
                 ++s->failed;

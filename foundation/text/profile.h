@@ -119,7 +119,7 @@ void pilot_InitRecord(PilotProfile* profile, const char* weaponList);
 // to 25 slots from the name list (names cut at 32 characters).
 void str_SplitList(uint8_t* slots, const char* nameList);
 // Adds the result to the current profile and saves the file. A mission number
-// above 32 keeps statistics but no progress entry.
+// above 32 keeps statistics but no progress entry; above 255 no statistics.
 void pilot_RecordMissionResult(const PilotGameResult* result);
 
 // The record's bytes as they stand in the file, and back (false when size is short).

@@ -11,6 +11,14 @@ namespace {
 uint64_t g_highPhys = 0, g_lowPhys = UINT64_MAX;
 uint64_t g_highPage = 0, g_lowPage = UINT64_MAX;
 
+void track(uint64_t v, uint64_t& high, uint64_t& low)
+{
+    if (v > high)
+        high = v;
+    if (v < low)
+        low = v;
+}
+
 void setCacheDescriptor(SystemInfo* info, uint8_t d)
 {
     switch (d) {
@@ -129,14 +137,8 @@ void sys_SampleMemoryStatus()
 {
     PlatMemoryStatus m{};
     plat_GetMemoryStatus(&m);
-    if (m.availPhys > g_highPhys)
-        g_highPhys = m.availPhys;
-    if (m.availPhys < g_lowPhys)
-        g_lowPhys = m.availPhys;
-    if (m.availPageFile > g_highPage)
-        g_highPage = m.availPageFile;
-    if (m.availPageFile < g_lowPage)
-        g_lowPage = m.availPageFile;
+    track(m.availPhys, g_highPhys, g_lowPhys);
+    track(m.availPageFile, g_highPage, g_lowPage);
 }
 
 uint64_t sys_GetMemoryUsed() { return g_lowPage > g_highPage ? 0 : g_highPage - g_lowPage; }

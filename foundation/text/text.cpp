@@ -1,5 +1,6 @@
 #include "foundation/text/text.h"
 
+#include "foundation/files/bytes.h"
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
@@ -8,12 +9,6 @@
 #include <cstring>
 
 namespace {
-
-uint32_t readU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 const uint8_t* bytes(const TextTable* t) { return reinterpret_cast<const uint8_t*>(t); }
 
@@ -29,10 +24,10 @@ struct Layout {
 Layout layoutOf(const uint8_t* b)
 {
     Layout l;
-    l.count = readU32(b + 12);
+    l.count = bytes_GetU32(b + 12);
     l.textArea = 16 + 16 * l.count;
-    uint32_t gto = readU32(b + 4);
-    l.groups = readU32(b + gto);
+    uint32_t gto = bytes_GetU32(b + 4);
+    l.groups = bytes_GetU32(b + gto);
     l.records = gto + 4;
     l.groupNames = l.records + 8 * l.groups;
     return l;
@@ -63,6 +58,15 @@ bool namesInside(const uint8_t* b, uint64_t pos, uint64_t count, uint64_t size)
 
 const char* nextName(const char* s) { return s + std::strlen(s) + 1; }
 
+// The table's layout, when the table is there and has an entry n.
+bool hasEntry(const TextTable* table, uint32_t n, Layout& l)
+{
+    if (!table)
+        return false;
+    l = layoutOf(bytes(table));
+    return n < l.count;
+}
+
 } // namespace
 
 int32_t text_CheckTable(const void* data, uint32_t size)
@@ -70,28 +74,28 @@ int32_t text_CheckTable(const void* data, uint32_t size)
     const auto* b = static_cast<const uint8_t*>(data);
     if (!b || size < 16)
         return 0;
-    const uint64_t n = readU32(b + 12);
+    const uint64_t n = bytes_GetU32(b + 12);
     const uint64_t textArea = 16 + 16 * n;
     if (textArea > size)
         return 0;
-    const uint64_t gto = readU32(b + 4);
+    const uint64_t gto = bytes_GetU32(b + 4);
     if (gto + 4 > size)
         return 0;
-    const uint64_t g = readU32(b + gto);
+    const uint64_t g = bytes_GetU32(b + gto);
     const uint64_t records = gto + 4;
     const uint64_t groupNames = records + 8 * g;
     if (groupNames > size || !namesInside(b, groupNames, g, size))
         return 0;
     // Key names are walked both per group and across the whole table.
-    if (n > 0 && (g == 0 || !namesInside(b, records + readU32(b + records), n, size)))
+    if (n > 0 && (g == 0 || !namesInside(b, records + bytes_GetU32(b + records), n, size)))
         return 0;
     for (uint64_t i = 0; i < g; ++i) {
         const uint8_t* rec = b + records + 8 * i;
-        if (!namesInside(b, records + readU32(rec), readU32(rec + 4), size))
+        if (!namesInside(b, records + bytes_GetU32(rec), bytes_GetU32(rec + 4), size))
             return 0;
     }
     for (uint64_t i = 0; i < n; ++i)
-        if (!pastText(b, textArea + readU32(b + 16 + 16 * i), size))
+        if (!pastText(b, textArea + bytes_GetU32(b + 16 + 16 * i), size))
             return 0;
     return 1;
 }
@@ -121,12 +125,12 @@ int32_t text_FindEntry(const TextTable* table, const char* group, const char* ke
     uint64_t sum = 0;
     for (uint32_t g = 0; g < l.groups; ++g, gname = nextName(gname)) {
         const uint8_t* rec = b + l.records + 8 * g;
-        uint32_t keyCount = readU32(rec + 4);
+        uint32_t keyCount = bytes_GetU32(rec + 4);
         if (str_CompareNoCase(gname, group) != 0) {
             sum += keyCount;
             continue;
         }
-        const char* k = reinterpret_cast<const char*>(b + l.records + readU32(rec));
+        const char* k = reinterpret_cast<const char*>(b + l.records + bytes_GetU32(rec));
         for (uint32_t i = 0; i < keyCount; ++i, k = nextName(k)) {
             if (str_CompareNoCase(k, key) == 0) {
                 uint64_t entry = sum + i;
@@ -146,27 +150,23 @@ const char* text_GetString(const TextTable* table, const char* group, const char
 
 const char* text_GetEntry(const TextTable* table, uint32_t n)
 {
-    if (!table)
+    Layout l;
+    if (!hasEntry(table, n, l))
         return nullptr;
     const uint8_t* b = bytes(table);
-    const Layout l = layoutOf(b);
-    if (n >= l.count)
-        return nullptr;
-    return reinterpret_cast<const char*>(b + l.textArea + readU32(b + 16 + 16 * n));
+    return reinterpret_cast<const char*>(b + l.textArea + bytes_GetU32(b + 16 + 16 * n));
 }
 
 const char* text_GetKeyName(const TextTable* table, uint32_t n)
 {
-    if (!table)
+    Layout l;
+    if (!hasEntry(table, n, l))
         return nullptr;
     const uint8_t* b = bytes(table);
-    const Layout l = layoutOf(b);
-    if (n >= l.count)
-        return nullptr;
-    const char* k = reinterpret_cast<const char*>(b + l.records + readU32(b + l.records));
+    const char* k = reinterpret_cast<const char*>(b + l.records + bytes_GetU32(b + l.records));
     for (uint32_t i = 0; i < n; ++i)
         k = nextName(k);
     return k;
 }
 
-uint32_t text_GetCount(const TextTable* table) { return table ? readU32(bytes(table) + 12) : 0; }
+uint32_t text_GetCount(const TextTable* table) { return table ? bytes_GetU32(bytes(table) + 12) : 0; }

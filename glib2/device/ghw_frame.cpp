@@ -2,6 +2,7 @@
 #include "glib2/device/ghw_internal.h"
 
 #include "glib2/resources/material.h"
+#include "glib2/resources/target.h"
 #include "glib2/resources/texture.h"
 
 #include <cstring>
@@ -10,6 +11,9 @@
 namespace {
 int32_t g_inScene = 0;
 void* g_destWindow = nullptr;
+// Set once the lost hook has run and the library's default-pool objects are
+// released; a failed reset leaves it set, so the next try does not run them again.
+int32_t g_released = 0;
 } // namespace
 
 uint32_t ghw_GetFrameCounter() { return g_ghwDevice.frameCounter; }
@@ -92,12 +96,19 @@ int32_t ghw_ResetDevice()
     GDevice* dev = &g_ghwDevice;
     if (!dev->device) return GHW_ERR_FAIL;
     ghw_WriteLog("Resetting device....\n");
-    if (dev->lost) dev->lost();
-    // Render targets and environment cubes release their surfaces here (with their Part).
+    if (!g_released) {
+        if (dev->lost) dev->lost();
+        ghw_ReleaseAllTargets();
+        ghw_ReleaseAllEnvCubes();
+        g_released = 1;
+    }
     GpuPresentParams pp = dev->pp;
     if (dev->device->Reset(&pp) != GPU_OK) return GHW_ERR_FAIL;
+    g_released = 0;
     dev->pp = pp;
     dev->device->SetRenderState(GPU_RS_SOFTWAREVERTEXPROCESSING, 0);
+    ghw_RestoreAllEnvCubes();
+    ghw_RestoreAllTargets();
     // The device is back at its defaults: forget what the cache sent.
     ghw_ResetStateCache();
     ghw_ResendModes();
@@ -190,7 +201,11 @@ int32_t ghw_TakeSnapshot(const int32_t* rect, uint32_t* dest, uint32_t capacity,
     ghw_WriteLog("Taking Snapshot\n");
     GpuDevice* d = ghw_GetDevice();
     if (!d) return GHW_ERR_FAIL;
-    const GpuPresentParams& pp = d->presentParams();
+    GpuSurface* target = nullptr;
+    if (d->GetRenderTarget(&target) != GPU_OK || !target) return GHW_ERR_FAIL;
+    int32_t sw = int32_t(target->width()), sh = int32_t(target->height());
+    target->Release();
+    uint32_t format = d->presentParams().backBufferFormat;
     int32_t x = 0, y = 0, w, h;
     if (rect) {
         x = rect[0];
@@ -206,14 +221,23 @@ int32_t ghw_TakeSnapshot(const int32_t* rect, uint32_t* dest, uint32_t capacity,
     // Only what lies on the surface is read.
     if (x < 0) { w += x; x = 0; }
     if (y < 0) { h += y; y = 0; }
-    if (x + w > int32_t(pp.backBufferWidth)) w = int32_t(pp.backBufferWidth) - x;
-    if (y + h > int32_t(pp.backBufferHeight)) h = int32_t(pp.backBufferHeight) - y;
+    if (x + w > sw) w = sw - x;
+    if (y + h > sh) h = sh - y;
     if (mode != 1 || w <= 0 || h <= 0) return 0;
+    bool s565 = format == GPU_FMT_R5G6B5;
+    bool s555 = format == GPU_FMT_X1R5G5B5 || format == GPU_FMT_A1R5G5B5;
+    bool s32 = format == GPU_FMT_X8R8G8B8 || format == GPU_FMT_A8R8G8B8;
+    if (!s565 && !s555 && !s32) return 0;
     std::vector<uint32_t> px(size_t(w) * size_t(h));
     if (d->ReadPixels(x, y, w, h, px.data()) != GPU_OK) return GHW_ERR_FAIL;
-    bool sixteen = pp.backBufferFormat == GPU_FMT_R5G6B5 || pp.backBufferFormat == GPU_FMT_X1R5G5B5 ||
-                   pp.backBufferFormat == GPU_FMT_A1R5G5B5;
     uint32_t n = px.size() < capacity ? uint32_t(px.size()) : capacity;
-    for (uint32_t i = 0; i < n; i++) dest[i] = sixteen ? (px[i] & 0x00FFFFFFu) : px[i];
+    for (uint32_t i = 0; i < n; i++) {
+        uint32_t v = px[i];
+        if (s32) { dest[i] = v; continue; }
+        // 16-bit pixels widened by repeating their top bits; alpha 0
+        uint32_t r = (v >> 19) & 31, g = s565 ? (v >> 10) & 63 : (v >> 11) & 31, b = (v >> 3) & 31;
+        uint32_t R = r << 3 | r >> 2, G = s565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2), B = b << 3 | b >> 2;
+        dest[i] = R << 16 | G << 8 | B;
+    }
     return 0;
 }

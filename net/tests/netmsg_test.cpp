@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "net/netdrv.h"
@@ -43,40 +44,70 @@ protected:
 struct FrameCase {
     int32_t length;
     bool reliable;
-    uint8_t flags;
-    int32_t headerBytes;
+    uint8_t type;
+    uint16_t relSeq;
+    std::vector<uint8_t> header;  // every byte in front of the payload
 };
 
-class FrameLength : public ::testing::TestWithParam<FrameCase> {};
-
-TEST_P(FrameLength, writer_picks_the_length_field_from_the_payload)
+std::vector<uint8_t> payloadOf(int32_t n)
 {
-    const FrameCase c = GetParam();
-    std::vector<uint8_t> payload((size_t)c.length, 0xAB);
-    std::vector<uint8_t> buf(4096);
-    const int32_t n = netmsg_EncodeHeader(buf.data(), (int32_t)buf.size(), c.reliable ? NETMSG_F_RELIABLE : 0, 9,
-                                          0x1234, payload.data(), c.length);
-    ASSERT_EQ(n, c.headerBytes + c.length);
-    EXPECT_EQ(buf[0], c.flags);
-    EXPECT_EQ(buf[1], 9);
-    if (c.reliable) {
-        EXPECT_EQ(buf[c.headerBytes - 2], 0x34);
-        EXPECT_EQ(buf[c.headerBytes - 1], 0x12);
-    }
-    if (c.length == 255) {
-        EXPECT_EQ(buf[2], 255);
-    }
-    if (c.length >= 256) {
-        EXPECT_EQ(buf[2], (uint8_t)c.length);
-        EXPECT_EQ(buf[3], (uint8_t)(c.length >> 8));
-    }
+    std::vector<uint8_t> p((size_t)n);
+    for (int32_t i = 0; i < n; ++i)
+        p[(size_t)i] = (uint8_t)(i * 7 + 1);
+    return p;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FrameLength,
-                         ::testing::Values(FrameCase{0, false, 0x00, 2}, FrameCase{0, true, 0x20, 4},
-                                           FrameCase{1, false, 0x80, 3}, FrameCase{255, false, 0x80, 3},
-                                           FrameCase{255, true, 0xA0, 5}, FrameCase{256, false, 0x40, 4},
-                                           FrameCase{256, true, 0x60, 6}, FrameCase{2048, true, 0x60, 6}));
+class FrameBytes : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameBytes, writer_gives_these_exact_bytes)
+{
+    const FrameCase& c = GetParam();
+    const std::vector<uint8_t> payload = payloadOf(c.length);
+    std::vector<uint8_t> want = c.header;
+    want.insert(want.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> buf(4096, 0xEE);
+    const int32_t n = netmsg_EncodeHeader(buf.data(), (int32_t)buf.size(), c.reliable ? NETMSG_F_RELIABLE : 0,
+                                          c.type, c.relSeq, payload.data(), c.length);
+    ASSERT_EQ(n, (int32_t)want.size());
+    EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + n), want);
+    EXPECT_EQ(buf[(size_t)n], 0xEE);  // nothing written behind the frame
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameBytes,
+    ::testing::Values(FrameCase{0, false, 9, 0x1234, {0x00, 0x09}},
+                      FrameCase{0, true, 9, 0x1234, {0x20, 0x09, 0x34, 0x12}},
+                      FrameCase{1, false, 9, 0x1234, {0x80, 0x09, 0x01}},
+                      FrameCase{1, true, 9, 0x1234, {0xA0, 0x09, 0x01, 0x34, 0x12}},
+                      FrameCase{255, false, 9, 0x1234, {0x80, 0x09, 0xFF}},
+                      FrameCase{255, true, 255, 32000, {0xA0, 0xFF, 0xFF, 0x00, 0x7D}},
+                      FrameCase{256, false, 9, 0x1234, {0x40, 0x09, 0x00, 0x01}},
+                      FrameCase{256, true, 0, 1, {0x60, 0x00, 0x00, 0x01, 0x01, 0x00}},
+                      FrameCase{2048, true, 65, 0x1234, {0x60, 0x41, 0x00, 0x08, 0x34, 0x12}}),
+    [](const auto& info) {
+        return "len" + std::to_string(info.param.length) + (info.param.reliable ? "_reliable" : "_unreliable") +
+               "_type" + std::to_string(info.param.type);
+    });
+
+TEST(NetMsgPacket, built_packet_has_these_exact_bytes)
+{
+    auto q = std::make_unique<NetMsgQueue>();
+    netmsg_ResetQueue(q.get(), 0);
+    q->highestRecv = 7;
+    const uint8_t a = 0xAA, c[2] = {1, 2};
+    netmsg_Queue(q.get(), 3, 1, -1, &a, 1);      // reliable sequence 1, until acknowledged
+    netmsg_Queue(q.get(), 4, 0, 1, nullptr, 0);  // sequence 2, not reliable: no sequence field
+    netmsg_Queue(q.get(), 200, 1, 1, c, 2);      // sequence 3, reliable flag with a count
+    uint8_t buf[NETMSG_PACKET_MAX];
+    int32_t n = netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    const std::vector<uint8_t> first = {1, 0, 0, 0, 7, 0, 0, 0, 0xA0, 3, 1, 1, 0, 0xAA,
+                                        0x00, 4, 0xA0, 200, 2, 3, 0, 1, 2};
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + n), first);
+    netmsg_PacketDone(q.get(), 1);
+    n = netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    const std::vector<uint8_t> second = {2, 0, 0, 0, 7, 0, 0, 0, 0xA0, 3, 1, 1, 0, 0xAA};
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + n), second);
+}
 
 TEST(NetMsgFrame, writer_refuses_what_does_not_fit)
 {
@@ -348,14 +379,34 @@ TEST_P(BadFrame, ends_the_reading_of_the_packet)
     EXPECT_EQ(q->highestRecv, 1u);
 }
 
+// Frames in front, then a u16-length frame of type 2 whose declared length and bytes follow.
+std::vector<uint8_t> withBigFrame(std::vector<uint8_t> front, uint16_t declared, size_t present)
+{
+    front.insert(front.end(), {0x40, 2, (uint8_t)declared, (uint8_t)(declared >> 8)});
+    front.insert(front.end(), present, 0x33);
+    front.insert(front.end(), {0x80, 3, 1, 'z'});  // never reached
+    return front;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFrame,
-    ::testing::Values(BadFrameCase{"u8 length past the end", {0x80, 1, 1, 'a', 0x80, 2, 5, 'b'}, 1},
-                      BadFrameCase{"u16 length past the end", {0x40, 1, 0x00, 0x01, 1, 2, 3}, 0},
-                      BadFrameCase{"u16 length over 2048", {0x00, 1, 0x40, 2, 0x01, 0x08}, 1},
-                      BadFrameCase{"length field cut off", {0x00, 1, 0x40, 2, 0x01}, 1},
-                      BadFrameCase{"reliable sequence cut off", {0xA0, 2, 1}, 0},
-                      BadFrameCase{"lone flags byte", {0x00, 1, 0x00}, 1}));
+    ::testing::Values(BadFrameCase{"u8_length_past_the_end", {0x80, 1, 1, 'a', 0x80, 2, 5, 'b'}, 1},
+                      BadFrameCase{"u16_length_past_the_end", {0x40, 1, 0x00, 0x01, 1, 2, 3}, 0},
+                      BadFrameCase{"u16_length_over_2048_cut_short", {0x00, 1, 0x40, 2, 0x01, 0x08}, 1},
+                      BadFrameCase{"u16_length_over_2048_with_its_bytes", withBigFrame({0x00, 1}, 2049, 2049), 1},
+                      BadFrameCase{"length_field_cut_off", {0x00, 1, 0x40, 2, 0x01}, 1},
+                      BadFrameCase{"reliable_sequence_cut_off", {0xA0, 2, 1}, 0},
+                      BadFrameCase{"lone_flags_byte", {0x00, 1, 0x00}, 1}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(NetMsg, payload_of_2048_is_read_whole)
+{
+    auto q = newQueue();
+    EXPECT_EQ(read(q.get(), packet(1, 0, withBigFrame({}, 2048, 2048))), 2);
+    ASSERT_EQ(recorder_Messages().size(), 2u);
+    EXPECT_EQ(recorder_Messages()[0].payload.size(), 2048u);
+    EXPECT_EQ(recorder_Messages()[1].payload, std::vector<uint8_t>{'z'});
+}
 
 TEST_F(NetMsg, rejected_frame_leaves_the_window_alone)
 {

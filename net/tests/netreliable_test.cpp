@@ -3,6 +3,7 @@
 // that drops one datagram in five.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -176,6 +177,12 @@ bool hasReliableWaiting(const NetMsgQueue& q)
     return false;
 }
 
+bool done(const Side& client, const Side& server, uint32_t total)
+{
+    return client.nextReliable == total && server.nextReliable == total && client.nextUnreliable == total &&
+           server.nextUnreliable == total && !hasReliableWaiting(client.q) && !hasReliableWaiting(server.q);
+}
+
 void checkDelivery(const Side& got, uint32_t total)
 {
     ASSERT_EQ(got.reliable.size(), total);
@@ -203,6 +210,9 @@ TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
     auto server = std::make_unique<Side>();
     netmsg_ResetQueue(&client->q, 0);
     netmsg_ResetQueue(&server->q, 1);
+    // Start near the top so delivery runs across the wrap from 32000 to 1.
+    client->q.relSeq = 31900;
+    server->q.relSeq = 31900;
 
     const uint32_t total = 400;
     std::minstd_rand rng(drop.seed);
@@ -223,8 +233,10 @@ TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
         netmsg_PacketDone(&s.q, 1);  // the transport took it; the shim lost it later
     };
 
+    // Bounded twice over: by rounds and by the clock, so a stuck exchange ends the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int round = 0;
-    for (; round < 20000; ++round) {
+    for (; round < 20000 && std::chrono::steady_clock::now() < deadline; ++round) {
         feed(*client, total);
         feed(*server, total);
         flush(*client, true);
@@ -235,13 +247,10 @@ TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
         wire->receive(false, [&](const uint8_t* d, int32_t n) {
             netmsg_ReadPacket(&client->q, &index_, (ClientSlot*)client.get(), d, n);
         });
-        const bool done = client->nextReliable == total && server->nextReliable == total &&
-                          client->nextUnreliable == total && server->nextUnreliable == total &&
-                          !hasReliableWaiting(client->q) && !hasReliableWaiting(server->q);
-        if (done)
+        if (done(*client, *server, total))
             break;
     }
-    ASSERT_LT(round, 20000) << "delivery did not finish";
+    ASSERT_TRUE(done(*client, *server, total)) << "delivery did not finish in " << round << " rounds";
     EXPECT_GT(dropped, datagrams / 8);
     checkDelivery(*server, total);
     checkDelivery(*client, total);

@@ -1,29 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "net/netstr.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
 TEST(LogAppendLine, appends_text_and_crlf_creating_the_file)
 {
-    namespace fs = std::filesystem;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const fs::path dir = fs::temp_directory_path() / ("netstr_test_" + std::to_string(stamp));
-    fs::create_directories(dir);
-    const std::string file = (dir / "punt.log").string();
+    const TempDir dir("netstr", false);
+    const std::string file = (dir.path / "punt.log").string();
     EXPECT_EQ(log_AppendLine(file.c_str(), "first"), 0);
     EXPECT_EQ(log_AppendLine(file.c_str(), "second"), 0);
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "first\r\nsecond\r\n");
-    EXPECT_EQ(log_AppendLine((dir / "missing" / "x.log").string().c_str(), "x"), -1);
-    fs::remove_all(dir);
+    const std::vector<uint8_t> got = dir.read("punt.log");
+    EXPECT_EQ(std::string(got.begin(), got.end()), "first\r\nsecond\r\n");
+    EXPECT_EQ(log_AppendLine((dir.path / "missing" / "x.log").string().c_str(), "x"), -1);
 }
 
 TEST(StrHelpers, copy_split_and_compare)

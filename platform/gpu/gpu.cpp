@@ -807,6 +807,8 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
     d->m_pp = p;
     m->gl = m_backend == GPU_BACKEND_GL;
     m->win = win;
+    m->bbW = int(p.backBufferWidth);
+    m->bbH = int(p.backBufferHeight);
     m->depthStencilBits = sb;
     for (int i = 0; i < 256; i++) {
         uint16_t v = uint16_t(i * 257);
@@ -820,8 +822,7 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
             fprintf(stderr, "gpu: no GL context: %s\n", SDL_GetError());
             delete m;
             d->m = nullptr;
-            delete d;
-            Release();
+            delete d; // its destructor drops the reference taken above
             return GPU_ERR_NOTAVAILABLE;
         }
         SDL_GL_MakeCurrent(win, m->ctx);
@@ -861,6 +862,9 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
             return GPU_ERR_NOTAVAILABLE;
         }
         glEnable(GL_PROGRAM_POINT_SIZE);
+        glGenFramebuffers(1, &m->rtFbo);
+        m->s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") ||
+                  SDL_GL_ExtensionSupported("GL_ANGLE_texture_compression_dxt5");
         probeFillRule(d);
     }
     *pp = p;
@@ -879,6 +883,7 @@ GpuDevice::~GpuDevice()
             SDL_GL_MakeCurrent(m->win, m->ctx);
             for (auto& kv : m->programs) glDeleteProgram(kv.second.prog);
             destroyBackBuffer(m);
+            if (m->rtFbo) glDeleteFramebuffers(1, &m->rtFbo);
             glDeleteBuffers(1, &m->ubo);
             glDeleteBuffers(1, &m->upVbo);
             glDeleteBuffers(1, &m->upIbo);
@@ -974,6 +979,14 @@ GpuResult GpuDevice::Reset(GpuPresentParams* pp)
     m_pp = p;
     *pp = p;
     m->depthStencilBits = sb;
+    // Back on the back buffer with its own depth.
+    if (m->curColor) m->curColor->Release();
+    if (m->curDepth) m->curDepth->Release();
+    m->curColor = m->curDepth = nullptr;
+    if (m->rtActive) m->yDown = m->bbYDown;
+    m->rtActive = m->bbDepthOff = false;
+    m->bbW = int(p.backBufferWidth);
+    m->bbH = int(p.backBufferHeight);
     defaultStates(m, p);
     m->inScene = false;
     if (m->gl) {
@@ -1084,9 +1097,9 @@ GpuResult GpuDevice::Clear(uint32_t count, const GpuRect* rects, uint32_t flags,
 {
     REC("Clear %u %u %08X %g %u", count, flags, color, double(z), stencil);
     bool hasDepth = m->rtActive ? m->curDepth != nullptr : (m_pp.enableAutoDepthStencil && !m->bbDepthOff);
-    int stencil = m->rtActive ? (m->curDepth ? m->curDepth->m_stencilBits : 0) : m->depthStencilBits;
+    int sbits = m->rtActive ? (m->curDepth ? m->curDepth->m_stencilBits : 0) : m->depthStencilBits;
     if ((flags & (GPU_CLEAR_ZBUFFER | GPU_CLEAR_STENCIL)) && !hasDepth) return GPU_ERR_INVALIDCALL;
-    if ((flags & GPU_CLEAR_STENCIL) && !stencil) return GPU_ERR_INVALIDCALL;
+    if ((flags & GPU_CLEAR_STENCIL) && !sbits) return GPU_ERR_INVALIDCALL;
     if (!m->gl) return GPU_OK;
     GLbitfield bits = 0;
     if (flags & GPU_CLEAR_TARGET) {
@@ -1500,7 +1513,9 @@ GpuResult GpuDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
         glActiveTexture(GL_TEXTURE0 + 7);
         glBindTexture(GL_TEXTURE_2D, t->m_gl);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
-        for (uint32_t l = 0; l < levels; l++)
+        // Compressed levels are given their storage by their upload.
+        bool compressed = format == GPU_FMT_DXT1 || format == GPU_FMT_DXT3 || format == GPU_FMT_DXT5;
+        for (uint32_t l = 0; l < levels && !compressed; l++)
             glTexImage2D(GL_TEXTURE_2D, GLint(l), GL_RGBA8, GLsizei(std::max(1u, width >> l)),
                          GLsizei(std::max(1u, height >> l)), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
         glBindTexture(GL_TEXTURE_2D, m->tex[7] ? m->tex[7]->m_gl : 0);
@@ -1529,7 +1544,8 @@ uint32_t GpuTexture::Release()
 
 GpuResult GpuTexture::UploadLevelARGB(uint32_t level, const uint32_t* pixels, uint32_t pitch)
 {
-    if (level >= m_levels || !pixels) return GPU_ERR_INVALIDCALL;
+    if (m_kind == 2) return UploadFaceARGB(0, level, pixels, pitch);
+    if (m_kind != 1 || level >= m_levels || !pixels) return GPU_ERR_INVALIDCALL;
     uint32_t w = std::max(1u, m_w >> level), h = std::max(1u, m_h >> level);
     if (pitch < w * 4) return GPU_ERR_INVALIDCALL;
     auto& sh = m_shadow[level];
@@ -1549,7 +1565,24 @@ GpuResult GpuTexture::UploadLevelARGB(uint32_t level, const uint32_t* pixels, ui
 
 GpuResult GpuTexture::ReadLevelARGB(uint32_t level, uint32_t* out)
 {
-    if (level >= m_levels || !out) return GPU_ERR_INVALIDCALL;
+    if (level >= m_levels || !out || m_kind == 3) return GPU_ERR_INVALIDCALL;
+    bool compressed = m_format == GPU_FMT_DXT1 || m_format == GPU_FMT_DXT3 || m_format == GPU_FMT_DXT5;
+    if (m_dev->m->gl && ((m_usage & GPU_USAGE_RENDERTARGET) || compressed)) {
+        // What was drawn or stored compressed lives only on the GPU (GL decodes on read).
+        GLenum target = m_kind == 2 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(target, m_gl);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(m_kind == 2 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, GLint(level), GL_BGRA,
+                      GL_UNSIGNED_INT_8_8_8_8_REV, out);
+        GpuTexture* bound = m_dev->m->tex[7];
+        glBindTexture(target, 0);
+        if (bound) {
+            GLenum bt = bound->m_kind == 2 ? GL_TEXTURE_CUBE_MAP : bound->m_kind == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+            glBindTexture(bt, bound->m_gl);
+        }
+        return GPU_OK;
+    }
     std::memcpy(out, m_shadow[level].data(), m_shadow[level].size() * 4);
     return GPU_OK;
 }
@@ -2025,5 +2058,357 @@ GpuResult GpuDevice::ReadPixels(int x, int y, int width, int height, uint32_t* o
     for (int r = 0; r < (m->yDown ? 0 : height / 2); r++)
         std::swap_ranges(out + size_t(r) * width, out + size_t(r + 1) * width, out + size_t(height - 1 - r) * width);
     bindTarget(m);
+    return GPU_OK;
+}
+
+// ---------------------------------------------------------------- cubes, volumes, surfaces, targets
+
+namespace {
+
+GLenum compressedGl(uint32_t format)
+{
+    switch (format) {
+    case GPU_FMT_DXT1: return 0x83F1; // RGBA DXT1: index 3 of three-colour blocks is transparent, as in D3D
+    case GPU_FMT_DXT3: return 0x83F2;
+    case GPU_FMT_DXT5: return 0x83F3;
+    default: return 0;
+    }
+}
+
+uint32_t fullChain(uint32_t w, uint32_t h, uint32_t d)
+{
+    uint32_t n = 1;
+    while (w > 1 || h > 1 || d > 1) { w >>= 1; h >>= 1; d >>= 1; n++; }
+    return n;
+}
+
+void rebindUnit7(GpuDevice::Impl* m, GLenum used)
+{
+    glBindTexture(used, 0);
+    if (GpuTexture* b = m->tex[7]) {
+        GLenum bt = b->kind() == 2 ? GL_TEXTURE_CUBE_MAP : b->kind() == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+        glBindTexture(bt, 0);
+        (void)bt;
+    }
+}
+
+} // namespace
+
+bool GpuDevice::SupportsCompressedTextures() const { return m->gl ? m->s3tc : true; }
+
+GpuResult GpuDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
+                                       uint32_t pool, GpuTexture** out)
+{
+    REC("CreateCubeTexture %u %u %u %u %u", edge, levels, usage, format, pool);
+    if (!out || edge == 0 || edge > 4096) return GPU_ERR_INVALIDCALL;
+    *out = nullptr;
+    GLenum internal;
+    if (!colorFormatGl(format, &internal)) return GPU_ERR_INVALIDCALL;
+    uint32_t full = fullChain(edge, edge, 1);
+    if (levels == 0 || levels > full) levels = full;
+    GpuTexture* t = new GpuTexture;
+    t->m_dev = this;
+    t->m_w = t->m_h = edge;
+    t->m_levels = levels;
+    t->m_format = format;
+    t->m_pool = pool;
+    t->m_usage = usage;
+    t->m_kind = 2;
+    t->m_id = m->nextId++;
+    t->m_shadow.resize(size_t(6) * levels);
+    for (uint32_t f = 0; f < 6; f++)
+        for (uint32_t l = 0; l < levels; l++)
+            t->m_shadow[f * levels + l].assign(size_t(std::max(1u, edge >> l)) * std::max(1u, edge >> l), 0);
+    if (m->gl) {
+        glGenTextures(1, &t->m_gl);
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, t->m_gl);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+        for (uint32_t f = 0; f < 6; f++)
+            for (uint32_t l = 0; l < levels; l++) {
+                GLsizei e = GLsizei(std::max(1u, edge >> l));
+                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, GLint(l), GL_RGBA8, e, e, 0, GL_BGRA,
+                             GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            }
+        rebindUnit7(m, GL_TEXTURE_CUBE_MAP);
+        m->samplerDirty = true;
+        if (m->tex[7]) { m->tex[7] = nullptr; m->keyDirty = true; }
+    }
+    if (pool == GPU_POOL_DEFAULT) m_defaultPoolObjects++;
+    AddRef();
+    *out = t;
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                         uint32_t usage, uint32_t format, uint32_t pool, GpuTexture** out)
+{
+    REC("CreateVolumeTexture %u %u %u %u %u %u %u", width, height, depth, levels, usage, format, pool);
+    if (!out || !width || !height || !depth || width > 512 || height > 512 || depth > 512) return GPU_ERR_INVALIDCALL;
+    *out = nullptr;
+    if (format != GPU_FMT_A8R8G8B8 && format != GPU_FMT_X8R8G8B8) return GPU_ERR_INVALIDCALL;
+    uint32_t full = fullChain(width, height, depth);
+    if (levels == 0 || levels > full) levels = full;
+    GpuTexture* t = new GpuTexture;
+    t->m_dev = this;
+    t->m_w = width;
+    t->m_h = height;
+    t->m_d = depth;
+    t->m_levels = levels;
+    t->m_format = format;
+    t->m_pool = pool;
+    t->m_usage = usage;
+    t->m_kind = 3;
+    t->m_id = m->nextId++;
+    t->m_shadow.resize(levels);
+    for (uint32_t l = 0; l < levels; l++)
+        t->m_shadow[l].assign(size_t(std::max(1u, width >> l)) * std::max(1u, height >> l) * std::max(1u, depth >> l), 0);
+    if (m->gl) {
+        glGenTextures(1, &t->m_gl);
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(GL_TEXTURE_3D, t->m_gl);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+        for (uint32_t l = 0; l < levels; l++)
+            glTexImage3D(GL_TEXTURE_3D, GLint(l), GL_RGBA8, GLsizei(std::max(1u, width >> l)),
+                         GLsizei(std::max(1u, height >> l)), GLsizei(std::max(1u, depth >> l)), 0, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        rebindUnit7(m, GL_TEXTURE_3D);
+        m->samplerDirty = true;
+        if (m->tex[7]) { m->tex[7] = nullptr; m->keyDirty = true; }
+    }
+    if (pool == GPU_POOL_DEFAULT) m_defaultPoolObjects++;
+    AddRef();
+    *out = t;
+    return GPU_OK;
+}
+
+GpuResult GpuTexture::UploadFaceARGB(uint32_t face, uint32_t level, const uint32_t* pixels, uint32_t pitch)
+{
+    if (m_kind != 2 || face >= 6 || level >= m_levels || !pixels) return GPU_ERR_INVALIDCALL;
+    uint32_t e = std::max(1u, m_w >> level);
+    if (pitch < e * 4) return GPU_ERR_INVALIDCALL;
+    auto& sh = m_shadow[face * m_levels + level];
+    for (uint32_t y = 0; y < e; y++)
+        std::memcpy(&sh[size_t(y) * e], reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitch, e * 4);
+    if (m_dev->m->gl) {
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, m_gl);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, GLint(level), 0, 0, GLsizei(e), GLsizei(e), GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, sh.data());
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        if (m_dev->m->tex[7]) { m_dev->m->tex[7] = nullptr; m_dev->m->keyDirty = true; }
+    }
+    return GPU_OK;
+}
+
+GpuResult GpuTexture::UploadVolumeARGB(uint32_t level, const uint32_t* voxels, uint32_t rowPitch, uint32_t slicePitch)
+{
+    if (m_kind != 3 || level >= m_levels || !voxels) return GPU_ERR_INVALIDCALL;
+    uint32_t w = std::max(1u, m_w >> level), h = std::max(1u, m_h >> level), d = std::max(1u, m_d >> level);
+    if (rowPitch < w * 4 || slicePitch < uint64_t(rowPitch) * (h - 1) + w * 4) return GPU_ERR_INVALIDCALL;
+    auto& sh = m_shadow[level];
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(voxels);
+    for (uint32_t z = 0; z < d; z++)
+        for (uint32_t y = 0; y < h; y++)
+            std::memcpy(&sh[(size_t(z) * h + y) * w], src + size_t(z) * slicePitch + size_t(y) * rowPitch, w * 4);
+    if (m_dev->m->gl) {
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(GL_TEXTURE_3D, m_gl);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage3D(GL_TEXTURE_3D, GLint(level), 0, 0, 0, GLsizei(w), GLsizei(h), GLsizei(d), GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, sh.data());
+        glBindTexture(GL_TEXTURE_3D, 0);
+        if (m_dev->m->tex[7]) { m_dev->m->tex[7] = nullptr; m_dev->m->keyDirty = true; }
+    }
+    return GPU_OK;
+}
+
+GpuResult GpuTexture::UploadLevelCompressed(uint32_t level, const void* blocks, uint32_t size)
+{
+    GLenum internal = compressedGl(m_format);
+    if (m_kind != 1 || !internal || level >= m_levels || !blocks) return GPU_ERR_INVALIDCALL;
+    uint32_t w = std::max(1u, m_w >> level), h = std::max(1u, m_h >> level);
+    uint32_t want = ((w + 3) / 4) * ((h + 3) / 4) * (m_format == GPU_FMT_DXT1 ? 8u : 16u);
+    if (size != want) return GPU_ERR_INVALIDCALL;
+    if (!m_dev->m->gl) return GPU_OK;
+    if (!m_dev->m->s3tc) return GPU_ERR_NOTAVAILABLE;
+    glActiveTexture(GL_TEXTURE0 + 7);
+    glBindTexture(GL_TEXTURE_2D, m_gl);
+    glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), internal, GLsizei(w), GLsizei(h), 0, GLsizei(size), blocks);
+    GpuTexture* bound = m_dev->m->tex[7];
+    glBindTexture(GL_TEXTURE_2D, bound && bound->m_kind == 1 ? bound->m_gl : 0);
+    return glGetError() == GL_NO_ERROR ? GPU_OK : GPU_ERR_NOTAVAILABLE;
+}
+
+GpuResult GpuTexture::GetSurfaceLevel(uint32_t level, GpuSurface** out)
+{
+    if (!out || m_kind != 1 || level >= m_levels) return GPU_ERR_INVALIDCALL;
+    GpuSurface* s = new GpuSurface;
+    s->m_dev = m_dev;
+    s->m_kind = 3;
+    s->m_tex = this;
+    s->m_level = level;
+    s->m_w = std::max(1u, m_w >> level);
+    s->m_h = std::max(1u, m_h >> level);
+    s->m_format = m_format;
+    s->m_id = m_dev->m->nextId++;
+    AddRef();
+    *out = s;
+    return GPU_OK;
+}
+
+GpuResult GpuTexture::GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** out)
+{
+    if (!out || m_kind != 2 || face >= 6 || level >= m_levels) return GPU_ERR_INVALIDCALL;
+    GpuResult r = GPU_OK;
+    m_kind = 1; // reuse the 2D path for the fields
+    r = GetSurfaceLevel(level, out);
+    m_kind = 2;
+    if (r == GPU_OK) (*out)->m_face = face;
+    return r;
+}
+
+uint32_t GpuSurface::AddRef() { return ++m_refs; }
+
+uint32_t GpuSurface::Release()
+{
+    uint32_t r = --m_refs;
+    if (r) return r;
+    GpuDevice* d = m_dev;
+    if (m_kind == 3 && m_tex) m_tex->Release();
+    if (m_kind == 4) {
+        if (d->m->gl && m_gl) glDeleteRenderbuffers(1, &m_gl);
+        d->m_defaultPoolObjects--;
+        delete this;
+        d->Release();
+        return 0;
+    }
+    delete this;
+    return 0;
+}
+
+GpuResult GpuDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
+                                               GpuSurface** out)
+{
+    REC("CreateDepthStencilSurface %u %u %u %u", width, height, format, multiSample);
+    if (!out || !width || !height || width > 4096 || height > 4096 || multiSample) return GPU_ERR_INVALIDCALL;
+    *out = nullptr;
+    GLenum internal;
+    int sb = 0;
+    if (!depthFormatGl(format, &internal, &sb)) return GPU_ERR_INVALIDCALL;
+    GpuSurface* s = new GpuSurface;
+    s->m_dev = this;
+    s->m_kind = 4;
+    s->m_w = width;
+    s->m_h = height;
+    s->m_format = format;
+    s->m_stencilBits = sb;
+    s->m_id = m->nextId++;
+    if (m->gl) {
+        glGenRenderbuffers(1, &s->m_gl);
+        glBindRenderbuffer(GL_RENDERBUFFER, s->m_gl);
+        glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(width), GLsizei(height));
+    }
+    m_defaultPoolObjects++;
+    AddRef();
+    *out = s;
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::GetRenderTarget(GpuSurface** out)
+{
+    if (!out) return GPU_ERR_INVALIDCALL;
+    if (m->curColor) {
+        m->curColor->AddRef();
+        *out = m->curColor;
+        return GPU_OK;
+    }
+    // The back buffer's surface objects hold no device reference.
+    GpuSurface* s = new GpuSurface;
+    s->m_dev = this;
+    s->m_kind = 1;
+    s->m_w = m_pp.backBufferWidth;
+    s->m_h = m_pp.backBufferHeight;
+    s->m_format = m_pp.backBufferFormat;
+    s->m_id = m->nextId++;
+    *out = s;
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::GetDepthStencilSurface(GpuSurface** out)
+{
+    if (!out) return GPU_ERR_INVALIDCALL;
+    *out = nullptr;
+    if (m->rtActive) {
+        if (!m->curDepth) return GPU_ERR_NOTAVAILABLE;
+        m->curDepth->AddRef();
+        *out = m->curDepth;
+        return GPU_OK;
+    }
+    if (!m_pp.enableAutoDepthStencil || m->bbDepthOff) return GPU_ERR_NOTAVAILABLE;
+    GpuSurface* s = new GpuSurface;
+    s->m_dev = this;
+    s->m_kind = 2;
+    s->m_w = m_pp.backBufferWidth;
+    s->m_h = m_pp.backBufferHeight;
+    s->m_format = m_pp.autoDepthStencilFormat;
+    s->m_stencilBits = m->depthStencilBits;
+    s->m_id = m->nextId++;
+    *out = s;
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::SetRenderTarget(GpuSurface* color, GpuSurface* depth)
+{
+    REC("SetRenderTarget %u %u", color ? color->m_id : 0, depth ? depth->m_id : 0);
+    if (color && color->isDepth()) return GPU_ERR_INVALIDCALL;
+    if (depth && !depth->isDepth()) return GPU_ERR_INVALIDCALL;
+    if (!color) color = m->curColor; // keeps the colour target, changes the depth
+    bool toTexture = color && color->m_kind == 3;
+    if (toTexture) {
+        GpuTexture* t = color->m_tex;
+        if (!(t->m_usage & GPU_USAGE_RENDERTARGET)) return GPU_ERR_INVALIDCALL;
+        if (depth && (depth->m_w < color->m_w || depth->m_h < color->m_h)) return GPU_ERR_INVALIDCALL;
+        if (depth && depth->m_kind == 2 && m->samples) return GPU_ERR_INVALIDCALL;
+    }
+    if (color) color->AddRef();
+    if (depth) depth->AddRef();
+    if (m->curColor) m->curColor->Release();
+    if (m->curDepth) m->curDepth->Release();
+    bool wasTexture = m->rtActive;
+    if (toTexture) {
+        m->curColor = color;
+        m->curDepth = depth;
+        m->rtActive = true;
+        m->rtW = int(color->m_w);
+        m->rtH = int(color->m_h);
+        if (!wasTexture) m->bbYDown = m->yDown;
+        // Texture targets keep D3D's top row in GL's row 0, as uploads do.
+        m->yDown = true;
+        if (m->gl) {
+            GpuTexture* t = color->m_tex;
+            glBindFramebuffer(GL_FRAMEBUFFER, m->rtFbo);
+            GLenum target = t->m_kind == 2 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + color->m_face : GL_TEXTURE_2D;
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, t->m_gl, GLint(color->m_level));
+            GLuint rb = depth ? (depth->m_kind == 4 ? depth->m_gl : m->depthRb) : 0;
+            int sb = depth ? (depth->m_kind == 4 ? depth->m_stencilBits : m->depthStencilBits) : 0;
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, sb ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                      GL_RENDERBUFFER, rb);
+        }
+    } else {
+        // the back buffer (its own surface objects are not kept)
+        if (color && color->m_kind == 1) color->Release();
+        if (depth && depth->m_kind == 2) depth->Release();
+        m->curColor = nullptr;
+        m->curDepth = nullptr;
+        m->bbDepthOff = depth == nullptr;
+        if (wasTexture) m->yDown = m->bbYDown;
+        m->rtActive = false;
+        if (m->gl) bindTarget(m);
+    }
+    m->vp = {0, 0, uint32_t(targetW(m)), uint32_t(targetH(m)), 0.0f, 1.0f};
+    m->keyDirty = m->uboDirty = m->stateDirty = true;
     return GPU_OK;
 }

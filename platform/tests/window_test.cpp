@@ -102,7 +102,7 @@ TEST_F(GameWindow, opens_with_title_and_the_overlapped_frame_client_size)
     PlatRect r;
     plat_GetClientRect(sys_Block.window, &r);
     // A 639x479 rectangle grown by the sizing frame, less the window's own
-    // fixed frame: somewhat more than 640x480, as the text says.
+    // fixed frame: somewhat more than 640x480 until the first mode set.
     EXPECT_EQ(r.right, 641);
     EXPECT_EQ(r.bottom, 481);
     EXPECT_EQ(plat_GetWindowStyle(sys_Block.window), SYS_WINDOW_STYLE);

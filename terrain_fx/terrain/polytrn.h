@@ -150,6 +150,10 @@ int32_t polytrn_ParseTsdLine(DefTokens* tokens, int32_t line);
 int polytrn_LoadSurfaceTable(const char* name);
 // Surface table entry of an atlas cell.
 int polytrn_GetCellSurface(int cell);
+// Loads the tile strip atlas (TGA): its layout, and its texture and material
+// when the graphics device can make them. 0 loaded, 1 missing or unreadable
+// (a single column, no material). A strip loaded before is released first.
+int polytrn_LoadTileStrip(const char* name);
 // Atlas layout from the image size: columns = width / 64 (at least 1), rows =
 // height / 64 (at least 1). Also kept for the tile textures.
 void polytrn_SetTileStripSize(int width, int height);
@@ -161,7 +165,8 @@ int polytrn_SetTileData(const uint8_t* data, uint32_t size);
 // Tile records now held, and their count.
 const TileRecord* polytrn_GetTileRecords(uint32_t* count);
 // Server side: the next slice into buffer (room bytes). 0 with a slice written
-// (outLength bytes) and the cursor advanced; 1 when nothing is left, outLength 0.
+// (outLength bytes) and the cursor advanced; 1 when nothing is left or room
+// cannot carry one record, outLength 0.
 int polytrn_WriteMPTileData(uint8_t* buffer, uint32_t room, uint32_t* cursor, uint32_t* outLength);
 // Client side: stores a received slice of length bytes; 0 stored, 1 refused
 // (nothing changed).

@@ -5,6 +5,9 @@
 
 #include "terrain_fx/terrain/polytrn.h"
 
+class GTexture;
+class GMaterial;
+
 constexpr int polytrn_MipLevels = 10;
 constexpr uint32_t polytrn_MipBytes = 699052;
 constexpr uint32_t polytrn_DepthBytes = 0x200000;
@@ -42,6 +45,8 @@ struct PolytrnData {
 
     uint8_t surfaceTable[256];
     int32_t stripWidth, stripHeight, stripColumns, stripRows;
+    GTexture* stripTexture; // the tile strip atlas on the device, when made
+    GMaterial* stripMaterial;
 
     int32_t lastStep[3]; // x step, array-row step, z step of the last contact
 };

@@ -4,11 +4,11 @@
 #include <initializer_list>
 
 #include "foundation/files/file.h"
-#include "foundation/image/pcx.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/errqueue.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "render/image/image.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"
 
@@ -40,25 +40,24 @@ void loadByteMap(const char* name, const char* blockName, uint8_t** map, int32_t
 {
     if (!name[0])
         return;
-    uint8_t* img = (uint8_t*)pcx_LoadImage(name);
-    if (!img)
+    IndexedImageRecord img{};
+    if (image_LoadPCXIndexed(&img, name) != IMAGE_OK || !img.image.pixels) {
+        image_FreeIndexed(&img);
         return;
-    const PcxImageInfo* info = pcx_GetImageInfo();
-    uint32_t w = info->width, h = info->height;
-    bool ok = w == h && w >= 1 && w <= 1024 && (w & (w - 1)) == 0 &&
-              info->byteSize >= w * h;
-    if (!ok) {
-        errlog_Printf("polytrn_LoadMaps(): %s is %ux%u, not a square power of two up to 1024", name, w, h);
-    } else if (uint8_t* block = (uint8_t*)polytrn_Alloc(w * h, blockName)) {
-        std::memcpy(block, img, (size_t)w * h);
-        *map = block;
-        *pitch = (int32_t)w;
-        int s = 0;
-        while ((2u << s) <= w)
-            ++s;
-        *shift = w < 2 ? 0 : s;
     }
-    mem_FreeMem(img);
+    int32_t w = img.image.width, h = img.image.height;
+    if (w != h || w < 1 || w > 1024 || (w & (w - 1)) != 0) {
+        errlog_Printf("polytrn_LoadMaps(): %s is %ix%i, not a square power of two up to 1024", name, w, h);
+    } else if (uint8_t* block = (uint8_t*)polytrn_Alloc((uint32_t)(w * h), blockName)) {
+        std::memcpy(block, img.image.pixels, (size_t)w * (size_t)h);
+        *map = block;
+        *pitch = w;
+        int s = 0;
+        while ((2 << s) <= w)
+            ++s;
+        *shift = s;
+    }
+    image_FreeIndexed(&img);
 }
 
 void loadTileRecords(const PolytrnDef* def)

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "foundation/text/def.h"
+#include "glib2/device/ghw.h"
+#include "render/image/image.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"
 
@@ -144,6 +146,32 @@ void polytrn_SetTileStripSize(int width, int height)
     T.stripRows = height / 64 > 0 ? height / 64 : 1;
 }
 
+int polytrn_LoadTileStrip(const char* name)
+{
+    if (T.stripMaterial && Ghw.ReleaseMaterial)
+        Ghw.ReleaseMaterial(T.stripMaterial);
+    if (T.stripTexture && Ghw.ReleaseTexture)
+        Ghw.ReleaseTexture(T.stripTexture);
+    T.stripMaterial = nullptr;
+    T.stripTexture = nullptr;
+    T.stripWidth = T.stripHeight = 0;
+    T.stripColumns = T.stripRows = 1;
+    ImageRecord img{};
+    if (!name || !name[0] || image_LoadTGA(&img, name) != IMAGE_OK || !img.pixels) {
+        image_Free(&img);
+        return 1;
+    }
+    // Without a device (a dedicated server, the tests) the layout is still kept.
+    if (Ghw.CreateTextureFromPixels)
+        T.stripTexture = Ghw.CreateTextureFromPixels(name, (const uint32_t*)img.pixels, img.width, img.height, 0,
+                                                     0x100003);
+    if (T.stripTexture && Ghw.CreateMaterial)
+        T.stripMaterial = Ghw.CreateMaterial(T.stripTexture, 0x631);
+    polytrn_SetTileStripSize(img.width, img.height);
+    image_Free(&img);
+    return 0;
+}
+
 void polytrn_GetTileCellUV(int cell, float* u0, float* v0, float* du, float* dv)
 {
     int cols = T.stripColumns > 0 ? T.stripColumns : 1, rows = T.stripRows > 0 ? T.stripRows : 1;
@@ -174,6 +202,8 @@ int polytrn_WriteMPTileData(uint8_t* buffer, uint32_t room, uint32_t* cursor, ui
     for (; left >= polytrn_TileRecordSize && k < n; ++k, at += polytrn_TileRecordSize, left -= polytrn_TileRecordSize)
         std::memcpy(buffer + at, T.tileBlock + polytrn_TileHeaderSize + k * polytrn_TileRecordSize,
                     polytrn_TileRecordSize);
+    if (k == *cursor)
+        return 1; // no record fits: a slice that never moves the cursor would be sent forever
     wr16(buffer + 2, (uint16_t)k);
     *cursor = k;
     *outLength = at;

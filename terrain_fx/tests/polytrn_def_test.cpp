@@ -118,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{{"polytrn_sectorcount 32"}, true, "!Polytrn Sector Count exceeds 16"},
         Fault{sectorLines(3), true, "!Polytrn Sector linecount not power of 2"},
         Fault{{"polytrn_sectorcount 6"}, true, "!Polytrn Sector Count not power of 2"},
-        Fault{{"polytrn_sectorcount -8"}, true, "!Polytrn Sector Count not power of 2"}));
+        Fault{{"polytrn_sectorcount -8"}, true, "!Polytrn Sector Count not power of 2"}),
+    [](const ::testing::TestParamInfo<Fault>& info) {
+        return std::to_string(info.index) + "_" + trn_CaseName(info.param.text + 9);
+    });
 
 TEST_F(TrnDef, missing_file_fails_the_first_check)
 {

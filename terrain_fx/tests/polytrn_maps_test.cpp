@@ -141,7 +141,10 @@ TEST_P(TrnCharMap, surface_map_must_be_a_square_power_of_two_up_to_1024)
 INSTANTIATE_TEST_SUITE_P(Sizes, TrnCharMap,
                          ::testing::Values(MapSize{256, 256, true, 8}, MapSize{2, 2, true, 1},
                                            MapSize{1024, 1024, true, 10}, MapSize{256, 128, false, 0},
-                                           MapSize{48, 48, false, 0}, MapSize{2048, 2048, false, 0}));
+                                           MapSize{48, 48, false, 0}, MapSize{2048, 2048, false, 0}),
+                         [](const ::testing::TestParamInfo<MapSize>& info) {
+                             return std::to_string(info.param.side) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST_F(TrnMaps, tile_record_file_loads_on_the_owning_machine_only)
 {
@@ -208,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TilBytes{"no magic", DkBytes{'x', 'l', 'i', 't', 1, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0,
                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                                  0},
-                      TilBytes{"header cut short", DkBytes{'0', 'l', 'i', 't', 0, 0}, 0}));
+                      TilBytes{"header cut short", DkBytes{'0', 'l', 'i', 't', 0, 0}, 0}),
+    [](const ::testing::TestParamInfo<TilBytes>& info) { return trn_CaseName(info.param.what); });
 
 TEST_F(TrnMaps, colour_block_needs_a_1024_square_map)
 {

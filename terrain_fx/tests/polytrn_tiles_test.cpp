@@ -72,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TrnAtlas,
                          ::testing::Values(Atlas{256, 128, 5, 0.25f, 0.5f, 0.25f, 0.5f},
                                            Atlas{256, 128, 0, 0, 0, 0.25f, 0.5f},
                                            Atlas{32, 32, 0, 0, 0, 1, 1},     // under one cell: one row, one column
-                                           Atlas{256, 48, 2, 0.5f, 0, 0.25f, 1}));
+                                           Atlas{256, 48, 2, 0.5f, 0, 0.25f, 1}),
+                         [](const ::testing::TestParamInfo<Atlas>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    "_cell" + std::to_string(info.param.cell);
+                         });
 
 class TrnSlices : public TrnFiles {
 protected:
@@ -193,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSlice{"header shorter than its records", slice(0xFFFF, 4, header("0lit", 8), 1)},
                       BadSlice{"header count beyond reach", slice(0xFFFF, 0, header("0lit", 0x10000), 0)},
                       BadSlice{"no room for the fields", DkBytes{2, 0, 3}},
-                      BadSlice{"header cut short", DkBytes{0xFF, 0xFF, 0, 0, '0', 'l', 'i'}}));
+                      BadSlice{"header cut short", DkBytes{0xFF, 0xFF, 0, 0, '0', 'l', 'i'}}),
+    [](const ::testing::TestParamInfo<BadSlice>& info) { return trn_CaseName(info.param.what); });
 
 TEST_F(TrnSlices, repeated_slices_never_count_past_the_header)
 {

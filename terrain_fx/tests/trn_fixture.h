@@ -3,6 +3,7 @@
 // left (and removed) afterwards. The file manager sees it as loose files.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -53,3 +54,12 @@ protected:
     }
     void putText(const std::string& name, const std::string& text) { put(name, {text.begin(), text.end()}); }
 };
+
+// A readable parameterised test name: letters and digits kept, the rest "_".
+inline std::string trn_CaseName(const std::string& text)
+{
+    std::string name;
+    for (char c : text)
+        name += std::isalnum((unsigned char)c) ? c : '_';
+    return name;
+}

@@ -25,11 +25,11 @@ struct Out {
             u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
     }
     void zero(size_t n) { b.insert(b.end(), n, 0); }
+    void bytes(const uint8_t* v, size_t n) { b.insert(b.end(), v, v + n); }
 };
 
 void object(Out& o, const DkBmsObject& r)
 {
-    size_t start = o.b.size();
     o.i32(r.itemId);
     o.i32(r.nameNumber);
     o.u32(r.missionId);
@@ -68,7 +68,6 @@ void object(Out& o, const DkBmsObject& r)
     o.zero(5);
     o.i32(r.aiRange1);
     o.zero(16);
-    (void)start;
 }
 
 int32_t count(int32_t override, size_t n) { return override != -1 ? override : static_cast<int32_t>(n); }
@@ -96,17 +95,34 @@ std::vector<uint8_t> dkbms_Build(const DkBmsMission& m)
     o.i32(m.camo);
     o.u32(m.flags);
     o.zero(8);
-    o.zero(16); // fire missions, terrain value, fog level, fog colour
+    o.i32(m.fireMissions);
+    o.i32(m.terrainValue);
+    o.i32(m.fogLevel);
+    o.u32(m.fogColour);
     o.i32(count(m.countOverride[0], m.items.size()));
     o.i32(count(m.countOverride[1], m.decorations.size()));
     o.i32(count(m.countOverride[2], m.markers.size()));
     o.i32(count(m.countOverride[3], m.organics.size()));
-    o.zero(8);  // tuning bound, precipitation
-    o.zero(32); // win and lose messages, unread
+    o.i32(m.tuneMax);
+    o.i32(m.precip);
+    o.bytes(m.winMsg, 8);
+    o.bytes(m.loseMsg, 8);
+    o.zero(16);
     o.text(m.terrain2, 31);
-    o.zero(1 + 8 + 2 + 2 + 16);
+    o.u8(m.quorum);
+    o.i32(m.windSpeed);
+    o.i32(m.windHeading);
+    o.zero(2);
+    o.u8(m.winMask);
+    o.u8(m.loseMask);
+    o.i32(m.hpRate);
+    o.i32(m.manaRate);
+    o.i32(m.music1);
+    o.i32(m.reverb);
     o.text(m.mapImage, 32);
-    o.zero(244 + 8 + 52);
+    o.zero(244);
+    o.bytes(m.winPoints, 8);
+    o.zero(52);
     for (const auto* list : {&m.items, &m.decorations, &m.markers, &m.organics})
         for (const DkBmsObject& r : *list)
             object(o, r);

@@ -44,6 +44,12 @@ struct DkBmsMission {
     int8_t version = 16;
     int32_t camo = 0;
     uint32_t flags = 0;
+    int32_t fireMissions = 0, terrainValue = 0, fogLevel = 0;
+    uint32_t fogColour = 0;
+    int32_t tuneMax = 0, precip = 0;
+    uint8_t winMsg[8] = {}, loseMsg[8] = {}, winPoints[8] = {};
+    uint8_t quorum = 0, winMask = 0, loseMask = 0;
+    int32_t windSpeed = 0, windHeading = 0, hpRate = 0, manaRate = 0, music1 = 0, reverb = 0;
     int32_t countOverride[4] = {-1, -1, -1, -1}; // not -1: header count written instead
     std::vector<DkBmsObject> items, decorations, markers, organics;
     std::vector<DkBmsPath> paths;                // up to 128; the rest are empty

@@ -1,13 +1,74 @@
 // datakit: writes our own data files (fixtures, the sample data set).
+#include "foundation/text/def.h"
+#include "tools/datakit/deffile.h"
+#include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
+#include "tools/datakit/strtab.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: datakit sample <dir>                 build the sample data set into dir\n"
+    "       datakit pff <out> [-s] <file>...     pack files into an archive (-s scrambles the next file)\n"
+    "       datakit strtab <source> <out>        compile a string-table source into a .bin table\n"
+    "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n";
+
+int report(int result, const std::string& error)
+{
+    if (result != 0)
+        std::fprintf(stderr, "datakit: %s\n", error.c_str());
+    return result == 0 ? 0 : 1;
+}
+
+int packArchive(int argc, char** argv)
+{
+    std::vector<DkPffSource> sources;
+    bool scrambleNext = false;
+    for (int i = 3; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "-s")) {
+            scrambleNext = true;
+            continue;
+        }
+        sources.push_back(DkPffSource{argv[i], scrambleNext});
+        scrambleNext = false;
+    }
+    std::string error;
+    return report(dkpff_Pack(argv[2], sources, &error), error);
+}
+
+int writeDefFile(int argc, char** argv)
+{
+    bool scramble = !std::strcmp(argv[2], "-s");
+    if (argc != (scramble ? 5 : 4)) {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    const char* src = argv[scramble ? 3 : 2];
+    const char* out = argv[scramble ? 4 : 3];
+    std::string error;
+    return report(dkdef_WriteFile(src, out, scramble ? DEF_PROGRAM_SEED : 0, &error), error);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && !std::strcmp(argv[1], "sample"))
+    const char* verb = argc >= 2 ? argv[1] : "";
+    if (argc >= 3 && !std::strcmp(verb, "sample"))
         return sample_Build(argv[2]) == 0 ? 0 : 1;
-    std::printf("usage: datakit sample <dir>   build the sample data set into dir\n");
-    return argc < 2 ? 1 : (std::strcmp(argv[1], "--help") ? 1 : 0);
+    if (argc >= 3 && !std::strcmp(verb, "pff"))
+        return packArchive(argc, argv);
+    if (argc == 4 && !std::strcmp(verb, "strtab")) {
+        std::string error;
+        return report(dkstr_CompileFile(argv[2], argv[3], &error), error);
+    }
+    if (argc >= 4 && !std::strcmp(verb, "def"))
+        return writeDefFile(argc, argv);
+    std::fputs(kUsage, !std::strcmp(verb, "--help") ? stdout : stderr);
+    return !std::strcmp(verb, "--help") ? 0 : 1;
 }

@@ -50,3 +50,19 @@ std::vector<uint8_t> dkdef_Build(const std::string& text, uint32_t seed)
         dkdef_Scramble(out.data() + at, static_cast<uint32_t>(text.size()), seed);
     return out;
 }
+
+int dkdef_WriteFile(const std::string& src, const std::string& out, uint32_t seed, std::string* error)
+{
+    std::vector<uint8_t> bytes;
+    if (dk_ReadFile(src, bytes) != 0) {
+        if (error)
+            *error = "cannot read " + src;
+        return -1;
+    }
+    if (dk_WriteFile(out, dkdef_Build(dkdef_CrLf(std::string(bytes.begin(), bytes.end())), seed)) != 0) {
+        if (error)
+            *error = "cannot write " + out;
+        return -1;
+    }
+    return 0;
+}

@@ -14,3 +14,6 @@ std::string dkdef_CrLf(const std::string& text);
 std::vector<uint8_t> dkdef_Build(const std::string& text, uint32_t seed);
 // The inverse of the reader's unscrambling, in place.
 void dkdef_Scramble(uint8_t* data, uint32_t length, uint32_t seed);
+// Writes the text file src as a definition file out (`datakit def`): LF line
+// ends become CR LF, scrambled with seed unless it is 0. 0, or -1 with error set.
+int dkdef_WriteFile(const std::string& src, const std::string& out, uint32_t seed, std::string* error = nullptr);

@@ -63,8 +63,7 @@ std::vector<uint32_t> halve(const std::vector<uint32_t>& src, uint32_t w, uint32
 
 std::vector<uint8_t> dkdds_Header(uint32_t width, uint32_t height, uint32_t format, uint32_t mipCount)
 {
-    std::vector<uint8_t> o;
-    o.insert(o.end(), {'D', 'D', 'S', ' '});
+    std::vector<uint8_t> o = {'D', 'D', 'S', ' '};
     uint32_t flags = 0x1 | 0x2 | 0x4 | 0x1000 | (mipCount > 1 ? 0x20000u : 0u);
     flags |= compressed(format) ? 0x80000u : 0x8u;
     put32(o, 124);

@@ -93,14 +93,18 @@ DkBytes dkterrain_Tga32(int width, int height, const std::vector<uint32_t>& texe
     put16(b, (uint32_t)width);
     put16(b, (uint32_t)height);
     b.push_back(32);
-    b.push_back(0x28); // 8 alpha bits, top row first
-    for (int k = 0; k < width * height; ++k) {
-        uint32_t c = k < (int)texels.size() ? texels[k] : 0;
-        b.push_back((uint8_t)c);         // blue
-        b.push_back((uint8_t)(c >> 8));  // green
-        b.push_back((uint8_t)(c >> 16)); // red
-        b.push_back((uint8_t)(c >> 24)); // alpha
-    }
+    // 8 alpha bits, origin bottom left: the game's reader ignores the origin bit
+    // and always takes the rows as stored bottom-up.
+    b.push_back(0x08);
+    for (int r = height - 1; r >= 0; --r)
+        for (int c = 0; c < width; ++c) {
+            size_t k = (size_t)r * (size_t)width + (size_t)c;
+            uint32_t t = k < texels.size() ? texels[k] : 0;
+            b.push_back((uint8_t)t);         // blue
+            b.push_back((uint8_t)(t >> 8));  // green
+            b.push_back((uint8_t)(t >> 16)); // red
+            b.push_back((uint8_t)(t >> 24)); // alpha
+        }
     return b;
 }
 

@@ -20,7 +20,8 @@ DkBytes dkterrain_DepthMap(uint8_t (*byte)(int row, int col));
 // they repeat seamlessly every 1024 samples.
 DkBytes dkterrain_HillyDepth();
 
-// Uncompressed 32-bit TGA, top row first; texels 0xAARRGGBB row-major.
+// Uncompressed 32-bit TGA stored bottom row first (as the game reads every
+// TGA); texels 0xAARRGGBB row-major, top row first.
 DkBytes dkterrain_Tga32(int width, int height, const std::vector<uint32_t>& texels);
 
 // 8-bit PCX of width x height palette indices, row-major, with a grey palette.

@@ -45,6 +45,21 @@ int dk_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     return ok && !ec ? 0 : -1;
 }
 
+int dk_ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok ? 0 : -1;
+}
+
 std::vector<uint8_t> dkpff_Build(const std::vector<DkPffFile>& files, const DkPffOptions& o, std::string* error)
 {
     const uint32_t nameRoom = o.recordSize > 16 ? o.recordSize - 16 : 0;
@@ -102,4 +117,21 @@ int dkpff_Write(const std::string& path, const std::vector<DkPffFile>& files, co
         return -1;
     }
     return 0;
+}
+
+int dkpff_Pack(const std::string& path, const std::vector<DkPffSource>& sources, std::string* error)
+{
+    std::vector<DkPffFile> files;
+    for (const DkPffSource& src : sources) {
+        DkPffFile f;
+        f.name = std::filesystem::path(src.path).filename().string();
+        f.scramble = src.scramble;
+        if (dk_ReadFile(src.path, f.bytes) != 0) {
+            if (error)
+                *error = "cannot read " + src.path;
+            return -1;
+        }
+        files.push_back(std::move(f));
+    }
+    return dkpff_Write(path, files, DkPffOptions{}, error);
 }

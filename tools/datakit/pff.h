@@ -26,6 +26,14 @@ std::vector<uint8_t> dkpff_Build(const std::vector<DkPffFile>& files);
 int dkpff_Write(const std::string& path, const std::vector<DkPffFile>& files, const DkPffOptions& options,
                 std::string* error = nullptr);
 
+// A file on disk to pack; its entry name is the file's own name, no folders.
+struct DkPffSource {
+    std::string path;
+    bool scramble = false;
+};
+// Packs the files into an archive at path (`datakit pff`): 0, or -1 with error set.
+int dkpff_Pack(const std::string& path, const std::vector<DkPffSource>& sources, std::string* error = nullptr);
+
 // Offsets of the built archive, for fixtures that damage it on purpose.
 constexpr uint32_t DKPFF_ENTRY_COUNT_AT = 8;
 constexpr uint32_t DKPFF_RECORD_SIZE_AT = 12;
@@ -38,3 +46,5 @@ void dk_AppendU32(std::vector<uint8_t>& bytes, uint32_t value);
 void dk_AppendU16(std::vector<uint8_t>& bytes, uint16_t value);
 // Writes bytes to path (through a temporary name): 0 or -1.
 int dk_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Reads the whole file at path into bytes: 0 or -1.
+int dk_ReadFile(const std::string& path, std::vector<uint8_t>& bytes);

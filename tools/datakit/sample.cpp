@@ -21,6 +21,17 @@ bool sameName(const std::string& a, const std::string& b)
     return true;
 }
 
+// What start-up reads before anything else: a set without them is no use.
+const char* const kStartupFiles[] = {"earlyerr.txt", "gameerr.bin", "gametext.bin", "keyhelp.bin"};
+
+bool hasName(const SampleSet& set, const char* name)
+{
+    for (const SampleFile& f : set)
+        if (sameName(f.name, name))
+            return true;
+    return false;
+}
+
 } // namespace
 
 int sample_Build(const std::string& dir)
@@ -31,6 +42,12 @@ int sample_Build(const std::string& dir)
     sample_World(set);
     sample_Terrain(set);
     sample_Audio(set);
+    for (const char* name : kStartupFiles) {
+        if (!hasName(set, name)) {
+            std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);
+            return -1;
+        }
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::vector<DkPffFile> packed;

@@ -132,3 +132,26 @@ std::vector<uint8_t> dkstr_Compile(const std::string& source, std::string* error
         return {};
     return dkstr_Build(groups);
 }
+
+int dkstr_CompileFile(const std::string& src, const std::string& out, std::string* error)
+{
+    std::vector<uint8_t> bytes;
+    if (dk_ReadFile(src, bytes) != 0) {
+        if (error)
+            *error = "cannot read " + src;
+        return -1;
+    }
+    std::string why;
+    std::vector<uint8_t> table = dkstr_Compile(std::string(bytes.begin(), bytes.end()), &why);
+    if (table.empty()) {
+        if (error)
+            *error = src + ": " + why;
+        return -1;
+    }
+    if (dk_WriteFile(out, table) != 0) {
+        if (error)
+            *error = "cannot write " + out;
+        return -1;
+    }
+    return 0;
+}

@@ -21,3 +21,6 @@ std::vector<uint8_t> dkstr_Build(const std::vector<DkStrGroup>& groups);
 bool dkstr_Parse(const std::string& source, std::vector<DkStrGroup>& groups, std::string* error = nullptr);
 // Parse and build; an empty result with error set on a bad source.
 std::vector<uint8_t> dkstr_Compile(const std::string& source, std::string* error = nullptr);
+// Compiles the source file src into the table file out (`datakit strtab`):
+// 0, or -1 with error set.
+int dkstr_CompileFile(const std::string& src, const std::string& out, std::string* error = nullptr);

@@ -21,7 +21,9 @@ void mainMenuInit()
 int32_t mainMenuUpdate()
 {
     sys_PumpMessages();
-    return sys_Block.quitRequested ? 1 : 0;
+    // A window closed before the menu started (its init clears the quit word)
+    // also ends it: there is nothing left to show.
+    return (sys_Block.quitRequested || !sys_Block.window) ? 1 : 0;
 }
 
 void mainMenuExit() { menus_Running = 0; }

@@ -5,10 +5,12 @@
 #include "foundation/memory/mem.h"
 #include "foundation/platform/msgbox.h"
 #include "foundation/text/def.h"
+#include "foundation/text/config.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/text.h"
 #include "net/netgame.h"
 #include "platform/files.h"
+#include "terrain_fx/marks/shadow.h"
 #include "world/objects/group.h"
 #include "world/objects/items.h"
 
@@ -222,15 +224,16 @@ void makeRecord(dcb* object, Cursor& c)
 
 BmsGameView bms_GameView()
 {
-    // Single-player defaults where the session has no word of its own yet.
+    const GameStartSettings& s = game_StartSettings;
     BmsGameView g{};
     g.multiplayer = net_MultiplayerGame;
-    g.maxPlayers = 16;
+    g.maxPlayers = s.playerLimit;
     g.gameType = net_GameType;
-    g.numTeams = 2;
-    g.options = 0x4204;
-    g.charClass = 0;
+    g.numTeams = s.numTeams;
+    g.options = s.optionWord;
+    g.charClass = 0; // the chosen class comes with the player's set-up
     g.difficulty = net_Difficulty;
+    g.shadowQuality = s.detail[4];
     return g;
 }
 
@@ -681,12 +684,17 @@ void bms_SetupDcb(dcb* object)
         a->pendingPos = object->pos.pos;
         a->pendingHeading = object->pos.ang[0];
     }
+    const BmsGameView g = bms_GameView();
     if (d) {
-        bool halve = (d->attrib & ATTR_EASY) && bms_GameView().difficulty == -1;
+        bool halve = (d->attrib & ATTR_EASY) && g.difficulty == -1;
         object->heatSig = static_cast<uint16_t>(halve ? d->heatSig / 2 : d->heatSig);
         object->radarSig = static_cast<uint16_t>(halve ? d->radarSig / 2 : d->radarSig);
     }
     object->prevPos = object->pos;
+    // Other objects cast from their item's shadow material, which the texture
+    // loader makes; until it does, they have none and cast nothing.
+    if (g.shadowQuality >= 1 && d && d->type == ITEM_PERSON && !object->shadow)
+        object->shadow = shadow_AddCaster(object, 1);
 }
 
 void bms_SetupAllDcbs()

@@ -120,7 +120,8 @@ struct ZoneBox {
     char mission[9];             // kind 3: the two value words as a terminated name
 };
 
-// The settings of the game being started that the loader reads.
+// The settings of the game being started that the loader reads (the session's
+// game-start settings and the network words).
 struct BmsGameView {
     int32_t multiplayer;
     int32_t maxPlayers;
@@ -129,6 +130,7 @@ struct BmsGameView {
     uint32_t options;            // game option word
     int32_t charClass;
     int32_t difficulty;
+    int32_t shadowQuality;       // the shadow_quality detail value
 };
 BmsGameView bms_GameView();
 

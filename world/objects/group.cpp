@@ -2,6 +2,7 @@
 
 #include "world/objects/bms.h"
 #include "world/objects/objclass.h"
+#include "world/rounds/round.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -120,6 +121,9 @@ void dcb_KillGroup(int32_t group)
         if (!o->item || o->group != group)
             return;
         o->hp = 0;
+        LastHit* hit = round_GetLastHit();
+        hit->damage = 0;
+        hit->shooter = nullptr;
         if (o->event)
             o->event(o, OBJEV_HIT, 0);
     });

@@ -355,7 +355,7 @@ int32_t items_ParseLine(DefTokens* tokens, int32_t line)
         return 0;
     // An unknown word costs its line only; the rest of the file still counts.
     if (!parseKeyword(d, tokens))
-        errlog_Printf("%s(%i): %s", g_file, line, "unknown keyword, line skipped");
+        errlog_Printf("%s(%i): %s", g_file, line, first);
     return 0;
 }
 

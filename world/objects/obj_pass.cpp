@@ -1,6 +1,7 @@
 #include "world/objects/obj.h"
 
 #include "foundation/math/fixmath.h"
+#include "glib2/gfxstart.h"
 #include "net/netgame.h"
 #include "net/server.h"
 #include "terrain_fx/effects/debris.h"
@@ -167,6 +168,7 @@ void obj_UpdateAll(uint32_t updateNumber)
             step(o);
         }
         debris_UpdateAll();
+        game_UpdateExtras();
         wash_Frame();
         round_UpdateAll();
         impact_ProcessQueue();

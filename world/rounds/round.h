@@ -1,5 +1,27 @@
 #pragma once
-// Rounds in flight: the round pool of 512 records apart from the object pools.
+// Rounds in flight: the round pool of 512 records apart from the object pools,
+// and the record of the last hit that the event functions read.
+#include <cstdint>
+
+#include "foundation/types.h"
+
+struct dcb;
+
+// The last hit delivered to an object (one instance).
+struct LastHit {
+    GameVector pos;
+    BinAngle ang[3];
+    GameVector velocity;
+    uint32_t spin[3];
+    int32_t damage;    // hit points; 0 for terrain hits
+    uint32_t zero13;
+    int32_t hitPart;   // bone or node index
+    uint32_t zero15;
+    dcb* round;
+    dcb* shooter;
+    dcb* hit;          // none for terrain hits
+};
 
 // The per-update pass over the rounds in flight.
 void round_UpdateAll();
+LastHit* round_GetLastHit();

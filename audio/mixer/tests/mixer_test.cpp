@@ -49,6 +49,9 @@ const MixCase kMixCases[] = {
       {0, 0, 50, 0, 0, 0}}},
     {"PanRightAndBehindInStereo", 2, 0, 0, {192, 255, 0, 0x10000, 0}, {128, 200, 0, 0x10000, 0},
      {{-8378, 6593}, {-7861, 6044}, {-5611, 5013}, {4496, -3962}, {-7617, 5968}, {2426, -1293}}},
+    // Right carries only the bass bus (the centre's share in six channels).
+    {"PanLeftLeavesTheRightToTheBassBus", 2, 0, 0, {64, 255, 0, 0x10000, 0}, {64, 128, 0, 0x10000, 0},
+     {{-7351, -151}, {-6824, -182}, {-3653, -220}, {3699, 48}, {-6754, -136}, {2630, 53}}},
     {"PanBetweenRowsInSixChannels", 6, 0, 0, {100, 255, 0, 0x10000, 0}, {200, 200, 0, 0x10000, 0},
      {{0, -12350, 0, -347, -966, -9816}, {0, -11548, 0, -418, -872, -9172}, {0, -8152, 0, -517, 474, -6270},
       {0, 6668, 0, 112, 242, 5244}, {0, -11240, 0, -303, -926, -8940}, {0, 3580, 0, 148, 772, 2936}}},
@@ -143,6 +146,21 @@ INSTANTIATE_TEST_SUITE_P(Mixer, MixerEnd,
                          ::testing::Values(EndCase{22050, 0x10000, 100, 100}, EndCase{22050, 0x20000, 100, 50},
                                            EndCase{44100, 0x10000, 100, 50}, EndCase{11025, 0x10000, 100, 200},
                                            EndCase{22050, 0x8000, 100, 200}));
+
+// Between a start and the next pass the game may change the pitch: the sound
+// must still begin at its first sample, as if started at the new pitch.
+TEST_F(Mixer, APitchChangeBeforeThePassStartsTheSoundAtItsFirstSample)
+{
+    start(6);
+    std::vector<int16_t> samples = dksound_Noise(400, 4, 20000);
+    SoundBytes s(dksound_WriteAud1(samples, 1, AUDIO_RATE_22050, 0));
+    AudioHandle h = audio_PlayOnChannel(10, s.sound(), 0, 255, 0, 0x200000);
+    ASSERT_EQ(audio_SetChannel(h, 0, 255, 0, 0x10000), h);
+    std::vector<int16_t> changed = mix(500);
+    start(6);
+    audio_PlayOnChannel(10, s.sound(), 0, 255, 0, 0x10000);
+    EXPECT_EQ(changed, mix(500));
+}
 
 TEST_F(Mixer, ALoopedSoundKeepsItsHandle)
 {

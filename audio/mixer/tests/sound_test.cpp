@@ -142,6 +142,50 @@ TEST_P(SoundLoaderAdpcm, DecodesToWhatTheEncodingHolds)
 // One block exactly, one sample into the second, several blocks and a partial one.
 INSTANTIATE_TEST_SUITE_P(SoundLoader, SoundLoaderAdpcm, ::testing::Values(1u, 1017u, 1018u, 5000u));
 
+// The published IMA ADPCM step, worked by hand: (predictor, index, nibble) in,
+// (sample, index) out, with both clamps.
+struct AdpcmCase {
+    int32_t predictor, index;
+    uint32_t nibble;
+    int32_t sample, nextIndex;
+};
+class SoundAdpcmStep : public ::testing::TestWithParam<AdpcmCase> {};
+
+TEST_P(SoundAdpcmStep, FollowsThePublishedDecoder)
+{
+    const AdpcmCase& c = GetParam();
+    AdpcmState st{c.predictor, c.index};
+    EXPECT_EQ(audio_AdpcmStep(&st, c.nibble), c.sample);
+    EXPECT_EQ(st.predictor, c.sample);
+    EXPECT_EQ(st.index, c.nextIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundLoader, SoundAdpcmStep,
+                         ::testing::Values(AdpcmCase{0, 0, 7, 11, 8}, AdpcmCase{11, 8, 15, -19, 16},
+                                           AdpcmCase{-19, 16, 0, -15, 15}, AdpcmCase{-15, 15, 8, -18, 14},
+                                           AdpcmCase{32000, 88, 7, 32767, 88}, AdpcmCase{-32000, 88, 15, -32768, 88},
+                                           AdpcmCase{5, 0, 3, 9, 0}));
+
+// A hand-made block: the header's sample is the first, then the low nibble
+// before the high one.
+TEST_F(SoundLoader, AnAdpcmBlockDecodesLowNibbleFirst)
+{
+    std::vector<uint8_t> b = dksound_WriteWaveAdpcm(std::vector<int16_t>(3, 0), 22050);
+    const size_t data = 60; // RIFF 12, "fmt " 8 + 20, "fact" 8 + 4, "data" 8
+    ASSERT_EQ(std::memcmp(b.data() + data - 8, "data", 4), 0);
+    b[data] = 100; // first sample 100, step index 0
+    b[data + 1] = 0;
+    b[data + 2] = 0;
+    b[data + 4] = 0x07; // 7 then 0
+    SoundBytes img(b);
+    AudioSound* s = nullptr;
+    ASSERT_EQ(audiomgr_ConvertSound(img.data(), img.size, "hand.wav", &s), AUDIO_LOAD_OK);
+    const int16_t expect[7] = {100, 111, 113, 100, 111, 113, 100};
+    for (uint32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(sample16(s, i), expect[i]) << i;
+    mem_FreeMem(s);
+}
+
 // Images the loader must refuse, each with the reason it gives.
 struct BadCase {
     const char* name;

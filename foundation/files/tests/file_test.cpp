@@ -155,6 +155,18 @@ TEST_F(FileManager, bad_slot_numbers_change_nothing_and_any_used_slot_keeps_arch
     pff_Close(a);
 }
 
+TEST_F(FileManager, closing_a_mounted_archive_empties_its_slot_and_drops_its_open_entry)
+{
+    PffArchive* a = mount("demores.pff", {{"a.txt", bytesOf("AAA")}}, 2);
+    ASSERT_EQ(file_OpenEx("a.txt"), 1);
+    pff_Close(a);
+    EXPECT_EQ(file_GetArchiveSlot(2), nullptr);
+    char buf[4];
+    EXPECT_EQ(file_Read(buf, sizeof buf), -1);
+    EXPECT_EQ(file_Seek(0, 0), -1);
+    EXPECT_EQ(file_Exists("a.txt"), 0);
+}
+
 TEST_F(FileManager, slots_are_searched_in_order)
 {
     mount("first.pff", {{"same.txt", bytesOf("first")}}, 3);

@@ -3,6 +3,7 @@
 #include "tools/datakit/pcx.h"
 #include "tools/datakit/pff.h"
 
+#include <algorithm>
 #include <cstring>
 
 using filetest::writeBytes;
@@ -108,6 +109,8 @@ TEST_F(Picture, bmp_rows_are_reversed_and_palette_is_bgr)
     std::vector<uint8_t> bmp = dkbmp_Build(4, 2, 8, rows, pal, 256);
     EXPECT_EQ(bmp[54], 0x10); // stored blue, green, red, 0
     EXPECT_EQ(bmp[56], 0x30);
+    // The file's first row is the picture's bottom row.
+    EXPECT_EQ(std::vector<uint8_t>(bmp.begin() + 1078, bmp.end()), (std::vector<uint8_t>{5, 6, 7, 8, 1, 2, 3, 4}));
     ASSERT_NE(load(bmp, "pic.bmp"), nullptr);
     EXPECT_EQ(std::vector<uint8_t>(pixels_, pixels_ + 8), rows);
     EXPECT_EQ(info().palette[0][0], 0x30);
@@ -199,6 +202,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadPicture{"bmp_compressed", [] { auto b = goodBmp(); dk_PutU32(b, 30, 1); return b; }},
         BadPicture{"bmp_zero_size", [] { auto b = goodBmp(); dk_PutU32(b, 18, 0); return b; }}),
     [](const ::testing::TestParamInfo<BadPicture>& i) { return std::string(i.param.what); });
+
+TEST_F(Picture, picture_larger_than_the_heap_shows_no_mem_and_gives_null)
+{
+    // 8000 x 7000 pixels, more than the main heap holds, in full runs of 63.
+    const uint32_t w = 8000, h = 7000;
+    std::vector<uint8_t> runs;
+    for (uint64_t left = uint64_t{w} * h; left > 0; left -= std::min<uint64_t>(left, 63)) {
+        runs.push_back(static_cast<uint8_t>(0xC0 + std::min<uint64_t>(left, 63)));
+        runs.push_back(0x11);
+    }
+    ASSERT_GT(uint64_t{w} * h, MEM_MAIN_HEAP_SIZE);
+    std::vector<uint8_t> pcx = pcxWithData(4, 2, runs);
+    dk_PutU32(pcx, 8, (h - 1) << 16);   // xmax 0, ymax h - 1
+    pcx[66] = static_cast<uint8_t>(w);  // bytes per line
+    pcx[67] = static_cast<uint8_t>(w >> 8);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load(pcx), nullptr);
+    std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("Pcx loadimage: No Mem"), std::string::npos) << shown;
+    EXPECT_EQ(info().byteSize, w * h);
+}
 
 TEST_F(Picture, missing_file_gives_null)
 {

@@ -1,13 +1,26 @@
 #include "foundation/math/fixmath.h"
+#include "foundation/tests/case_name.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <array>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
+
+// Test name of a table row: its index and a formatted text of the row.
+template <class... Args>
+std::string caseText(size_t index, const char* format, Args... args)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, args...);
+    return test_CaseName(index, text);
+}
 
 struct TableInit {
     TableInit() { math_InitSinTable(); }
@@ -50,7 +63,10 @@ TEST_P(SinTableEntries, entry_matches_truncated_sine)
 INSTANTIATE_TEST_SUITE_P(Table, SinTableEntries,
                          ::testing::Values(SinEntry{0, 0}, SinEntry{1, 25735}, SinEntry{255, 4194225},
                                            SinEntry{256, 4194304}, SinEntry{512, 0}, SinEntry{768, -4194304},
-                                           SinEntry{1023, -25735}, SinEntry{1024, 0}, SinEntry{1280, 4194304}));
+                                           SinEntry{1023, -25735}, SinEntry{1024, 0}, SinEntry{1280, 4194304}),
+                         [](const ::testing::TestParamInfo<SinEntry>& i) {
+                             return "entry_" + std::to_string(i.param.index);
+                         });
 
 TEST(SinTable, cosine_view_starts_a_quarter_turn_in)
 {
@@ -86,7 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // half a step: T[0] + ((2^21 * 25735) >> 22)
                       SinCosCase{0x200000, false, 12867, 4194304 + ((0x200000LL * (4194225 - 4194304)) >> 22)},
                       SinCosCase{0xFFF00000, true, 0, ONE22}, SinCosCase{0x40000000, true, ONE22, 0},
-                      SinCosCase{0x1FFFFF, true, 0, ONE22}, SinCosCase{0x200000, true, 25735, 4194225}));
+                      SinCosCase{0x1FFFFF, true, 0, ONE22}, SinCosCase{0x200000, true, 25735, 4194225},
+                      // reference values: interpolation with floor products, rounding of the fast form
+                      SinCosCase{0x12345678, false, 1812293, 3782548}, SinCosCase{0x9ABCDEF0, false, -2559132, -3323100},
+                      SinCosCase{0x7FFFFFFF, false, 0, -ONE22}, SinCosCase{0xC0000001, false, -ONE22, 0},
+                      SinCosCase{0x12345678, true, 1816527, 3780531}, SinCosCase{0xFFE00000, true, 0, ONE22},
+                      SinCosCase{0xFFDFFFFF, true, -25735, 4194225}),
+                         [](const ::testing::TestParamInfo<SinCosCase>& i) {
+                             return caseText(i.index, "%s_%08x", i.param.fast ? "fast" : "interpolated", i.param.angle);
+                         });
 
 struct LengthCase {
     int32_t a, b, c, want;
@@ -105,7 +129,10 @@ TEST_P(ApproxLengths, max_plus_eleven_32nds_mid_plus_quarter_min_in_any_order)
 INSTANTIATE_TEST_SUITE_P(Values, ApproxLengths,
                          ::testing::Values(LengthCase{65536, 0, 0, 65536}, LengthCase{65536, 65536, 65536, 104448},
                                            LengthCase{0, 0, 0, 0}, LengthCase{3, 2, 1, 3},
-                                           LengthCase{100000, 50000, 20000, 122187}));
+                                           LengthCase{100000, 50000, 20000, 122187}),
+                         [](const ::testing::TestParamInfo<LengthCase>& i) {
+                             return caseText(i.index, "%d_%d_%d", i.param.a, i.param.b, i.param.c);
+                         });
 
 TEST(ApproxDistance, uses_absolute_component_differences)
 {
@@ -134,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Normalize,
                          ::testing::Values(NormCase{{0, 0, 0}, {0, 0, 0}}, NormCase{{196608, 0, 0}, {65493, 0, 0}},
                                            NormCase{{65536, 0, 0}, {65408, 0, 0}},
                                            NormCase{{0, -65536, 0}, {0, -65408, 0}},
-                                           NormCase{{0, 0, 65536 * 2}, {0, 0, 65472}}));
+                                           NormCase{{0, 0, 65536 * 2}, {0, 0, 65472}}),
+                         [](const ::testing::TestParamInfo<NormCase>& i) {
+                             return caseText(i.index, "%d_%d_%d", i.param.in.x, i.param.in.y, i.param.in.z);
+                         });
 
 TEST(CrossFixed, x_cross_y_is_z)
 {
@@ -286,7 +316,10 @@ INSTANTIATE_TEST_SUITE_P(Angles, PlacementAngles,
                                            std::array<BinAngle, 3>{0x40000000, 0, 0},
                                            std::array<BinAngle, 3>{23860928u * 10, 23860928u * 20, 23860928u * 30},
                                            std::array<BinAngle, 3>{0xC0000000, 0x10000000, 0x70000000},
-                                           std::array<BinAngle, 3>{0x12345678, 0xF0000000, 0x87654321}));
+                                           std::array<BinAngle, 3>{0x12345678, 0xF0000000, 0x87654321}),
+                         [](const ::testing::TestParamInfo<std::array<BinAngle, 3>>& i) {
+                             return caseText(i.index, "%08x_%08x_%08x", i.param[0], i.param[1], i.param[2]);
+                         });
 
 TEST(Matrix, multiply_may_write_over_its_input_and_keeps_row_three)
 {
@@ -368,3 +401,120 @@ TEST(Vector, transforms_read_input_before_writing)
     EXPECT_EQ(u.y, 0);
     EXPECT_EQ(u.z, 0);
 }
+
+// Words computed apart from this code from the rules of the maths (separately
+// rounded products for the placement rotations, one shift of the summed
+// products for the matrix product, floor shifts throughout).
+namespace {
+
+const Placement P1{{100, -200, 300}, {0x12345678, 0xF0000000, 0x87654321}};
+const Placement P2{{0, 0, 0}, {0xC0000000, 0x10000000, 0x70000000}};
+const Placement P3{{65536 * 5, 0, -1}, {0, 0x2AAAAAAA, 0}};
+
+struct MatrixCase {
+    const char* name;
+    void (*fill)(GameMatrix& m);
+    int32_t rows[12]; // rows 0 to 2, four words each
+};
+
+const MatrixCase MATRIX_CASES[] = {
+    {"angles_p1", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P1); },
+     {3494618, 1521207, -1750884, 100, 1674340, -3845586, 680, -200, -1605090, -699514, -3811353, 300}},
+    {"angles_p2", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P2); },
+     {0, -3875031, -1605090, 0, -3875031, 614242, -1482909, 0, 1605090, 1482909, -3580062, 0}},
+    {"angles_p3_only_angle1", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P3); },
+     {2097143, 0, -3632357, 327680, 0, 4194304, 0, 0, 3632357, 0, 2097143, -1}},
+    {"angles_ex_p1_scale_1_5", [](GameMatrix& m) { math_AnglesToMatrixEx(&m, &P1, 98304); },
+     {5241926, 2281811, -2626325, 100, 2511509, -5768379, 1020, -200, -2407635, -1049271, -5717030, 300}},
+    {"angles_ex_p2_scale_0_75", [](GameMatrix& m) { math_AnglesToMatrixEx(&m, &P2, 49152); },
+     {0, -2906274, -1203818, 0, -2906273, 460681, -1112182, 0, 1203817, 1112181, -2685047, 0}},
+    {"multiply_p1_p2", [](GameMatrix& m) { GameMatrix a, b; math_AnglesToMatrix(&a, &P1); math_AnglesToMatrix(&b, &P2); math_MatrixMultiply(&a, &b, &m); },
+     {-2075446, -3624861, -380687, 100, 3553117, -2109822, 718296, -200, -812275, 32952, 4114749, 300}},
+    {"inverse_scaled_p1", [](GameMatrix& m) { GameMatrix a; math_AnglesToMatrixEx(&a, &P1, 98304); math_MatrixInverseScaled(&a, &m, 98304); },
+     {2329744, 1116226, -1070060, -100, 1014138, -2563724, -466343, 200, -1167256, 453, -2540903, -300}},
+    {"orthonormalize_skewed_p2", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P2); m.m[0][1] += 30000; m.m[2][2] -= 20000; m.m[1][0] -= 77777; math_MatrixOrthonormalize(&m); },
+     {-2937, -3877721, -1598579, 0, -3877717, 611781, -1476893, 0, 1598588, 1476884, -3585458, 0}},
+    {"rotate_angles_p3_by_p1", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P3); math_MatrixRotateAngles(&m, P1.ang[0], P1.ang[1], P1.ang[2]); },
+     {3137343, 1366394, 2425274, 327680, 1674340, -3845586, 680, 0, 2223872, 967642, -3421972, -1}},
+};
+
+} // namespace
+
+class MatrixWords : public ::testing::TestWithParam<MatrixCase> {};
+
+TEST_P(MatrixWords, match_the_reference_word_for_word_and_leave_row_three)
+{
+    GameMatrix m = filled(-7);
+    GetParam().fill(m);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(m.m[i][j], GetParam().rows[4 * i + j]) << "element " << i << "," << j;
+    if (std::string(GetParam().name).rfind("inverse_scaled", 0) == 0)
+        EXPECT_EQ(m.m[3][3], ONE22);
+    else
+        EXPECT_EQ(m.m[3][0], -7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, MatrixWords, ::testing::ValuesIn(MATRIX_CASES),
+                         [](const ::testing::TestParamInfo<MatrixCase>& i) { return std::string(i.param.name); });
+
+TEST(Reference, vector_transforms_cross_and_angles_match_word_for_word)
+{
+    GameMatrix m;
+    math_AnglesToMatrix(&m, &P1);
+    GameVector v{-123457, 98765, -3}, out;
+    math_TransformVector(&m, &v, &out);
+    EXPECT_EQ(out.x, -66941);
+    EXPECT_EQ(out.y, -140037);
+    EXPECT_EQ(out.z, 31075);
+    math_TranslateThenRotate(&m, &v, &out);
+    EXPECT_EQ(out.x, -67155);
+    EXPECT_EQ(out.y, -139614);
+    EXPECT_EQ(out.z, 30498);
+    GameVector a{-70000, 123456, -4567}, b{5, -65537, 99999}, c;
+    math_CrossFixed(&c, &a, &b);
+    EXPECT_EQ(c.x, 183810);
+    EXPECT_EQ(c.y, 106810);
+    EXPECT_EQ(c.z, 69992);
+    math_NormalizeFixed(&a.x, &a.y, &a.z);
+    EXPECT_EQ(a.x, -32259);
+    EXPECT_EQ(a.y, 56894);
+    EXPECT_EQ(a.z, -2104);
+    Placement back;
+    math_MatrixToAngles(&back, &m);
+    EXPECT_EQ(back.ang[0], 0x12345638u);
+    EXPECT_EQ(back.ang[1], 0xEFFFFAA1u);
+    EXPECT_EQ(back.ang[2], 0x876540BEu);
+    math_AnglesToMatrix(&m, &P2);
+    math_MatrixToAngles(&back, &m);
+    EXPECT_EQ(back.ang[0], 0xC0000000u);
+    EXPECT_EQ(back.ang[1], 0x0FFFFFC4u);
+    EXPECT_EQ(back.ang[2], 0x6FFFFFFDu);
+}
+
+struct StreamCase {
+    uint32_t seed;
+    int32_t first[5];
+};
+class RandomStreams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(RandomStreams, all_three_streams_give_the_same_sequence_from_a_state)
+{
+    math_RandomState = GetParam().seed;
+    math_SeedRandom2(GetParam().seed);
+    math_SeedRandom3(GetParam().seed);
+    for (int32_t want : GetParam().first) {
+        EXPECT_EQ(math_Random(), want);
+        EXPECT_EQ(math_Random2(), want);
+        EXPECT_EQ(math_Random3(), want);
+    }
+}
+
+// From 0, and from the two mission-start seeds.
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomStreams,
+                         ::testing::Values(StreamCase{0, {1, 32785, 33041, 45341, 45725}},
+                                           StreamCase{0x1A10101A, {3752, 16128, 15381, 21181, 53626}},
+                                           StreamCase{0x10101010, {2312, 38148, 23242, 64142, 56805}}),
+                         [](const ::testing::TestParamInfo<StreamCase>& i) {
+                             return caseText(i.index, "seed_%08x", i.param.seed);
+                         });

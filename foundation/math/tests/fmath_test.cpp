@@ -1,11 +1,24 @@
 #include "foundation/math/fmath.h"
+#include "foundation/tests/case_name.h"
 #include "foundation/math/fixmath.h"
 
 #include <gtest/gtest.h>
+#include <string>
+
+#include <cstdio>
 
 #include <cmath>
 
 namespace {
+
+// Test name of a table row: its index and a formatted text of the row.
+template <class... Args>
+std::string caseText(size_t index, const char* format, Args... args)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, args...);
+    return test_CaseName(index, text);
+}
 
 struct TableInit {
     TableInit() { math_InitSinTable(); }
@@ -51,7 +64,10 @@ TEST_P(AxisExchange, d3d_is_minus_y_z_x_over_65536_and_back)
 INSTANTIATE_TEST_SUITE_P(Vectors, AxisExchange,
                          ::testing::Values(ExchangeCase{{65536, 0, 0}, {0, 0, 1}}, ExchangeCase{{0, 65536, 0}, {-1, 0, 0}},
                                            ExchangeCase{{0, 0, 65536}, {0, 1, 0}},
-                                           ExchangeCase{{-32768, 98304, 16384}, {-1.5f, 0.25f, -0.5f}}));
+                                           ExchangeCase{{-32768, 98304, 16384}, {-1.5f, 0.25f, -0.5f}}),
+                         [](const ::testing::TestParamInfo<ExchangeCase>& i) {
+                             return caseText(i.index, "%d_%d_%d", i.param.game.x, i.param.game.y, i.param.game.z);
+                         });
 
 TEST(GameToD3D, identity_maps_to_float_identity)
 {
@@ -135,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(Placements, PlacementF,
                          ::testing::Values(Placement{{65536 * 2, 65536 * 3, 65536 * 4}, {0, 0, 0}},
                                            Placement{{65536, -65536, 0}, {0x40000000, 0, 0}},
                                            Placement{{-65536 * 7, 0, 65536 * 9}, {0x11111111, 0x0A000000, 0x33333333}},
-                                           Placement{{0, 0, 0}, {0xF0000000, 0xF8000000, 0x80000000}}));
+                                           Placement{{0, 0, 0}, {0xF0000000, 0xF8000000, 0x80000000}}),
+                         [](const ::testing::TestParamInfo<Placement>& i) {
+                             return caseText(i.index, "%08x_%08x_%08x", i.param.ang[0], i.param.ang[1], i.param.ang[2]);
+                         });
 
 TEST(PlacementF, zero_angles_give_pure_translation_by_exchanged_position)
 {
@@ -219,7 +238,10 @@ TEST_P(QuatBranches, matrix_and_back_gives_q_or_minus_q)
 INSTANTIATE_TEST_SUITE_P(Quats, QuatBranches,
                          ::testing::Values(Quaternion{0.1f, 0.2f, 0.3f, 0.9f}, Quaternion{0.9f, 0.2f, 0.1f, 0.05f},
                                            Quaternion{0.1f, 0.9f, 0.3f, 0.05f}, Quaternion{0.1f, 0.3f, 0.9f, 0.05f},
-                                           Quaternion{0.5f, 0.1f, 0.85f, 0.05f}, Quaternion{0, 0, 1, 0}));
+                                           Quaternion{0.5f, 0.1f, 0.85f, 0.05f}, Quaternion{0, 0, 1, 0}),
+                         [](const ::testing::TestParamInfo<Quaternion>& i) {
+                             return caseText(i.index, "%.2f_%.2f_%.2f_%.2f", i.param.x, i.param.y, i.param.z, i.param.w);
+                         });
 
 TEST(QuatSlerp, ends_return_the_inputs_and_near_inputs_blend_linearly)
 {

@@ -1,5 +1,7 @@
 #include "foundation/memory/mem.h"
+#include "foundation/tests/case_name.h"
 #include "foundation/platform/sysblock.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,15 @@
 #include <string>
 
 namespace {
+
+// Test name of a table row: its index and a formatted text of the row.
+template <class... Args>
+std::string caseText(size_t index, const char* format, Args... args)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, args...);
+    return test_CaseName(index, text);
+}
 
 uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
@@ -213,7 +224,10 @@ TEST_P(BlockIds, caller_ids_below_0x1000000_replace_the_automatic_one)
 
 INSTANTIATE_TEST_SUITE_P(Ids, BlockIds,
                          ::testing::Values(IdCase{0, true}, IdCase{0xB000, true}, IdCase{0xFFFFFF, true},
-                                           IdCase{0x1000000, false}, IdCase{0xBAD00000, false}));
+                                           IdCase{0x1000000, false}, IdCase{0xBAD00000, false}),
+                         [](const ::testing::TestParamInfo<IdCase>& i) {
+                             return caseText(i.index, "id_%x", i.param.id);
+                         });
 
 TEST(MainHeap, arenas_take_the_platform_record_sizes_and_aux_blocks_are_32_aligned)
 {
@@ -288,9 +302,8 @@ TEST(MainHeap, dump_to_file_writes_listing_and_unwritable_path_writes_nothing)
     ASSERT_EQ(mem_Init(), 0);
     mem_GetMemEx(64, 1, 0, "LOADED FILE");
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("memdump_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                 "_" + std::to_string(reinterpret_cast<uintptr_t>(&dir)));
-    fs::create_directories(dir);
+    TempDir tmp("memdump", false);
+    const fs::path dir = tmp.path;
     fs::path file = dir / "_audovr.txt";
     { std::ofstream(file) << "old content that must go\n"; }
     mem_DumpStatsToFile(file.string().c_str());
@@ -302,5 +315,37 @@ TEST(MainHeap, dump_to_file_writes_listing_and_unwritable_path_writes_nothing)
     fs::path missing = dir / "no" / "such" / "x.txt";
     mem_DumpStatsToFile(missing.string().c_str()); // the box goes to stderr headless
     EXPECT_FALSE(fs::exists(missing));
-    fs::remove_all(dir);
+}
+
+TEST(MainHeap, dump_shows_the_overlap_box_and_goes_on_listing)
+{
+    ASSERT_EQ(mem_Init(), 0);
+    uint8_t* p = static_cast<uint8_t*>(mem_GetMemEx(8, 1, 0, "grown"));
+    mem_GetMemEx(8, 1, 0, "behind");
+    uint32_t size = 64; // the data now runs over the next header
+    std::memcpy(p - 16, &size, 4);
+    ::testing::internal::CaptureStderr();
+    std::string s = dumpMainHeap();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("module_CheckMem: Memory Overlap"), std::string::npos);
+    EXPECT_NE(s.find("\"behind\""), std::string::npos);
+    EXPECT_NE(s.find("Max Pointers used = 3. Total Memory used = 72 bytes"), std::string::npos);
+    ASSERT_EQ(mem_Init(), 0);
+}
+
+TEST_F(SmallHeap, shrinking_moves_down_only_when_a_lower_gap_now_holds_it)
+{
+    void* low = mem_GetMemHeap(&heap, 40, 1, 0, nullptr);
+    mem_GetMemHeap(&heap, 8, 1, 0, nullptr);
+    uint8_t* a = static_cast<uint8_t*>(mem_GetMemHeap(&heap, 200, 1, 0, "shrink"));
+    mem_GetMemHeap(&heap, 8, 1, 0, nullptr);
+    std::memset(a, 0x33, 200);
+    mem_FreeMemHeap(&heap, low);
+    uint8_t* b = static_cast<uint8_t*>(mem_ReallocMemHeap(&heap, a, 100, 1));
+    EXPECT_EQ(b, a); // 100 bytes do not fit the 40-byte gap
+    uint8_t* c = static_cast<uint8_t*>(mem_ReallocMemHeap(&heap, b, 30, 1));
+    EXPECT_EQ(c, low); // 30 do
+    EXPECT_STREQ(mem_GetBlockName(c), "shrink");
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(c[i], 0x33);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/text/crc.h"
@@ -48,6 +49,41 @@ TEST(DgramEncode, payload_of_32_carries_the_crc_in_its_low_bits)
     }
     EXPECT_EQ(word(d.data()), low);
 }
+
+struct FramedCase {
+    const char* what;
+    std::vector<uint8_t> payload;
+    std::vector<uint8_t> framed;
+};
+
+class DgramBytes : public ::testing::TestWithParam<FramedCase> {};
+
+TEST_P(DgramBytes, encoding_gives_these_exact_bytes)
+{
+    const FramedCase& c = GetParam();
+    EXPECT_EQ(encode(c.payload), c.framed);
+}
+
+std::vector<uint8_t> letters32()
+{
+    std::vector<uint8_t> p(32);
+    for (int i = 0; i < 32; ++i)
+        p[(size_t)i] = (uint8_t)(0x40 + i);
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DgramBytes,
+    ::testing::Values(
+        // W = CRC-32/MPEG-2 of "123456789", 0x0376E6E7.
+        FramedCase{"check_text", {'1', '2', '3', '4', '5', '6', '7', '8', '9'},
+                   {0xE7, 0xE6, 0x76, 0x03, '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+        // CRC 0xCCA8773F woven into bit 0 of the bytes; W keeps their own bits 0, 0xAAAAAAAA.
+        FramedCase{"woven_32", letters32(),
+                   {0xAA, 0xAA, 0xAA, 0xAA, 0x41, 0x41, 0x43, 0x43, 0x45, 0x45, 0x46, 0x46,
+                    0x49, 0x49, 0x4B, 0x4A, 0x4D, 0x4D, 0x4F, 0x4E, 0x50, 0x50, 0x52, 0x53,
+                    0x54, 0x55, 0x56, 0x57, 0x58, 0x58, 0x5B, 0x5B, 0x5C, 0x5C, 0x5F, 0x5F}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 class DgramRoundTrip : public ::testing::TestWithParam<int> {};
 

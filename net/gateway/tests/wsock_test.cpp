@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "net/gateway/wsock.h"
 #include "platform/net.h"
@@ -34,7 +35,8 @@ TEST_P(WsockErrorText, names_the_threads_last_error)
 INSTANTIATE_TEST_SUITE_P(Cases, WsockErrorText,
                          ::testing::Values(ErrorCase{10035, "WSAEWOULDBLOCK"}, ErrorCase{12345, "<12345>"},
                                            ErrorCase{11004, "WSANO_DATA"}, ErrorCase{10101, "WSAEDISCON"},
-                                           ErrorCase{11001, "WSAHOST_NOT_FOUND"}));
+                                           ErrorCase{11001, "WSAHOST_NOT_FOUND"}),
+                         [](const auto& info) { return "code_" + std::to_string(info.param.code); });
 
 TEST(WsockFindError, missing_code_and_no_table_give_none)
 {
@@ -52,12 +54,6 @@ TEST(WsockStartup, starting_twice_is_fine)
     EXPECT_EQ(wsock_Startup(), 0);
 }
 
-} // namespace
-
-#include <thread>
-
-namespace {
-
 TEST(WsockErrorText, each_thread_keeps_its_own_text)
 {
     pnet_SetLastError(10061);
@@ -72,5 +68,88 @@ TEST(WsockErrorText, each_thread_keeps_its_own_text)
     EXPECT_EQ(other, "WSAEWOULDBLOCK");
     EXPECT_STREQ(wsock_LastErrorText(), "WSAECONNREFUSED");
 }
+
+// Real failures of the socket layer, on 127.0.0.1 only, and the names they get.
+const uint32_t kLocal = pnet_Address(127, 0, 0, 1);
+
+void recvOnAnEmptySocket()
+{
+    const PlatSocket s = pnet_OpenUdp(kLocal, 0);
+    uint8_t b[4];
+    pnet_RecvFrom(s, b, sizeof b, nullptr, nullptr);
+    const int32_t code = pnet_LastError();
+    pnet_Close(s);
+    pnet_SetLastError(code);
+}
+
+void bindATakenPort()
+{
+    const PlatSocket a = pnet_OpenUdp(kLocal, 0);
+    const PlatSocket b = pnet_OpenUdp(kLocal, pnet_LocalPort(a));
+    const int32_t code = pnet_LastError();
+    pnet_Close(b);
+    pnet_Close(a);
+    pnet_SetLastError(code);
+}
+
+void bindAnAddressNotHere() { pnet_OpenUdp(pnet_Address(192, 0, 2, 1), 0); }
+
+void connectToAClosedPort()
+{
+    const PlatSocket t = pnet_OpenTcp();
+    pnet_Listen(t, kLocal, 0, 1);
+    const uint16_t port = pnet_LocalPort(t);
+    pnet_Close(t);
+    const PlatSocket c = pnet_OpenTcp();
+    if (pnet_Connect(c, kLocal, port) == 1 && pnet_Wait(c, 1, 2000) == 1)
+        pnet_ConnectResult(c);
+    const int32_t code = pnet_LastError();
+    pnet_Close(c);
+    pnet_SetLastError(code);
+}
+
+void sendOnNoSocket() { pnet_SendTo(PNET_NO_SOCKET, "x", 1, kLocal, 9); }
+void lookUpAnEmptyName()
+{
+    uint32_t a = 0;
+    pnet_LookupHost("", &a);
+}
+
+void openAfterCleanup()
+{
+    pnet_Cleanup();
+    pnet_OpenUdp(kLocal, 0);
+    const int32_t code = pnet_LastError();
+    pnet_Startup();
+    pnet_SetLastError(code);
+}
+
+struct FailureCase {
+    const char* what;
+    void (*provoke)();
+    const char* name;
+};
+
+class SocketFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(SocketFailure, is_named_as_the_error_table_says)
+{
+    ASSERT_EQ(pnet_Startup(), 0);
+    pnet_SetLastError(0);
+    GetParam().provoke();
+    wsock_ErrorText();
+    EXPECT_STREQ(wsock_LastErrorText(), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SocketFailure,
+    ::testing::Values(FailureCase{"recv_on_an_empty_socket", recvOnAnEmptySocket, "WSAEWOULDBLOCK"},
+                      FailureCase{"bind_a_taken_port", bindATakenPort, "WSAEADDRINUSE"},
+                      FailureCase{"bind_an_address_not_here", bindAnAddressNotHere, "WSAEADDRNOTAVAIL"},
+                      FailureCase{"connect_to_a_closed_port", connectToAClosedPort, "WSAECONNREFUSED"},
+                      FailureCase{"send_on_no_socket", sendOnNoSocket, "WSAEBADF"},
+                      FailureCase{"look_up_an_empty_name", lookUpAnEmptyName, "WSAHOST_NOT_FOUND"},
+                      FailureCase{"open_after_cleanup", openAfterCleanup, "WSANOTINITIALISED"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

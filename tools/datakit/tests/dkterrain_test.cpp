@@ -1,10 +1,15 @@
 // The terrain writers whose readers live outside the terrain: the TGA colour
-// map and tile strip, and the LOD stream layout.
+// map and tile strip (read back with the game's image reader), and the LOD
+// stream layout.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "foundation/files/file.h"
+#include "foundation/memory/mem.h"
+#include "render/image/image.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/dkterrain.h"
 
 namespace {
@@ -30,16 +35,48 @@ struct Bits {
     }
 };
 
-TEST(DkTerrain, tga_is_uncompressed_32_bit_top_row_first)
+TEST(DkTerrain, tga_is_uncompressed_32_bit_stored_bottom_row_first)
 {
-    DkBytes t = dkterrain_Tga32(2, 1, {0x11223344u, 0xAABBCCDDu});
+    DkBytes t = dkterrain_Tga32(1, 2, {0x11223344u, 0xAABBCCDDu});
     ASSERT_EQ(t.size(), 18u + 8u);
     EXPECT_EQ(t[2], 2);
-    EXPECT_EQ(u16(t, 12), 2u);
-    EXPECT_EQ(u16(t, 14), 1u);
+    EXPECT_EQ(u16(t, 12), 1u);
+    EXPECT_EQ(u16(t, 14), 2u);
     EXPECT_EQ(t[16], 32);
-    EXPECT_EQ(t[17] & 0x20, 0x20);
-    EXPECT_EQ((DkBytes{t.begin() + 18, t.end()}), (DkBytes{0x44, 0x33, 0x22, 0x11, 0xDD, 0xCC, 0xBB, 0xAA}));
+    EXPECT_EQ(t[17], 0x08); // origin bit clear: the rows are stored bottom-up
+    EXPECT_EQ((DkBytes{t.begin() + 18, t.end()}), (DkBytes{0xDD, 0xCC, 0xBB, 0xAA, 0x44, 0x33, 0x22, 0x11}));
+}
+
+// The game's TGA reader must see the sample's colour map the right way up.
+TEST(DkTerrain, sample_colour_map_reads_back_whole_with_the_game_reader)
+{
+    if (!mem_MainHeap()->base) {
+        ASSERT_EQ(mem_Init(), 0);
+    }
+    TempDir dir("dkterrain");
+    file_Init();
+    for (const SampleFile& f : dkterrain_Hilly("sample").files)
+        dir.write(f.name, f.bytes);
+    DkBytes depth = dkterrain_HillyDepth();
+    ImageRecord rec{};
+    ASSERT_EQ(image_LoadTGA(&rec, "sample.tga"), IMAGE_OK);
+    ASSERT_EQ(rec.width, 1024);
+    ASSERT_EQ(rec.height, 1024);
+    const uint32_t* px = (const uint32_t*)rec.pixels;
+    int wrong = 0;
+    for (int k = 0; k < 1024 * 1024; ++k) {
+        uint32_t h = depth[k];
+        wrong += px[k] != (0xFF000000u | (40 + h / 2) << 16 | (120 - h / 4) << 8 | 30);
+    }
+    EXPECT_EQ(wrong, 0);
+    // The tile strip: road cells on the left half of every row, planks on the right.
+    ASSERT_EQ(image_LoadTGA(&rec, "sample_strip.tga"), IMAGE_OK);
+    ASSERT_EQ(rec.width, 256);
+    ASSERT_EQ(rec.height, 64);
+    px = (const uint32_t*)rec.pixels;
+    EXPECT_EQ(px[0], 0xFF505050u);
+    EXPECT_EQ(px[63 * 256 + 255], 0xFF806040u);
+    image_Free(&rec);
 }
 
 TEST(DkTerrain, lod_stream_holds_one_shared_tile_of_four_corners)

@@ -184,6 +184,67 @@ TEST(PcxRows, long_runs_split_at_63_and_high_values_are_escaped)
               (std::vector<uint8_t>{0xFF, 0x11, 0xC7, 0x11, 0xC1, 0xC3}));
 }
 
+void writeText(const char* path, const std::string& text)
+{
+    std::filesystem::path p(path);
+    if (p.has_parent_path())
+        std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST_F(Written, pack_verb_names_entries_by_file_name_and_scrambles_on_request)
+{
+    writeText("src/a.txt", "alpha");
+    writeText("src/deep/B.def", "bravo bytes");
+    std::string error;
+    ASSERT_EQ(dkpff_Pack("out.pff", {{"src/a.txt", false}, {"src/deep/B.def", true}}, &error), 0) << error;
+    PffArchive* a = pff_Open("out.pff");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(pff_FileSize("b.def", a), 11);
+    EXPECT_EQ(a->current->flags & PFF_FLAG_SCRAMBLED, PFF_FLAG_SCRAMBLED);
+    char buf[16] = {};
+    EXPECT_EQ(pff_RawLoader("B.DEF", buf, a), 11);
+    EXPECT_STREQ(buf, "bravo bytes");
+    ASSERT_EQ(pff_FileSize("a.txt", a), 5);
+    EXPECT_EQ(a->current->flags, 0u);
+    pff_Close(a);
+
+    EXPECT_EQ(dkpff_Pack("bad.pff", {{"src/missing.txt", false}}, &error), -1);
+    EXPECT_EQ(error, "cannot read src/missing.txt");
+    EXPECT_FALSE(std::filesystem::exists("bad.pff"));
+}
+
+TEST_F(Written, strtab_and_def_verbs_write_files_the_readers_take)
+{
+    writeText("texts.txt", "[Misc]\nYES = Yes!\n");
+    std::string error;
+    ASSERT_EQ(dkstr_CompileFile("texts.txt", "texts.bin", &error), 0) << error;
+    TextTable* t = text_LoadTable("texts.bin", TEXT_ID_MENUS);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(text_GetString(t, "misc", "yes"), "Yes!");
+    mem_FreeMem(t);
+    writeText("broken.txt", "YES = no group\n");
+    EXPECT_EQ(dkstr_CompileFile("broken.txt", "broken.bin", &error), -1);
+    EXPECT_EQ(error, "broken.txt: line 1: key before the first [group]");
+
+    // LF source lines become CR LF lines, which is all the reader splits at.
+    writeText("weapon.txt", "name rifle\nrate 4\n");
+    for (uint32_t seed : {0u, DEF_PROGRAM_SEED}) {
+        ASSERT_EQ(dkdef_WriteFile("weapon.txt", "weapon.def", seed, &error), 0) << error;
+        g_lines.clear();
+        EXPECT_EQ(def_LoadFile("weapon.def", collect, seed), 0);
+        EXPECT_EQ(g_lines, (std::vector<std::string>{"1:name=rifle", "2:rate=4"})) << seed;
+    }
+    EXPECT_EQ(dkdef_WriteFile("none.txt", "none.def", 0, &error), -1);
+}
+
+TEST_F(Written, sample_build_fails_when_a_start_up_source_is_missing)
+{
+    // The sources are taken from data/sample of the working folder when it has them.
+    writeText("data/sample/strings/gameerr.txt", "[Errors]\nE1 = one\n");
+    EXPECT_EQ(sample_Build("run"), -1);
+}
+
 TEST_F(Written, sample_set_gets_past_the_start_up_reads)
 {
     ASSERT_EQ(sample_Build("run"), 0);

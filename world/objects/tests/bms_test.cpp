@@ -5,6 +5,8 @@
 #include "tools/datakit/strtab.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 using namespace worldtest;
 
@@ -86,6 +88,95 @@ TEST_F(Bms, a_single_player_record_is_skipped_in_multiplayer)
     EXPECT_EQ(pool(0, 0)->item, 0u);
     EXPECT_NE(pool(0, 1)->item, 0u);
     EXPECT_EQ(dcb_Pools.count[0], 2);
+}
+
+// Which records a game makes, by placement flags, team and the "4Team" attribute.
+struct PlaceCase {
+    const char* what;
+    int32_t id;
+    uint32_t flags;
+    uint8_t team;
+    int8_t minPlayers, maxPlayers;
+    int32_t multiplayer, playerLimit, numTeams, gameType;
+    bool made;
+};
+
+class Placement : public Bms, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(Placement, decides_whether_a_record_is_made)
+{
+    const PlaceCase& c = GetParam();
+    DkBmsMission m;
+    DkBmsObject r = record(c.id);
+    r.placeFlags = c.flags;
+    r.team = c.team;
+    r.minPlayers = c.minPlayers;
+    r.maxPlayers = c.maxPlayers;
+    m.items = {r};
+    net_MultiplayerGame = c.multiplayer;
+    net_GameType = c.gameType;
+    game_StartSettings.playerLimit = c.playerLimit;
+    game_StartSettings.numTeams = c.numTeams;
+    ASSERT_EQ(load(m), 1);
+    EXPECT_EQ(pool(1, 0)->item != 0, c.made);
+    EXPECT_EQ(dcb_Pools.count[1], 1);
+}
+
+const PlaceCase kPlaceCases[] = {
+    {"plain_in_single_player", 2000, 0, 0, 0, 0, 0, 16, 2, 0, true},
+    {"multiplayer_minimum_met", 2000, 0x10, 0, 8, 0, 1, 8, 2, 1, true},
+    {"multiplayer_minimum_missed", 2000, 0x10, 0, 9, 0, 1, 8, 2, 1, false},
+    {"minimum_in_single_player", 2000, 0x10, 0, 0, 0, 0, 16, 2, 0, false},
+    {"multiplayer_maximum_met", 2000, 0x20, 0, 0, 8, 1, 8, 2, 1, true},
+    {"multiplayer_maximum_passed", 2000, 0x20, 0, 0, 7, 1, 8, 2, 1, false},
+    {"maximum_in_single_player", 2000, 0x20, 0, 0, 0, 0, 16, 2, 0, true},
+    {"single_player_only_in_multiplayer", 2000, 0x40, 0, 0, 0, 1, 16, 2, 1, false},
+    {"multiplayer_only_in_single_player", 2000, 0x80, 0, 0, 0, 0, 16, 2, 0, false},
+    {"multiplayer_only_in_multiplayer", 2000, 0x80, 0, 0, 0, 1, 16, 2, 1, true},
+    {"team_3_without_four_teams", 2000, 0, 3, 0, 0, 1, 16, 2, 1, false},
+    {"team_4_with_four_teams", 2000, 0, 4, 0, 0, 1, 16, 4, 1, true},
+    {"four_team_item_in_team_game_of_four", 2800, 0, 0, 0, 0, 1, 16, 4, 3, true},
+    {"four_team_item_in_game_type_2", 2800, 0, 0, 0, 0, 1, 16, 4, 2, false},
+    {"four_team_item_with_two_teams", 2800, 0, 0, 0, 0, 1, 16, 2, 8, false},
+    {"four_team_item_in_single_player", 2800, 0, 0, 0, 0, 0, 16, 4, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bms, Placement, ::testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Bms, placement_flags_map_to_the_ai_behaviour_flags)
+{
+    const uint32_t map[][2] = {{0x1, 0x1},          {0x2, 0x2},           {0x4, 0x8},          {0x8, 0x4},
+                               {0x100, 0x10},       {0x200, 0x20},        {0x400, 0x100},      {0x800, 0x200},
+                               {0x1000, 0x400},     {0x2000, 0x800},      {0x4000, 0x40000},   {0x8000, 0x8000},
+                               {0x10000, 0x10000},  {0x40000, 0x80000},   {0x80000, 0x100000}, {0x100000, 0x200000}};
+    DkBmsMission m;
+    for (const auto& row : map) {
+        DkBmsObject r = record(1000);
+        r.placeFlags = row[0];
+        m.organics.push_back(r);
+    }
+    DkBmsObject other = record(1000);
+    other.placeFlags = 0x20000 | 0x20 | 0x40;
+    m.organics.push_back(other);
+    ASSERT_EQ(load(m), 1);
+    for (size_t i = 0; i < std::size(map); ++i)
+        EXPECT_EQ(pool(0, static_cast<int32_t>(i))->aidata->flags, map[i][1]) << std::hex << map[i][0];
+    dcb* last = pool(0, static_cast<int32_t>(std::size(map)));
+    ASSERT_NE(last->item, 0u);
+    EXPECT_EQ(last->aidata->flags, 0u);
+    EXPECT_EQ(last->classArea[0], 0x14000000u);
+    EXPECT_EQ(last->classNumber, 65536);
+}
+
+TEST_F(Bms, the_player_start_makes_nothing_with_option_bit_0x20)
+{
+    DkBmsMission m;
+    m.organics = {record(5305)};
+    game_StartSettings.optionWord = 0x4204 | 0x20;
+    ASSERT_EQ(load(m), 1);
+    EXPECT_EQ(pool(0, 0)->item, 0u);
+    EXPECT_EQ(dcb_Pools.count[0], 1);
 }
 
 TEST_F(Bms, the_player_start_becomes_the_body_of_the_class)
@@ -312,9 +403,17 @@ TEST_P(Counts, over_a_pool_are_refused)
     }
 }
 
+std::string countName(const ::testing::TestParamInfo<CountCase>& info)
+{
+    static const char* const lists[] = {"items", "decorations", "markers", "organics"};
+    const int32_t c = info.param.count;
+    return std::string(lists[info.param.list]) + "_" + (c < 0 ? "minus" : "") + std::to_string(c < 0 ? -c : c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bms, Counts,
                          ::testing::Values(CountCase{0, 0, 1}, CountCase{0, 1201, 0}, CountCase{1, 1201, 0},
-                                           CountCase{2, 513, 0}, CountCase{3, 257, 0}, CountCase{3, -2, 0}));
+                                           CountCase{2, 513, 0}, CountCase{3, 257, 0}, CountCase{3, -2, 0}),
+                         countName);
 
 TEST_F(Bms, a_truncated_file_is_refused_at_every_cut)
 {

@@ -150,7 +150,13 @@ TEST_P(StartHitPoints, are_tripled_only_on_easy_single_player_and_saturate)
 INSTANTIATE_TEST_SUITE_P(World, StartHitPoints,
                          ::testing::Values(HitPointCase{100, 0, -1, 300}, HitPointCase{100, 0, 0, 100},
                                            HitPointCase{100, 1, -1, 100}, HitPointCase{30000, 0, -1, 32767},
-                                           HitPointCase{-20000, 0, -1, -32768}, HitPointCase{0, 0, -1, 0}));
+                                           HitPointCase{-20000, 0, -1, -32768}, HitPointCase{0, 0, -1, 0}),
+                         [](const auto& info) {
+                             auto n = [](int64_t v) { return (v < 0 ? "minus" : "") + std::to_string(v < 0 ? -v : v); };
+                             const HitPointCase& c = info.param;
+                             return "hp_" + n(c.itemHp) + (c.multiplayer ? "_multiplayer" : "_single") +
+                                    "_difficulty_" + n(c.difficulty);
+                         });
 
 TEST_F(World, hit_points_without_an_item_are_0)
 {

@@ -46,7 +46,11 @@ TEST_P(Speeds, are_the_value_over_3_6_as_fixed_point)
 
 INSTANTIATE_TEST_SUITE_P(Groups, Speeds,
                          ::testing::Values(SpeedCase{36, 655360}, SpeedCase{-36, -655360}, SpeedCase{0, 0},
-                                           SpeedCase{1, 18201}));
+                                           SpeedCase{1, 18201}),
+                         [](const auto& info) {
+                             const int32_t v = info.param.value;
+                             return (v < 0 ? "minus" : "") + std::to_string(v < 0 ? -v : v);
+                         });
 
 TEST_F(Groups, speeds_of_groups_outside_the_table_are_ignored)
 {

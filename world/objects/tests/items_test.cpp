@@ -3,9 +3,11 @@
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/text.h"
+#include "terrain_fx/effects/debris.h"
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/strtab.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -122,6 +124,106 @@ const KeywordCase kKeywordCases[] = {
          EXPECT_EQ(d->hp, 10);
          EXPECT_EQ(d->mana, 7);
      }},
+    {"default_aip_sets_aidata_only", {"default_aip soldier.aip"},
+     [](const ItemDef* d) { EXPECT_EQ(d->attrib, ATTR_AIDATA); }},
+    {"unit_type_byte", {"unit_type 7"}, [](const ItemDef* d) { EXPECT_EQ(d->unitType, 7); }},
+    {"rotor_parts_fill_bytes_0_1_4_5", {"rotor_parts 1 2 -3 4"},
+     [](const ItemDef* d) {
+         const uint8_t want[8] = {1, 2, 0, 0, 0xFD, 4, 0, 0};
+         EXPECT_EQ(std::memcmp(d->kind, want, 8), 0);
+     }},
+    {"aux_parts_fill_bytes_6_7_2_3", {"aux_parts 5 6 7 8"},
+     [](const ItemDef* d) {
+         const uint8_t want[8] = {0, 0, 7, 8, 0, 0, 5, 6};
+         EXPECT_EQ(std::memcmp(d->kind, want, 8), 0);
+     }},
+    {"husk_sub_parts_count", {"husk_sub_parts 5"}, [](const ItemDef* d) { EXPECT_EQ(d->huskParts, 5); }},
+    {"husk_sub_part_types_by_number", {"husk_sub_part_types 2_WHEEL nounderscore 17_WHEEL 0_WHEEL 3_NOSUCH"},
+     [](const ItemDef* d) {
+         EXPECT_EQ(d->huskPartTypes[1], debris_FindPartType("WHEEL"));
+         EXPECT_NE(d->huskPartTypes[1], 0);
+         EXPECT_EQ(d->huskPartTypes[2], 0); // unknown names take row 0
+         EXPECT_EQ(d->huskPartTypes[0], 0);
+         EXPECT_EQ(d->huskPartTypes[15], 0);
+     }},
+    {"shadow_texture_and_four_values", {"shadow shd01 8.5 4 -1 0.25"},
+     [](const ItemDef* d) {
+         EXPECT_STREQ(d->shadowTex, "shd01");
+         EXPECT_FLOAT_EQ(d->shadow[0], 8.5f);
+         EXPECT_FLOAT_EQ(d->shadow[1], 4.0f);
+         EXPECT_FLOAT_EQ(d->shadow[2], -1.0f);
+         EXPECT_FLOAT_EQ(d->shadow[3], 0.25f);
+     }},
+    {"render_function_is_a_four_character_code", {"render_function org0"},
+     [](const ItemDef* d) { EXPECT_EQ(std::memcmp(d->poseCode, "org0", 4), 0); }},
+    {"powerupdef_names_the_kind_and_sets_powerup", {"powerupdef PUP_HEALTH_LARGE_ONE"},
+     [](const ItemDef* d) {
+         EXPECT_STREQ(reinterpret_cast<const char*>(d->kind), "PUP_HEALTH_LARGE_ON");
+         EXPECT_EQ(d->attrib, ATTR_POWERUP);
+     }},
+    {"scale_is_fixed_point", {"scale 1.5"}, [](const ItemDef* d) { EXPECT_EQ(d->scale, 98304); }},
+    {"person_kind_words", {"phrase_set 4", "clipsize 30"},
+     [](const ItemDef* d) {
+         EXPECT_EQ(item_KindWord(d, 0), 4);
+         EXPECT_EQ(item_KindWord(d, 2), 30);
+     }},
+    {"sixteen_bit_values",
+     {"hp 30000", "score 25", "mana 40", "reverb 3", "music -2", "heatsig 60", "radarsig 15"},
+     [](const ItemDef* d) {
+         EXPECT_EQ(d->hp, 30000);
+         EXPECT_EQ(d->score, 25);
+         EXPECT_EQ(d->mana, 40);
+         EXPECT_EQ(d->reverb, 3);
+         EXPECT_EQ(d->music, -2);
+         EXPECT_EQ(d->heatSig, 60);
+         EXPECT_EQ(d->radarSig, 15);
+     }},
+    {"eighth_soundloop_ignored",
+     {"soundloop l1", "soundloop l2", "soundloop l3", "soundloop l4", "soundloop l5", "soundloop l6",
+      "soundloop l7", "soundloop l8"},
+     [](const ItemDef* d) {
+         EXPECT_STREQ(d->loopSound[0], "l1");
+         EXPECT_STREQ(d->loopSound[6], "l7");
+     }},
+    {"fifth_addeweap_ignored",
+     {"addeweap H1 102601", "addeweap H2 102602", "addeweap H3 102603", "addeweap H4 102604",
+      "addeweap H5 102605"},
+     [](const ItemDef* d) {
+         EXPECT_STREQ(d->eweapPoint[3], "H4");
+         EXPECT_EQ(d->eweapItem[3], 2604);
+         for (const auto& point : d->eweapPoint)
+             EXPECT_STRNE(point, "H5");
+     }},
+    {"particlefx_takes_two_names", {"particlefx Effect_Fire01 Effect_Smoke01"},
+     [](const ItemDef* d) {
+         EXPECT_STREQ(d->particleFx, "Effect_Fire01");
+         EXPECT_STREQ(d->particleFx2, "Effect_Smoke01");
+     }},
+    {"deathfx_fills_one_entry", {"deathfx Effect_Burn Effect_Smoke 25"},
+     [](const ItemDef* d) {
+         EXPECT_EQ(d->deathFx[0].used, 1);
+         EXPECT_STREQ(d->deathFx[0].name, "Effect_Burn");
+         EXPECT_STREQ(d->deathFx[0].name2, "Effect_Smoke");
+         EXPECT_FLOAT_EQ(d->deathFx[0].fraction, 0.25f);
+         EXPECT_EQ(d->deathFx[1].used, 0);
+     }},
+    {"ignored_keywords_keep_the_block", {"random_size 3", "max_attack_dist 10", "max_engagement_dist 20",
+                                         "min_engagement_dist 1", "fire_timer 2", "hp 9"},
+     [](const ItemDef* d) { EXPECT_EQ(d->hp, 9); }},
+    {"foliage_debris_unknown_kind_stores_nothing", {"foliagedebris oakdeb"},
+     [](const ItemDef* d) { EXPECT_EQ(d->foliageDebris, 0u); }},
+    {"keywords_in_any_case", {"HP 12", "Type Vehicle", "ATTRIB: good"},
+     [](const ItemDef* d) {
+         EXPECT_EQ(d->hp, 12);
+         EXPECT_EQ(d->type, ITEM_VEHICLE);
+         EXPECT_EQ(d->attrib, ATTR_GOOD);
+     }},
+    {"missing_values_read_as_empty_words", {"hp", "graphic", "armor"},
+     [](const ItemDef* d) {
+         EXPECT_EQ(d->hp, 0);
+         EXPECT_STREQ(d->graphic, "");
+         EXPECT_EQ(d->armour2, 0);
+     }},
     {"huge_numbers_stay_in_range", {"id 99999999999", "scale 1e30", "open_rate 1e-30"},
      [](const ItemDef* d) {
          EXPECT_EQ(d->id, INT32_MAX - 100000);
@@ -132,6 +234,64 @@ const KeywordCase kKeywordCases[] = {
 INSTANTIATE_TEST_SUITE_P(Items, Keywords, ::testing::ValuesIn(kKeywordCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Every text keyword: the second word, cut to the field and terminated.
+struct TextKeywordCase {
+    const char* keyword;
+    size_t size;
+    std::function<const char*(const ItemDef*)> field;
+};
+
+class TextKeywords : public Block, public ::testing::WithParamInterface<TextKeywordCase> {};
+
+TEST_P(TextKeywords, copy_the_word_cut_to_the_field)
+{
+    const std::string word = "W123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (size_t length : {size_t(3), GetParam().size - 1, GetParam().size, word.size()}) {
+        const ItemDef* d = read({std::string(GetParam().keyword) + " " + word.substr(0, length)});
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(std::string(GetParam().field(d)), word.substr(0, std::min(length, GetParam().size - 1)))
+            << length;
+    }
+}
+
+#define TEXT_ROW(keyword, field) TextKeywordCase{keyword, sizeof(ItemDef::field), [](const ItemDef* d) { return d->field; }}
+const TextKeywordCase kTextKeywordCases[] = {
+    TEXT_ROW("sid", sid), TEXT_ROW("graphic", graphic), TEXT_ROW("textid", textId), TEXT_ROW("husk", husk),
+    TEXT_ROW("ups_pfx", launchFx), TEXT_ROW("shadow", shadowTex), TEXT_ROW("huskshadow", huskShadow),
+    TEXT_ROW("anim_def", animDef), TEXT_ROW("virtualdisplay", virtualDisplay), TEXT_ROW("ai_function", classTag),
+    TEXT_ROW("move_function", funcName), TEXT_ROW("input_function", inputName),
+    TEXT_ROW("interrupt_sound_id", interruptSound), TEXT_ROW("interrupt_sound_id2", interruptSound2),
+    TEXT_ROW("particlefx", particleFx), TEXT_ROW("particledeath", particleDeath),
+    TEXT_ROW("particlefinale", particleFinale), TEXT_ROW("particlefire", particleFire),
+    TEXT_ROW("particleother", particleOther), TEXT_ROW("particlespawn", particleSpawn),
+    TEXT_ROW("sounddeath", soundDeath), TEXT_ROW("primary_weapon", primaryWeapon),
+    TEXT_ROW("soundloop", loopSound[0]), TEXT_ROW("addeweap", eweapPoint[0]), TEXT_ROW("deathfx", deathFx[0].name),
+    TEXT_ROW("ammo_closeattack", aiAmmo[0]), TEXT_ROW("ammo_marker3", aiAmmo[1]),
+    TEXT_ROW("ammo_easyrocket", aiAmmo[2]), TEXT_ROW("ammo_advancedrocket", aiAmmo[3]),
+    TEXT_ROW("launchups_closeattack", aiLaunch[0]), TEXT_ROW("launchups_rocket", aiLaunch[1]),
+    TEXT_ROW("launchups_marker3", aiLaunch[2]), TEXT_ROW("SSFallDead", personSound[0]),
+    TEXT_ROW("SSFallAlive", personSound[1]), TEXT_ROW("SSLFootGND", personSound[2]),
+    TEXT_ROW("SSRFootGND", personSound[3]), TEXT_ROW("SSLFootOBJ", personSound[4]),
+    TEXT_ROW("SSRFootOBJ", personSound[5]), TEXT_ROW("SSFootWater", personSound[6]),
+    TEXT_ROW("SSAudio1", personSound[7]), TEXT_ROW("SSAudio2", personSound[8]),
+    TEXT_ROW("SSAudio3", personSound[9]), TEXT_ROW("SSAudio4", personSound[10]),
+    TEXT_ROW("SSAudio5", personSound[11]), TEXT_ROW("SSAudio6", personSound[12]),
+};
+#undef TEXT_ROW
+
+INSTANTIATE_TEST_SUITE_P(Items, TextKeywords, ::testing::ValuesIn(kTextKeywordCases),
+                         [](const auto& info) { return std::string(info.param.keyword); });
+
+TEST_F(Block, begin_keeps_30_characters_of_the_name)
+{
+    dir.write("one.def", dkitems_Build({{std::string(40, 'N'), {}}, {"", {"hp 3"}}}, 0));
+    items_Load("one.def", 0);
+    ASSERT_EQ(items_Count, 2);
+    EXPECT_EQ(std::string(items_Get(0)->name), std::string(30, 'N'));
+    EXPECT_STREQ(items_Get(1)->name, "");
+    EXPECT_EQ(items_Get(1)->hp, 3);
+}
+
 TEST_F(Block, unknown_keyword_is_written_to_the_error_log)
 {
     errlog_Enable(1);
@@ -140,7 +300,7 @@ TEST_F(Block, unknown_keyword_is_written_to_the_error_log)
     std::ifstream log(dir.path / "_errlog.txt");
     std::stringstream text;
     text << log.rdbuf();
-    EXPECT_NE(text.str().find("one.def(5): unknown keyword"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("one.def(5): frobnicate"), std::string::npos) << text.str();
 }
 
 TEST_F(World, scrambled_and_plain_files_read_alike)

@@ -226,7 +226,12 @@ INSTANTIATE_TEST_SUITE_P(Pass, NearLists,
                                            NearCase{2000, 16, false, 1}, NearCase{2000, 17, false, 0},
                                            NearCase{1001, 3, true, 1}, NearCase{1001, 4, true, 0},
                                            NearCase{4130, 8, false, 1}, NearCase{4130, 9, false, 0},
-                                           NearCase{3000, 1, false, 0}, NearCase{3001, 1, true, 0}));
+                                           NearCase{3000, 1, false, 0}, NearCase{3001, 1, true, 0}),
+                         [](const auto& info) {
+                             const NearCase& c = info.param;
+                             return "item_" + std::to_string(c.id) + (c.building ? "_building_" : "_item_") +
+                                    std::to_string(c.dx) + "_units_away";
+                         });
 
 TEST_F(Pass, the_shared_near_array_ends_at_3000_entries)
 {

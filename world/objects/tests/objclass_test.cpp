@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct ClassCase {
@@ -28,7 +30,11 @@ INSTANTIATE_TEST_SUITE_P(Tables, ClassTags,
                                            ClassCase{"Bldg", objclass_BuildingEvent},
                                            ClassCase{"target", objclass_TargetEvent},
                                            ClassCase{"rokt", ordnance_Event}, ClassCase{"ARTY", ordnance_Event},
-                                           ClassCase{"ele0", elevator_Think}, ClassCase{"nade", nullptr}));
+                                           ClassCase{"ele0", elevator_Think}, ClassCase{"nade", nullptr}),
+                         [](const auto& info) {
+                             return (info.param.tag[0] ? std::string(info.param.tag) : std::string("empty")) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST(ClassTables, empty_tag_binds_the_null_event_and_nothing_else)
 {

@@ -3,6 +3,7 @@
 // read from an "items.def" that datakit writes into a temporary folder.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "foundation/text/config.h"
 #include "net/netgame.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/bms.h"
@@ -71,6 +72,7 @@ inline std::vector<DkItem> testItems()
         {"BODY", {"id 104999", "type person", "hp 100", "attrib: Aidata", "ai_function plyr", "move_function org2"}},
         {"EFFECT", {"id 108000", "type effect"}},
         {"EASYSIG", {"id 102700", "type vehicle", "attrib: Easy", "heatsig 40", "radarsig 21"}},
+        {"FOURTEAM", {"id 102800", "type vehicle", "attrib: 4Team"}},
     };
 }
 
@@ -91,6 +93,10 @@ protected:
         net_Difficulty = 0;
         net_LocalPlayerExists = 1;
         net_GameType = 0;
+        game_StartSettings = {};
+        game_StartSettings.playerLimit = 16;
+        game_StartSettings.numTeams = 2;
+        game_StartSettings.optionWord = 0x4204;
         obj_Player = nullptr;
         obj_Paused = obj_Frozen = 0;
     }

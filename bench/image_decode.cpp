@@ -1,0 +1,107 @@
+// Decoding a 1024x1024 DXT1 DDS and a 1024x1024 PNG into textures on the
+// headless device, against libpng's own decode of the same PNG to memory.
+// The ratio counters are texture time / libpng time.
+#include "glib2/device/ghw.h"
+#include "glib2/resources/texture.h"
+#include "platform/png.h"
+#include "tools/datakit/dkdds.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+struct Fixture {
+    std::vector<uint8_t> png, dds;
+    bool device = false;
+};
+
+const Fixture& fixture()
+{
+    static Fixture f = [] {
+        Fixture x;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / "swa-bench-image";
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir); // "ghw.txt" goes there
+        std::vector<uint32_t> px(1024 * 1024);
+        uint32_t seed = 12345;
+        for (size_t i = 0; i < px.size(); i++) {
+            // smooth gradients with some noise, as pictures have
+            seed = seed * 1664525u + 1013904223u;
+            uint32_t x = uint32_t(i % 1024), y = uint32_t(i / 1024);
+            px[i] = 0xFF000000u | ((x / 4) & 255) << 16 | ((y / 4) & 255) << 8 | ((x + y) / 8 + (seed >> 29)) % 256;
+        }
+        x.png = platpng_Encode(px.data(), 1024, 1024);
+        x.dds = dkdds_Build(1024, 1024, DKDDS_DXT1, px, 1);
+        if (ghw_Startup() == 0) {
+            std::memset(&Ghw, 0, sizeof Ghw);
+            GLib_GetInterface(&Ghw, 3);
+            void* w = gpu_CreateHiddenWindow(64, 64);
+            x.device = w && Ghw.Init(nullptr, w, 0, 64, 64, 1, 1, 32, 0) == 0;
+        }
+        return x;
+    }();
+    return f;
+}
+
+double libpngSeconds(const Fixture& f)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    uint32_t w, h;
+    std::vector<uint32_t> out;
+    platpng_Decode(f.png.data(), f.png.size(), 4096, &w, &h, &out);
+    benchmark::DoNotOptimize(out.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void runAgainstLibpng(benchmark::State& state, const std::vector<uint8_t>& file, uint32_t flags)
+{
+    const Fixture& f = fixture();
+    if (!f.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    double ours = 0, base = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        GTexture* t = Ghw.CreateTextureFromFileInMemory("bench", file.data(), uint32_t(file.size()), 0, flags);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!t) {
+            state.SkipWithError("no texture");
+            return;
+        }
+        Ghw.ReleaseTexture(t);
+        state.PauseTiming();
+        base += libpngSeconds(f);
+        state.ResumeTiming();
+    }
+    state.counters["ratio_vs_libpng"] = base > 0 ? ours / base : 0;
+}
+
+void BM_PngToTexture(benchmark::State& state) { runAgainstLibpng(state, fixture().png, 0); }
+void BM_Dxt1DdsToTexture(benchmark::State& state) { runAgainstLibpng(state, fixture().dds, 0x80000000u); }
+void BM_Dxt1DdsDecodedToTexture(benchmark::State& state) { runAgainstLibpng(state, fixture().dds, 0x40000); }
+
+void BM_LibpngDecode(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        uint32_t w, h;
+        std::vector<uint32_t> out;
+        platpng_Decode(f.png.data(), f.png.size(), 4096, &w, &h, &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngToTexture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt1DdsToTexture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt1DdsDecodedToTexture)->Unit(benchmark::kMillisecond);

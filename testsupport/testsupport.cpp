@@ -1,1 +1,0 @@
-// Shared fixtures and stand-ins for tests live in this library.
