@@ -1,11 +1,12 @@
 // One world update and four ticks over full pools (256 persons, 1200 items,
 // 1200 buildings, 512 markers), near lists rebuilt every 33rd update as in the
 // game. Reported as a share of the 16 ms update budget of one core.
+#include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/null.h"
-#include "foundation/text/def.h"
 #include "net/netgame.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/bms.h"
 #include "world/objects/dcb.h"
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <string>
 
 namespace {
 
@@ -53,18 +53,13 @@ void setUp()
         return;
     done = true;
     mem_Init();
+    file_Init();
     math_InitSinTable();
     dcb_AllocPools();
-    items_Load(nullptr, 0);
-    std::string text = dkitems_Text(dkitems_Sample());
-    DefTokens tokens;
-    int32_t line = 1;
-    for (size_t at = 0; at < text.size(); ++line) {
-        size_t end = text.find("\r\n", at);
-        def_Tokenize(&tokens, text.substr(at, end - at).c_str());
-        if (tokens.count)
-            items_ParseLine(&tokens, line);
-        at = end + 2;
+    {
+        TempDir dir("bench_world", false);
+        dir.write("items.def", dkitems_Build(dkitems_Sample(), 0));
+        items_Load((dir.path / "items.def").c_str(), 0);
     }
     world_Reset();
     fill(0, static_cast<uint32_t>(items_FindById(4200)), 256, true);

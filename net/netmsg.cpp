@@ -255,15 +255,22 @@ int32_t netmsg_BuildPacket(NetMsgQueue* q, uint8_t* buf, int32_t room)
     put32(buf, q->packetSeq);
     put32(buf + 4, q->highestRecv);
     int32_t len = NETMSG_PACKET_HEADER;
+    int32_t reliable = 0;
     int16_t k = q->sendList.first;
     while (k >= 0 && len <= NETMSG_PACKET_TARGET) {
         NetMsgEntry& e = q->entries[k];
         const int16_t next = e.next;
-        const int32_t n = netmsg_EncodeHeader(buf + len, room - len, (e.flags & 1) ? NETMSG_F_RELIABLE : 0, e.type,
-                                              e.relSeq, e.payload, e.length);
+        const bool rel = (e.flags & 1) != 0;
+        // The peer remembers only the last 127 reliable sequences: a packet with more would
+        // push its own first messages out, and their resend would be taken a second time.
+        if (rel && reliable >= NETMSG_WINDOW)
+            break;
+        const int32_t n = netmsg_EncodeHeader(buf + len, room - len, rel ? NETMSG_F_RELIABLE : 0, e.type, e.relSeq,
+                                              e.payload, e.length);
         if (n < 0)
             break;  // left for the next packet
         len += n;
+        reliable += rel;
         netmsg_MarkSent(q, k);
         k = next;
     }

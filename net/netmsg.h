@@ -125,6 +125,8 @@ void netmsg_RememberReliable(NetRecvWindow* w, uint16_t seq);
 
 // Builds the queue's next packet into buf; its length, or 0 when nothing is to be sent
 // (no message and acknowledge-now clear, or a blocked queue). Entries are marked sent.
+// A packet closes after the message that passes 1024 bytes, or before a 128th reliable
+// message (more than the peer's window could tell apart from their resends).
 int32_t netmsg_BuildPacket(NetMsgQueue* q, uint8_t* buf, int32_t room);
 // After the transport took (sent != 0) or refused the built packet: the sequence steps only
 // when sent; acknowledge-now is cleared.

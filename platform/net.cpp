@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<int> s_started{0};
+std::atomic<int> s_starts{0};  // starts not yet cleaned up
 thread_local int32_t s_lastError = 0;
 
 int32_t codeOf(int e)
@@ -73,7 +73,7 @@ int32_t failErrno()
 
 bool ready()
 {
-    if (s_started.load())
+    if (s_starts.load() > 0)
         return true;
     s_lastError = PNET_NOTINITIALISED;
     return false;
@@ -127,11 +127,16 @@ PlatSocket openSocket(int type)
 
 int32_t pnet_Startup()
 {
-    s_started.store(1);
+    s_starts.fetch_add(1);
     return 0;
 }
 
-void pnet_Cleanup() { s_started.store(0); }
+void pnet_Cleanup()
+{
+    int n = s_starts.load();
+    while (n > 0 && !s_starts.compare_exchange_weak(n, n - 1)) {
+    }
+}
 
 PlatSocket pnet_OpenUdp(uint32_t address, uint16_t port)
 {

@@ -58,8 +58,9 @@ enum : int32_t {
     PNET_NO_DATA = 11004,
 };
 
-// Program-wide start and stop; nothing else works between Cleanup and the next Startup
-// (calls fail with PNET_NOTINITIALISED). 0 on success.
+// Program-wide start and stop, counted: each Startup is ended by one Cleanup, and sockets
+// work while any start is outstanding (else calls fail with PNET_NOTINITIALISED), so one
+// user's stop never cuts off another's sockets. 0 on success.
 int32_t pnet_Startup();
 void pnet_Cleanup();
 

@@ -55,7 +55,8 @@ AudioHandle audio_PlayLooped(const AudioSound* s, uint32_t pan, uint32_t volume,
 // appended to the queue unless 15 wait already (then dropped, result 0).
 AudioHandle audiomgr_QueueChannel(uint32_t channel, const AudioSound* s, uint32_t pan, uint32_t volume,
                                   uint32_t reverb, uint32_t pitch);
-// New settings for a valid handle (and for its loop); the position is kept.
+// New settings for a valid handle (and for its loop); the position is kept
+// (a sound no pass has mixed yet still begins at its first sample).
 // The handle, or 0 for an invalid or stale one (nothing changed).
 AudioHandle audio_SetChannel(AudioHandle h, uint32_t pan, uint32_t volume, uint32_t reverb, uint32_t pitch);
 // Stops a valid handle's channel: the handle, else 0.

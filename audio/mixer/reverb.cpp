@@ -170,31 +170,23 @@ int32_t reverb_ParseText(const char* text, uint32_t len, char* msg, uint32_t msg
         return 0;
     Reader r{text, len, 0, msg, msgSize};
     for (uint32_t n = 0; n < REVERB_PRESETS; ++n) {
+        // Five data lines a preset, each stored as soon as it is read.
         ReverbPreset& p = g_presets[n];
-        int64_t v[2];
-        bool endMark = false;
-        int32_t res = readLine(r, v, 2, &endMark);
-        if (res == kOk) {
-            p.input[0] = byteGain(v[0]);
-            p.input[1] = byteGain(v[1]);
-            res = readLine(r, v, 1, nullptr);
-        }
-        if (res == kOk) {
-            p.offsetA = delayOffset(v[0]);
-            res = readLine(r, v, 2, nullptr);
-        }
-        if (res == kOk) {
-            p.gainB[0] = byteGain(v[0]);
-            p.gainB[1] = byteGain(v[1]);
-            res = readLine(r, v, 1, nullptr);
-        }
-        if (res == kOk) {
-            p.offsetB = delayOffset(v[0]);
-            res = readLine(r, v, 2, nullptr);
-        }
-        if (res == kOk) {
-            p.gainA[0] = byteGain(v[0]);
-            p.gainA[1] = byteGain(v[1]);
+        int16_t* gains[3] = {p.input, p.gainB, p.gainA};
+        int32_t* offsets[2] = {&p.offsetA, &p.offsetB};
+        int32_t res = kOk;
+        for (int line = 0; line < 5; ++line) {
+            int64_t v[2];
+            bool endMark = false;
+            res = readLine(r, v, line % 2 ? 1 : 2, line == 0 ? &endMark : nullptr);
+            if (res != kOk)
+                break;
+            if (line % 2) {
+                *offsets[line / 2] = delayOffset(v[0]);
+            } else {
+                gains[line / 2][0] = byteGain(v[0]);
+                gains[line / 2][1] = byteGain(v[1]);
+            }
         }
         if (res == kError)
             return -1;

@@ -28,15 +28,14 @@ void lookupKey(const char* name, char* key)
     key[n] = 0;
 }
 
-PffEntry* lookup(const char* name, PffArchive* archive)
+// Binary search of the sorted directory; sets lastFailed and nothing else.
+PffEntry* find(const char* name, PffArchive* archive)
 {
-    if (!name || !archive) {
-        if (archive) {
-            archive->lastFailed = 1;
-            archive->current = nullptr;
-        }
+    if (!archive)
         return nullptr;
-    }
+    archive->lastFailed = 1;
+    if (!name)
+        return nullptr;
     char key[PFF_LOOKUP_MAX + 1];
     lookupKey(name, key);
     uint32_t lo = 0, hi = archive->header.entryCount;
@@ -45,17 +44,24 @@ PffEntry* lookup(const char* name, PffArchive* archive)
         int c = pff_CompareNames(archive->entries[mid].name, key);
         if (c == 0) {
             archive->lastFailed = 0;
-            archive->current = &archive->entries[mid];
-            return archive->current;
+            return &archive->entries[mid];
         }
         if (c < 0)
             lo = mid + 1;
         else
             hi = mid;
     }
-    archive->lastFailed = 1;
-    archive->current = nullptr;
     return nullptr;
+}
+
+// A lookup of the operations that open, load or measure: the entry found
+// becomes current (none when not found).
+PffEntry* lookup(const char* name, PffArchive* archive)
+{
+    PffEntry* e = find(name, archive);
+    if (archive)
+        archive->current = e;
+    return e;
 }
 
 // Reads the whole entry as stored; false on a short read.
@@ -241,7 +247,9 @@ void pff_Close(PffArchive* archive)
     freeArchive(archive);
 }
 
-int32_t pff_FileExists(const char* name, PffArchive* archive) { return lookup(name, archive) ? 1 : 0; }
+// Leaves current alone, so that asking for another name does not disturb the
+// entry being read.
+int32_t pff_FileExists(const char* name, PffArchive* archive) { return find(name, archive) ? 1 : 0; }
 
 int32_t pff_OpenFile(const char* name, PffArchive* archive)
 {

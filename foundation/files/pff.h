@@ -48,7 +48,8 @@ struct PffArchive {
 PffArchive* pff_Open(const char* path);
 // Closes the file and frees directory and record; null is ignored.
 void pff_Close(PffArchive* archive);
-// 1 when the directory holds the name, else 0; sets lastFailed. No log line.
+// 1 when the directory holds the name, else 0; sets lastFailed. No log line;
+// current (the entry being read) stays as it was.
 int32_t pff_FileExists(const char* name, PffArchive* archive);
 // Makes the entry current at position 0 and logs it. 1, or 0 when not found.
 int32_t pff_OpenFile(const char* name, PffArchive* archive);

@@ -58,6 +58,7 @@ int32_t sys_CreateWindow(uintptr_t instance, int32_t showCommand)
     plat_GetDesktopSize(&dw, &dh);
     int32_t x = (dw >> 1) - 320, y = (dh >> 1) - 240;
     sys_Block.instance = instance;
+    g_minimiseOnDeactivate = 1;  // only a window being closed skips the minimise
     PlatRect r = {0, 0, 639, 479};
     plat_AdjustWindowRect(&r, PLAT_WS_OVERLAPPEDWINDOW);
     sys_Block.window = plat_CreateWindow(text, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top,

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -135,6 +137,37 @@ TEST_F(CfgFileTest, values_come_as_text_and_numbers)
     char small[4];
     ASSERT_EQ(cfgfile_GetValue("PREF_WEAP", small, sizeof small, &n, 1, 1, &ctx), 1);
     EXPECT_STREQ(small, "WPN");
+}
+
+TEST_F(CfgFileTest, only_cr_lf_ends_a_line_and_a_label_needs_capitals)
+{
+    // The lone LF keeps "Y = 2" on the line of "X = 1", where it is not read.
+    put("lines.def", std::string("[A_1]\r\nX = 1\nY = 2\r\nZ = 3\r\n[lower]\r\nW = 4\r\n"));
+    ASSERT_EQ(cfgfile_Load("lines.def", &ctx), 1);
+    EXPECT_EQ(ctx.labelCount, 1);
+    ASSERT_EQ(cfgfile_SelectLabel("a_1", &ctx), 1);
+    EXPECT_EQ(ctx.current->elementCount, 2);
+    EXPECT_EQ(text("X"), "1");
+    EXPECT_EQ(text("Z"), "3");
+    ASSERT_EQ(cfgfile_SelectLabel("A_1", &ctx), 1);
+    EXPECT_EQ(text("Y"), "<none>");
+    ASSERT_EQ(cfgfile_SelectLabel("A_1", &ctx), 1);
+    EXPECT_EQ(text("W"), "<none>"); // "[lower]" ended the label's elements
+}
+
+TEST_F(CfgFileTest, numbers_beyond_the_ranges_convert_without_overflow)
+{
+    put("big.def", "[BIG]\r\nV = 4444444444444444.5, 1" + std::string(400, '0') + ".0, 99999999999\r\n");
+    ASSERT_EQ(cfgfile_Load("big.def", &ctx), 1);
+    ASSERT_EQ(cfgfile_SelectLabel("BIG", &ctx), 1);
+    int32_t n = 0;
+    ASSERT_EQ(cfgfile_GetValue("V", nullptr, 0, &n, 1, 1, &ctx), 1);
+    EXPECT_EQ(n, INT32_MIN); // the float does not fit: the x86 conversion's answer
+    float f = 0;
+    ASSERT_EQ(cfgfile_GetNextValue("V", nullptr, 0, &f, 2, 2, &ctx), 1);
+    EXPECT_TRUE(std::isinf(f));
+    ASSERT_EQ(cfgfile_GetNextValue("V", nullptr, 0, &n, 1, 3, &ctx), 1);
+    EXPECT_EQ(n, INT32_MAX); // an integer too long is held to 32 bits
 }
 
 TEST_F(CfgFileTest, repeated_key_is_found_in_order_and_earlier_keys_need_a_new_selection)

@@ -155,7 +155,8 @@ TEST_P(ConfigGamma, gamma_is_clamped_and_becomes_the_gamma_in_use)
 
 INSTANTIATE_TEST_SUITE_P(Values, ConfigGamma,
                          ::testing::Values(GammaCase{"3.0", 2.0f}, GammaCase{"0.2", 0.5f}, GammaCase{"1.3", 1.3f},
-                                           GammaCase{"nan", 0.5f}),
+                                           GammaCase{"nan", 0.5f},
+                                           GammaCase{"1e300", 2.0f}, GammaCase{"-1e300", 0.5f}),
                          [](const ::testing::TestParamInfo<GammaCase>& i) { return test_CaseName(i.index, i.param.value); });
 
 TEST_F(ConfigFile, another_version_gives_defaults_for_every_key)

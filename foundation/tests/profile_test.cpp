@@ -131,6 +131,22 @@ TEST_F(PilotFile, saved_file_has_header_five_records_and_trailer)
         EXPECT_EQ(e.path().filename(), PILOT_FILE_NAME); // no temporary file left
 }
 
+TEST_F(PilotFile, save_that_cannot_replace_the_file_fails_and_keeps_the_profiles)
+{
+    pilot_LoadFile();
+    std::strcpy(pilot_Profiles[1].name, "Kept");
+    fs::create_directories(fs::path(dir) / PILOT_FILE_NAME / "inside"); // a folder cannot be renamed over
+    EXPECT_EQ(pilot_SaveFile(), -1);
+    EXPECT_STREQ(pilot_Profiles[1].name, "Kept");
+    EXPECT_TRUE(fs::exists(fs::path(dir) / PILOT_FILE_NAME / "inside"));
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1); // no temporary file left behind
+}
+
 TEST_F(PilotFile, file_from_datakit_is_read_field_by_field)
 {
     std::vector<DkPilot> pilots(5, pilotNamed("x"));

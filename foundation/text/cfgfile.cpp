@@ -4,6 +4,8 @@
 #include "foundation/memory/mem.h"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,26 @@ int32_t toInt(const char* s)
 {
     long long v = std::strtoll(s, nullptr, 10);
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
+// Decimal text to float as the hardware rounds it: too large gives infinity.
+float toFloat(const char* s)
+{
+    double d = std::strtod(s, nullptr);
+    if (d > FLT_MAX)
+        return HUGE_VALF;
+    if (d < -FLT_MAX)
+        return -HUGE_VALF;
+    return static_cast<float>(d);
+}
+
+// Truncated toward zero; out of range (and NaN) gives 0x80000000, the x86
+// conversion's answer.
+int32_t floatToInt(float f)
+{
+    if (!(f > -2147483904.0f && f < 2147483648.0f))
+        return INT32_MIN;
+    return static_cast<int32_t>(f);
 }
 
 void lower(char* s)
@@ -256,7 +278,7 @@ bool text_Parse(CfgFile* ctx)
                     v.i = toInt(tok.c_str());
                 } else if (kind == 2) {
                     v.type = CFG_FLOAT;
-                    v.f = static_cast<float>(std::strtod(tok.c_str(), nullptr));
+                    v.f = toFloat(tok.c_str());
                 } else {
                     v.type = CFG_TEXT;
                     std::memcpy(dataStr, s, n);
@@ -457,7 +479,7 @@ void text_Put(const std::string& s, char* buf, int32_t size)
     buf[n] = 0;
 }
 
-int32_t value_Int(const CfgValue& v) { return v.type == CFG_INT ? v.i : (v.type == CFG_FLOAT ? static_cast<int32_t>(v.f) : 0); }
+int32_t value_Int(const CfgValue& v) { return v.type == CFG_INT ? v.i : (v.type == CFG_FLOAT ? floatToInt(v.f) : 0); }
 
 bool value_Give(const CfgElement* e, char* buf, int32_t size, void* number, int32_t numberType, int32_t position)
 {

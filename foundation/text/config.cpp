@@ -3,6 +3,7 @@
 #include "foundation/text/def.h"
 #include "platform/userdata.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -300,9 +301,12 @@ int32_t config_ReadKey(DefTokens* tokens, int32_t line)
         setInt(*row, v);
         break;
     }
-    case K_FLOAT:
-        config_Block.gamma = static_cast<float>(std::strtod(value, nullptr));
+    case K_FLOAT: {
+        // Beyond the float range the clamp takes over; the conversion must not overflow.
+        double g = std::strtod(value, nullptr);
+        config_Block.gamma = g > FLT_MAX ? HUGE_VALF : (g < -FLT_MAX ? -HUGE_VALF : static_cast<float>(g));
         break;
+    }
     case K_RES:
         if (parseInt(value) == 1)
             config_Block.resMask |= 1u << row->limit;

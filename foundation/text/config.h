@@ -7,6 +7,8 @@
 // Main thread only.
 #include <cstdint>
 
+#include "mission/session/game.h"
+
 struct DefTokens;
 
 constexpr int32_t CONFIG_VERSION = 5;
@@ -91,6 +93,7 @@ void config_SetDefaults();
 // the build's mp_service, the clamps, the gamma in use and the resolution mask.
 void config_Load();
 // Per-line callback of def_ReadPlainFile: stores one key; always 0. Null tokens do nothing.
+// A key token that ends in "=" (as "mp_NoWeaponRecoil= %i" is written) takes the next token as its value.
 int32_t config_ReadKey(DefTokens* tokens, int32_t line);
 // Detail values and gamma into their ranges (also used by the option screens).
 void config_Clamp();
@@ -112,48 +115,6 @@ uint32_t config_FormatFile(char* buf, uint32_t size);
 // it stands (1). out is always terminated.
 int32_t config_ProtectText(const char* plain, char* out, uint32_t outSize);
 int32_t config_UnprotectText(const char* value, char* out, uint32_t outSize);
-
-// The session's game-start settings, as far as the configuration and the
-// pilot profile fill them (declared here until the session module has its own
-// record). The four input fields are set by the caller before filling.
-struct GameStartSettings {
-    // inputs
-    int32_t multiplayer, fromWebPages, dedicated, gameType;
-    char missionFile[64]; // mission file name, for the display name
-    // display and sound
-    int32_t gameRes;
-    float gamma;
-    int32_t prevResIndex, windowSize, turbo, crosshairs, hudColorIndex, hudDetail, picInPic, showGun,
-        crosshairsColor, startWord, playerIndex, sfxLevel, dialogueLevel;
-    int32_t detail[11]; // terrain_detail .. grouping in record order (bit_depth eighth)
-    uint8_t noBlood, noCasings, noSmoke;
-    // player and controls, from the current pilot profile
-    char playerName[16];
-    int32_t faceNumber, gender; // gender 0 male, 1 female
-    int32_t mouseOn, invertMouse, joystickOn, invertJoystick, throttleOn, rudderOn, reverseRudder,
-        reverseThrottle, forceFeedback, mouseSensitivity, viewMode, targetingMode, slipControl, cyclicLimit,
-        rotorDamage;
-    uint32_t profileWord;                    // profile offset 3860, taken back after the game
-    uint32_t mpOption, word3824, word3872, word3876; // passed on as they stand
-    uint8_t weapons[825];
-    char radioMacros[10][40];
-    // rules
-    int32_t noCharAbilities, noWeaponRecoil, noCrossHairSpread, noScopeDrift, gpsIcons, wind,
-        droppedWeaponDisappear, noDropWeapons, noRespawnWithPrimary;
-    int32_t allow[7]; // cannon, hydra, stinger, hellfire, efams, artillery, autotargeting
-    uint32_t optionWord; // the game option word
-    int32_t difficulty;
-    // multiplayer limits and values
-    int32_t playerLimit, killLimit, maxTeamLives, useAltSlPort, numTeams, startDelay, destroyBuild, replay,
-        deathMes, kothLimit, timeLimit, teamReq, flagReturnTime, timeout, verbose, sendPlayerList, ping,
-        teamChangeTime;
-    char gameName[32], gameName2[32], gamePassword[32], country[4], squadPassword[11];
-    char teamPassword[4][11]; // red, blue, yellow, violet
-    char missionName[64];     // display name
-    char missionTitle[32];
-};
-
-extern GameStartSettings game_StartSettings;
 
 // Fills game_StartSettings from the block and the current pilot profile. The
 // web panel's cookies and the mission text table are not handled here yet.

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-GameStartSettings game_StartSettings;
-
 // The block's detail values and the graphics layer's detail record share one order.
 static_assert(offsetof(ConfigBlock, bit_depth) - offsetof(ConfigBlock, terrain_detail) ==
               offsetof(DetailSettings, bit_depth));

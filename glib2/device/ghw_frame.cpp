@@ -156,6 +156,7 @@ int32_t ghw_DestroyDevice()
     if (dev->device) dev->device->Release();
     dev->device = nullptr;
     g_inScene = 0;
+    g_released = 0;
     return 0;
 }
 
@@ -195,6 +196,17 @@ void ghw_GetViewportRect(int32_t* rect)
 
 uint32_t ghw_GetMemoryStats(int32_t which) { return ghw_GetTextureBytes(which); }
 
+uint32_t ghw_SnapshotPixel(uint32_t format, uint32_t v)
+{
+    bool s565 = format == GPU_FMT_R5G6B5;
+    bool s555 = format == GPU_FMT_X1R5G5B5 || format == GPU_FMT_A1R5G5B5;
+    if (!s565 && !s555) return v;
+    // 16-bit pixels widened by repeating their top bits; alpha 0
+    uint32_t r = (v >> 19) & 31, g = s565 ? (v >> 10) & 63 : (v >> 11) & 31, b = (v >> 3) & 31;
+    uint32_t R = r << 3 | r >> 2, G = s565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2), B = b << 3 | b >> 2;
+    return R << 16 | G << 8 | B;
+}
+
 int32_t ghw_TakeSnapshot(const int32_t* rect, uint32_t* dest, uint32_t capacity, int32_t mode)
 {
     if (!dest || capacity == 0) return GHW_ERR_FAIL;
@@ -224,20 +236,12 @@ int32_t ghw_TakeSnapshot(const int32_t* rect, uint32_t* dest, uint32_t capacity,
     if (x + w > sw) w = sw - x;
     if (y + h > sh) h = sh - y;
     if (mode != 1 || w <= 0 || h <= 0) return 0;
-    bool s565 = format == GPU_FMT_R5G6B5;
-    bool s555 = format == GPU_FMT_X1R5G5B5 || format == GPU_FMT_A1R5G5B5;
     bool s32 = format == GPU_FMT_X8R8G8B8 || format == GPU_FMT_A8R8G8B8;
-    if (!s565 && !s555 && !s32) return 0;
+    bool s16 = format == GPU_FMT_R5G6B5 || format == GPU_FMT_X1R5G5B5 || format == GPU_FMT_A1R5G5B5;
+    if (!s16 && !s32) return 0;
     std::vector<uint32_t> px(size_t(w) * size_t(h));
     if (d->ReadPixels(x, y, w, h, px.data()) != GPU_OK) return GHW_ERR_FAIL;
     uint32_t n = px.size() < capacity ? uint32_t(px.size()) : capacity;
-    for (uint32_t i = 0; i < n; i++) {
-        uint32_t v = px[i];
-        if (s32) { dest[i] = v; continue; }
-        // 16-bit pixels widened by repeating their top bits; alpha 0
-        uint32_t r = (v >> 19) & 31, g = s565 ? (v >> 10) & 63 : (v >> 11) & 31, b = (v >> 3) & 31;
-        uint32_t R = r << 3 | r >> 2, G = s565 ? (g << 2 | g >> 4) : (g << 3 | g >> 2), B = b << 3 | b >> 2;
-        dest[i] = R << 16 | G << 8 | B;
-    }
+    for (uint32_t i = 0; i < n; i++) dest[i] = ghw_SnapshotPixel(format, px[i]);
     return 0;
 }

@@ -112,6 +112,8 @@ int32_t ghw_DrawIndexedPrimitive(int32_t type, const GhwScreenVertex* v, int32_t
                                  const uint16_t* indices, int32_t indexCount);
 int32_t ghw_DrawTexturedRect(const float* texRect, const float* screenRect);
 int32_t ghw_TakeSnapshot(const int32_t* rect, uint32_t* dest, uint32_t capacity, int32_t mode);
+// One read-back pixel (0xAARRGGBB) as the snapshot gives it for a back-buffer format.
+uint32_t ghw_SnapshotPixel(uint32_t format, uint32_t argb);
 
 // ---- render-state cache internals ----
 void ghw_ResetStateCache();       // forget what was sent (after a device reset)

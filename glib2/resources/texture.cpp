@@ -99,7 +99,8 @@ int32_t skipCount(uint32_t flags) { return (flags & GTEX_HALVE_TWICE) ? 2 : (fla
 // the limit. With it: the file's levels (a DDS keeps its chain and, where the
 // device takes them, its compressed blocks), the first skip levels dropped
 // when the chain has them.
-bool makeFromFile(GTexture* t, const uint8_t* data, size_t size, uint32_t flags, int32_t skip, uint32_t pool)
+bool makeFromFile(GTexture* t, const uint8_t* data, size_t size, uint32_t flags, int32_t skip, uint32_t pool,
+                  bool fromMemory)
 {
     GpuDevice* dev = ghw_GetDevice();
     bool stored = (flags & GTEX_STORED) != 0;
@@ -117,8 +118,11 @@ bool makeFromFile(GTexture* t, const uint8_t* data, size_t size, uint32_t flags,
         uint32_t levels = img.levelCount - first;
         int32_t w = int32_t(img.levels[first].width), h = int32_t(img.levels[first].height);
         if (!dev) { setSize(t, w, h); return true; }
-        bool compressed = dds_IsCompressed(img.format) && dev->SupportsCompressedTextures();
-        uint32_t format = compressed ? img.format : GPU_FMT_A8R8G8B8;
+        // From memory, blocks stay compressed only on devices with the dxt3Textures
+        // quirk; otherwise they are re-packed in the pixel-upload format.
+        bool compressed = dds_IsCompressed(img.format) && dev->SupportsCompressedTextures() &&
+                          (!fromMemory || pool == GPU_POOL_SYSTEMMEM || g_ghwDevice.quirks.dxt3Textures);
+        uint32_t format = compressed ? img.format : fromMemory ? pixelFormat(flags) : GPU_FMT_A8R8G8B8;
         GpuTexture* tex = nullptr;
         if (dev->CreateTexture(uint32_t(w), uint32_t(h), levels, 0, format, pool, &tex) != GPU_OK) return false;
         std::vector<uint32_t> px;
@@ -290,7 +294,7 @@ GTexture* ghw_CreateTextureFromFile(const char* name, uint32_t, uint32_t flags)
     GTexture* t = newTexture(name, flags);
     if (!t) return nullptr;
     std::vector<uint8_t> file;
-    if (name && readLooseFile(name, &file)) makeFromFile(t, file.data(), file.size(), flags, 0, GPU_POOL_MANAGED);
+    if (name && readLooseFile(name, &file)) makeFromFile(t, file.data(), file.size(), flags, 0, GPU_POOL_MANAGED, false);
     return t; // returned also when loading failed
 }
 
@@ -304,7 +308,7 @@ GTexture* ghw_CreateTextureFromFileInMemory(const char* name, const void* data, 
     bool readBack = (flags & GTEX_STORED) && (flags & GTEX_SYSTEM_COPY);
     uint32_t pool = readBack ? GPU_POOL_SYSTEMMEM : GPU_POOL_MANAGED;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    bool ok = bytes && size && makeFromFile(t, bytes, size, flags, readBack ? 0 : skipCount(flags), pool);
+    bool ok = bytes && size && makeFromFile(t, bytes, size, flags, readBack ? 0 : skipCount(flags), pool, true);
     if (!ok || (ghw_GetDevice() && !t->texture)) {
         ghw_Logf("GTexture::InitFromMemory failed during D3DX call (%08x) line %ld\n", 0x8876086Cu, 612L);
         ghw_ReleaseTexture(t);

@@ -122,6 +122,20 @@ TEST_F(GhwRecovery, a_failed_reset_runs_the_release_hooks_once_per_loss)
     EXPECT_NE(targets[0]->texture, nullptr);
 }
 
+TEST_F(GhwRecovery, a_mode_change_makes_targets_again_at_the_new_size_of_the_back_buffer)
+{
+    targets.push_back(ghw_CreateTarget(16, 16));
+    ghw_SetDeviceCallbacks(onLost, onRestored);
+    ASSERT_EQ(Ghw.Reset(window, 80, 60), 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"lost", "restored"}));
+    EXPECT_NE(targets[0]->texture, nullptr);
+    EXPECT_EQ(device->presentParams().backBufferWidth, 80u);
+    GpuViewport vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(vp.width, 80u);
+    EXPECT_EQ(Ghw.RecoverDevice(), 0);
+}
+
 TEST_F(GhwRecovery, target_without_depth_and_the_no_clear_colour_neither_clears_nor_keeps_depth_on)
 {
     GTarget* t = ghw_CreateTargetEx(16, 8, 0);
@@ -306,3 +320,21 @@ TEST_F(GhwTargets, snapshot_refuses_no_destination)
     EXPECT_EQ(Ghw.TakeSnapshot(nullptr, nullptr, 10, 1), GHW_ERR_FAIL);
     EXPECT_EQ(Ghw.TakeSnapshot(nullptr, &one, 0, 1), GHW_ERR_FAIL);
 }
+
+struct PixelCase {
+    uint32_t format, in, out;
+};
+class GhwSnapshotPixel : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(GhwSnapshotPixel, widens_16_bit_channels_by_their_top_bits)
+{
+    EXPECT_EQ(ghw_SnapshotPixel(GetParam().format, GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GhwSnapshotPixel,
+                         ::testing::Values(PixelCase{GPU_FMT_R5G6B5, 0xFFFFFFFFu, 0x00FFFFFFu},
+                                           PixelCase{GPU_FMT_R5G6B5, 0xFF808080u, 0x00848284u},
+                                           PixelCase{GPU_FMT_X1R5G5B5, 0xFF808080u, 0x00848484u},
+                                           PixelCase{GPU_FMT_A1R5G5B5, 0x80FFFFFFu, 0x00FFFFFFu},
+                                           PixelCase{GPU_FMT_X8R8G8B8, 0x12345678u, 0x12345678u},
+                                           PixelCase{GPU_FMT_A8R8G8B8, 0xFFFFFFFFu, 0xFFFFFFFFu}));

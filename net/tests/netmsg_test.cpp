@@ -423,6 +423,30 @@ TEST_F(NetMsg, types_without_a_row_are_skipped)
     EXPECT_EQ(recorder_Messages()[0].type, 200);
 }
 
+TEST_F(NetMsg, more_small_reliable_messages_than_the_window_never_arrive_twice)
+{
+    auto sender = newQueue();
+    auto receiver = newQueue();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(netmsg_Queue(sender.get(), 1, 1, -1, nullptr, 0), 0);  // 4-byte frames
+    uint8_t buf[NETMSG_PACKET_MAX];
+    // Two packets before any acknowledgement comes back: the second is a resend.
+    for (int i = 0; i < 2; ++i) {
+        const int32_t n = netmsg_BuildPacket(sender.get(), buf, sizeof buf);
+        EXPECT_EQ(n, 8 + 127 * 4);
+        netmsg_PacketDone(sender.get(), 1);
+        netmsg_ReadPacket(receiver.get(), recorder_Index(), nullptr, buf, n);
+    }
+    EXPECT_EQ(recorder_Messages().size(), 127u);
+    // The receiver's acknowledgement frees them; the rest follow.
+    int32_t n = netmsg_BuildPacket(receiver.get(), buf, sizeof buf);
+    netmsg_ReadPacket(sender.get(), recorder_Index(), nullptr, buf, n);
+    n = netmsg_BuildPacket(sender.get(), buf, sizeof buf);
+    EXPECT_EQ(n, 8 + 73 * 4);
+    netmsg_ReadPacket(receiver.get(), recorder_Index(), nullptr, buf, n);
+    EXPECT_EQ(recorder_Messages().size(), 200u);
+}
+
 TEST_F(NetMsg, packet_acknowledgement_frees_the_receivers_sent_entries)
 {
     auto q = newQueue();

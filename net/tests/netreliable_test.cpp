@@ -98,6 +98,7 @@ struct UdpWire : Wire {
     {
         for (PlatSocket s : sock)
             pnet_Close(s);
+        pnet_Cleanup();
     }
     bool ok() const { return sock[0] != PNET_NO_SOCKET && sock[1] != PNET_NO_SOCKET && port[0] && port[1]; }
     void send(bool fromClient, const uint8_t* data, int32_t len) override

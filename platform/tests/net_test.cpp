@@ -12,6 +12,7 @@ const uint32_t kLocal = pnet_Address(127, 0, 0, 1);
 class PlatNet : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(pnet_Startup(), 0); }
+    void TearDown() override { pnet_Cleanup(); }
 };
 
 TEST_F(PlatNet, udp_datagram_goes_and_comes_with_its_sender)
@@ -101,12 +102,28 @@ TEST_F(PlatNet, dotted_address_is_looked_up_without_a_name_service)
     EXPECT_EQ(pnet_LastError(), PNET_HOST_NOT_FOUND);
 }
 
+TEST_F(PlatNet, local_host_name_is_looked_up)
+{
+    uint32_t a = 0;
+    ASSERT_EQ(pnet_LookupHost("localhost", &a), 0);
+    EXPECT_EQ(a & 0xFF, 127u);  // the loopback net, whatever address the hosts file gives
+}
+
 TEST_F(PlatNet, nothing_works_after_cleanup)
 {
     pnet_Cleanup();
     EXPECT_EQ(pnet_OpenUdp(kLocal, 0), PNET_NO_SOCKET);
     EXPECT_EQ(pnet_LastError(), PNET_NOTINITIALISED);
     ASSERT_EQ(pnet_Startup(), 0);
+}
+
+TEST_F(PlatNet, each_start_needs_its_own_cleanup)
+{
+    ASSERT_EQ(pnet_Startup(), 0);  // a second user
+    pnet_Cleanup();                // which stops again
+    const PlatSocket s = pnet_OpenUdp(kLocal, 0);
+    EXPECT_NE(s, PNET_NO_SOCKET);  // the first user's start still holds
+    pnet_Close(s);
 }
 
 TEST(PlatNetAddress, first_number_sits_in_the_lowest_byte)

@@ -363,6 +363,31 @@ TEST_F(GameWindow, lock_key_is_switched_only_when_it_differs)
     EXPECT_EQ(kbd_GetNumLock(), 0);
 }
 
+std::vector<PlatWParam> g_sysCommands;
+int recordSysCommands(PlatWindow, uint32_t msg, PlatWParam wp, PlatLParam)
+{
+    if (msg == PLAT_WM_SYSCOMMAND)
+        g_sysCommands.push_back(wp);
+    return 0;  // declined: the procedure goes on
+}
+
+TEST_F(GameWindow, switching_away_minimises_the_full_screen_window_and_back_restores_it)
+{
+    g_sysCommands.clear();
+    sys_SetMessageHook(recordSysCommands);
+    sys_Block.windowed = 0;
+    sys_WindowProc(sys_Block.window, PLAT_WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(sys_AppActive, 0);
+    sys_WindowProc(sys_Block.window, PLAT_WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(sys_AppActive, 1);
+    // A window that runs in a window is left as it is.
+    sys_Block.windowed = 1;
+    sys_WindowProc(sys_Block.window, PLAT_WM_ACTIVATEAPP, 0, 0);
+    sys_WindowProc(sys_Block.window, PLAT_WM_ACTIVATEAPP, 1, 0);
+    sys_SetMessageHook(nullptr);
+    EXPECT_EQ(g_sysCommands, (std::vector<PlatWParam>{PLAT_SC_MINIMIZE, PLAT_SC_RESTORE}));
+}
+
 TEST_F(GameWindow, close_is_not_followed_by_a_minimise)
 {
     sys_Block.windowed = 0;
@@ -370,8 +395,12 @@ TEST_F(GameWindow, close_is_not_followed_by_a_minimise)
     sys_PumpMessages();
     EXPECT_EQ(sys_Block.window, 0u);
     // The deactivation after a close finds the minimise word cleared.
+    g_sysCommands.clear();
+    sys_SetMessageHook(recordSysCommands);
     sys_WindowProc(0, PLAT_WM_ACTIVATEAPP, 0, 0);
+    sys_SetMessageHook(nullptr);
     EXPECT_EQ(sys_AppActive, 0);
+    EXPECT_TRUE(g_sysCommands.empty());
 }
 
 TEST_F(GameWindow, message_hook_sees_messages_first)

@@ -1,7 +1,6 @@
 // Fuzzes the terrain definition reader: any bytes as "<name>.trn".
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "foundation/memory/mem.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "testsupport/fuzz_seed.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/dkterrain.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -22,10 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     fuzz_SeedCorpus(*argc, *argv, seeds);
     mem_Init();
     file_Init();
-    // The reader looks for loose files in the working folder.
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "swa_fuzz_trn";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    // The reader looks for loose files in the working folder: a fresh one per run.
+    static TempDir dir("swa_fuzz_trn");
     return 0;
 }
 

@@ -56,6 +56,8 @@ extern PolytrnData polytrn_data;
 // Memory for the module's named blocks (the main heap); null when none.
 void* polytrn_Alloc(uint32_t size, const char* name);
 void polytrn_Release(void* block);
+// Frees the tile record block and the decoded records.
+void polytrn_DropTiles();
 
 // Wrap-safe negation of a 16.16 coordinate (rows grow toward negative y).
 inline int32_t polytrn_Neg(int32_t v) { return (int32_t)(0u - (uint32_t)v); }

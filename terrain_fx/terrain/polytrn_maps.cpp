@@ -267,11 +267,7 @@ void polytrn_LoadMaps(const PolytrnDef* def, int ownsSimulation)
 
 void polytrn_Free()
 {
-    releaseBlock(T.tileBlock);
-    releaseBlock(T.tiles);
-    T.tileBlock = nullptr;
-    T.tiles = nullptr;
-    T.tileBlockRecords = T.tileCount = 0;
+    polytrn_DropTiles();
     for (void** p : {(void**)&T.depth, (void**)&T.shadow, (void**)&T.charmap, (void**)&T.foliagemap,
                      (void**)&T.colorBlock, (void**)&T.mips}) {
         releaseBlock(*p);

@@ -43,6 +43,19 @@ inline void arrayCell(int32_t x, int32_t rowPos, uint32_t q, int* i, int* j)
     *i = ((rowPos >> 16) & 511) + ((q & 1) ? 512 : 0);
 }
 
+// Array cell under a point; false without a height array or where the sector has no terrain.
+inline bool terrainCell(int32_t x, int32_t y, int* i, int* j)
+{
+    if (!T.depth)
+        return false;
+    int32_t ny = polytrn_Neg(y);
+    uint32_t v = sectorAt(x, ny);
+    if (!v)
+        return false;
+    arrayCell(x, ny, v - 1, i, j);
+    return true;
+}
+
 // The a, b, << 7 interpolation over a 1024 x 1024 array, no locks.
 int32_t arrayInterp(const uint16_t* a16, int64_t u, int64_t v)
 {
@@ -147,19 +160,13 @@ int segmentTest(const GameVector* from, const GameVector* to, GameVector* contac
 
 Fixed16 polytrn_GetHeight(Fixed16 x, Fixed16 y)
 {
-    if (!T.depth)
+    int i, j;
+    if (!terrainCell(x, y, &i, &j))
         return 0;
-    int32_t ny = polytrn_Neg(y);
-    uint32_t v = sectorAt(x, ny);
-    if (!v)
-        return 0;
-    uint32_t q = v - 1;
-    int64_t fx = x & 0xFFFF, fy = ny & 0xFFFF;
+    int64_t fx = x & 0xFFFF, fy = polytrn_Neg(y) & 0xFFFF;
     int64_t gx = 0x10000 - fx, gy = 0x10000 - fy;
     int64_t w00 = (gy * gx) >> 16, w01 = (gy * fx) >> 16;
     int64_t w10 = (fy * gx) >> 16, w11 = (fy * fx) >> 16;
-    int i, j;
-    arrayCell(x, ny, q, &i, &j);
     const int32_t* lock = lockOf(i, j);
     int j1 = nextIndex(j, lock[0]), i1 = nextIndex(i, lock[1]);
     int64_t h00 = (int64_t)D(i, j) * 256, h01 = (int64_t)D(i, j1) * 256;
@@ -171,15 +178,8 @@ Fixed16 polytrn_GetHeight(Fixed16 x, Fixed16 y)
 
 Fixed16 polytrn_GetHeightPoint(Fixed16 x, Fixed16 y)
 {
-    if (!T.depth)
-        return 0;
-    int32_t ny = polytrn_Neg(y);
-    uint32_t v = sectorAt(x, ny);
-    if (!v)
-        return 0;
     int i, j;
-    arrayCell(x, ny, v - 1, &i, &j);
-    return D(i, j) * 256;
+    return terrainCell(x, y, &i, &j) ? D(i, j) * 256 : 0;
 }
 
 Fixed16 polytrn_GetArrayHeight(Fixed16 u, Fixed16 v)
@@ -212,17 +212,10 @@ Fixed16 polytrn_GetCoarseHeight(Fixed16 x, Fixed16 y)
 
 void polytrn_GetSlope(Fixed16 x, Fixed16 y, int32_t* gx, int32_t* gy)
 {
-    if (!T.depth)
-        return;
-    int32_t ny = polytrn_Neg(y);
-    uint32_t v = sectorAt(x, ny);
-    if (!v)
-        return;
     int i, j;
-    arrayCell(x, ny, v - 1, &i, &j);
+    if (!terrainCell(x, y, &i, &j))
+        return;
     const int32_t* lock = lockOf(i, j);
-    *gx = 0;
-    *gy = 0;
     *gx = (D(i, nextIndex(j, lock[0])) - D(i, prevIndex(j, lock[0]))) * 64;
     *gy = (D(nextIndex(i, lock[1]), j) - D(prevIndex(i, lock[1]), j)) * 64;
 }

@@ -35,15 +35,6 @@ void wr16(uint8_t* p, uint16_t v)
 
 TileRecord decode(const uint8_t* p) { return TileRecord{(Fixed16)rd32(p), (Fixed16)rd32(p + 4), p[8], p[9]}; }
 
-void dropBlock()
-{
-    polytrn_Release(T.tileBlock);
-    polytrn_Release(T.tiles);
-    T.tileBlock = nullptr;
-    T.tiles = nullptr;
-    T.tileBlockRecords = T.tileCount = 0;
-}
-
 // A fresh block of n records, header written, records zeroed; false when no memory.
 bool makeBlock(uint32_t n)
 {
@@ -55,7 +46,7 @@ bool makeBlock(uint32_t n)
         polytrn_Release(recs);
         return false;
     }
-    dropBlock();
+    polytrn_DropTiles();
     std::memset(block, 0, bytes);
     std::memcpy(block, kMagic, 4);
     wr32(block + 4, n);
@@ -69,6 +60,15 @@ bool makeBlock(uint32_t n)
 }
 
 } // namespace
+
+void polytrn_DropTiles()
+{
+    polytrn_Release(T.tileBlock);
+    polytrn_Release(T.tiles);
+    T.tileBlock = nullptr;
+    T.tiles = nullptr;
+    T.tileBlockRecords = T.tileCount = 0;
+}
 
 int polytrn_SetTileData(const uint8_t* data, uint32_t size)
 {

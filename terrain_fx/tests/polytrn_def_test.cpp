@@ -29,8 +29,9 @@ protected:
 
 TEST_F(TrnDef, keys_fill_the_record)
 {
-    ASSERT_EQ(read({"POLYTRN_DEPTHMAP \"deep map.raw\"", "polytrn_charmap ch.pcx", "polytrn_foliagemap f.pcx",
-                    "polytrn_tileinfo tiles", "polytrn_tilestrip strip.tga", "polytrn_wrapx 1",
+    ASSERT_EQ(read({"POLYTRN_DEPTHMAP \"deep map.raw\"", "polytrn_charmap ch.pcx",
+                    "polytrn_tileinfo tiles", "polytrn_tilestrip strip.tga", "\tpolytrn_wrapx\t1",
+                    "polytrn_foliagemap \"f;g.pcx\"", // a ";" ends the line even inside quotes
                     "polytrn_origin -2, 3", "polytrn_scale 64", "polytrn_detaildensity 256",
                     "lock_topleft 1 0", "lock_bottomright 0, 1", "unknown_key 5 ; comment",
                     "/polytrn_scale 9"}),
@@ -39,6 +40,7 @@ TEST_F(TrnDef, keys_fill_the_record)
     EXPECT_STREQ(d.colorMap, "c.tga");
     EXPECT_STREQ(d.charMap, "ch.pcx");
     EXPECT_STREQ(d.tileInfo, "tiles");
+    EXPECT_STREQ(d.foliageMap, "f");
     EXPECT_STREQ(d.tileStrip, "strip.tga");
     EXPECT_STREQ(d.tileStripTsd, "strip.TSD");
     EXPECT_EQ(d.wrapX, 1);

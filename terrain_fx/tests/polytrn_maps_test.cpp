@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/platform/errqueue.h"
+#include "render/image/image.h"
 #include "terrain_fx/tests/trn_fixture.h"
+#include "tools/datakit/bms_writer.h"
 #include "tools/datakit/dkterrain.h"
+#include "tools/datakit/sample.h"
 
 namespace {
 
@@ -64,6 +68,20 @@ TEST_F(TrnMaps, heights_too_large_for_their_field_saturate)
     EXPECT_EQ(T.mipLevel[0][0], 255);
 }
 
+TEST_F(TrnMaps, byte_255_at_scale_128_is_127_and_a_half_units_and_fills_the_pyramid_byte)
+{
+    put("d.dep", DkBytes(1024 * 1024, 255));
+    std::strcpy(def.depthMap, "d.dep");
+    load();
+    ASSERT_TRUE(T.depth && T.mips);
+    EXPECT_EQ(sample(200, 200), 32640);
+    EXPECT_EQ(polytrn_GetHeight(200 * U + U / 2, -200 * U), 127 * U + U / 2);
+    // Each weighted term is truncated on its own: a third of the way in loses one.
+    EXPECT_EQ(polytrn_GetHeight(200 * U + U / 3, -200 * U), 127 * U + U / 2 - 1);
+    EXPECT_EQ(T.mipLevel[0][0], 255);
+    EXPECT_EQ(T.mipLevel[0][1], 255); // (32640 + 127) >> 7: the largest maximum that fits
+}
+
 TEST_F(TrnMaps, short_depth_map_is_refused_and_heights_stay_zero)
 {
     put("d.dep", DkBytes(1000, 200));
@@ -103,10 +121,15 @@ TEST_F(TrnMaps, shadow_falls_toward_increasing_columns_behind_a_wall)
     load();
     ASSERT_TRUE(T.shadow);
     auto shd = [&](int i, int j) { return T.shadow[i * 1024 + j]; };
-    EXPECT_EQ(shd(1, 290), 0);
-    EXPECT_GT(shd(1, 305), 0);
-    EXPECT_LT(shd(1, 305), 200 * 128);
-    EXPECT_GT(shd(1, 305), shd(1, 320));
+    // The wall top (sample 25600) casts a line falling 256 per 0.7 columns, in
+    // steps of the ray's 256: gone 70 columns on.
+    struct Case {
+        int col;
+        uint16_t want;
+    } cases[] = {{290, 0}, {299, 0}, {300, 25600}, {301, 25088}, {305, 23552},
+                 {320, 18176}, {360, 3584}, {370, 0}, {380, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(shd(1, c.col), c.want) << c.col;
     // A point on the ground just behind the wall is in shadow, one before it is lit.
     EXPECT_EQ(polytrn_GetShadow(290 * U, -1 * U, 0), 0);
     EXPECT_GT(polytrn_GetShadow(305 * U, -1 * U, 0), 0);
@@ -224,6 +247,42 @@ TEST_F(TrnMaps, colour_block_needs_a_1024_square_map)
     EXPECT_EQ(polytrn_GetColorRaw(7 * U, -9 * U), 0x807F2010u); // premultiplied by alpha
 }
 
+struct NoMemory {
+    const char* item;
+    uint32_t room; // bytes left in the main heap
+    bool depth, mips, shadow;
+};
+
+class TrnNoMemory : public TrnMaps, public ::testing::WithParamInterface<NoMemory> {};
+
+TEST_P(TrnNoMemory, allocation_failure_is_queued_for_its_item)
+{
+    // Fill the main heap with 64 KB blocks, then give back what the case leaves.
+    std::vector<void*> held;
+    while (void* p = mem_GetMemEx(0x10000, 16, 0, "filler"))
+        held.push_back(p);
+    for (uint32_t freed = 0; freed < GetParam().room && !held.empty(); freed += 0x10000) {
+        mem_FreeMem(held.back());
+        held.pop_back();
+    }
+    const uint32_t queued = err_GetCount();
+    load();
+    EXPECT_EQ(T.depth != nullptr, GetParam().depth);
+    EXPECT_EQ(T.mips != nullptr, GetParam().mips);
+    EXPECT_EQ(T.shadow != nullptr, GetParam().shadow);
+    ASSERT_EQ(err_GetCount(), queued + 1);
+    EXPECT_STREQ(err_GetText(queued), (std::string("Polytrn: Memory allocation failed - '") + GetParam().item + "'").c_str());
+    polytrn_Free();
+    for (void* p : held)
+        mem_FreeMem(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, TrnNoMemory,
+                         ::testing::Values(NoMemory{"depthmap", 0, false, false, false},
+                                           NoMemory{"depthmapm", 0x200000 + 0x20000, true, false, false},
+                                           NoMemory{"shadowmap", 0x200000 + 0xC0000, true, true, false}),
+                         [](const ::testing::TestParamInfo<NoMemory>& info) { return std::string(info.param.item); });
+
 TEST_F(TrnMaps, free_twice_does_nothing_the_second_time)
 {
     load();
@@ -236,9 +295,13 @@ TEST_F(TrnMaps, free_twice_does_nothing_the_second_time)
 
 TEST_F(TrnMaps, sample_terrain_loads_whole)
 {
-    for (const SampleFile& f : dkterrain_Hilly("sample").files)
+    // As the sample mission starts it: terrain and tile strip names from its header.
+    SampleSet set;
+    sample_Terrain(set);
+    for (const SampleFile& f : set)
         put(f.name, f.bytes);
-    ASSERT_EQ(polytrn_ReadDef("sample", "", nullptr), nullptr);
+    const DkBmsMission mission = dkbms_Sample();
+    ASSERT_EQ(polytrn_ReadDef(mission.terrain.c_str(), "", mission.mapImage.c_str()), nullptr);
     polytrn_LoadMaps(&polytrn_Def, 1);
     ASSERT_TRUE(T.depth && T.mips && T.shadow && T.charmap && T.foliagemap);
     ASSERT_EQ(polytrn_LoadSurfaceTable(polytrn_Def.tileStripTsd), 0);
@@ -261,6 +324,23 @@ TEST_F(TrnMaps, sample_terrain_loads_whole)
     EXPECT_TRUE(s == TSD_GRASS || s == TSD_DIRT || s == TSD_SAND) << s;
     GameVector up{100 * U, -100 * U, 300 * U}, far{600 * U, -500 * U, 300 * U};
     EXPECT_EQ(polytrn_LineOfSight(&up, &far, nullptr), 1);
+
+    // The colour map and the tile strip as the game's image reader gives them:
+    // row 0 of the colour block is the top row of the picture.
+    ImageRecord img{};
+    ASSERT_EQ(image_LoadTGA(&img, polytrn_Def.colorMap), IMAGE_OK);
+    ASSERT_EQ(polytrn_FillColorBlock((const uint32_t*)img.pixels, img.width, img.height), 0);
+    image_Free(&img);
+    const DkBytes depth = dkterrain_HillyDepth();
+    for (int k : {0, 1023, 1023 * 1024, 345 * 1024 + 678}) {
+        uint32_t h = depth[k];
+        uint32_t r = 40 + h / 2, g = 120 - h / 4, b = 30; // the writer's colours, alpha 255
+        uint32_t want = 0xFF000000u | (r * 255 >> 8) << 16 | (g * 255 >> 8) << 8 | (b * 255 >> 8);
+        EXPECT_EQ(polytrn_GetColorRaw((k % 1024) * U, -(k / 1024) * U), want) << k;
+    }
+    ASSERT_EQ(polytrn_LoadTileStrip(polytrn_Def.tileStrip), 0);
+    EXPECT_EQ(T.stripColumns, 4);
+    EXPECT_EQ(T.stripRows, 1);
 }
 
 } // namespace

@@ -113,6 +113,13 @@ TEST_F(TerrainQuery, quadrant_edge_interpolates_by_its_lock)
     EXPECT_EQ(polytrn_GetHeight(x, 0), 300 * 256); // runs on into column 512
     T.locks[0][0] = 1;
     EXPECT_EQ(polytrn_GetHeight(x, 0), 200 * 256); // wraps to column 0
+    // Rows likewise by the lock y of the quadrant.
+    at(511, 0) = 100;
+    at(512, 0) = 500;
+    const Fixed16 y = -(511 * U + U / 2);
+    EXPECT_EQ(polytrn_GetHeight(0, y), 300 * 256); // runs on into row 512
+    T.locks[0][1] = 1;
+    EXPECT_EQ(polytrn_GetHeight(0, y), 200 * 256); // wraps to row 0
     // The array's last column runs on to its first.
     setAllSectors(3);
     at(0, 1023) = 100;
@@ -142,6 +149,15 @@ TEST_F(TerrainQuery, points_beyond_the_grid_clamp_or_wrap_by_axis)
     T.maskX = -16;
     T.originX = -1;
     EXPECT_EQ(polytrn_GetHeightPoint(5 * U, y), 4 * 256);
+    // Rows likewise: row 17 (toward negative y) is row 15 clamped, row 1 wrapped.
+    T.originX = 0;
+    setAllSectors(1);
+    T.sectors[15][0] = 3;
+    T.sectors[1][0] = 4;
+    const Fixed16 row17 = -(17 * 512 * U + 5 * U);
+    EXPECT_EQ(polytrn_GetHeightPoint(5 * U, row17), 3 * 256);
+    T.maskY = 0;
+    EXPECT_EQ(polytrn_GetHeightPoint(5 * U, row17), 4 * 256);
 }
 
 TEST_F(TerrainQuery, array_height_interpolates_without_sectors)
@@ -162,6 +178,12 @@ TEST_F(TerrainQuery, coarse_height_is_the_interpolated_maximum)
     flat(1000); // max byte (1000 + 127) >> 7 = 8
     buildMips();
     EXPECT_EQ(polytrn_GetCoarseHeight(300 * U, -300 * U), 8 * 32768);
+    // Shifted 16 units back, (300, -300) is 3/4 into the 16-unit cells (17, 17) .. (18, 18):
+    // with the column-17 maxima at 0 it reads 3/4 of 8 x 32768.
+    uint8_t* level3 = T.mipLevel[3];
+    level3[2 * (17 * 64 + 17) + 1] = 0;
+    level3[2 * (18 * 64 + 17) + 1] = 0;
+    EXPECT_EQ(polytrn_GetCoarseHeight(300 * U, -300 * U), 6 * 32768);
     setAllSectors(0);
     EXPECT_EQ(polytrn_GetCoarseHeight(300 * U, -300 * U), 0);
 }
@@ -175,6 +197,17 @@ TEST_F(TerrainQuery, slope_is_the_central_difference_times_64)
     polytrn_GetSlope(100 * U, -100 * U, &gx, &gy);
     EXPECT_EQ(gx, 20 * 64);
     EXPECT_EQ(gy, 6 * 64);
+    // On the quadrant's first column the left neighbour is the array's last
+    // column, or with lock x the quadrant's last.
+    flat(0);
+    at(5, 1023) = 7;
+    at(5, 511) = 3;
+    polytrn_GetSlope(U / 2, -(5 * U + U / 2), &gx, &gy);
+    EXPECT_EQ(gx, -7 * 64);
+    EXPECT_EQ(gy, 0);
+    T.locks[0][0] = 1;
+    polytrn_GetSlope(U / 2, -(5 * U + U / 2), &gx, &gy);
+    EXPECT_EQ(gx, -3 * 64);
 }
 
 TEST_F(TerrainQuery, surface_comes_from_map_or_covering_tile_record)
@@ -255,17 +288,28 @@ TEST_F(TerrainQuery, blocked_sight_reports_where_it_met_the_ground)
     for (int j = 100; j < 110; ++j)
         for (int i = 0; i < 512; ++i)
             at(i, j) = 50 * 256; // a wall 50 units high, columns 100..109
-    GameVector from{10 * U, -20 * U, 20 * U}, to{300 * U, -20 * U, 20 * U}, hit{};
-    ASSERT_EQ(polytrn_LineOfSight(&from, &to, &hit), 0);
-    // The test reads the sample one unit on, so the wall is met up to a unit early.
-    EXPECT_GE(hit.x, 99 * U);
-    EXPECT_LT(hit.x, 100 * U);
-    EXPECT_EQ(hit.y, -20 * U);
-    EXPECT_EQ(hit.z, 20 * U);
-    GameVector refined = hit;
-    ASSERT_EQ(polytrn_TraceSegment(&from, &to, &refined), 0);
-    EXPECT_GE(refined.x, 98 * U);
-    EXPECT_LE(refined.x, 100 * U);
+    buildMips();
+    // 256 units along x: every step is exactly one unit (four for the coarse test).
+    const GameVector from{10 * U, -20 * U, 20 * U}, to{266 * U, -20 * U, 20 * U};
+    struct Case {
+        const char* what;
+        int (*test)(const GameVector*, const GameVector*, GameVector*);
+        Fixed16 x;
+    } cases[] = {
+        // The fine test reads the sample one unit on: the wall's column 100 is met from x = 99.
+        {"fine", polytrn_LineOfSight, 99 * U},
+        // The coarse one steps 11, 15, ... in array units; the 4-unit cell 100..103 is met at 103.
+        {"coarse", polytrn_Intersect, 102 * U},
+        // Refined: forward to the rising ground at 99.5, then bisected to where it reaches z = 20.
+        {"refined", polytrn_TraceSegment, 99 * U + 26240},
+    };
+    for (const Case& c : cases) {
+        GameVector hit{};
+        ASSERT_EQ(c.test(&from, &to, &hit), 0) << c.what;
+        EXPECT_EQ(hit.x, c.x) << c.what;
+        EXPECT_EQ(hit.y, -20 * U) << c.what;
+        EXPECT_EQ(hit.z, 20 * U) << c.what;
+    }
 }
 
 TEST_F(TerrainQuery, sight_across_a_sector_without_terrain_is_blocked_only_at_height_zero)
@@ -274,9 +318,12 @@ TEST_F(TerrainQuery, sight_across_a_sector_without_terrain_is_blocked_only_at_he
     T.sectors[0][1] = 0; // x 512..1024 has no terrain
     GameVector from{100 * U, -20 * U, 5 * U}, to{900 * U, -20 * U, 5 * U};
     EXPECT_EQ(polytrn_LineOfSight(&from, &to, nullptr), 1);
-    GameVector high{100 * U, -20 * U, 15 * U}, down{900 * U, -20 * U, -5 * U}, hit{};
+    // Down from 15 to -5 units over 1024: z reaches 0 after 768 steps, at x = 868, over no terrain.
+    GameVector high{100 * U, -20 * U, 15 * U}, down{1124 * U, -20 * U, -5 * U}, hit{};
     EXPECT_EQ(polytrn_LineOfSight(&high, &down, &hit), 0);
-    EXPECT_GE(hit.x, 512 * U); // not on the ground of the first sector
+    EXPECT_EQ(hit.x, 868 * U);
+    EXPECT_EQ(hit.y, -20 * U);
+    EXPECT_EQ(hit.z, 0);
 }
 
 TEST_F(TerrainQuery, segment_tests_without_their_data_are_blocked_without_contact)

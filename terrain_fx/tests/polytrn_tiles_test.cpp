@@ -78,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TrnAtlas,
                                     "_cell" + std::to_string(info.param.cell);
                          });
 
+TEST_F(TrnTiles, tile_strip_loads_its_layout_from_the_tga)
+{
+    put("strip.tga", dkterrain_Tga32(256, 128, std::vector<uint32_t>(256 * 128, 0xFF808080u)));
+    put("cut.tga", DkBytes{0, 0, 2, 0, 0, 0});
+    ASSERT_EQ(polytrn_LoadTileStrip("strip.tga"), 0);
+    EXPECT_EQ(polytrn_data.stripWidth, 256);
+    EXPECT_EQ(polytrn_data.stripHeight, 128);
+    float u0, v0, du, dv;
+    polytrn_GetTileCellUV(5, &u0, &v0, &du, &dv);
+    EXPECT_FLOAT_EQ(u0, 0.25f);
+    EXPECT_FLOAT_EQ(v0, 0.5f);
+    EXPECT_EQ(polytrn_data.stripMaterial, nullptr); // no graphics device in the tests
+    // A missing or unreadable strip leaves one column and no layout.
+    for (const char* name : {"none.tga", "cut.tga", ""}) {
+        EXPECT_EQ(polytrn_LoadTileStrip(name), 1) << name;
+        polytrn_GetTileCellUV(1, &u0, &v0, &du, &dv);
+        EXPECT_FLOAT_EQ(du, 1.0f) << name;
+        EXPECT_EQ(polytrn_data.stripWidth, 0) << name;
+    }
+}
+
 class TrnSlices : public TrnFiles {
 protected:
     std::vector<DkTile> tiles(int n)
@@ -144,6 +165,20 @@ TEST_F(TrnSlices, no_block_gives_nothing_to_send)
     uint32_t cursor = 0, len = 7;
     EXPECT_EQ(polytrn_WriteMPTileData(buf, sizeof buf, &cursor, &len), 1);
     EXPECT_EQ(len, 0u);
+}
+
+TEST_F(TrnSlices, room_for_no_record_gives_nothing_to_send)
+{
+    DkBytes til = dkterrain_Til(tiles(3));
+    ASSERT_EQ(polytrn_SetTileData(til.data(), (uint32_t)til.size()), 0);
+    // 31 bytes hold the header slice's 20 but no record; 15 hold no later record.
+    EXPECT_TRUE(send(31).empty());
+    uint8_t buf[40];
+    uint32_t cursor = 1, len = 7;
+    EXPECT_EQ(polytrn_WriteMPTileData(buf, 15, &cursor, &len), 1);
+    EXPECT_EQ(len, 0u);
+    EXPECT_EQ(cursor, 1u);
+    EXPECT_EQ(send(32).size(), 2u); // the header and record 0, then records 1 and 2
 }
 
 DkBytes slice(uint16_t first, uint16_t end, const DkBytes& header, int records)

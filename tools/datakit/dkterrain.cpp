@@ -177,8 +177,9 @@ DkBytes dkterrain_LodStream()
     return b;
 }
 
-DkTerrainFiles dkterrain_Hilly(const std::string& base)
+DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& stripName)
 {
+    const std::string stripBase = stripName.empty() ? base + "_strip" : stripName;
     DkTerrainFiles t;
     auto add = [&](const std::string& name, DkBytes bytes) { t.files.push_back({name, std::move(bytes), false, false}); };
 
@@ -214,7 +215,7 @@ DkTerrainFiles dkterrain_Hilly(const std::string& base)
             "polytrn_charmap " + base + "_chr.pcx",
             "polytrn_foliagemap " + base + "_fol.pcx",
             "polytrn_polydata " + base + ".lod",
-            "polytrn_tilestrip " + base + "_strip.tga",
+            "polytrn_tilestrip " + stripBase + ".tga",
             "polytrn_tileinfo " + base,
             "polytrn_scale 128",
             "polytrn_detaildensity 128",
@@ -237,8 +238,8 @@ DkTerrainFiles dkterrain_Hilly(const std::string& base)
     add(base + "_chr.pcx", dkterrain_Pcx8(256, 256, chars));
     add(base + "_fol.pcx", dkterrain_Pcx8(256, 256, foliage));
     add(base + ".lod", dkterrain_LodStream());
-    add(base + "_strip.tga", dkterrain_Tga32(256, 64, strip));
-    add(base + "_strip.TSD", dkterrain_Tsd({{0, 4}, {1, 4}, {2, 13}, {3, 13}}, SWA_DEF_SEED));
+    add(stripBase + ".tga", dkterrain_Tga32(256, 64, strip));
+    add(stripBase + ".TSD", dkterrain_Tsd({{0, 4}, {1, 4}, {2, 13}, {3, 13}}, SWA_DEF_SEED));
     // A short road of four tiles near the middle of the first sector, then a bridge deck.
     std::vector<DkTile> tiles;
     for (int k = 0; k < 4; ++k)

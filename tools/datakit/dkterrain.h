@@ -45,8 +45,10 @@ DkBytes dkterrain_Til(const std::vector<DkTile>& tiles);
 // (4 corner vertices, 8 strips of one quad each).
 DkBytes dkterrain_LodStream();
 
-// The names and bytes of a complete small terrain "<base>.trn" and its maps.
+// The names and bytes of a complete small terrain "<base>.trn" and its maps;
+// the tile strip is "<stripName>.tga" with its "<stripName>.TSD" (empty:
+// "<base>_strip").
 struct DkTerrainFiles {
     std::vector<SampleFile> files;
 };
-DkTerrainFiles dkterrain_Hilly(const std::string& base);
+DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& stripName = "");

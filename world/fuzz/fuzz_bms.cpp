@@ -1,9 +1,10 @@
 // The mission-file loader over arbitrary bytes, then the set-up and a few
 // passes over whatever it made.
+#include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
-#include "foundation/text/def.h"
 #include "testsupport/fuzz_seed.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/bms_writer.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/bms.h"
@@ -14,36 +15,25 @@
 #include "world/objects/objclass.h"
 
 #include <cstdint>
-#include <string>
 
 namespace {
-
-void loadSampleItems()
+// Not entered, so that the corpus paths on the command line stay valid; removed at exit.
+TempDir& folder()
 {
-    items_Load(nullptr, 0);
-    items_ResetParser();
-    std::string text = dkitems_Text(dkitems_Sample());
-    DefTokens tokens;
-    int32_t line = 1;
-    for (size_t at = 0; at < text.size(); ++line) {
-        size_t end = text.find("\r\n", at);
-        std::string one = text.substr(at, end - at);
-        def_Tokenize(&tokens, one.c_str());
-        if (tokens.count)
-            items_ParseLine(&tokens, line);
-        at = end + 2;
-    }
-    items_BindClassFunctions();
+    static TempDir dir("fuzz_bms", false);
+    return dir;
 }
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     mem_Init();
+    file_Init();
     math_InitSinTable();
     dcb_AllocPools();
-    loadSampleItems();
+    folder().write("items.def", dkitems_Build(dkitems_Sample(), 0));
+    items_Load((folder().path / "items.def").c_str(), 0);
+    items_BindClassFunctions();
     DkBmsMission small;
     small.items.resize(2);
     small.items[0].itemId = 2000;

@@ -5,9 +5,9 @@
 #include "foundation/memory/mem.h"
 #include "foundation/platform/msgbox.h"
 #include "foundation/text/def.h"
-#include "foundation/text/config.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/text.h"
+#include "mission/session/game.h"
 #include "net/netgame.h"
 #include "platform/files.h"
 #include "terrain_fx/marks/shadow.h"
@@ -431,7 +431,6 @@ int32_t bms_LoadBytes(const uint8_t* bytes, uint32_t size, const char* name)
     uint64_t at = BMS_HEADER_SIZE + objects * BMS_OBJECT_SIZE;
     uint64_t pathsAt = at;
     at += uint64_t(BMS_PATHS) * BMS_PATH_SIZE + GROUP_COUNT * BMS_GROUP_RECORD_SIZE + BMS_SKIP_SIZE;
-    uint64_t eventsAt = at;
     uint64_t boxesAt = 0, boxCount = 0;
     bool whole = at + 12 <= size;
     if (whole) {
@@ -450,7 +449,6 @@ int32_t bms_LoadBytes(const uint8_t* bytes, uint32_t size, const char* name)
         world_Reset();
         return 0;
     }
-    (void)eventsAt;
 
     Cursor c{bytes, BMS_HEADER_SIZE};
     const int32_t lists[4][2] = {{1, h.itemCount}, {2, h.decoCount}, {3, h.markerCount}, {0, h.organicCount}};
@@ -743,4 +741,3 @@ int32_t bms_AllocLink()
 
 void bms_MarkLink(uint8_t link) { g_linkMap[link / 8] |= static_cast<uint8_t>(1u << (link % 8)); }
 
-uint32_t bms_ThinkStagger() { return g_stagger; }

@@ -165,4 +165,3 @@ const ZoneBox* bms_GetBox(int32_t index);
 // Link numbers 1..255; 0 when all are taken.
 int32_t bms_AllocLink();
 void bms_MarkLink(uint8_t link);
-uint32_t bms_ThinkStagger();

@@ -116,6 +116,9 @@ const TypeWord kTypes[] = {
 
 const char* const kFoliageKinds[] = {"cactdeb", "palmdeb", "scrbdeb", "banadeb",
                                      "pinedeb", "cblsdeb", "spindeb", "mrshdeb"};
+const char* const kFoliageEffects[] = {"Effect_pover_cact", "Effect_pover_palm", "Effect_pover_scrb",
+                                       "Effect_pover_bana", "Effect_pover_pine", "Effect_pover_cbls",
+                                       "Effect_pover_spin", "Effect_pover_mrsh"};
 
 const char* const kPersonSounds[13] = {"SSFallDead", "SSFallAlive", "SSLFootGND", "SSRFootGND",
                                        "SSLFootOBJ", "SSRFootOBJ", "SSFootWater", "SSAudio1",
@@ -541,6 +544,13 @@ int32_t items_BindObject(dcb* object)
     if (d->init)
         d->init(object);
     return 0;
+}
+
+const char* items_FoliageDebrisEffect(const ItemDef* item)
+{
+    if (!item || item->foliageDebris < 1 || item->foliageDebris > 8)
+        return nullptr;
+    return kFoliageEffects[item->foliageDebris - 1];
 }
 
 int32_t items_AllocDoorSlot()

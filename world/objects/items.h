@@ -107,7 +107,7 @@ struct ItemDef {
     uint8_t eweapIndex[4];       // 1-based hardpoints, found per mission
     char interruptSound[24];
     char interruptSound2[24];
-    uint32_t foliageDebris;
+    uint32_t foliageDebris;      // kind 1..8 of the stock effect (items_FoliageDebrisEffect); 0 = none
     char particleFx[32];
     char particleFx2[16];
     char particleDeath[32];
@@ -182,6 +182,9 @@ extern int32_t items_Extra[2];
 void items_ResolveSounds();
 // 0, or -1 for an index of 0 or at or past the count.
 int32_t items_BindObject(dcb* object);
+// The stock effect that the item's "foliagedebris" names ("Effect_pover_cact" ...);
+// none when it names none. Effects are looked up by name once the particles exist.
+const char* items_FoliageDebrisEffect(const ItemDef* item);
 // The next door entry, -1 when all are handed out.
 int32_t items_AllocDoorSlot();
 // The parser's line handler (tests and the fuzzer read texts through it).

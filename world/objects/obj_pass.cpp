@@ -165,7 +165,8 @@ void obj_UpdateAll(uint32_t updateNumber)
                 o->update(o);
                 followers(o, true);
             }
-            step(o);
+            if (o->item) // a record its update freed stays clear
+                step(o);
         }
         debris_UpdateAll();
         game_UpdateExtras();

@@ -120,31 +120,28 @@ bool sameName(const char (&field)[8], const char* name)
 
 } // namespace
 
-const ObjClass* objclass_Find(const char* tag)
-{
-    if (tag) {
-        for (const ObjClass& r : kVehicleClasses)
-            if (sameName(r.tag, tag))
-                return &r;
-        for (const ObjClass& r : kGeneralClasses)
-            if (sameName(r.tag, tag))
-                return &r;
-    }
-    return &kGeneralClasses[0];
-}
+namespace {
 
-const ItemFunc* itemfunc_Find(const char* name)
+// The vehicle table first, then the general one; the general row 0 otherwise.
+template <class Row, size_t A, size_t B>
+const Row* findRow(const Row (&vehicles)[A], const Row (&general)[B], char const (Row::*field)[8], const char* name)
 {
     if (name) {
-        for (const ItemFunc& r : kVehicleFuncs)
-            if (sameName(r.name, name))
+        for (const Row& r : vehicles)
+            if (sameName(r.*field, name))
                 return &r;
-        for (const ItemFunc& r : kGeneralFuncs)
-            if (sameName(r.name, name))
+        for (const Row& r : general)
+            if (sameName(r.*field, name))
                 return &r;
     }
-    return &kGeneralFuncs[0];
+    return &general[0];
 }
+
+} // namespace
+
+const ObjClass* objclass_Find(const char* tag) { return findRow(kVehicleClasses, kGeneralClasses, &ObjClass::tag, tag); }
+
+const ItemFunc* itemfunc_Find(const char* name) { return findRow(kVehicleFuncs, kGeneralFuncs, &ItemFunc::name, name); }
 
 void objclass_AssignHandlers(const char* tag, ItemDef* item)
 {

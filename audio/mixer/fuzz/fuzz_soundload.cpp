@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AudioSound* s = nullptr;
     if (audiomgr_ConvertSound(img, uint32_t(size), "fuzz.wav", &s) == AUDIO_LOAD_OK && s) {
         uint32_t pitch = size > 20 ? uint32_t(data[size - 1]) << 12 : 0x10000;
-        audio_PlayOnChannel(10, s, size > 3 ? data[3] : 0, 255, 255, pitch);
+        AudioHandle h = audio_PlayOnChannel(10, s, size > 3 ? data[3] : 0, 255, 255, pitch);
+        // The game may change the pitch before the first pass.
+        audio_SetChannel(h, 0, 255, 255, size > 21 ? uint32_t(data[size - 2]) << 8 : 0x10000);
         std::vector<uint8_t> out(4 * 300);
         audiomgr_Mix(out.data(), uint32_t(out.size()));
         audio_StopAll();

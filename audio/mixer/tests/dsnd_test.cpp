@@ -1,5 +1,6 @@
 #include "audio/mixer/tests/audio_fixture.h"
 
+#include "foundation/platform/window.h"
 #include "tools/datakit/sound.h"
 
 #include <chrono>
@@ -134,7 +135,11 @@ TEST_P(FeedStream, TheRingPlaysTheMixersOwnOutput)
 
 INSTANTIATE_TEST_SUITE_P(Feed, FeedStream,
                          ::testing::Values(StreamCase{2, 2940}, StreamCase{6, 8820}, StreamCase{6, 3000},
-                                           StreamCase{2, 1001}));
+                                           StreamCase{2, 1001}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.channels) + "ChannelsPulling" +
+                                    std::to_string(info.param.pullBytes);
+                         });
 
 TEST_F(Feed, ALostBufferIsRestoredAndFilled)
 {
@@ -210,6 +215,39 @@ TEST_F(Feed, NoDeviceLeavesTheOutputOffForTheRun)
         std::_Exit(off ? 0 : 1);
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// The game's own timer thread (its callback feeds the output while the window
+// is active) keeps the ring a fifth of a second ahead of a moving play cursor.
+TEST_F(Feed, TheGameTimerFeedsTheOutput)
+{
+    startOutput(2);
+    auto reaches = [](uint32_t offset) {
+        for (int i = 0; i < 400 && dsnd_WriteOffset() != offset; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return dsnd_WriteOffset() == offset;
+    };
+    sys_Block.timerPeriod = 33;
+    sys_StartTimer();
+    bool first = reaches(17632);
+    pull(8000);
+    bool second = reaches(17632 + 8000);
+    sys_StopTimer();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+}
+
+// A device that opens but refuses the buffer: the game cannot go on.
+TEST_F(Feed, ABufferTheDeviceRefusesIsFatal)
+{
+    auto run = [&] {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (dir / "no" / "such" / "folder.raw").c_str(), 1);
+        plat_SoundSetManualClock(false);
+        sys_Block.active.store(1);
+        start(2);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255), "DirectSound unable to Create Secondary buffer");
 }
 
 // The timer thread feeds while the main thread starts, changes and stops
@@ -310,6 +348,7 @@ TEST_P(FeedDisk, TheDiskDeviceWritesTheMixersOutput)
         ASSERT_EQ(bytes[f + i], ref[r + i]) << "byte " << i << " of " << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Feed, FeedDisk, ::testing::Values(2u, 6u));
+INSTANTIATE_TEST_SUITE_P(Feed, FeedDisk, ::testing::Values(2u, 6u),
+                         [](const auto& info) { return std::to_string(info.param) + "Channels"; });
 
 } // namespace

@@ -145,7 +145,10 @@ TEST_P(MixerEnd, ASoundPlaysItsSamplesAtTheRateAndPitch)
 INSTANTIATE_TEST_SUITE_P(Mixer, MixerEnd,
                          ::testing::Values(EndCase{22050, 0x10000, 100, 100}, EndCase{22050, 0x20000, 100, 50},
                                            EndCase{44100, 0x10000, 100, 50}, EndCase{11025, 0x10000, 100, 200},
-                                           EndCase{22050, 0x8000, 100, 200}));
+                                           EndCase{22050, 0x8000, 100, 200}),
+                         [](const auto& info) {
+                             return "Rate" + std::to_string(info.param.rate) + "Pitch" + std::to_string(info.param.pitch);
+                         });
 
 // Between a start and the next pass the game may change the pitch: the sound
 // must still begin at its first sample, as if started at the new pitch.

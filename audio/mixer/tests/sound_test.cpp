@@ -1,6 +1,8 @@
 #include "audio/mixer/tests/audio_fixture.h"
 
 #include "audio/mixer/reverb.h"
+#include "foundation/files/pff.h"
+#include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
 #include "tools/datakit/sound.h"
 
@@ -164,7 +166,12 @@ INSTANTIATE_TEST_SUITE_P(SoundLoader, SoundAdpcmStep,
                          ::testing::Values(AdpcmCase{0, 0, 7, 11, 8}, AdpcmCase{11, 8, 15, -19, 16},
                                            AdpcmCase{-19, 16, 0, -15, 15}, AdpcmCase{-15, 15, 8, -18, 14},
                                            AdpcmCase{32000, 88, 7, 32767, 88}, AdpcmCase{-32000, 88, 15, -32768, 88},
-                                           AdpcmCase{5, 0, 3, 9, 0}));
+                                           AdpcmCase{5, 0, 3, 9, 0}),
+                         [](const auto& info) {
+                             const AdpcmCase& c = info.param;
+                             return "Index" + std::to_string(c.index) + "Nibble" + std::to_string(c.nibble) + "Gives" +
+                                    (c.sample < 0 ? "Minus" : "") + std::to_string(c.sample < 0 ? -c.sample : c.sample);
+                         });
 
 // A hand-made block: the header's sample is the first, then the low nibble
 // before the high one.
@@ -368,6 +375,54 @@ TEST_F(SoundLoader, TheSampleSetsSoundsAllLoad)
         ++sounds;
     }
     EXPECT_EQ(sounds, 5);
+}
+
+// A decoded sound that finds no room: the image goes back to the heap, no sound.
+TEST_F(SoundLoader, NoRoomForADecodedSoundFreesTheImage)
+{
+    std::vector<uint8_t> b = dksound_WriteWaveAdpcm(dksound_Tone(22050, 100, 500.0, 9000), 22050);
+    const uint32_t count = 1000000; // a 2 MB sound from 0.5 MB of blocks
+    const uint32_t dataBytes = (count + AUDIO_ADPCM_BLOCK_SAMPLES - 1) / AUDIO_ADPCM_BLOCK_SAMPLES * 512;
+    put32(b, 48, count);
+    put32(b, 56, dataBytes);
+    b.resize(60 + dataBytes, 0);
+    uint32_t count0, count1, used, gaps;
+    mem_GetStats(&count0, &used, &gaps);
+    void* img = mem_GetMemEx(uint32_t(b.size()), 16, 0, "AudioWav");
+    ASSERT_NE(img, nullptr);
+    std::memcpy(img, b.data(), b.size());
+    std::vector<void*> filler;
+    while (void* p = mem_GetMemEx(0x10000, 16, 0, "filler"))
+        filler.push_back(p);
+    mem_FreeMem(filler.back()); // 64 KB free: room for neither the sound nor a copy
+    filler.pop_back();
+    EXPECT_EQ(audiomgr_LoadSound(img, uint32_t(b.size()), "big.wav"), nullptr);
+    for (void* p : filler)
+        mem_FreeMem(p);
+    mem_GetStats(&count1, &used, &gaps);
+    EXPECT_EQ(count1, count0);
+}
+
+// The game finds its sounds in "demores.pff": plain and scrambled entries load.
+TEST_F(SoundLoader, TheSampleSoundsLoadFromTheArchive)
+{
+    SampleSet set;
+    sample_Audio(set);
+    std::vector<DkPffFile> entries;
+    for (const SampleFile& f : set)
+        if (!f.loose)
+            entries.push_back({f.name, f.bytes, entries.size() % 2 == 1});
+    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_EQ(dkpff_Write("demores.pff", entries, DkPffOptions{}), 0);
+    mem_InitAux2(); // archive records live there
+    ASSERT_EQ(pff_OpenArchives("demores.pff", nullptr, "."), 0);
+    for (const DkPffFile& e : entries) {
+        AudioSound* s = audio_LoadSoundFile(e.name.c_str());
+        ASSERT_NE(s, nullptr) << e.name;
+        EXPECT_GT(s->sampleCount, 400u) << e.name;
+        mem_FreeMem(s);
+    }
+    pff_CloseArchives();
 }
 
 TEST_F(SoundLoader, AnImageOffItsAlignmentIsRefused)

@@ -71,6 +71,19 @@ TEST_F(FileManager, closing_an_entry_leaves_the_archive_usable)
     EXPECT_EQ(std::string(buf, 2), "BB");
 }
 
+TEST_F(FileManager, existence_tests_leave_the_open_entry_readable)
+{
+    mount("first.pff", {{"a.txt", bytesOf("0123456789")}}, 0);
+    mount("second.pff", {{"b.txt", bytesOf("XYZ")}}, 1);
+    ASSERT_EQ(file_OpenEx("a.txt"), 1);
+    char buf[16] = {};
+    EXPECT_EQ(file_Read(buf, 4), 4);
+    EXPECT_EQ(file_Exists("b.txt"), 1);       // not in slot 0, found in slot 1
+    EXPECT_EQ(file_Exists("missing.txt"), 0);
+    EXPECT_EQ(file_Read(buf, 16), 6);
+    EXPECT_EQ(std::string(buf, 6), "456789");
+}
+
 TEST_F(FileManager, entry_reads_stop_at_the_entry_end_and_seeks_stay_inside)
 {
     mount("demores.pff", {{"a.txt", bytesOf("0123456789")}, {"b.txt", bytesOf("XYZ")}});

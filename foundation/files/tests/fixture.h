@@ -5,29 +5,19 @@
 #include "foundation/files/pff.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/errlog.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <random>
 #include <vector>
 
 namespace filetest {
-
-inline std::filesystem::path uniqueFolder()
-{
-    static std::atomic<int> n{0};
-    static const unsigned run = std::random_device{}();
-    auto dir = std::filesystem::temp_directory_path() /
-               ("swa-files-" + std::to_string(run) + "-" + std::to_string(n++));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 inline void writeBytes(const std::filesystem::path& p, const std::vector<uint8_t>& b)
 {
@@ -57,9 +47,8 @@ class InFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old_ = std::filesystem::current_path();
-        dir_ = uniqueFolder();
-        std::filesystem::current_path(dir_);
+        folder_ = std::make_unique<TempDir>("swa-files");
+        dir_ = folder_->path;
         mem_Init();
         mem_InitAux1();
         mem_InitAux2();
@@ -76,12 +65,10 @@ protected:
         file_Init();
         file_EnableLog(0);
         errlog_Enable(0);
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        folder_.reset(); // back to the old working folder, this one removed
     }
+    std::unique_ptr<TempDir> folder_;
     std::filesystem::path dir_;
-    std::filesystem::path old_;
 };
 
 } // namespace filetest

@@ -56,6 +56,7 @@ TEST_F(Archive, unsorted_directory_is_sorted_on_mounting)
         EXPECT_EQ(pff_FileExists(n, archive_), 1) << n;
     EXPECT_EQ(pff_FileExists("beta.txt", archive_), 0);
     EXPECT_EQ(archive_->lastFailed, 1u);
+    EXPECT_EQ(pff_OpenFile("beta.txt", archive_), 0);
     EXPECT_EQ(archive_->current, nullptr);
 }
 

@@ -263,6 +263,31 @@ TEST(QuatSlerp, ends_return_the_inputs_and_near_inputs_blend_linearly)
     EXPECT_EQ(z.w, 0.0f);
 }
 
+struct EulerCase {
+    float first, second, third;
+};
+class EulerRoundTrip : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(EulerRoundTrip, matrix_from_degrees_gives_the_angles_back)
+{
+    const EulerCase& e = GetParam();
+    float m[9];
+    math_EulerDegToMatrix3F(m, e.first, e.second, e.third);
+    float a, b, c;
+    math_Matrix3ToEulerDegF(m, &a, &b, &c);
+    EXPECT_NEAR(a, e.first, 2e-3f);
+    EXPECT_NEAR(b, e.second, 2e-3f);
+    EXPECT_NEAR(c, e.third, 2e-3f);
+}
+
+// The second angle within +-90 degrees, the others all the way round.
+INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
+                         ::testing::Values(EulerCase{0, 0, 0}, EulerCase{10, 20, 30}, EulerCase{-45, 60, 170},
+                                           EulerCase{-170, -80, -5}, EulerCase{135, 89, -120}),
+                         [](const ::testing::TestParamInfo<EulerCase>& i) {
+                             return caseText(i.index, "%g_%g_%g", i.param.first, i.param.second, i.param.third);
+                         });
+
 TEST(Euler, degrees_to_matrix_and_back_round_trip)
 {
     float m[9];

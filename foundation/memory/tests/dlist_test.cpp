@@ -82,6 +82,20 @@ TEST_F(DListTest, removing_only_node_empties_list_and_next_add_reuses_it_zeroed)
     EXPECT_EQ(list.free, nullptr);
 }
 
+TEST_F(DListTest, insert_before_reuses_a_freed_node_with_its_payload_as_it_was)
+{
+    Item* a = add(false, 1);
+    Item* b = add(false, 2);
+    b->pad[3] = 0x5C;
+    dlist_Remove(&list, b);
+    Item* again = static_cast<Item*>(dlist_InsertBefore(&list, a));
+    EXPECT_EQ(again, b);
+    EXPECT_EQ(again->value, 2); // not cleared, unlike the adds
+    EXPECT_EQ(again->pad[3], 0x5C);
+    EXPECT_EQ(values(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(list.tail, &a->link);
+}
+
 TEST_F(DListTest, walk_removing_every_node_with_returned_next_empties_list)
 {
     for (int i = 0; i < 5; ++i)

@@ -27,6 +27,12 @@ TEST(ErrorQueue, formats_records_and_drops_the_65th)
     // A detail is cut to the 63 characters its field holds.
     EXPECT_EQ(std::string(err_GetText(3)), "Long: Critical file not found - '" + std::string(63, 'x') + "'");
     EXPECT_EQ(err_GetText(4), nullptr);
+    // Kinds other than the three have a text of their own; the result buffer holds 1023 characters.
+    err_Queue(7, "Odd", nullptr);
+    EXPECT_STREQ(err_GetText(4), "Odd: Unknown error");
+    static const std::string longSource(2000, 's');  // kept by reference: outlives the test
+    err_Queue(ERR_MEMORY, longSource.c_str(), "d");
+    EXPECT_EQ(std::string(err_GetText(5)), std::string(1023, 's'));
 
     while (err_GetCount() < ERR_QUEUE_SIZE)
         err_Queue(ERR_MEMORY, "fill", nullptr);

@@ -216,6 +216,32 @@ TEST_F(MainLoop, update_runs_on_every_fourth_tick_and_flags_the_first_of_a_frame
     EXPECT_EQ(state_GameMs, 100);  // 25 ticks of 4 ms
 }
 
+TEST_F(MainLoop, updates_this_frame_counts_the_multiples_of_4_among_the_coming_ticks)
+{
+    ScreenState s = makeState("Count", "");
+    std::vector<int32_t> counted;
+    std::vector<int> updatesRun;
+    int lastUpdates = 0;
+    script.init = [&] { clock.jumps = {0, 100}; };  // 1600 units: 25 ticks from tick 0
+    script.draw = [&] {
+        counted.push_back(state_UpdatesThisFrame);
+        updatesRun.push_back(script.updates - lastUpdates);
+        lastUpdates = script.updates;
+        clock.jumps.push_back(counted.size() == 1 ? 40 : 0);
+    };
+    script.update = [&] { return counted.size() >= 3 ? 1 : 0; };
+    state_RunLoop(&s);
+    ASSERT_GE(counted.size(), 3u);
+    // Ticks 0..24: 0, 4, ..., 24.
+    EXPECT_EQ(counted[0], 7);
+    // 640 new units smoothed with 1600: 1540 units, 24 ticks from tick 25: 28, ..., 48.
+    EXPECT_EQ(counted[1], 6);
+    // 4 units left, smoothed with 1540: 1444 units, 22 ticks from tick 49: 52, ..., 68.
+    EXPECT_EQ(counted[2], 5);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(updatesRun[i], counted[i]) << "frame " << i;
+}
+
 TEST_F(MainLoop, near_draw_is_set_on_ticks_that_leave_less_than_16_ms)
 {
     ScreenState s = makeState("Near", "");

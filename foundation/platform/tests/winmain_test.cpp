@@ -1,9 +1,11 @@
 #include "foundation/platform/winmain.h"
 
+#include "foundation/input/kbd.h"
 #include "foundation/platform/sysblock.h"
 #include "foundation/platform/window.h"
 #include "net/gateway/gate.h"
 #include "platform/window.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/pff.h"
 #include "ui/hud/hud.h"
 
@@ -22,30 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder for one test; the working folder is restored afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("spine_" + std::to_string(getpid()) + "_" + std::to_string(counter_++));
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    ~TempFolder()
-    {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& path() const { return dir_; }
-
-private:
-    static inline int counter_ = 0;
-    fs::path old_, dir_;
-};
 
 void writeText(const fs::path& p, const std::string& s)
 {
@@ -171,7 +149,7 @@ TEST(CommandLineText, help_box_lists_the_parameters)
 
 TEST(DevServer, one_file_named_devkest_points_the_gateway_at_port_7597)
 {
-    TempFolder t;
+    TempDir t("spine");
     gate_ServerPort = 1;
     fs::create_directory("_DEVKEST.TXT");
     parse({});
@@ -184,7 +162,7 @@ TEST(DevServer, one_file_named_devkest_points_the_gateway_at_port_7597)
 
 TEST(EarlyError, shows_the_line_with_its_line_end)
 {
-    TempFolder t;
+    TempDir t("spine");
     writeText("earlyerr.txt", kEarly);
     testing::internal::CaptureStderr();
     sys_ShowEarlyErrorLine(4);
@@ -196,7 +174,7 @@ TEST(EarlyError, shows_the_line_with_its_line_end)
 
 TEST(EarlyError, missing_file_shows_unable_to_open)
 {
-    TempFolder t;
+    TempDir t("spine");
     testing::internal::CaptureStderr();
     sys_ShowEarlyErrorLine(4);
     std::string out = testing::internal::GetCapturedStderr();
@@ -208,31 +186,54 @@ class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
     void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    static void run(std::vector<std::string> words, bool lanOnly = false)
+    static int runMain(std::vector<std::string> words, bool lanOnly = false)
     {
         words.insert(words.begin(), "swa");
         auto argv = argvOf(words);
-        int r = sys_Main(int(words.size()), argv.data(), lanOnly);
+        return sys_Main(int(words.size()), argv.data(), lanOnly);
+    }
+    static void run(std::vector<std::string> words, bool lanOnly = false)
+    {
+        int r = runMain(std::move(words), lanOnly);
         // The clock is set up only once a window exists.
         std::exit(sys_Clock.startTime == 0 && r == 0 ? 100 : r);
+    }
+    // Closes the game the way a terminal does, once its window is up.
+    static void signalOnceTheWindowIsUp(int sig, int delayMs)
+    {
+        std::thread([sig, delayMs] {
+            while (!plat_GetMainWindow())
+                usleep(10 * 1000);
+            usleep(useconds_t(delayMs) * 1000);
+            kill(getpid(), sig);
+        }).detach();
+    }
+    static bool lockKeysRestored()
+    {
+        return kbd_GetScrollLock() == sys_SavedScrollLock && kbd_GetNumLock() == sys_SavedNumLock &&
+               kbd_GetCapsLock() == sys_SavedCapsLock;
+    }
+    static void writeArchive(const std::string& path)
+    {
+        ASSERT_EQ(dkpff_Write(path.c_str(), {DkPffFile{"hello.txt", {'h', 'i'}, false}}, DkPffOptions{}), 0);
     }
 };
 
 TEST_F(ProgramRun, help_ends_with_0_before_any_window)
 {
-    TempFolder t;
+    TempDir t("spine");
     EXPECT_EXIT(run({"/?"}), ::testing::ExitedWithCode(100), "Command Line Parameters");
 }
 
 TEST_F(ProgramRun, sys_ends_with_0_before_any_window)
 {
-    TempFolder t;
+    TempDir t("spine");
     EXPECT_EXIT(run({"/sys"}), ::testing::ExitedWithCode(100), "System Information");
 }
 
 TEST_F(ProgramRun, no_archive_shows_line_4_and_exits_with_minus_1)
 {
-    TempFolder t;
+    TempDir t("spine");
     writeText("earlyerr.txt", kEarly);
     EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255), "no archive demores.pff");
     EXPECT_TRUE(fs::exists("_audovr.txt"));  // sys_Exit wrote the memory statistics
@@ -240,31 +241,43 @@ TEST_F(ProgramRun, no_archive_shows_line_4_and_exits_with_minus_1)
 
 TEST_F(ProgramRun, no_archive_and_no_early_error_file_says_so)
 {
-    TempFolder t;
+    TempDir t("spine");
     EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255), "Error: Unable to open EARLYERR.TXT");
 }
 
 TEST_F(ProgramRun, sigterm_closes_the_game_which_shuts_down_and_exits_with_0)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);  // the game needs a sound output, even a silent one
-    TempFolder t;
+    TempDir t("spine");
     writeText("earlyerr.txt", kEarly);
-    ASSERT_EQ(dkpff_Write("demores.pff", {DkPffFile{"hello.txt", {'h', 'i'}, false}}, DkPffOptions{}), 0);
+    writeArchive("demores.pff");
     writeText("lstartup.htm", "<html></html>");
     EXPECT_EXIT(
         {
-            std::thread([] {
-                while (!plat_GetMainWindow())
-                    usleep(10 * 1000);
-                usleep(300 * 1000);
-                kill(getpid(), SIGTERM);
-            }).detach();
-            run({"/L"});
+            signalOnceTheWindowIsUp(SIGTERM, 300);
+            int r = runMain({"/L"});
+            std::exit(lockKeysRestored() ? r : 101);
         },
         ::testing::ExitedWithCode(0), "no gameerr");
-    // The shutdown ran: the page file is deleted and the memory line logged.
+    // The shutdown ran: configuration written, page file deleted, memory line logged.
+    EXPECT_TRUE(fs::exists("swa.cfg"));
     EXPECT_FALSE(fs::exists("lstartup.htm"));
     EXPECT_NE(readText("_errlog.txt").find("Total Memory Used: "), std::string::npos);
+}
+
+TEST_F(ProgramRun, archive_is_found_in_the_setup_folder_of_the_data_set_folder)
+{
+    TempDir t("spine");
+    writeText("earlyerr.txt", kEarly);
+    writeText("assets.cd", "ab and more");  // only the first two bytes count
+    fs::create_directories("ab/swaSETUP");
+    writeArchive("ab/swaSETUP/demores.pff");
+    EXPECT_EXIT(
+        {
+            signalOnceTheWindowIsUp(SIGINT, 200);
+            int r = runMain({});
+            std::exit(std::string(sys_DataSetFolder) == "ab" ? r : 102);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The value of a key line "name = value" of the configuration file text.
@@ -282,19 +295,13 @@ std::string cfgValue(const std::string& text, const std::string& key)
 
 TEST_F(ProgramRun, lan_only_variant_writes_mp_service_2)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     for (bool lan : {false, true}) {
-        TempFolder t;
+        TempDir t("spine");
         writeText("earlyerr.txt", kEarly);
-        ASSERT_EQ(dkpff_Write("demores.pff", {DkPffFile{"hello.txt", {'h', 'i'}, false}}, DkPffOptions{}), 0);
+        writeArchive("demores.pff");
         EXPECT_EXIT(
             {
-                std::thread([] {
-                    while (!plat_GetMainWindow())
-                        usleep(10 * 1000);
-                    usleep(200 * 1000);
-                    kill(getpid(), SIGINT);
-                }).detach();
+                signalOnceTheWindowIsUp(SIGINT, 200);
                 run({}, lan);
             },
             ::testing::ExitedWithCode(0), "");

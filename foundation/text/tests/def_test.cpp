@@ -23,6 +23,7 @@ std::vector<std::string> tokensOf(const char* line)
 }
 
 struct TokenCase {
+    const char* what;
     const char* line;
     std::vector<std::string> tokens;
 };
@@ -37,18 +38,19 @@ TEST_P(Tokenizer, splits_line_into_tokens)
 INSTANTIATE_TEST_SUITE_P(
     Lines, Tokenizer,
     ::testing::Values(
-        TokenCase{"word  \"two words\", 42; comment", {"word", "two words", "42"}},
-        TokenCase{"word  \"two words\", 42 ; comment", {"word", "two words", "42", ""}},
-        TokenCase{"a b", {"a", "b"}},
-        TokenCase{"a b  ", {"a", "b", ""}},
-        TokenCase{"  \t lead,,,  tabs\tand,commas", {"lead", "tabs", "and", "commas"}},
-        TokenCase{"x \"\" y", {"x", "y"}},
-        TokenCase{"\"a;b\" c", {"a"}},
-        TokenCase{"\"in, quotes\ttab\" x", {"in, quotes\ttab", "x"}},
-        TokenCase{"name \"Big Gun\"", {"name", "Big Gun", ""}},
-        TokenCase{"; only a comment", {}},
-        TokenCase{"", {}},
-        TokenCase{"   \t ", {}}));
+        TokenCase{"word_quoted_comma_number_comment", "word  \"two words\", 42; comment", {"word", "two words", "42"}},
+        TokenCase{"blank_before_comment_adds_empty_token", "word  \"two words\", 42 ; comment", {"word", "two words", "42", ""}},
+        TokenCase{"two_words", "a b", {"a", "b"}},
+        TokenCase{"trailing_blanks_add_empty_token", "a b  ", {"a", "b", ""}},
+        TokenCase{"leading_blanks_and_separator_runs", "  \t lead,,,  tabs\tand,commas", {"lead", "tabs", "and", "commas"}},
+        TokenCase{"quoted_empty_text_gives_no_token", "x \"\" y", {"x", "y"}},
+        TokenCase{"semicolon_inside_quotes_starts_comment", "\"a;b\" c", {"a"}},
+        TokenCase{"separators_inside_quotes_are_kept", "\"in, quotes\ttab\" x", {"in, quotes\ttab", "x"}},
+        TokenCase{"closing_quote_at_end_adds_empty_token", "name \"Big Gun\"", {"name", "Big Gun", ""}},
+        TokenCase{"comment_only", "; only a comment", {}},
+        TokenCase{"empty_line", "", {}},
+        TokenCase{"blanks_only", "   \t ", {}}),
+    [](const auto& i) { return std::string(i.param.what); });
 
 TEST(TokenizerLimits, keeps_thirty_tokens_and_a_thousand_characters)
 {
@@ -222,6 +224,7 @@ TEST(Crc, check_value_and_continuation)
 }
 
 struct ExtCase {
+    const char* what;
     const char* name;
     const char* ext;
     const char* result;
@@ -238,9 +241,12 @@ TEST_P(SetExtension, replaces_from_the_first_dot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SetExtension,
-                         ::testing::Values(ExtCase{"a.b.c", "x", "a.x"}, ExtCase{"mission", "bin", "mission.bin"},
-                                           ExtCase{"m1.bms", "bin", "m1.bin"}, ExtCase{"dot.", "t", "dot.t"},
-                                           ExtCase{"", "e", ".e"}));
+                         ::testing::Values(ExtCase{"two_dots", "a.b.c", "x", "a.x"},
+                                           ExtCase{"no_dot", "mission", "bin", "mission.bin"},
+                                           ExtCase{"one_dot", "m1.bms", "bin", "m1.bin"},
+                                           ExtCase{"dot_at_end", "dot.", "t", "dot.t"},
+                                           ExtCase{"empty_name", "", "e", ".e"}),
+                         [](const auto& i) { return std::string(i.param.what); });
 
 TEST(StrHelpers, compare_ignores_ascii_case_and_copy_cuts)
 {

@@ -36,6 +36,7 @@ protected:
 };
 
 struct Lookup {
+    const char* what;
     const char* group;
     const char* key;
     const char* text; // null: not found
@@ -57,14 +58,15 @@ TEST_P(StringLookup, finds_group_and_key_in_any_case)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, StringLookup,
-                         ::testing::Values(Lookup{"Team Names", "TEAM000", "Blue"},
-                                           Lookup{"team names", "team001", "Red"},
-                                           Lookup{"TEAM NAMES", "Team000", "Blue"},
-                                           Lookup{"misc", "team000", "not a team"},
-                                           Lookup{"Misc", "YES", "Yes!"}, Lookup{"Misc", "empty", ""},
-                                           Lookup{"Misc", "TEAM001", nullptr},
-                                           Lookup{"Nowhere", "Yes", nullptr},
-                                           Lookup{"Team", "TEAM000", nullptr}));
+                         ::testing::Values(Lookup{"exact", "Team Names", "TEAM000", "Blue"},
+                                           Lookup{"lower_case", "team names", "team001", "Red"},
+                                           Lookup{"upper_case_group", "TEAM NAMES", "Team000", "Blue"},
+                                           Lookup{"same_key_in_another_group", "misc", "team000", "not a team"},
+                                           Lookup{"key_case", "Misc", "YES", "Yes!"}, Lookup{"empty_text", "Misc", "empty", ""},
+                                           Lookup{"key_of_another_group", "Misc", "TEAM001", nullptr},
+                                           Lookup{"missing_group", "Nowhere", "Yes", nullptr},
+                                           Lookup{"group_prefix", "Team", "TEAM000", nullptr}),
+                         [](const auto& i) { return std::string(i.param.what); });
 
 TEST_F(StringTable, loaded_block_carries_name_and_id)
 {

@@ -52,6 +52,18 @@ TEST(WsockStartup, starting_twice_is_fine)
     wsock_Cleanup();
     wsock_Cleanup();
     EXPECT_EQ(wsock_Startup(), 0);
+    wsock_Cleanup();
+}
+
+TEST(WsockStartup, stopping_leaves_the_sockets_of_other_users_working)
+{
+    ASSERT_EQ(pnet_Startup(), 0);  // another user of the socket layer
+    EXPECT_EQ(wsock_Startup(), 0);
+    wsock_Cleanup();
+    const PlatSocket s = pnet_OpenUdp(pnet_Address(127, 0, 0, 1), 0);
+    EXPECT_NE(s, PNET_NO_SOCKET);
+    pnet_Close(s);
+    pnet_Cleanup();
 }
 
 TEST(WsockErrorText, each_thread_keeps_its_own_text)
@@ -130,7 +142,10 @@ struct FailureCase {
     const char* name;
 };
 
-class SocketFailure : public ::testing::TestWithParam<FailureCase> {};
+class SocketFailure : public ::testing::TestWithParam<FailureCase> {
+protected:
+    void TearDown() override { pnet_Cleanup(); }
+};
 
 TEST_P(SocketFailure, is_named_as_the_error_table_says)
 {

@@ -3,6 +3,8 @@
 // stream layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -10,7 +12,9 @@
 #include "foundation/memory/mem.h"
 #include "render/image/image.h"
 #include "testsupport/tempdir.h"
+#include "tools/datakit/bms_writer.h"
 #include "tools/datakit/dkterrain.h"
+#include "tools/datakit/sample.h"
 
 namespace {
 
@@ -103,6 +107,31 @@ TEST(DkTerrain, lod_stream_holds_one_shared_tile_of_four_corners)
     EXPECT_EQ(r.get(16), 4u); // first strip: 4 indices
     EXPECT_EQ(r.get(15), 4u);
     EXPECT_EQ(r.get(1), 1u);
+}
+
+TEST(DkTerrain, sample_mission_header_names_the_sample_terrain)
+{
+    std::vector<uint8_t> bms = dkbms_Build(dkbms_Sample());
+    ASSERT_GT(bms.size(), 280u + 32u);
+    std::string terrain((const char*)&bms[68]), strip((const char*)&bms[280]);
+    SampleSet set;
+    sample_Terrain(set);
+    // The file layer finds names without regard to case.
+    auto has = [&](std::string name) {
+        for (const SampleFile& f : set)
+            if (f.name.size() == name.size() &&
+                std::equal(name.begin(), name.end(), f.name.begin(),
+                           [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(terrain)) << terrain;
+    // The header's map image replaces the definition's tile strip: the game asks
+    // for it with the extensions "TGA" and "TSD".
+    ASSERT_FALSE(strip.empty());
+    std::string base = strip.substr(0, strip.find('.'));
+    EXPECT_TRUE(has(base + ".TGA")) << base;
+    EXPECT_TRUE(has(base + ".TSD")) << base;
 }
 
 TEST(DkTerrain, definition_lines_end_in_cr_lf)

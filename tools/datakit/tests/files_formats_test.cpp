@@ -10,12 +10,14 @@
 #include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
 #include "tools/datakit/strtab.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -25,10 +27,7 @@ class Written : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("swa-datakit-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
+        folder_ = std::make_unique<TempDir>("swa-datakit");
         mem_Init();
         mem_InitAux1();
         mem_InitAux2();
@@ -38,12 +37,10 @@ protected:
     {
         pff_CloseArchives();
         file_Init();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        folder_.reset();
     }
-    std::filesystem::path dir_, old_;
+    std::unique_ptr<TempDir> folder_;
 };
-
 
 class WrittenArchive : public Written, public ::testing::WithParamInterface<bool> {};
 
@@ -102,6 +99,7 @@ TEST_F(Written, string_table_compiles_from_source_and_loads)
 }
 
 struct BadSource {
+    const char* what;
     const char* source;
     const char* error;
 };
@@ -116,11 +114,12 @@ TEST_P(StringSource, bad_source_names_its_line)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, StringSource,
-                         ::testing::Values(BadSource{"KEY = before group", "line 1: key before the first [group]"},
-                                           BadSource{"[G]\nno equals sign", "line 2: expected KEY = text"},
-                                           BadSource{"[G]\n = text", "line 2: empty key"},
-                                           BadSource{"[G]\nK = bad \\q", "line 2: bad escape"},
-                                           BadSource{"\n[G", "line 2: bad group line"}));
+                         ::testing::Values(BadSource{"key_before_group", "KEY = before group", "line 1: key before the first [group]"},
+                                           BadSource{"no_equals_sign", "[G]\nno equals sign", "line 2: expected KEY = text"},
+                                           BadSource{"empty_key", "[G]\n = text", "line 2: empty key"},
+                                           BadSource{"bad_escape", "[G]\nK = bad \\q", "line 2: bad escape"},
+                                           BadSource{"unclosed_group", "\n[G", "line 2: bad group line"}),
+                         [](const auto& i) { return std::string(i.param.what); });
 
 class WrittenDefFile : public Written, public ::testing::WithParamInterface<uint32_t> {};
 
@@ -265,7 +264,7 @@ TEST_F(Written, sample_set_gets_past_the_start_up_reads)
     TextTable* t = text_LoadTable("gametext.bin", TEXT_ID_STARTUP);
     EXPECT_STREQ(text_GetString(t, "team names", "TEAM000"), "Blue Team");
     mem_FreeMem(t);
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(folder_->path);
 }
 
 } // namespace

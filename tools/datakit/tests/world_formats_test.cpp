@@ -1,6 +1,7 @@
 // The world's writers read back with the game's own readers.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/bms_writer.h"
 #include "tools/datakit/items_writer.h"
 #include "tools/datakit/sample.h"
@@ -10,40 +11,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 struct SampleWorld : ::testing::Test {
-    std::filesystem::path dir, previous;
+    TempDir dir{"dk_world"};
     void SetUp() override
     {
         ASSERT_EQ(mem_Init(), 0);
         file_Init();
-        dir = std::filesystem::temp_directory_path() / ("dk_world_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         SampleSet set;
         sample_World(set);
-        for (const SampleFile& f : set) {
-            FILE* out = std::fopen(f.name.c_str(), "wb");
-            ASSERT_NE(out, nullptr);
-            std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
-            std::fclose(out);
-        }
+        for (const SampleFile& f : set)
+            dir.write(f.name, f.bytes);
     }
     void TearDown() override
     {
         items_Free();
         dcb_FreePools();
-        std::filesystem::current_path(previous);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

@@ -155,6 +155,14 @@ const Text<H> kHeaderTexts[] = {
 // The header bytes that the game never reads.
 const uint32_t kHeaderGaps[][2] = {{140, 8}, {204, 16}, {260, 2}, {312, 244}, {564, 52}};
 
+// The writer put the value at the offset and the reader took it from there.
+template <class R>
+void expectField(const std::vector<uint8_t>& bytes, const R& parsed, const Field<R>& f)
+{
+    EXPECT_EQ(at(bytes, f.offset, f.size), stored(f.value, f.size));
+    EXPECT_EQ(f.get(parsed), f.value);
+}
+
 class HeaderFields : public ::testing::TestWithParam<Field<H>> {};
 
 TEST_P(HeaderFields, sit_at_their_offsets)
@@ -162,9 +170,7 @@ TEST_P(HeaderFields, sit_at_their_offsets)
     std::vector<uint8_t> b = dkbms_Build(fullHeader());
     BmsHeader h;
     bms_ParseHeader(b.data(), &h);
-    const Field<H>& f = GetParam();
-    EXPECT_EQ(at(b, f.offset, f.size), stored(f.value, f.size));
-    EXPECT_EQ(f.get(h), f.value);
+    expectField(b, h, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bms, HeaderFields, ::testing::ValuesIn(kHeaderFields),
@@ -300,9 +306,7 @@ TEST_P(ObjectFields, sit_at_their_offsets)
     std::vector<uint8_t> b = dkbms_Object(fullObject());
     BmsObject r;
     bms_ParseObject(b.data(), &r);
-    const Field<O>& f = GetParam();
-    EXPECT_EQ(at(b, f.offset, f.size), stored(f.value, f.size));
-    EXPECT_EQ(f.get(r), f.value);
+    expectField(b, r, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bms, ObjectFields, ::testing::ValuesIn(kObjectFields),

@@ -1,6 +1,7 @@
 #include "world/objects/tests/world_fixture.h"
 
 #include "foundation/math/fixmath.h"
+#include "foundation/text/errlog.h"
 #include "tools/datakit/bms_writer.h"
 #include "tools/datakit/strtab.h"
 
@@ -30,6 +31,11 @@ struct Bms : World {
         return bms_LoadBytes(b.data(), static_cast<uint32_t>(b.size()), "test.bms");
     }
     dcb* pool(int32_t p, int32_t i) { return &dcb_Pools.pool[p][i]; }
+    std::string logText()
+    {
+        std::vector<uint8_t> bytes = dir.read("_errlog.txt");
+        return std::string(bytes.begin(), bytes.end());
+    }
 };
 
 TEST_F(Bms, lists_become_objects_in_their_pools)
@@ -238,7 +244,16 @@ TEST_F(Bms, bad_group_and_path_numbers_are_dropped)
     good.path = 2;
     good.pathPoint = 1;
     m.organics = {r, good};
+    m.markers = {record(6013)};
+    m.paths.resize(3);
+    m.paths[2].markers = {0, 700};
+    errlog_Enable(1);
     ASSERT_EQ(load(m), 1);
+    errlog_Enable(0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("group 70 skipped"), std::string::npos) << log;
+    EXPECT_NE(log.find("path -3 point 5 skipped"), std::string::npos) << log;
+    EXPECT_NE(log.find("path 2 skipped"), std::string::npos) << log;
     EXPECT_EQ(pool(0, 0)->group, 0);
     EXPECT_EQ(pool(0, 0)->aidata->followPath, 0u);
     EXPECT_EQ(pool(0, 1)->group, 9);

@@ -1,15 +1,18 @@
 #include "world/objects/tests/world_fixture.h"
 
 #include "tools/datakit/bms_writer.h"
+#include "world/rounds/round.h"
 
 using namespace worldtest;
 
 namespace {
 
 int g_hits = 0;
+// A hit by the mission: no damage and no shooter in the last-hit record.
 void countHit(dcb* o, int32_t event, int32_t)
 {
-    if (event == OBJEV_HIT && o->hp == 0)
+    const LastHit* hit = round_GetLastHit();
+    if (event == OBJEV_HIT && o->hp == 0 && hit->damage == 0 && hit->shooter == nullptr)
         ++g_hits;
 }
 
@@ -94,6 +97,8 @@ TEST_F(Groups, a_killed_group_has_no_living_members)
     a->event = countHit;
     member(2000, 8);
     g_hits = 0;
+    round_GetLastHit()->damage = 40;
+    round_GetLastHit()->shooter = a;
     dcb_KillGroup(7);
     EXPECT_EQ(g_hits, 2);
     group_CountLiving();

@@ -17,6 +17,13 @@ using namespace worldtest;
 
 namespace {
 
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return s;
+}
+
 // Reads one block of lines into a fresh table and gives its record.
 struct Block : World {
     ItemDef* read(const std::vector<std::string>& lines)
@@ -100,7 +107,10 @@ const KeywordCase kKeywordCases[] = {
      }},
     {"type_words", {"type foliage"}, [](const ItemDef* d) { EXPECT_EQ(d->type, ITEM_DECORATION); }},
     {"unknown_type_leaves_it", {"type spaceship"}, [](const ItemDef* d) { EXPECT_EQ(d->type, 0u); }},
-    {"foliage_debris_kind", {"foliagedebris palmdeb"}, [](const ItemDef* d) { EXPECT_EQ(d->foliageDebris, 2u); }},
+    {"foliage_debris_kind", {"foliagedebris palmdeb"},
+     [](const ItemDef* d) { EXPECT_STREQ(items_FoliageDebrisEffect(d), "Effect_pover_palm"); }},
+    {"foliage_debris_last_kind", {"foliagedebris MRSHDEB"},
+     [](const ItemDef* d) { EXPECT_STREQ(items_FoliageDebrisEffect(d), "Effect_pover_mrsh"); }},
     {"addeweap_hardpoint_and_id", {"addeweap HP_GUN 102600", "addeweap HP_TWO 102601"},
      [](const ItemDef* d) {
          EXPECT_STREQ(d->eweapPoint[0], "HP_GUN");
@@ -211,7 +221,7 @@ const KeywordCase kKeywordCases[] = {
                                          "min_engagement_dist 1", "fire_timer 2", "hp 9"},
      [](const ItemDef* d) { EXPECT_EQ(d->hp, 9); }},
     {"foliage_debris_unknown_kind_stores_nothing", {"foliagedebris oakdeb"},
-     [](const ItemDef* d) { EXPECT_EQ(d->foliageDebris, 0u); }},
+     [](const ItemDef* d) { EXPECT_EQ(items_FoliageDebrisEffect(d), nullptr); }},
     {"keywords_in_any_case", {"HP 12", "Type Vehicle", "ATTRIB: good"},
      [](const ItemDef* d) {
          EXPECT_EQ(d->hp, 12);
@@ -233,6 +243,41 @@ const KeywordCase kKeywordCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Items, Keywords, ::testing::ValuesIn(kKeywordCases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+struct AttribCase {
+    const char* word;
+    uint32_t bit;
+};
+
+class AttribWords : public Block, public ::testing::WithParamInterface<AttribCase> {};
+
+TEST_P(AttribWords, set_their_bit_in_any_case)
+{
+    for (const std::string& word : {std::string(GetParam().word), upper(GetParam().word)}) {
+        const ItemDef* d = read({"attrib: " + word});
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->attrib, GetParam().bit) << word;
+    }
+}
+
+const AttribCase kAttribCases[] = {
+    {"Good", 0x1},           {"Evil", 0x2},           {"Aidata", 0x4},        {"fo", 0x8},
+    {"Movecb", 0x10},        {"Powerup", 0x20},       {"Flesh", 0x40},        {"NoAK", 0x80},
+    {"NoTool", 0x100},       {"Snap", 0x200},         {"PFoil", 0x400},       {"Train", 0x800},
+    {"S&D", 0x1000},         {"NoCTool", 0x2000},     {"4Team", 0x4000},      {"EWeap", 0x8000},
+    {"PlayerControl", 0x10000}, {"Door", 0x20000},    {"NoTarget", 0x40000},  {"Landable", 0x80000},
+    {"Reflect", 0x100000},   {"Missile", 0x200000},   {"NoShadow", 0x400000}, {"Tire", 0x800000},
+    {"Easy", 0x1000000},     {"Armory", 0x2000000},   {"LeaveCorpse", 0x4000000},
+    {"NoDismember", 0x8000000}, {"SpawnPoint", 0x10000000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Items, AttribWords, ::testing::ValuesIn(kAttribCases), [](const auto& info) {
+    std::string name = info.param.word;
+    for (char& c : name)
+        if (c == '&')
+            c = '_';
+    return name;
+});
 
 // Every text keyword: the second word, cut to the field and terminated.
 struct TextKeywordCase {

@@ -5,6 +5,7 @@
 #include "tools/datakit/bms_writer.h"
 
 #include <map>
+#include <string>
 
 using namespace worldtest;
 
@@ -319,6 +320,81 @@ TEST_F(Touch, nothing_happens_off_the_host_or_without_the_state_bits)
     p->bytes8[6] = 0x10;
     obj_HandleTouch(p, thing);
     EXPECT_EQ(p->carried, thing);
+}
+
+// The flag-game table row by row: what the person carries after the touch.
+struct TouchCase {
+    const char* what;
+    uint8_t team;
+    int32_t gameType;
+    bool netPlayer;
+    int32_t carrying; // item id, 0 = nothing
+    int32_t touched;
+    int32_t carriesAfter;
+};
+
+class TouchTable : public Touch, public ::testing::WithParamInterface<TouchCase> {};
+
+TEST_P(TouchTable, decides_pick_up_and_capture)
+{
+    const TouchCase& c = GetParam();
+    net_GameType = c.gameType;
+    dcb* p = runner(c.team);
+    if (!c.netPlayer)
+        p->flags &= ~DCB_NETPLAYER;
+    if (c.carrying)
+        p->carried = flag(c.carrying);
+    dcb* t = flag(c.touched);
+    obj_HandleTouch(p, t);
+    EXPECT_EQ(p->carried ? p->carried->itemDef->id : 0, c.carriesAfter);
+}
+
+const TouchCase kTouchCases[] = {
+    {"team_2_flag_taken_by_team_1", 1, 0, true, 0, 4093, 4093},
+    {"own_flag_is_not_taken", 2, 0, true, 0, 4093, 0},
+    {"a_flag_is_not_taken_by_a_full_hand", 1, 0, true, 4130, 4093, 4130},
+    {"team_1_flag_taken_by_team_3", 3, 0, true, 0, 4091, 4091},
+    {"neutral_flag_taken", 3, 0, true, 0, 4095, 4095},
+    {"neutral_flag_needs_a_network_player", 3, 0, false, 0, 4095, 0},
+    {"base_1_captures_team_2_flag", 1, 0, true, 4093, 4098, 0},
+    {"base_1_captures_the_neutral_flag", 1, 0, true, 4095, 4098, 0},
+    {"base_1_keeps_its_own_flag_carried", 1, 0, true, 4091, 4098, 4091},
+    {"base_1_is_not_team_2s", 2, 0, true, 4095, 4098, 4095},
+    {"base_1_takes_any_team_in_game_type_9", 2, 9, true, 4095, 4098, 0},
+    {"base_2_captures_team_1_flag", 2, 0, true, 4091, 4100, 0},
+    {"base_2_captures_the_neutral_flag", 2, 0, true, 4095, 4100, 0},
+    {"base_2_is_not_team_1s", 1, 0, true, 4091, 4100, 4091},
+    {"base_2_ignores_game_type_9", 1, 9, true, 4091, 4100, 4091},
+    {"base_4_captures_the_neutral_flag", 4, 0, true, 4095, 4102, 0},
+    {"base_4_keeps_a_team_flag_carried", 4, 0, true, 4091, 4102, 4091},
+    {"base_3_captures_the_neutral_flag", 3, 0, true, 4095, 4103, 0},
+    {"base_3_is_not_team_4s", 4, 0, true, 4095, 4103, 4095},
+    {"a_base_needs_a_network_player", 1, 0, false, 4093, 4098, 4093},
+    {"carriable_item_taken", 1, 0, true, 0, 4130, 4130},
+    {"carriable_item_needs_an_empty_hand", 1, 0, true, 4095, 4130, 4095},
+    {"other_ids_do_nothing", 1, 0, true, 0, 2000, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Touch, TouchTable, ::testing::ValuesIn(kTouchCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Touch, a_base_drops_a_carried_object_whose_item_is_gone)
+{
+    dcb* p = runner(1);
+    dcb* base = make(4098);
+    dcb* gone = make(4130);
+    p->carried = gone;
+    dcb_Free(gone);
+    obj_HandleTouch(p, base);
+    EXPECT_EQ(p->carried, nullptr);
+}
+
+TEST_F(Touch, a_dead_person_touches_nothing)
+{
+    dcb* p = runner(1);
+    p->flags |= DCB_DEAD;
+    obj_HandleTouch(p, make(4130));
+    EXPECT_EQ(p->carried, nullptr);
 }
 
 TEST_F(World, the_sample_mission_loads_and_runs_thousands_of_updates)

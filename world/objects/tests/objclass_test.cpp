@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -91,3 +92,62 @@ TEST(FunctionTables, vehicle_table_is_searched_first)
 }
 
 } // namespace
+
+namespace {
+
+// The tags and names of the tables, vehicle tables first.
+const char* const kClassTags[] = {
+    "tlvk", "CHel", "tgrp", "rokt", "stng", "hlfr", "arty", "cveh", "cbot", "cpln", "ctrn", "aflr", "gflr",
+    "null", "bld2", "cran", "loco", "org0", "org1", "plyr", "brrl", "clay", "cly2", "schg", "ibom", "smok", "envs",
+    "ewep", "slgt", "tree", "ele0", "sgul", "prnh", "gnrc", "gnrl", "gnl2", "bldg", "peng", "flag", "door", "towr",
+    "target", "nade"};
+const char* const kFunctionNames[] = {
+    "tlvk", "CHel", "rokt", "stng", "hlfr", "arty", "cveh", "cbot", "cbbt", "cjbt", "cpln", "ctrn", "aflr", "gflr",
+    "chld", "null", "envs", "ewep", "carg", "loco", "slgt", "ele0", "sgul", "prnh", "para", "peng", "door", "towr",
+    "genx", "org0", "org1", "org2", "upfx", "nade"};
+
+std::string upper(const char* s)
+{
+    std::string u(s);
+    for (char& c : u)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return u;
+}
+
+} // namespace
+
+TEST(ClassTables, every_tag_of_the_tables_finds_its_own_row_in_any_case)
+{
+    for (const char* tag : kClassTags) {
+        const ObjClass* row = objclass_Find(tag);
+        EXPECT_EQ(upper(std::string(row->tag, strnlen(row->tag, 8)).c_str()), upper(tag)) << tag;
+        EXPECT_EQ(objclass_Find(upper(tag).c_str()), row) << tag;
+    }
+    for (const char* name : kFunctionNames) {
+        const ItemFunc* row = itemfunc_Find(name);
+        EXPECT_EQ(upper(std::string(row->name, strnlen(row->name, 8)).c_str()), upper(name)) << name;
+        EXPECT_EQ(itemfunc_Find(upper(name).c_str()), row) << name;
+    }
+}
+
+TEST(ClassTables, rows_of_one_kind_share_their_functions)
+{
+    EXPECT_EQ(objclass_Find("rokt")->init, objclass_Find("hlfr")->init);
+    for (const char* tag : {"stng", "hlfr", "arty"}) {
+        EXPECT_EQ(objclass_Find(tag)->event, objclass_Find("rokt")->event) << tag;
+        EXPECT_EQ(objclass_Find(tag)->netState, objclass_Find("rokt")->netState) << tag;
+    }
+    for (const char* tag : {"org1", "ewep", "ele0", "flag"})
+        EXPECT_EQ(objclass_Find(tag)->netState, objclass_Find("org0")->netState) << tag;
+    EXPECT_EQ(objclass_Find("ewep")->target, (&null_Proc<dcb*, int32_t, Placement*, dcb**>));
+    EXPECT_EQ(objclass_Find("aflr")->event, (&null_Proc<dcb*, int32_t, int32_t>));
+}
+
+TEST(FunctionTables, no_row_has_a_tick_but_the_helicopter)
+{
+    for (const char* name : kFunctionNames) {
+        if (std::string(name) != "tlvk") {
+            EXPECT_EQ(itemfunc_Find(name)->tick, nullptr) << name;
+        }
+    }
+}

@@ -3,8 +3,9 @@
 // read from an "items.def" that datakit writes into a temporary folder.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
-#include "foundation/text/config.h"
+#include "mission/session/game.h"
 #include "net/netgame.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/bms.h"
 #include "world/objects/dcb.h"
@@ -15,42 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace worldtest {
-
-// A temporary folder that is the working folder while it lives.
-struct TempDir {
-    std::filesystem::path path, previous;
-    TempDir()
-    {
-        static std::atomic<int> n{0};
-        path = std::filesystem::temp_directory_path() /
-               ("world_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        std::filesystem::create_directories(path);
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(path);
-    }
-    ~TempDir()
-    {
-        std::filesystem::current_path(previous);
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const
-    {
-        FILE* f = std::fopen((path / name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-};
 
 // Item types the tests use, by id (index in the table = position + 1).
 inline std::vector<DkItem> testItems()
@@ -73,6 +42,10 @@ inline std::vector<DkItem> testItems()
         {"EFFECT", {"id 108000", "type effect"}},
         {"EASYSIG", {"id 102700", "type vehicle", "attrib: Easy", "heatsig 40", "radarsig 21"}},
         {"FOURTEAM", {"id 102800", "type vehicle", "attrib: 4Team"}},
+        {"FLAGN", {"id 104095", "type object", "attrib: Movecb", "ai_function flag"}},
+        {"BASE2", {"id 104100", "type object", "attrib: Movecb"}},
+        {"BASE4", {"id 104102", "type object", "attrib: Movecb"}},
+        {"BASE3", {"id 104103", "type object", "attrib: Movecb"}},
     };
 }
 
@@ -126,7 +99,7 @@ protected:
         dcb t = templ(id, x, y, z);
         return dcb_Alloc(&t);
     }
-    TempDir dir;
+    TempDir dir{"world"};
 };
 
 } // namespace worldtest
