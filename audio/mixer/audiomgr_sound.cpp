@@ -200,6 +200,8 @@ int32_t audio_IsSound(const void* p) { return p && !std::memcmp(p, "AUD1", 4) ? 
 
 uint32_t audio_RateStep(uint32_t rate) { return uint32_t(((uint64_t(rate) << 29) + 22050) / 44100); }
 
+int32_t audio_AdpcmStepSize(int32_t index) { return kAdpcmSteps[index < 0 ? 0 : index > 88 ? 88 : index]; }
+
 int16_t audio_AdpcmStep(AdpcmState* st, uint32_t nibble)
 {
     int32_t step = kAdpcmSteps[st->index];

@@ -80,3 +80,5 @@ struct AdpcmState {
 };
 // One nibble in, one sample out.
 int16_t audio_AdpcmStep(AdpcmState* st, uint32_t nibble);
+// Quantiser step size at step index 0..88 (what an encoder compares against).
+int32_t audio_AdpcmStepSize(int32_t index);

@@ -3,6 +3,7 @@
 #include "audio/mixer/audiomgr_fatal.h"
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "foundation/text/def.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,17 +74,6 @@ int32_t nextDataLine(Reader& r)
     }
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int32_t badNumber(Reader& r)
 {
     char c = r.cur();
@@ -108,14 +98,14 @@ int32_t readValue(Reader& r, int64_t* out)
     if (r.cur() < '0' || r.cur() > '9')
         return badNumber(r);
     uint32_t start = r.pos, digits = 0;
-    while (digits < 10 && !r.atEnd() && hexDigit(r.cur()) >= 0) {
+    while (digits < 10 && !r.atEnd() && str_HexDigit(r.cur()) >= 0) {
         ++r.pos;
         ++digits;
     }
     int64_t v = 0;
     if (!r.atEnd() && (r.cur() == 'H' || r.cur() == 'h')) {
         for (uint32_t i = start; i < r.pos; ++i)
-            v = v * 16 + hexDigit(r.text[i]);
+            v = v * 16 + str_HexDigit(r.text[i]);
         ++r.pos;
     } else {
         for (uint32_t i = start; i < r.pos; ++i) {

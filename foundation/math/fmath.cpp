@@ -14,17 +14,6 @@ D3DMATRIX g_multiply, g_inverse, g_reflect, g_direction;
 inline float& E(D3DMATRIX* m, int i) { return m->m[i >> 2][i & 3]; }
 inline float E(const D3DMATRIX* m, int i) { return m->m[i >> 2][i & 3]; }
 
-// Truncation toward zero; values past the 32-bit range saturate instead of being undefined.
-inline int32_t trunc32(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
 
 inline float negF(int32_t v) { return static_cast<float>(-static_cast<int64_t>(v)); }
 
@@ -90,18 +79,18 @@ void math_GameToD3DMatrix(D3DMATRIX* out, const GameMatrix* g)
 void math_D3DToGameMatrix(GameMatrix* out, const D3DMATRIX* d)
 {
     GameMatrix g{};
-    g.m[0][0] = trunc32(E(d, 10) * 4194304.0f);
-    g.m[0][1] = trunc32(E(d, 2) * -4194304.0f);
-    g.m[0][2] = trunc32(E(d, 6) * 4194304.0f);
-    g.m[0][3] = trunc32(E(d, 14) * 65536.0f);
-    g.m[1][0] = trunc32(E(d, 8) * -4194304.0f);
-    g.m[1][1] = trunc32(E(d, 0) * 4194304.0f);
-    g.m[1][2] = trunc32(E(d, 4) * -4194304.0f);
-    g.m[1][3] = trunc32(E(d, 12) * -65536.0f);
-    g.m[2][0] = trunc32(E(d, 9) * 4194304.0f);
-    g.m[2][1] = trunc32(E(d, 1) * -4194304.0f);
-    g.m[2][2] = trunc32(E(d, 5) * 4194304.0f);
-    g.m[2][3] = trunc32(E(d, 13) * 65536.0f);
+    g.m[0][0] = math_TruncToInt32(E(d, 10) * 4194304.0f);
+    g.m[0][1] = math_TruncToInt32(E(d, 2) * -4194304.0f);
+    g.m[0][2] = math_TruncToInt32(E(d, 6) * 4194304.0f);
+    g.m[0][3] = math_TruncToInt32(E(d, 14) * 65536.0f);
+    g.m[1][0] = math_TruncToInt32(E(d, 8) * -4194304.0f);
+    g.m[1][1] = math_TruncToInt32(E(d, 0) * 4194304.0f);
+    g.m[1][2] = math_TruncToInt32(E(d, 4) * -4194304.0f);
+    g.m[1][3] = math_TruncToInt32(E(d, 12) * -65536.0f);
+    g.m[2][0] = math_TruncToInt32(E(d, 9) * 4194304.0f);
+    g.m[2][1] = math_TruncToInt32(E(d, 1) * -4194304.0f);
+    g.m[2][2] = math_TruncToInt32(E(d, 5) * 4194304.0f);
+    g.m[2][3] = math_TruncToInt32(E(d, 13) * 65536.0f);
     *out = g;
 }
 
@@ -116,9 +105,9 @@ void math_GameToD3DVector(float out[3], const GameVector* v)
 void math_D3DToGameVector(GameVector* out, const float in[3])
 {
     const float X = in[0], Y = in[1], Z = in[2];
-    out->x = trunc32(Z * 65536.0f);
-    out->y = trunc32(X * -65536.0f);
-    out->z = trunc32(Y * 65536.0f);
+    out->x = math_TruncToInt32(Z * 65536.0f);
+    out->y = math_TruncToInt32(X * -65536.0f);
+    out->z = math_TruncToInt32(Y * 65536.0f);
 }
 
 void math_MatrixIdentityF(D3DMATRIX* out) { identity(out); }
@@ -286,7 +275,7 @@ void math_TransformGameVectorF(const D3DMATRIX* m, const GameVector* in, GameVec
     const float v[3] = {static_cast<float>(in->x), static_cast<float>(in->y), static_cast<float>(in->z)};
     int32_t r[3];
     for (int j = 0; j < 3; ++j)
-        r[j] = trunc32(v[0] * m->m[0][j] + v[1] * m->m[1][j] + v[2] * m->m[2][j] + 65536.0f * m->m[3][j]);
+        r[j] = math_TruncToInt32(v[0] * m->m[0][j] + v[1] * m->m[1][j] + v[2] * m->m[2][j] + 65536.0f * m->m[3][j]);
     out->x = r[0];
     out->y = r[1];
     out->z = r[2];
@@ -492,4 +481,15 @@ void math_Matrix3ToMatrix4F(const float a[9], D3DMATRIX* out)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             out->m[j][i] = a[i * 3 + j];
+}
+
+int32_t math_TruncToInt32(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
 }

@@ -12,6 +12,10 @@ struct Quaternion {
     float x, y, z, w;
 };
 
+// Truncation toward zero as the C runtime does it, with values past the 32-bit
+// range saturated (NaN gives 0) instead of undefined.
+int32_t math_TruncToInt32(double v);
+
 void math_GameToD3DMatrix(D3DMATRIX* out, const GameMatrix* g);
 // Fourth row of the game matrix becomes zero; products truncate toward zero.
 void math_D3DToGameMatrix(GameMatrix* out, const D3DMATRIX* d);

@@ -249,5 +249,4 @@ const StateHistoryEntry* state_GetHistoryEntry(uint32_t index)
 }
 
 uint32_t state_GetSmoothedFrameTime() { return g_smoothed; }
-uint32_t state_GetRemainingTime() { return g_remaining; }
 uint32_t state_GetTickCounter() { return g_tickCounter; }

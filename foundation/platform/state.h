@@ -64,5 +64,4 @@ void state_ScaleFrameTime(float factor);
 uint32_t state_GetHistoryIndex();
 const StateHistoryEntry* state_GetHistoryEntry(uint32_t index);  // null past 49
 uint32_t state_GetSmoothedFrameTime();
-uint32_t state_GetRemainingTime();
 uint32_t state_GetTickCounter();

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 void sys_SetDumpFileName(const char* name) { sys_Block.dumpFileName = name; }
-const char* sys_GetDumpFileName() { return sys_Block.dumpFileName; }
 
 // Least dump until the register and stack dump exists: the signal and address.
 void sys_DumpException(const PlatCrashInfo* info, const char* fileName)

@@ -4,6 +4,5 @@
 
 // The name the crash filter writes the dump to (the text is kept, not copied).
 void sys_SetDumpFileName(const char* name);
-const char* sys_GetDumpFileName();
 // Writes the dump of a fault to the file.
 void sys_DumpException(const PlatCrashInfo* info, const char* fileName);

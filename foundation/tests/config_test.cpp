@@ -1,5 +1,5 @@
 #include "foundation/text/config.h"
-#include "foundation/tests/case_name.h"
+#include "testsupport/case_name.h"
 #include "platform/userdata.h"
 
 #include <gtest/gtest.h>

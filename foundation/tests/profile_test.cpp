@@ -1,5 +1,5 @@
 #include "foundation/text/profile.h"
-#include "foundation/tests/case_name.h"
+#include "testsupport/case_name.h"
 
 #include "foundation/files/file.h"
 #include "foundation/text/config.h"

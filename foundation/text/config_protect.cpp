@@ -3,6 +3,7 @@
 // value made under another key is recognised instead of read as garbage.
 //   protected form: "pw1:" hex(nonce[12] | cipher(zero[8] | text))
 #include "foundation/text/config.h"
+#include "foundation/text/def.h"
 
 #include "platform/userdata.h"
 
@@ -80,17 +81,6 @@ void chacha_Xor(const uint8_t key[32], const uint8_t nonce[12], uint8_t* data, u
     std::memset(block, 0, sizeof block);
 }
 
-int hexVal(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void emptyOut(char* out, uint32_t outSize)
 {
     if (out && outSize)
@@ -152,7 +142,7 @@ int32_t config_UnprotectText(const char* value, char* out, uint32_t outSize)
     uint8_t buf[NONCE_LEN + CHECK_LEN + MAX_TEXT];
     const uint32_t raw = static_cast<uint32_t>(hexLen / 2);
     for (uint32_t i = 0; i < raw; ++i) {
-        int hi = hexVal(hex[2 * i]), lo = hexVal(hex[2 * i + 1]);
+        int hi = str_HexDigit(hex[2 * i]), lo = str_HexDigit(hex[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return 0;
         buf[i] = static_cast<uint8_t>(hi << 4 | lo);

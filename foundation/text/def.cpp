@@ -178,6 +178,17 @@ void str_SetExtension(char* name, const char* ext)
     std::strcpy(name + n + 1, ext);
 }
 
+int str_HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 int str_CompareNoCase(const char* a, const char* b)
 {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };

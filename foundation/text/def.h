@@ -47,3 +47,5 @@ void str_SetExtension(char* name, const char* ext);
 int str_CompareNoCase(const char* a, const char* b);
 // Copies at most size-1 characters and always terminates (size 0: nothing).
 void str_CopyCut(char* dst, const char* src, uint32_t size);
+// Value of one hexadecimal digit in either case, or -1.
+int str_HexDigit(char c);

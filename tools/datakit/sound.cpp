@@ -41,14 +41,6 @@ void header(std::vector<uint8_t>& b, const char* magic, uint32_t count, uint32_t
     b.push_back(width);
 }
 
-const int16_t kSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-
 // One nibble for the sample; the state follows the game's own decoder.
 uint32_t encodeNibble(AdpcmState* st, int16_t s)
 {
@@ -58,7 +50,7 @@ uint32_t encodeNibble(AdpcmState* st, int16_t s)
         nib = 8;
         diff = -diff;
     }
-    int32_t step = kSteps[st->index];
+    int32_t step = audio_AdpcmStepSize(st->index);
     if (diff >= step) {
         nib |= 4;
         diff -= step;

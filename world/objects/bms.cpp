@@ -740,4 +740,3 @@ int32_t bms_AllocLink()
 }
 
 void bms_MarkLink(uint8_t link) { g_linkMap[link / 8] |= static_cast<uint8_t>(1u << (link % 8)); }
-

@@ -1,6 +1,7 @@
 #include "world/objects/items.h"
 
 #include "foundation/files/file.h"
+#include "foundation/math/fmath.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/msgbox.h"
 #include "foundation/text/def.h"
@@ -30,17 +31,6 @@ const char* g_file = "";  // file being read, for error lines
 int32_t g_current = -1;   // record being filled; -1 = none
 bool g_inBlock = false;
 
-// Conversions as the C library does them, kept inside 32 bits.
-int32_t toInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
 
 int32_t num(const char* s)
 {
@@ -54,7 +44,7 @@ int32_t num(const char* s)
 
 double fnum(const char* s) { return std::strtod(s ? s : "", nullptr); }
 
-int32_t seconds(const char* s) { return toInt(fnum(s) * 62.0); }
+int32_t seconds(const char* s) { return math_TruncToInt32(fnum(s) * 62.0); }
 
 // Wraps like an unsigned 32-bit store of a large value.
 uint32_t toAngle(double v)
@@ -214,7 +204,7 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
         d->attrib |= ATTR_POWERUP;
     } else if (is("basetime")) putWord(d->kind, 0, static_cast<uint32_t>(seconds(v)));
     else if (is("addtime")) putWord(d->kind, 1, static_cast<uint32_t>(seconds(v)));
-    else if (is("scale")) d->scale = toInt(fnum(v) * 65536.0);
+    else if (is("scale")) d->scale = math_TruncToInt32(fnum(v) * 65536.0);
     else if (is("num_doors")) {
         d->kind[0] = static_cast<uint8_t>(clampDoor(num(v)));
         d->attrib |= ATTR_DOOR;
@@ -226,7 +216,7 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
     else if (is("open_rate")) {
         // No opening time means the door opens at once, in one update.
         double updates = fnum(v) * 62.0;
-        putWord(d->kind, 3, static_cast<uint32_t>(updates == 0.0 ? 65536 : toInt(65536.0 / updates)));
+        putWord(d->kind, 3, static_cast<uint32_t>(updates == 0.0 ? 65536 : math_TruncToInt32(65536.0 / updates)));
     } else if (is("max_angle")) putWord(d->kind, 4, toAngle(fnum(v) / 360.0 * 4294967295.0));
     else if (is("phrase_set")) putWord(d->kind, 0, static_cast<uint32_t>(num(v)));
     else if (is("clipsize")) putWord(d->kind, 2, static_cast<uint32_t>(num(v)));
@@ -331,13 +321,15 @@ int32_t item_KindWord(const ItemDef* d, int32_t n)
     return n >= 0 && n < 5 ? static_cast<int32_t>(getWord(d->kind, n)) : 0;
 }
 
-void items_ResetParser()
+// Parser state between files.
+static void items_ResetParser()
 {
     g_current = -1;
     g_inBlock = false;
 }
 
-int32_t items_ParseLine(DefTokens* tokens, int32_t line)
+// The line handler of the definition-file reader.
+static int32_t items_ParseLine(DefTokens* tokens, int32_t line)
 {
     if (!tokens || tokens->count == 0)
         return 0;

@@ -187,10 +187,6 @@ int32_t items_BindObject(dcb* object);
 const char* items_FoliageDebrisEffect(const ItemDef* item);
 // The next door entry, -1 when all are handed out.
 int32_t items_AllocDoorSlot();
-// The parser's line handler (tests and the fuzzer read texts through it).
-int32_t items_ParseLine(struct DefTokens* tokens, int32_t line);
-// Resets the parser state between files.
-void items_ResetParser();
 // Fills the program's graphics-layer table (version 3).
 void items_InitGhwTable();
 // Frees the table (shutdown, tests).

@@ -1,5 +1,5 @@
 #include "foundation/math/fixmath.h"
-#include "foundation/tests/case_name.h"
+#include "testsupport/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,6 @@
 #include <string>
 
 namespace {
-
-// Test name of a table row: its index and a formatted text of the row.
-template <class... Args>
-std::string caseText(size_t index, const char* format, Args... args)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, args...);
-    return test_CaseName(index, text);
-}
 
 struct TableInit {
     TableInit() { math_InitSinTable(); }
@@ -109,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SinCosCase{0x12345678, true, 1816527, 3780531}, SinCosCase{0xFFE00000, true, 0, ONE22},
                       SinCosCase{0xFFDFFFFF, true, -25735, 4194225}),
                          [](const ::testing::TestParamInfo<SinCosCase>& i) {
-                             return caseText(i.index, "%s_%08x", i.param.fast ? "fast" : "interpolated", i.param.angle);
+                             return test_CaseText(i.index, "%s_%08x", i.param.fast ? "fast" : "interpolated", i.param.angle);
                          });
 
 struct LengthCase {
@@ -131,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ApproxLengths,
                                            LengthCase{0, 0, 0, 0}, LengthCase{3, 2, 1, 3},
                                            LengthCase{100000, 50000, 20000, 122187}),
                          [](const ::testing::TestParamInfo<LengthCase>& i) {
-                             return caseText(i.index, "%d_%d_%d", i.param.a, i.param.b, i.param.c);
+                             return test_CaseText(i.index, "%d_%d_%d", i.param.a, i.param.b, i.param.c);
                          });
 
 TEST(ApproxDistance, uses_absolute_component_differences)
@@ -163,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Normalize,
                                            NormCase{{0, -65536, 0}, {0, -65408, 0}},
                                            NormCase{{0, 0, 65536 * 2}, {0, 0, 65472}}),
                          [](const ::testing::TestParamInfo<NormCase>& i) {
-                             return caseText(i.index, "%d_%d_%d", i.param.in.x, i.param.in.y, i.param.in.z);
+                             return test_CaseText(i.index, "%d_%d_%d", i.param.in.x, i.param.in.y, i.param.in.z);
                          });
 
 TEST(CrossFixed, x_cross_y_is_z)
@@ -318,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, PlacementAngles,
                                            std::array<BinAngle, 3>{0xC0000000, 0x10000000, 0x70000000},
                                            std::array<BinAngle, 3>{0x12345678, 0xF0000000, 0x87654321}),
                          [](const ::testing::TestParamInfo<std::array<BinAngle, 3>>& i) {
-                             return caseText(i.index, "%08x_%08x_%08x", i.param[0], i.param[1], i.param[2]);
+                             return test_CaseText(i.index, "%08x_%08x_%08x", i.param[0], i.param[1], i.param[2]);
                          });
 
 TEST(Matrix, multiply_may_write_over_its_input_and_keeps_row_three)
@@ -516,5 +507,5 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomStreams,
                                            StreamCase{0x1A10101A, {3752, 16128, 15381, 21181, 53626}},
                                            StreamCase{0x10101010, {2312, 38148, 23242, 64142, 56805}}),
                          [](const ::testing::TestParamInfo<StreamCase>& i) {
-                             return caseText(i.index, "seed_%08x", i.param.seed);
+                             return test_CaseText(i.index, "seed_%08x", i.param.seed);
                          });

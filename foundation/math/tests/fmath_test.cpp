@@ -1,5 +1,5 @@
 #include "foundation/math/fmath.h"
-#include "foundation/tests/case_name.h"
+#include "testsupport/case_name.h"
 #include "foundation/math/fixmath.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// Test name of a table row: its index and a formatted text of the row.
-template <class... Args>
-std::string caseText(size_t index, const char* format, Args... args)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, args...);
-    return test_CaseName(index, text);
-}
 
 struct TableInit {
     TableInit() { math_InitSinTable(); }
@@ -66,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Vectors, AxisExchange,
                                            ExchangeCase{{0, 0, 65536}, {0, 1, 0}},
                                            ExchangeCase{{-32768, 98304, 16384}, {-1.5f, 0.25f, -0.5f}}),
                          [](const ::testing::TestParamInfo<ExchangeCase>& i) {
-                             return caseText(i.index, "%d_%d_%d", i.param.game.x, i.param.game.y, i.param.game.z);
+                             return test_CaseText(i.index, "%d_%d_%d", i.param.game.x, i.param.game.y, i.param.game.z);
                          });
 
 TEST(GameToD3D, identity_maps_to_float_identity)
@@ -153,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Placements, PlacementF,
                                            Placement{{-65536 * 7, 0, 65536 * 9}, {0x11111111, 0x0A000000, 0x33333333}},
                                            Placement{{0, 0, 0}, {0xF0000000, 0xF8000000, 0x80000000}}),
                          [](const ::testing::TestParamInfo<Placement>& i) {
-                             return caseText(i.index, "%08x_%08x_%08x", i.param.ang[0], i.param.ang[1], i.param.ang[2]);
+                             return test_CaseText(i.index, "%08x_%08x_%08x", i.param.ang[0], i.param.ang[1], i.param.ang[2]);
                          });
 
 TEST(PlacementF, zero_angles_give_pure_translation_by_exchanged_position)
@@ -240,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Quats, QuatBranches,
                                            Quaternion{0.1f, 0.9f, 0.3f, 0.05f}, Quaternion{0.1f, 0.3f, 0.9f, 0.05f},
                                            Quaternion{0.5f, 0.1f, 0.85f, 0.05f}, Quaternion{0, 0, 1, 0}),
                          [](const ::testing::TestParamInfo<Quaternion>& i) {
-                             return caseText(i.index, "%.2f_%.2f_%.2f_%.2f", i.param.x, i.param.y, i.param.z, i.param.w);
+                             return test_CaseText(i.index, "%.2f_%.2f_%.2f_%.2f", i.param.x, i.param.y, i.param.z, i.param.w);
                          });
 
 TEST(QuatSlerp, ends_return_the_inputs_and_near_inputs_blend_linearly)
@@ -285,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
                          ::testing::Values(EulerCase{0, 0, 0}, EulerCase{10, 20, 30}, EulerCase{-45, 60, 170},
                                            EulerCase{-170, -80, -5}, EulerCase{135, 89, -120}),
                          [](const ::testing::TestParamInfo<EulerCase>& i) {
-                             return caseText(i.index, "%g_%g_%g", i.param.first, i.param.second, i.param.third);
+                             return test_CaseText(i.index, "%g_%g_%g", i.param.first, i.param.second, i.param.third);
                          });
 
 TEST(Euler, degrees_to_matrix_and_back_round_trip)

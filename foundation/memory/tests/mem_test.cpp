@@ -1,5 +1,5 @@
 #include "foundation/memory/mem.h"
-#include "foundation/tests/case_name.h"
+#include "testsupport/case_name.h"
 #include "foundation/platform/sysblock.h"
 #include "testsupport/tempdir.h"
 
@@ -14,15 +14,6 @@
 #include <string>
 
 namespace {
-
-// Test name of a table row: its index and a formatted text of the row.
-template <class... Args>
-std::string caseText(size_t index, const char* format, Args... args)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, args...);
-    return test_CaseName(index, text);
-}
 
 uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
@@ -226,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, BlockIds,
                          ::testing::Values(IdCase{0, true}, IdCase{0xB000, true}, IdCase{0xFFFFFF, true},
                                            IdCase{0x1000000, false}, IdCase{0xBAD00000, false}),
                          [](const ::testing::TestParamInfo<IdCase>& i) {
-                             return caseText(i.index, "id_%x", i.param.id);
+                             return test_CaseText(i.index, "id_%x", i.param.id);
                          });
 
 TEST(MainHeap, arenas_take_the_platform_record_sizes_and_aux_blocks_are_32_aligned)

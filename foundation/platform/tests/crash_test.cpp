@@ -91,6 +91,7 @@ TEST_F(CrashFilter, runs_once_even_when_it_faults_itself)
 
 TEST(Cursor, counter_is_shown_at_0_or_more_and_boxes_restore_it)
 {
+    cursor_Show();  // the counter is program-wide: earlier boxes may have left it anywhere
     cursor_Hide();
     int32_t hidden = plat_ShowCursor(true);
     plat_ShowCursor(false);

@@ -264,6 +264,23 @@ TEST_F(ProgramRun, sigterm_closes_the_game_which_shuts_down_and_exits_with_0)
     EXPECT_NE(readText("_errlog.txt").find("Total Memory Used: "), std::string::npos);
 }
 
+TEST_F(ProgramRun, failed_start_up_still_writes_the_configuration_and_restores_the_lock_keys)
+{
+    TempDir t("spine");
+    writeText("earlyerr.txt", kEarly);
+    writeArchive("demores.pff");
+    EXPECT_EXIT(
+        {
+            // Mesa then offers no OpenGL 3.3 core context: no usable 3D device.
+            setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+            signalOnceTheWindowIsUp(SIGINT, 5000);  // only if the device list did come up
+            int r = runMain({});
+            std::exit(lockKeysRestored() ? r : 101);
+        },
+        ::testing::ExitedWithCode(0), "The 3D hardware could not be initialized");
+    EXPECT_TRUE(fs::exists("swa.cfg"));
+}
+
 TEST_F(ProgramRun, archive_is_found_in_the_setup_folder_of_the_data_set_folder)
 {
     TempDir t("spine");
@@ -278,6 +295,16 @@ TEST_F(ProgramRun, archive_is_found_in_the_setup_folder_of_the_data_set_folder)
             std::exit(std::string(sys_DataSetFolder) == "ab" ? r : 102);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ProgramRun, data_set_folder_shorter_than_two_bytes_is_empty)
+{
+    TempDir t("spine");
+    writeText("earlyerr.txt", kEarly);
+    writeText("assets.cd", "a");
+    fs::create_directories("a/swaSETUP");
+    writeArchive("a/swaSETUP/demores.pff");
+    EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255), "no archive demores.pff");
 }
 
 // The value of a key line "name = value" of the configuration file text.

@@ -2,6 +2,7 @@
 // Readable names for table-driven tests: the row's index, then its text with
 // every character other than a letter or digit turned into "_".
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 inline std::string test_CaseName(size_t index, const char* text)
@@ -17,4 +18,13 @@ inline std::string test_CaseName(size_t index, const char* text)
         name += keep ? c : '_';
     }
     return name;
+}
+
+// The same from a printf-style text of the row.
+template <class... Args>
+std::string test_CaseText(size_t index, const char* format, Args... args)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, args...);
+    return test_CaseName(index, text);
 }
