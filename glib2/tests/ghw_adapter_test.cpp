@@ -332,6 +332,19 @@ TEST_F(GhwRecordedCard, a_voodoo_refuses_800x600_and_takes_640x480_and_an_unknow
     EXPECT_EQ(ghw_TestDisplayFormat(0, 800, 600, 32), GHW_ERR_UNLISTEDMODE);
 }
 
+TEST_F(GhwRecordedCard, an_antialiasing_type_the_card_lacks_gives_a_device_without_multisampling)
+{
+    g_ghwDevice.d3d->SetRecordedAdapter(&id, &caps, 2); // only type 2
+    ASSERT_EQ(Ghw.Init(nullptr, &window, 0, 640, 480, 1, 1, 32, 4), 0);
+    EXPECT_EQ(g_ghwDevice.pp.multiSampleType, 0u);
+    GhwCaps c;
+    Ghw.GetCaps(&c);
+    EXPECT_EQ(c.antialiasModes, (1u << 2) | 2u);
+    Ghw.Shutdown();
+    ASSERT_EQ(Ghw.Init(nullptr, &window, 0, 640, 480, 1, 1, 32, 2), 0);
+    EXPECT_EQ(g_ghwDevice.pp.multiSampleType, 2u);
+}
+
 TEST_F(GhwRecordedCard, quirks_found_at_device_creation_reach_the_capability_record)
 {
     id.vendorId = 0x10DE;

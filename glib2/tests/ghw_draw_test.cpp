@@ -183,6 +183,24 @@ TEST_F(GhwPixels, a_present_shows_the_frame_and_counts_it)
     EXPECT_EQ(r[3], kH);
 }
 
+TEST_F(GhwPixels, a_destroyed_window_is_refused_and_present_keeps_the_previous_destination)
+{
+    void* shown = gpu_CreateHiddenWindow(kW, kH);
+    void* gone = gpu_CreateHiddenWindow(kW, kH);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(gone, nullptr);
+    gpu_DestroyHiddenWindow(gone);
+    ASSERT_EQ(Ghw.SetWindow(shown), 0);
+    EXPECT_EQ(Ghw.SetWindow(gone), GHW_ERR_BADWINDOW);
+    clearTo(0xFF336699);
+    EXPECT_EQ(Ghw.Present(), 0);
+    // Still aimed at the first destination: once that goes, presents fail.
+    gpu_DestroyHiddenWindow(shown);
+    EXPECT_EQ(Ghw.Present(), GHW_ERR_FAIL);
+    EXPECT_EQ(Ghw.SetWindow(nullptr), 0);
+    EXPECT_EQ(Ghw.Present(), 0);
+}
+
 TEST_F(GhwPixels, gamma_ramp_of_one_is_the_identity_and_other_values_change_the_shown_frame)
 {
     ghw_SetGamma(1.0f);

@@ -4,7 +4,9 @@
 #include "glib2/resources/material.h"
 #include "glib2/resources/texture.h"
 
+#include "platform/jpeg.h"
 #include "platform/png.h"
+#include "render/image/tests/imgfixture.h"
 #include "tools/datakit/dkdds.h"
 #include "tools/datakit/dktga.h"
 
@@ -153,7 +155,6 @@ TEST_F(GhwTextures, indexed_upload_swaps_the_palette_bytes_and_null_gives_a_grey
 struct FileCase {
     const char* name;
     std::vector<uint8_t> (*make)(const std::vector<uint32_t>&);
-    bool exactAlpha;
 };
 
 class GhwTextureFiles : public GhwTextures, public ::testing::WithParamInterface<FileCase> {};
@@ -179,10 +180,46 @@ TEST_P(GhwTextureFiles, file_in_memory_and_on_disk_give_the_same_pixels)
 INSTANTIATE_TEST_SUITE_P(
     Formats, GhwTextureFiles,
     ::testing::Values(
-        FileCase{"tga", [](const std::vector<uint32_t>& p) { return dktga_Build(8, 4, p); }, true},
-        FileCase{"png", [](const std::vector<uint32_t>& p) { return platpng_Encode(p.data(), 8, 4); }, true},
-        FileCase{"dds", [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 4, DKDDS_A8R8G8B8, p, 2); }, true}),
+        FileCase{"tga", [](const std::vector<uint32_t>& p) { return dktga_Build(8, 4, p); }},
+        FileCase{"png", [](const std::vector<uint32_t>& p) { return platpng_Encode(p.data(), 8, 4); }},
+        FileCase{"dds", [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 4, DKDDS_A8R8G8B8, p, 2); }},
+        FileCase{"pcx24", [](const std::vector<uint32_t>& p) { return imgtest::pcx24(8, 4, p); }},
+        FileCase{"bmp24", [](const std::vector<uint32_t>& p) { return imgtest::bmp24(8, 4, p); }}),
     [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
+
+// Lossy and block-compressed files: one solid colour (5:6:5-exact, alpha the format keeps).
+struct SolidCase {
+    const char* name;
+    uint32_t colour;
+    int tolerance; // per channel
+    std::vector<uint8_t> (*make)(const std::vector<uint32_t>&);
+};
+class GhwTextureSolidFiles : public GhwTextures, public ::testing::WithParamInterface<SolidCase> {};
+
+TEST_P(GhwTextureSolidFiles, decode_to_their_colour)
+{
+    const SolidCase& c = GetParam();
+    std::vector<uint8_t> file = c.make(std::vector<uint32_t>(64, c.colour));
+    GTexture* t = Ghw.CreateTextureFromFileInMemory(c.name, file.data(), uint32_t(file.size()), 0, 0x40000);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 8);
+    EXPECT_EQ(t->height, 8);
+    for (uint32_t v : readLevel(t, 0))
+        for (int sh = 0; sh < 32; sh += 8) {
+            int got = int(v >> sh & 255), want = int(c.colour >> sh & 255);
+            ASSERT_LE(std::abs(got - want), c.tolerance) << std::hex << v;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, GhwTextureSolidFiles,
+    ::testing::Values(
+        SolidCase{"jpeg", 0xFF848284u, 6,
+                  [](const std::vector<uint32_t>& p) { return platjpeg_Encode(p.data(), 8, 8, 95); }},
+        SolidCase{"dxt1", 0xFF848284u, 0, [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT1, p); }},
+        SolidCase{"dxt3", 0x88848284u, 0, [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT3, p); }},
+        SolidCase{"dxt5", 0x5A848284u, 0, [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT5, p); }}),
+    [](const ::testing::TestParamInfo<SolidCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GhwTextures, stored_dxt1_keeps_its_blocks_where_the_device_takes_them)
 {

@@ -482,11 +482,12 @@ uint32_t GpuSystem::Release()
 }
 uint32_t GpuSystem::GetAdapterCount() const { return 1; }
 
-void GpuSystem::SetRecordedAdapter(const GpuAdapterId* id, const GpuCaps* caps)
+void GpuSystem::SetRecordedAdapter(const GpuAdapterId* id, const GpuCaps* caps, int32_t maxSamples)
 {
     if (m_backend != GPU_BACKEND_RECORD) return;
     if (id) m_id = *id;
     if (caps) m_caps = *caps;
+    if (maxSamples >= 0) m_maxSamples = uint32_t(maxSamples);
 }
 
 GpuResult GpuSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, GpuAdapterId* out) const

@@ -327,9 +327,9 @@ public:
     GpuResult CreateDevice(uint32_t adapter, void* window, uint32_t behaviour,
                            GpuPresentParams* pp, GpuDevice** out);
     GpuBackend backend() const { return m_backend; }
-    // Recording backend only: the adapter it reports (identifier and capabilities),
-    // so tests can play any card.
-    void SetRecordedAdapter(const GpuAdapterId* id, const GpuCaps* caps);
+    // Recording backend only: the adapter it reports (identifier, capabilities and,
+    // when not negative, the largest multisample count), so tests can play any card.
+    void SetRecordedAdapter(const GpuAdapterId* id, const GpuCaps* caps, int32_t maxSamples = -1);
 private:
     friend GpuSystem* gpu_CreateSystem(GpuBackend);
     GpuBackend m_backend = GPU_BACKEND_GL;

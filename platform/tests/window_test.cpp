@@ -133,7 +133,7 @@ TEST_F(GameWindow, right_ctrl_is_extended_and_a_held_key_repeats)
     EXPECT_EQ(kbd_GetKeyEvent(), 0x09000011u);  // Ctrl held (itself), extended
     EXPECT_EQ(kbd_GetKeyEvent(), 0x00000057u);
     EXPECT_EQ(kbd_GetKeyEvent(), 0x00800057u);
-    EXPECT_EQ(kbd_Block.keyDown['W'], 0);
+    EXPECT_EQ(kbd_Block.keyDown[uint8_t('W')], 0);
 }
 
 TEST_F(GameWindow, enter_and_backspace_deliver_their_characters)
@@ -163,10 +163,10 @@ TEST_F(GameWindow, focus_loss_clears_keys_and_stops_the_tick_counter)
 
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_D, 0);
     drain();
-    ASSERT_EQ(kbd_Block.keyDown['D'], 1);
+    ASSERT_EQ(kbd_Block.keyDown[uint8_t('D')], 1);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     drain();
-    EXPECT_EQ(kbd_Block.keyDown['D'], 0);
+    EXPECT_EQ(kbd_Block.keyDown[uint8_t('D')], 0);
     EXPECT_EQ(sys_Block.active.load(), 0u);
     EXPECT_EQ(sys_AppActive, 0);
     plat_Sleep(40);  // a callback already past its check may still count once

@@ -81,9 +81,9 @@ TEST_F(Keyboard, char_without_a_key_event_does_nothing)
 TEST_F(Keyboard, key_up_clears_the_held_key)
 {
     key(PLAT_WM_KEYDOWN, 'D');
-    EXPECT_EQ(kbd_Block.keyDown['D'], 1);
+    EXPECT_EQ(kbd_Block.keyDown[uint8_t('D')], 1);
     key(PLAT_WM_KEYUP, 'D');
-    EXPECT_EQ(kbd_Block.keyDown['D'], 0);
+    EXPECT_EQ(kbd_Block.keyDown[uint8_t('D')], 0);
 }
 
 TEST_F(Keyboard, sys_keys_reach_the_keyboard_too)
@@ -99,7 +99,7 @@ TEST_F(Keyboard, focus_loss_clears_held_keys_but_not_the_input_states)
     key(PLAT_WM_KEYDOWN, 'W');
     kbd_Block.inputState[7] = 3;
     sys_WindowProc(1, PLAT_WM_KILLFOCUS, 0, 0);
-    EXPECT_EQ(kbd_Block.keyDown['W'], 0);
+    EXPECT_EQ(kbd_Block.keyDown[uint8_t('W')], 0);
     EXPECT_EQ(kbd_Block.inputState[7], 3);
     EXPECT_EQ(sys_Block.active.load(), 0u);
     sys_WindowProc(1, PLAT_WM_SETFOCUS, 0, 0);

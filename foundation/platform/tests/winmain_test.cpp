@@ -3,8 +3,14 @@
 #include "foundation/input/kbd.h"
 #include "foundation/platform/sysblock.h"
 #include "foundation/platform/window.h"
+#include "foundation/text/config.h"
+#include "foundation/text/errlog.h"
+#include "net/client.h"
 #include "net/gateway/gate.h"
+#include "net/netmsg.h"
+#include "net/server.h"
 #include "platform/window.h"
+#include "terrain_fx/particles/part.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/pff.h"
 #include "ui/hud/hud.h"
@@ -147,6 +153,28 @@ TEST(CommandLineText, help_box_lists_the_parameters)
               std::string::npos);
 }
 
+TEST(CommandLineFlags, options_set_the_words_of_their_subsystems)
+{
+    TempDir t("spine");
+    writeText("_PUNT.TXT", "old records");
+    netmsg_ShowBadPackets = 0;
+    client_SaveScores = 0;
+    server_PuntFileOn = 0;
+    part_Disabled = 0;
+    config_Block.audio_channels = 2;
+    errlog_Enable(0);
+    ASSERT_EQ(parse({"/badpackets", "/S", "/PUNT.TXT", "/NOPARTICLES", "/WDM", "/L"}), 1);
+    EXPECT_EQ(netmsg_ShowBadPackets, 1);
+    EXPECT_EQ(client_SaveScores, 1);
+    EXPECT_EQ(server_PuntFileOn, 1);
+    EXPECT_NE(readText("_PUNT.TXT"), "old records");  // the old punt file is deleted first
+    EXPECT_EQ(part_Disabled, 1);
+    EXPECT_EQ(config_Block.audio_channels, 6);
+    EXPECT_EQ(errlog_IsOn(), 1u);
+    errlog_Enable(0);
+    server_PuntFileOn = 0;
+}
+
 TEST(DevServer, one_file_named_devkest_points_the_gateway_at_port_7597)
 {
     TempDir t("spine");
@@ -156,6 +184,10 @@ TEST(DevServer, one_file_named_devkest_points_the_gateway_at_port_7597)
     EXPECT_EQ(gate_ServerPort, 1);  // a folder does not count
     fs::remove("_DEVKEST.TXT");
     writeText("_devkest.txt", "");
+    writeText("_DevKest.TXT", "");
+    parse({});
+    EXPECT_EQ(gate_ServerPort, 1);  // two entries match: neither counts
+    fs::remove("_DevKest.TXT");
     parse({});
     EXPECT_EQ(gate_ServerPort, 7597);
 }
