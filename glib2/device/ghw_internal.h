@@ -40,6 +40,8 @@ extern GDevice g_ghwDevice;
 
 // ---- log ----
 void ghw_Log(GDevice* dev, const char* text);
+// Whole MHz as Hz, 1 to 4294 MHz (the most that fits 32 bits).
+uint32_t ghw_CpuHzFromMhz(double mhz);
 // Begins a new log: the next line creates "ghw.txt" afresh with its header (a new run).
 void ghw_StartNewLog();
 

@@ -149,10 +149,16 @@ uint32_t ghw_MeasureCpuSpeed()
     // The low 32 bits as the text counts them (100 ms stays far below a wrap).
     double cycles = double(uint32_t(t1) - uint32_t(t0)) - 2.0 * double(g_tscOverhead);
     double seconds = double(p1 - p0) / double(freq);
-    double mhz = seconds > 0 ? cycles / seconds * 0.000001 + 1.0 : 1.0;
-    if (mhz < 1.0) mhz = 1.0;
-    g_cpuHz = uint32_t(uint64_t(mhz)) * 1000000u;
+    g_cpuHz = ghw_CpuHzFromMhz(seconds > 0 ? cycles / seconds * 0.000001 + 1.0 : 1.0);
     return g_cpuHz;
+}
+
+uint32_t ghw_CpuHzFromMhz(double mhz)
+{
+    // Above 4294 MHz the Hz no longer fit 32 bits: a fast machine must not wrap to a slow one.
+    if (!(mhz >= 1.0)) return 1000000u;
+    if (mhz >= 4295.0) return 4294000000u;
+    return uint32_t(mhz) * 1000000u;
 }
 
 void ghw_Log(GDevice* dev, const char* text)

@@ -4,6 +4,7 @@
 #include "glib2/device/ghw_internal.h"
 #include "glib2/resources/texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -293,55 +294,53 @@ void GEnvCube::FaceDirection(int32_t face, float s, float t, float out[3])
     for (int i = 0; i < 3; i++) out[i] = len > 0 ? D[i] / len : 0;
 }
 
-void GEnvCube::ComputeFaces()
+namespace {
+// Fills the six faces texel by texel; offset 0.5 samples texel centres.
+template <class Colour>
+void fillFaces(GpuTexture* texture, int32_t n, float offset, Colour colourOf)
 {
-    if (!texture) return;
-    int32_t n = size;
     float half = float(n) / 2.0f;
     std::vector<uint32_t> px(size_t(n) * size_t(n));
     for (int32_t f = 0; f < 6; f++) {
         for (int32_t j = 0; j < n; j++)
             for (int32_t i = 0; i < n; i++) {
                 float D[3];
-                FaceDirection(f, (half - float(i)) / half, (half - float(j)) / half, D);
-                uint32_t r = uint32_t(D[0] * 127.5f + 128.0f), g = uint32_t(D[1] * 127.5f + 128.0f);
-                uint32_t b = uint32_t(D[2] * 127.5f + 128.0f);
-                r = r > 255 ? 255 : r;
-                g = g > 255 ? 255 : g;
-                b = b > 255 ? 255 : b;
-                px[size_t(j) * n + i] = 0xFF000000u | r << 16 | g << 8 | b;
+                GEnvCube::FaceDirection(f, (half - (float(i) + offset)) / half, (half - (float(j) + offset)) / half, D);
+                px[size_t(j) * n + i] = 0xFF000000u | colourOf(D);
             }
         texture->UploadFaceARGB(uint32_t(f), 0, px.data(), uint32_t(n) * 4);
     }
 }
 
+// Whole part, capped at 255; NaN from a zero channel under an infinite power gives 0.
+uint32_t channel(float v) { return v >= 255.0f ? 255u : v > 0.0f ? uint32_t(v) : 0u; }
+} // namespace
+
+void GEnvCube::ComputeFaces()
+{
+    if (!texture) return;
+    fillFaces(texture, size, 0.0f, [](const float* D) {
+        return channel(D[0] * 127.5f + 128.0f) << 16 | channel(D[1] * 127.5f + 128.0f) << 8 |
+               channel(D[2] * 127.5f + 128.0f);
+    });
+}
+
 void GEnvCube::ComputeLightFaces(const GCubeLight* lights, int32_t count, int32_t)
 {
     if (!texture) return;
-    int32_t n = size;
-    float half = float(n) / 2.0f;
-    std::vector<uint32_t> px(size_t(n) * size_t(n));
-    for (int32_t f = 0; f < 6; f++) {
-        for (int32_t j = 0; j < n; j++)
-            for (int32_t i = 0; i < n; i++) {
-                float D[3];
-                FaceDirection(f, (half - (float(i) + 0.5f)) / half, (half - (float(j) + 0.5f)) / half, D);
-                float sum[3] = {0, 0, 0};
-                for (int32_t k = 0; lights && k < count; k++) {
-                    const GCubeLight& L = lights[k];
-                    float dot = -(D[0] * L.x + D[1] * L.y + D[2] * L.z);
-                    if (dot <= 0) continue;
-                    float p = std::pow(dot, float(L.exponent));
-                    sum[0] += float((L.colour >> 16) & 255) * L.intensity * p;
-                    sum[1] += float((L.colour >> 8) & 255) * L.intensity * p;
-                    sum[2] += float(L.colour & 255) * L.intensity * p;
-                }
-                uint32_t c[3];
-                for (int k = 0; k < 3; k++) c[k] = uint32_t(sum[k] > 255.0f ? 255.0f : sum[k]);
-                px[size_t(j) * n + i] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
-            }
-        texture->UploadFaceARGB(uint32_t(f), 0, px.data(), uint32_t(n) * 4);
-    }
+    fillFaces(texture, size, 0.5f, [lights, count](const float* D) {
+        float sum[3] = {0, 0, 0};
+        for (int32_t k = 0; lights && k < count; k++) {
+            const GCubeLight& L = lights[k];
+            float dot = std::max(0.0f, -(D[0] * L.x + D[1] * L.y + D[2] * L.z));
+            if (dot == 0.0f && L.exponent != 0) continue; // 0 to any power but 0 adds nothing
+            float p = std::pow(dot, float(L.exponent));
+            sum[0] += float((L.colour >> 16) & 255) * L.intensity * p;
+            sum[1] += float((L.colour >> 8) & 255) * L.intensity * p;
+            sum[2] += float(L.colour & 255) * L.intensity * p;
+        }
+        return channel(sum[0]) << 16 | channel(sum[1]) << 8 | channel(sum[2]);
+    });
 }
 
 void GEnvCube::RenderFaces(float ex, float ey, float ez, int32_t (*callback)(const GpuMatrix*, int32_t))

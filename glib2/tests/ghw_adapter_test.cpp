@@ -1,5 +1,6 @@
 // Format search, known-good modes, driver quirks, capability records and the start-up glue.
 #include "glib2/tests/ghw_fixture.h"
+#include "testsupport/case_name.h"
 
 #include <cstring>
 #include <set>
@@ -77,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Cards, GhwKnownModes,
                          ::testing::Values(ModeCase{0x121A, 1, 800, 600, -1}, ModeCase{0x121A, 1, 640, 480, 1},
                                            ModeCase{0x121A, 5, 800, 600, 1}, ModeCase{0x121A, 5, 1024, 768, -1},
                                            ModeCase{0x10DE, 0x101, 1280, 1024, -1}, ModeCase{0x10DE, 0x120, 1280, 1024, 0},
-                                           ModeCase{0x10DE, 0x252, 1600, 1200, 1}, ModeCase{0x1234, 7, 640, 480, 0}));
+                                           ModeCase{0x10DE, 0x252, 1600, 1200, 1}, ModeCase{0x1234, 7, 640, 480, 0}),
+                         [](const ::testing::TestParamInfo<ModeCase>& i) {
+                             return test_CaseText(i.index, "%04x %x %dx%d", i.param.vendor, i.param.device, i.param.w,
+                                                  i.param.h);
+                         });
 
 struct QuirkCase {
     const char* name;

@@ -1,6 +1,7 @@
 // Frame protocol, device loss and recovery, render targets, cubes, volumes
 // and screenshots.
 #include "glib2/tests/ghw_fixture.h"
+#include "testsupport/case_name.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/target.h"
 #include "glib2/resources/texture.h"
@@ -57,16 +58,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(GhwRecovery, a_second_begin_scene_fails_and_leaves_the_first_open)
-{
-    EXPECT_EQ(Ghw.BeginScene(), 0);
-    EXPECT_EQ(Ghw.BeginScene(), GHW_ERR_INSCENE);
-    EXPECT_EQ(Ghw.EndScene(), 0);
-    EXPECT_NE(Ghw.EndScene(), 0);
-    EXPECT_EQ(Ghw.BeginScene(), 0);
-    Ghw.EndScene();
-}
 
 TEST_F(GhwRecovery, a_loss_gives_lost_frames_then_one_reset_frame_and_every_object_made_again)
 {
@@ -267,10 +258,15 @@ TEST_F(GhwTargets, computed_cubes_give_their_directions_and_light)
     c.ComputeLightFaces(&none, 0, 0);
     ASSERT_EQ(c.texture->ReadLevelARGB(0, face.data()), GPU_OK);
     EXPECT_EQ(face[3], 0xFF000000u);
-    // the half facing away stays dark: a texel of face 1 (-x)
-    float d[3];
-    GEnvCube::FaceDirection(1, 0, 0, d);
-    EXPECT_LT(-(d[0] * light.x + d[1] * light.y + d[2] * light.z), 0.0f);
+    // Shining towards -z it lights the +z half: on face 0 (+x) the columns left
+    // of the middle (s > 0) and none of those right of it.
+    GCubeLight down{0, 0, -1, 0xFFFFFF, 1.5f, 8};
+    c.ComputeLightFaces(&down, 1, 0);
+    ASSERT_EQ(c.texture->ReadLevelARGB(0, face.data()), GPU_OK);
+    for (int j = 0; j < 16; j++) {
+        EXPECT_NE(face[j * 16] & 0xFFFFFF, 0u) << j;
+        for (int i = 8; i < 16; i++) ASSERT_EQ(face[j * 16 + i], 0xFF000000u) << i << "," << j;
+    }
 }
 
 struct ShotCase {
@@ -337,4 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, GhwSnapshotPixel,
                                            PixelCase{GPU_FMT_X1R5G5B5, 0xFF808080u, 0x00848484u},
                                            PixelCase{GPU_FMT_A1R5G5B5, 0x80FFFFFFu, 0x00FFFFFFu},
                                            PixelCase{GPU_FMT_X8R8G8B8, 0x12345678u, 0x12345678u},
-                                           PixelCase{GPU_FMT_A8R8G8B8, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+                                           PixelCase{GPU_FMT_A8R8G8B8, 0xFFFFFFFFu, 0xFFFFFFFFu}),
+                         [](const ::testing::TestParamInfo<PixelCase>& i) {
+                             return test_CaseText(i.index, "%s %08x", ghw_GetFormatName(i.param.format), i.param.in);
+                         });

@@ -1,5 +1,6 @@
 // Binding, registry, log, state cache, dynamic buffers and recovery, on the recording device.
 #include "glib2/tests/ghw_fixture.h"
+#include "testsupport/case_name.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/texture.h"
 
@@ -73,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, GhwTypeNames,
                          ::testing::Values(TypeName{1, "GTexture"}, TypeName{2, "GMaterial"}, TypeName{3, "GImage"},
                                            TypeName{4, "GEnvCube"}, TypeName{5, "GTarget"}, TypeName{6, "GFont"},
                                            TypeName{7, "GMesh"}, TypeName{10, "<Unknown>"}, TypeName{0, "<Unknown>"},
-                                           TypeName{15, "<Unknown>"}));
+                                           TypeName{15, "<Unknown>"}),
+                         [](const ::testing::TestParamInfo<TypeName>& i) {
+                             return test_CaseText(i.index, "%d %s", i.param.type, i.param.name);
+                         });
 
 TEST(GhwRegistry, format_names_are_the_constant_names)
 {
@@ -119,6 +123,22 @@ TEST_F(GhwRecorded, live_objects_are_reported_by_type_in_code_order)
     EXPECT_EQ(countOf(log, "All objects have been deallocated"), 0);
 }
 
+TEST_F(GhwRecorded, destroying_all_objects_reports_them_first_and_makes_the_default_materials_again)
+{
+    GTexture* t = Ghw.CreateTextureFromPixels("between", nullptr, 0, 0, 0, 0);
+    Ghw.CreateMaterial(t, 0x600);
+    ASSERT_EQ(Ghw.DestroyAllObjects(), 0);
+    std::string log = readLog();
+    size_t call = log.find("Call to: Ghw.DestroyAllObjects\n");
+    ASSERT_NE(call, std::string::npos);
+    EXPECT_NE(log.find("1 GTexture objects remaining\n", call), std::string::npos);
+    EXPECT_EQ(ghw_FindTexture("between"), nullptr);
+    EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_TEXTURE), 0u);
+    EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_MATERIAL), 6u);
+    EXPECT_EQ(Ghw.GetMemoryStats(1), 0u);
+    EXPECT_EQ(Ghw.GetDefaultMaterial(5)->flags, 0x200021u);
+}
+
 // ---------------------------------------------------------------- log and clock
 
 TEST_F(GhwRecorded, the_log_has_its_header_once_and_the_device_lines)
@@ -150,6 +170,20 @@ TEST(GhwClock, the_clock_is_measured_once_and_kept)
     EXPECT_EQ(a % 1000000u, 0u);
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), 50);
 }
+
+struct ClockCase { double mhz; uint32_t hz; };
+class GhwClockHz : public ::testing::TestWithParam<ClockCase> {};
+TEST_P(GhwClockHz, whole_mhz_become_hz_without_wrapping_past_32_bits)
+{
+    EXPECT_EQ(ghw_CpuHzFromMhz(GetParam().mhz), GetParam().hz);
+}
+INSTANTIATE_TEST_SUITE_P(Speeds, GhwClockHz,
+                         ::testing::Values(ClockCase{1051.9, 1051000000u}, ClockCase{680.0, 680000000u},
+                                           ClockCase{4294.99, 4294000000u}, ClockCase{5200.0, 4294000000u},
+                                           ClockCase{0.2, 1000000u}),
+                         [](const ::testing::TestParamInfo<ClockCase>& i) {
+                             return test_CaseText(i.index, "%.0f MHz", i.param.mhz);
+                         });
 
 // ---------------------------------------------------------------- state cache
 
@@ -302,9 +336,13 @@ TEST_F(GhwRecorded, a_second_begin_scene_fails_and_end_scene_always_clears_the_f
 
 TEST_F(GhwRecorded, default_materials_exist_for_kinds_1_to_6_only)
 {
-    for (int k : {1, 2, 3, 4, 5, 6}) EXPECT_NE(Ghw.GetDefaultMaterial(k), nullptr) << k;
+    const uint32_t flags[6] = {0x80200, 0x221, 0x226, 0x228, 0x200021, 0x222};
+    for (int k = 1; k <= 6; k++) {
+        GMaterial* m = Ghw.GetDefaultMaterial(k);
+        ASSERT_NE(m, nullptr) << k;
+        EXPECT_EQ(m->flags, flags[k - 1]) << k;
+    }
     for (int k : {0, 7, 8, 9, 10, 16}) EXPECT_EQ(Ghw.GetDefaultMaterial(k), nullptr) << k;
-    EXPECT_EQ(Ghw.GetDefaultMaterial(2)->flags, 0x221u);
 }
 
 int g_lost, g_restored;

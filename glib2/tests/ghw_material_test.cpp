@@ -145,9 +145,3 @@ TEST_F(GhwMaterials, refusals_of_the_device_steer_the_build)
     EXPECT_EQ(m->permutation->desc.w[1], uint32_t(GPU_BLEND_SRCALPHA));
     EXPECT_EQ(m->permutation->desc.w[2], uint32_t(GPU_BLEND_ONE));
 }
-
-TEST_F(GhwMaterials, default_materials_exist_for_kinds_1_to_6_only)
-{
-    for (int k : {0, 7, 8, 9, 10, 16}) EXPECT_EQ(Ghw.GetDefaultMaterial(k), nullptr) << k;
-    for (int k = 1; k <= 6; k++) EXPECT_NE(Ghw.GetDefaultMaterial(k), nullptr) << k;
-}

@@ -1,6 +1,7 @@
 // Textures on the device: creation paths, the name list, reduction, mips,
 // byte counts, and a textured quad read back from the screen.
 #include "glib2/tests/ghw_fixture.h"
+#include "testsupport/case_name.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/texture.h"
 
@@ -53,6 +54,18 @@ TEST_F(GhwTextures, a_name_made_twice_gives_the_first_texture_unchanged)
     EXPECT_EQ(readLevel(t, 0), a);
 }
 
+TEST_F(GhwTextures, names_are_cut_at_63_characters_and_found_by_those)
+{
+    std::vector<uint32_t> a = pattern(4, 4);
+    std::string longName(63, 'n');
+    GTexture* t = Ghw.CreateTextureFromPixels((longName + "_first").c_str(), a.data(), 4, 4, 0, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t->name), longName);
+    EXPECT_EQ(Ghw.CreateTextureFromPixels((longName + "_second").c_str(), a.data(), 4, 4, 0, 0), t);
+    EXPECT_EQ(ghw_FindTexture(longName.c_str()), t);
+    EXPECT_EQ(ghw_FindTexture(longName.substr(1).c_str()), nullptr);
+}
+
 struct ReduceCase {
     int w, h;
     uint32_t limit, flags;
@@ -79,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GhwReduce,
                          ::testing::Values(ReduceCase{1024, 1024, 256, 0x10000, 256, 256},
                                            ReduceCase{64, 32, 256, 0x30000, 16, 8},
                                            ReduceCase{64, 32, 256, 0x10000, 32, 16},
-                                           ReduceCase{512, 16, 128, 0, 128, 4}));
+                                           ReduceCase{512, 16, 128, 0, 128, 4}),
+                         [](const ::testing::TestParamInfo<ReduceCase>& i) {
+                             return test_CaseText(i.index, "%dx%d limit %u flags %x", i.param.w, i.param.h,
+                                                  i.param.limit, i.param.flags);
+                         });
 
 struct MipCase {
     int w, h;
@@ -97,7 +114,10 @@ TEST_P(GhwMipCount, pixel_uploads_ask_for_the_halvings_of_the_shorter_side)
 INSTANTIATE_TEST_SUITE_P(Sizes, GhwMipCount,
                          ::testing::Values(MipCase{256, 64, 0, 4}, MipCase{8, 8, 0, 2}, MipCase{4, 4, 0, 1},
                                            MipCase{4, 8, 0, 1}, MipCase{2, 64, 0, 0}, MipCase{256, 256, 0x80000, 3},
-                                           MipCase{256, 256, 0x40000, 1}, MipCase{2, 2, 0x80000, 3}));
+                                           MipCase{256, 256, 0x40000, 1}, MipCase{2, 2, 0x80000, 3}),
+                         [](const ::testing::TestParamInfo<MipCase>& i) {
+                             return test_CaseText(i.index, "%dx%d flags %x", i.param.w, i.param.h, i.param.flags);
+                         });
 
 TEST_F(GhwTextures, lower_levels_are_box_filtered)
 {

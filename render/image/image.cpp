@@ -65,6 +65,20 @@ void freePixels(ImageRecord* r)
     r->pixels = nullptr;
 }
 
+// The file whole, when it is a PCX of 8 bits per plane (or not recognisably a PCX:
+// the decoder then reports the damage).
+int32_t loadPcx(const char* name, uint8_t** data, uint32_t* size)
+{
+    if (int32_t e = loadFile(name, data, size)) return e;
+    int32_t bits = imgdec_PcxBits(*data, *size);
+    if (bits >= 0 && bits != 8) {
+        mem_FreeMem(*data);
+        *data = nullptr;
+        return IMAGE_ERR_PCXDEPTH;
+    }
+    return IMAGE_OK;
+}
+
 } // namespace
 
 void image_Clear(ImageRecord* rec)
@@ -140,12 +154,7 @@ int32_t image_LoadPCX(ImageRecord* rec, const char* name)
     uint32_t size = 0;
     if (!name || file_FileSizeEx(name) < 0) return IMAGE_ERR_NOTFOUND;
     freePixels(rec);
-    if (int32_t e = loadFile(name, &data, &size)) return e;
-    int32_t bits = imgdec_PcxBits(data, size);
-    if (bits >= 0 && bits != 8) {
-        mem_FreeMem(data);
-        return IMAGE_ERR_PCXDEPTH;
-    }
+    if (int32_t e = loadPcx(name, &data, &size)) return e;
     ImgPixels img;
     int32_t e = imgdec_DecodePcx(data, size, &img);
     mem_FreeMem(data);
@@ -163,12 +172,7 @@ int32_t image_LoadPCXIndexed(IndexedImageRecord* rec, const char* name)
     if (!name || file_FileSizeEx(name) < 0) return IMAGE_ERR_NOTFOUND;
     freePixels(&rec->image);
     rec->palette = nullptr;
-    if (int32_t e = loadFile(name, &data, &size)) return e;
-    int32_t bits = imgdec_PcxBits(data, size);
-    if (bits >= 0 && bits != 8) {
-        mem_FreeMem(data);
-        return IMAGE_ERR_PCXDEPTH;
-    }
+    if (int32_t e = loadPcx(name, &data, &size)) return e;
     uint32_t w = 0, h = 0;
     std::vector<uint8_t> idx;
     uint8_t pal[768];

@@ -62,9 +62,11 @@ int dk_ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> dkpff_Build(const std::vector<DkPffFile>& files, const DkPffOptions& o, std::string* error)
 {
-    const uint32_t nameRoom = o.recordSize > 16 ? o.recordSize - 16 : 0;
+    // The name and its NUL end inside the record: 19 characters in a 36-byte one.
+    const uint32_t nul = o.fillNames ? 0 : 1;
+    const uint32_t nameRoom = o.recordSize > 16 + nul ? o.recordSize - 16 - nul : 0;
     for (const DkPffFile& f : files) {
-        if (f.name.empty() || f.name.size() > nameRoom || f.name.size() > PFF_NAME_SIZE) {
+        if (f.name.empty() || f.name.size() > nameRoom || f.name.size() > PFF_NAME_SIZE - nul) {
             if (error)
                 *error = "name does not fit a record: " + f.name;
             return {};

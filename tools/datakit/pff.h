@@ -6,15 +6,16 @@
 #include <vector>
 
 struct DkPffFile {
-    std::string name;           // bare name, at most 20 characters
+    std::string name;           // bare name, at most 19 characters (record size - 17)
     std::vector<uint8_t> bytes; // the data as the game should read them
     bool scramble = false;      // stored scrambled, flag bit 0 set
 };
 
 struct DkPffOptions {
     uint32_t key = SWA_ARCHIVE_KEY; // scrambling key of flagged entries
-    uint32_t recordSize = 36;       // directory record size (17..36 or more)
+    uint32_t recordSize = 36;       // directory record size (18..36 or more)
     uint32_t headerSize = 20;       // header bytes (20 or more; the rest is zero)
+    bool fillNames = false;         // let a name fill its record without a NUL (damaged-archive fixtures)
 };
 
 // The archive's bytes; empty with a message in error for a name that does not

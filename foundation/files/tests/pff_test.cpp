@@ -123,7 +123,9 @@ TEST_F(Archive, scrambling_rotates_the_key_left_by_seven_per_byte)
 TEST_F(Archive, name_that_fills_its_slot_is_terminated_and_found)
 {
     const std::string full(PFF_NAME_SIZE, 'N'); // 20 characters, no NUL in the record
-    ASSERT_NE(open({{full, bytesOf("x")}, {"next.bin", bytesOf("yy")}}), nullptr);
+    DkPffOptions fill;
+    fill.fillNames = true;
+    ASSERT_NE(open({{full, bytesOf("x")}, {"next.bin", bytesOf("yy")}}, fill), nullptr);
     EXPECT_EQ(pff_FileSize(full.c_str(), archive_), 1);
     ASSERT_NE(archive_->current, nullptr);
     EXPECT_EQ(std::strlen(archive_->current->name), PFF_NAME_SIZE);
@@ -134,6 +136,7 @@ TEST_F(Archive, short_and_long_records_keep_their_first_bytes)
 {
     DkPffOptions shortRec;
     shortRec.recordSize = 24; // names of up to 8 characters
+    shortRec.fillNames = true;
     ASSERT_NE(open({{"abcdefgh", bytesOf("123")}}, shortRec), nullptr);
     EXPECT_EQ(pff_FileSize("ABCDEFGH", archive_), 3);
     pff_Close(archive_);

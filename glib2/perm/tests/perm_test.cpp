@@ -1,6 +1,7 @@
 // The permutation builder over a fake device whose ValidateDevice answers are
 // chosen by each test.
 #include "glib2/perm/perm.h"
+#include "testsupport/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{"colour 0x2000", 1, 0x2000, 0, 0, 1, GPU_TOP_MODULATE2X, GPU_TA_TEXTURE, GPU_TA_TEXTURE | GPU_TA_ALPHAREPLICATE, true},
         VariantCase{"colour texture by its alpha", 1, GPERM_TEXTURE_ALPHA, 0, 0, 0, GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_TEXTURE | GPU_TA_ALPHAREPLICATE, true},
         VariantCase{"colour 0x800 dot product", 1, 0x800, 0, 1, 0, GPU_TOP_DOTPRODUCT3, GPU_TA_TFACTOR, GPU_TA_TEXTURE, true},
-        VariantCase{"a variant past the last writes the last", 1, 0x100, 0, 7, 0, GPU_TOP_SELECTARG2, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, true}));
+        VariantCase{"a variant past the last writes the last", 1, 0x100, 0, 7, 0, GPU_TOP_SELECTARG2, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, true}),
+    [](const ::testing::TestParamInfo<VariantCase>& i) { return test_CaseName(i.index, i.param.what); });
 
 TEST(PermVariantEmpty, unlisted_modes_set_nothing_and_have_one_variant)
 {

@@ -1,4 +1,5 @@
 #include "platform/gpu/gpu.h"
+#include "testsupport/case_name.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -287,7 +288,10 @@ INSTANTIATE_TEST_SUITE_P(Game, GpuLayouts,
                          ::testing::Values(StrideCase{0x2C4, 40}, StrideCase{0x2C2, 36}, StrideCase{0x242, 32},
                                            StrideCase{0x142, 24}, StrideCase{0x1C2, 28}, StrideCase{0x252, 44},
                                            StrideCase{0x256, 48}, StrideCase{0x212, 40}, StrideCase{0x1404C4, 64},
-                                           StrideCase{0x444, 52}));
+                                           StrideCase{0x444, 52}),
+                         [](const ::testing::TestParamInfo<StrideCase>& i) {
+                             return test_CaseText(i.index, "fvf %x", i.param.fvf);
+                         });
 
 // One stage set-up drawn over a screen quad with diffuse 0x80402010 and specular
 // 0x00101010, texture factor 0xC0FF8000: the colour and alpha that come out.

@@ -1,6 +1,7 @@
 // Image records loaded through the file manager from files our writers made.
 #include "render/image/image.h"
 #include "render/image/tests/imgfixture.h"
+#include "testsupport/case_name.h"
 
 #include "foundation/files/tests/fixture.h"
 #include "tools/datakit/dkdds.h"
@@ -92,7 +93,10 @@ TEST_P(ImagePow2, power_of_two_fields)
 INSTANTIATE_TEST_SUITE_P(Sizes, ImagePow2,
                          ::testing::Values(Pow2Case{256, 64, 8, 6, 255, 63, 0x10}, Pow2Case{300, 200, 0, 0, 0, 0, 0},
                                            Pow2Case{2, 16384 / 2, 1, 13, 1, 8191, 0x10},
-                                           Pow2Case{1, 4, 0, 2, 0, 3, 0}, Pow2Case{128, 100, 7, 0, 127, 0, 0}));
+                                           Pow2Case{1, 4, 0, 2, 0, 3, 0}, Pow2Case{128, 100, 7, 0, 127, 0, 0}),
+                         [](const ::testing::TestParamInfo<Pow2Case>& i) {
+                             return test_CaseText(i.index, "%dx%d", i.param.w, i.param.h);
+                         });
 
 TEST_F(ImageFiles, pcx_33_wide_drops_padding_and_24_bit_takes_its_planes)
 {

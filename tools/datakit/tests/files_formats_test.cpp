@@ -71,12 +71,12 @@ INSTANTIATE_TEST_SUITE_P(Scrambling, WrittenArchive, ::testing::Values(false, tr
 TEST_F(Written, archive_writer_refuses_names_that_do_not_fit)
 {
     std::string error;
-    EXPECT_TRUE(dkpff_Build({{std::string(21, 'x'), {}}}, DkPffOptions{}, &error).empty());
+    EXPECT_TRUE(dkpff_Build({{std::string(20, 'x'), {}}}, DkPffOptions{}, &error).empty());
     EXPECT_FALSE(error.empty());
     DkPffOptions small;
     small.recordSize = 20;
-    EXPECT_TRUE(dkpff_Build({{"abcde", {}}}, small).empty());
-    EXPECT_FALSE(dkpff_Build({{"abcd", {}}}, small).empty());
+    EXPECT_TRUE(dkpff_Build({{"abcd", {}}}, small).empty());
+    EXPECT_FALSE(dkpff_Build({{"abc", {}}}, small).empty());
 }
 
 TEST_F(Written, string_table_compiles_from_source_and_loads)

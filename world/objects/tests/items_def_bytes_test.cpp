@@ -3,6 +3,7 @@
 // the datakit writer must give the same bytes for the same content.
 #include "world/objects/tests/world_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -215,6 +216,23 @@ TEST_F(ItemsDefBytes, writer_gives_the_hand_made_bytes)
     EXPECT_EQ(dkitems_Text(handItems()), std::string(kHandText));
     std::vector<uint8_t> plain = dkitems_Build(handItems(), 0);
     EXPECT_EQ(std::string(plain.begin(), plain.end()), std::string(kHandText));
+}
+
+} // namespace
+
+namespace {
+
+// The sample data set's item file uses only keywords the reader knows: an
+// unknown one would end the reading of the file.
+TEST_F(World, sample_items_use_only_known_keywords)
+{
+    dir.write("sample.def", dkitems_Build(dkitems_Sample(), 0));
+    std::vector<uint8_t> before = dir.read("_errlog.txt");
+    ASSERT_EQ(items_Load("sample.def", 0), 1);
+    std::vector<uint8_t> after = dir.read("_errlog.txt");
+    std::string added(after.begin() + static_cast<std::ptrdiff_t>(std::min(before.size(), after.size())), after.end());
+    EXPECT_EQ(added.find("sample.def"), std::string::npos) << added;
+    EXPECT_EQ(items_Count, static_cast<int32_t>(dkitems_Sample().size()));
 }
 
 } // namespace
