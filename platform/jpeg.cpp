@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
 struct ErrorJump {
     jpeg_error_mgr mgr;
     jmp_buf jump;
+    bool truncated;
 };
 
 void onError(j_common_ptr cinfo)
@@ -21,7 +23,11 @@ void onError(j_common_ptr cinfo)
     std::longjmp(e->jump, 1);
 }
 
-void quiet(j_common_ptr, int) {}
+// libjpeg pads a file that ends early with grey and goes on: that is damage to us.
+void quiet(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorJump*>(cinfo->err)->truncated = true;
+}
 
 } // namespace
 
@@ -35,7 +41,7 @@ int32_t platjpeg_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint
 {
     if (!platjpeg_IsJpeg(data, size) || !width || !height || !pixels) return PLATJPEG_ERR_FORMAT;
     jpeg_decompress_struct cinfo;
-    ErrorJump err;
+    ErrorJump err{};
     std::memset(&cinfo, 0, sizeof cinfo);
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
@@ -73,6 +79,7 @@ int32_t platjpeg_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint
             out[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
     }
+    if (err.truncated) std::longjmp(err.jump, 1);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::free(row);
@@ -87,7 +94,7 @@ std::vector<uint8_t> platjpeg_Encode(const uint32_t* pixels, uint32_t width, uin
     std::vector<uint8_t> out;
     if (!pixels || !width || !height) return out;
     jpeg_compress_struct cinfo;
-    ErrorJump err;
+    ErrorJump err{};
     std::memset(&cinfo, 0, sizeof cinfo);
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;

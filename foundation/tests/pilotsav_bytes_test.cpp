@@ -185,4 +185,40 @@ TEST_F(PilotsavBytes, writer_puts_its_fields_at_the_record_offsets)
     EXPECT_EQ(dkpilot_File({none, p}), want);
 }
 
+// A new profile as the record table gives it, for profile 0 of a missing file
+// (no game texts loaded: names and macros are the keys framed by "??").
+TEST_F(PilotsavBytes, new_profiles_are_written_with_the_defaults_at_their_offsets)
+{
+    pilot_LoadFile();
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    const std::vector<uint8_t> file = folder_->read(PILOT_FILE_NAME);
+    ASSERT_EQ(file.size(), kFile);
+
+    std::vector<uint8_t> want(kRecord, 0);
+    atText(want, 0, "0071");
+    atText(want, 4, "??CS_DEFAULTNAM");
+    at32(want, 20, 3);
+    for (int n = 0; n < 10; ++n)
+        atText(want, 3284 + 40 * n, ("??MACRO_" + std::to_string(n) + "??").c_str());
+    at32(want, 3752 + 4 * 5, 1); // GPS icons
+    at32(want, 3780, 0xFFFFFFFF);
+    for (size_t off : {3812, 3816, 3820, 3864, 3884, 3900, 3904, 3908, 3916, 3920})
+        at32(want, off, 1);
+    at32(want, 3824, 128);
+    at32(want, 3868, 127);
+    const char* weapons[] = {"WPN_CAR15",     "WPN_CAR15BURST", "WPN_colt45",    "WPN_M21",    "WPN_GRENADEFB",
+                             "WPN_GRENADEHE", "WPN_KNIFE",      "WPN_AK47BURST", "WPN_MEDPACK"};
+    for (size_t i = 0; i < 9; ++i) {
+        want[3928 + 33 * i] = 1;
+        atText(want, 3928 + 33 * i + 1, weapons[i]);
+    }
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 8, file.begin() + 8 + kRecord), want);
+    // The other four differ only in their name.
+    std::memset(want.data() + 4, 0, 16);
+    atText(want, 4, "??CS_NONAME??");
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(std::vector<uint8_t>(file.begin() + 8 + i * kRecord, file.begin() + 8 + (i + 1) * kRecord), want)
+            << i;
+}
+
 } // namespace

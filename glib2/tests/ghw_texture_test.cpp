@@ -137,6 +137,17 @@ TEST_F(GhwTextures, lower_levels_are_box_filtered)
     EXPECT_EQ(out[0], 0xFF3F3F3Fu);
 }
 
+TEST_F(GhwTextures, an_update_reloads_level_0_and_refilters_the_levels_below)
+{
+    std::vector<uint32_t> first = pattern(8, 8), next(64, 0x80402010u);
+    GTexture* t = Ghw.CreateTextureFromPixels("upd", first.data(), 8, 8, 0, 0);
+    ASSERT_NE(t->texture, nullptr);
+    ASSERT_EQ(Ghw.UpdateTexture(t, next.data()), 0);
+    EXPECT_EQ(readLevel(t, 0), next);
+    EXPECT_EQ(readLevel(t, 1), std::vector<uint32_t>(16, 0x80402010u));
+    EXPECT_EQ(Ghw.GetMemoryStats(1), 256u); // bytes unchanged
+}
+
 TEST_F(GhwTextures, binding_counts_each_texture_once_a_frame_and_ignores_other_stages)
 {
     std::vector<uint32_t> px = pattern(8, 8);

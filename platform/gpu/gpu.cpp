@@ -362,10 +362,18 @@ uint32_t gpu_WindowFlags() { return SDL_WINDOW_OPENGL; }
 bool gpu_IsWindow(void* w)
 {
     if (!w || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    // Present asks every frame: the window found last time is checked by its id first.
+    static void* s_last = nullptr;
+    static Uint32 s_lastId = 0;
+    if (w == s_last && SDL_GetWindowFromID(s_lastId) == static_cast<SDL_Window*>(w)) return true;
     // Window ids count up from 1; compare pointers without touching w.
     for (Uint32 id = 1; id < 65536; id++) {
         SDL_Window* x = SDL_GetWindowFromID(id);
-        if (x == static_cast<SDL_Window*>(w)) return true;
+        if (x == static_cast<SDL_Window*>(w)) {
+            s_last = w;
+            s_lastId = id;
+            return true;
+        }
     }
     return false;
 }

@@ -258,6 +258,14 @@ TEST(ImgJpeg, colour_survives_lossy_coding_roughly_and_damage_is_refused)
     std::vector<uint8_t> cut(f.begin(), f.begin() + 40);
     EXPECT_NE(imgdec_Decode(cut.data(), cut.size(), &out), IMGDEC_OK);
     EXPECT_EQ(imgdec_DecodeJpeg(f.data(), f.size(), &out, 8), IMGDEC_ERR_SIZE);
+    // Cut inside the picture data: the library would pad it with grey.
+    std::vector<uint32_t> busy(64 * 64);
+    for (size_t i = 0; i < busy.size(); i++) busy[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    std::vector<uint8_t> g = platjpeg_Encode(busy.data(), 64, 64, 90);
+    ASSERT_EQ(imgdec_Decode(g.data(), g.size(), &out), IMGDEC_OK);
+    std::vector<uint8_t> early(g.begin(), g.begin() + std::ptrdiff_t(g.size() * 3 / 4));
+    EXPECT_EQ(imgdec_Decode(early.data(), early.size(), &out), IMGDEC_ERR_DAMAGED);
+    EXPECT_TRUE(out.pixels.empty());
 }
 
 TEST(ImgPng, too_large_for_the_limit_and_damaged_data)
