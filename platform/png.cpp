@@ -11,6 +11,22 @@ bool platpng_IsPng(const uint8_t* data, size_t size)
     return data && size >= 8 && std::memcmp(data, kSig, 8) == 0;
 }
 
+bool platpng_FitsFile(const uint8_t* data, size_t size)
+{
+    // The signature, then the IHDR chunk: length, "IHDR", width, height, depth, colour type.
+    if (!platpng_IsPng(data, size) || size < 33) return false;
+    auto be32 = [data](size_t at) {
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    if (be32(12) != 0x49484452u) return false;
+    uint64_t w = be32(16), h = be32(20), depth = data[24], type = data[25];
+    uint64_t channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+    // Each row: a filter byte and its packed samples (interlacing only adds bytes).
+    uint64_t rowBytes = (w * channels * depth + 7) / 8 + 1;
+    if (w > 0xFFFFFFu || h > 0xFFFFFFu) return false;
+    return h * rowBytes <= (uint64_t(size) + 1) * 1032u;
+}
+
 int32_t platpng_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint32_t* width,
                        uint32_t* height, std::vector<uint32_t>* pixels)
 {
@@ -22,6 +38,10 @@ int32_t platpng_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint3
     if (img.width == 0 || img.height == 0 || img.width > maxSide || img.height > maxSide) {
         png_image_free(&img);
         return PLATPNG_ERR_SIZE;
+    }
+    if (!platpng_FitsFile(data, size)) {
+        png_image_free(&img);
+        return PLATPNG_ERR_FORMAT;
     }
     // BGRA bytes in memory are 0xAARRGGBB words on a little-endian machine.
     img.format = PNG_FORMAT_BGRA;

@@ -13,5 +13,9 @@ int32_t platpng_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint3
                        uint32_t* height, std::vector<uint32_t>* pixels);
 // True when the bytes start with the PNG signature.
 bool platpng_IsPng(const uint8_t* data, size_t size);
+// True when the picture the header names could come out of a file this long
+// (deflate packs at most 1032 bytes into one). A header promising far more is
+// damage, refused by platpng_Decode before pixel memory is taken.
+bool platpng_FitsFile(const uint8_t* data, size_t size);
 // Encodes 8-bit RGBA (alpha kept) into a PNG file image; empty on failure.
 std::vector<uint8_t> platpng_Encode(const uint32_t* pixels, uint32_t width, uint32_t height);

@@ -268,6 +268,40 @@ TEST(ImgJpeg, colour_survives_lossy_coding_roughly_and_damage_is_refused)
     EXPECT_TRUE(out.pixels.empty());
 }
 
+// PNG's chunk check value (CRC-32, reflected), so patched headers stay valid chunks.
+uint32_t pngCrc(const uint8_t* p, size_t n)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; i++) {
+        c ^= p[i];
+        for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+TEST(ImgPng, a_header_promising_more_than_the_file_can_hold_is_damage)
+{
+    std::vector<uint32_t> px = pattern(20, 10);
+    std::vector<uint8_t> f = platpng_Encode(px.data(), 20, 10);
+    ASSERT_TRUE(platpng_FitsFile(f.data(), f.size()));
+    std::vector<uint8_t> big = f;
+    for (int i = 16; i < 24; i += 4) {
+        big[i] = 0, big[i + 1] = 0, big[i + 2] = 0x3E, big[i + 3] = 0x80; // 16000
+    }
+    uint32_t crc = pngCrc(big.data() + 12, 17);
+    for (int i = 0; i < 4; i++) big[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    EXPECT_FALSE(platpng_FitsFile(big.data(), big.size()));
+    ImgPixels out;
+    EXPECT_EQ(imgdec_DecodePng(big.data(), big.size(), &out), IMGDEC_ERR_DAMAGED);
+    EXPECT_TRUE(out.pixels.empty());
+    // A large plain picture packs tightly and still fits.
+    std::vector<uint32_t> plain(1024 * 1024, 0xFF336699u);
+    std::vector<uint8_t> p = platpng_Encode(plain.data(), 1024, 1024);
+    EXPECT_TRUE(platpng_FitsFile(p.data(), p.size()));
+    ASSERT_EQ(imgdec_DecodePng(p.data(), p.size(), &out), IMGDEC_OK);
+    EXPECT_EQ(out.pixels[12345], 0xFF336699u);
+}
+
 TEST(ImgPng, too_large_for_the_limit_and_damaged_data)
 {
     std::vector<uint32_t> px = pattern(20, 10);
