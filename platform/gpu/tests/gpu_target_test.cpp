@@ -1,15 +1,10 @@
 // Surfaces, render targets, cubes, volumes and compressed levels of the device.
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/tests/gpu_fixture.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-struct TlVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse;
-};
 
 class GpuTargets : public ::testing::Test {
 protected:
@@ -19,20 +14,9 @@ protected:
         ASSERT_NE(sys, nullptr);
         win = gpu_CreateHiddenWindow(kW, kH);
         ASSERT_NE(win, nullptr);
-        pp.backBufferWidth = kW;
-        pp.backBufferHeight = kH;
-        pp.backBufferFormat = GPU_FMT_X8R8G8B8;
-        pp.backBufferCount = 1;
-        pp.swapEffect = GPU_SWAP_COPY;
-        pp.windowed = 1;
-        pp.enableAutoDepthStencil = 1;
-        pp.autoDepthStencilFormat = GPU_FMT_D24S8;
+        pp = gpuTest_PresentParams(kW, kH);
         ASSERT_EQ(sys->CreateDevice(0, win, GPU_CREATE_MIXED_VP, &pp, &dev), GPU_OK);
-        dev->SetRenderState(GPU_RS_LIGHTING, 0);
-        dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_FALSE);
-        dev->SetRenderState(GPU_RS_CULLMODE, GPU_CULL_NONE);
-        dev->SetTextureStageState(0, GPU_TSS_COLOROP, GPU_TOP_SELECTARG1);
-        dev->SetTextureStageState(0, GPU_TSS_COLORARG1, GPU_TA_DIFFUSE);
+        gpuTest_FlatStates(dev);
         dev->SetVertexShader(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE);
     }
     void TearDown() override

@@ -1,0 +1,33 @@
+#pragma once
+// The device the drawing tests start from: windowed w x h, 32-bit colour with a
+// 24/8 depth-stencil, no lighting, no depth test, no culling, stage 0 passing the
+// diffuse colour through.
+#include "platform/gpu/gpu.h"
+
+struct TlVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+};
+
+inline GpuPresentParams gpuTest_PresentParams(uint32_t w, uint32_t h)
+{
+    GpuPresentParams pp{};
+    pp.backBufferWidth = w;
+    pp.backBufferHeight = h;
+    pp.backBufferFormat = GPU_FMT_X8R8G8B8;
+    pp.backBufferCount = 1;
+    pp.swapEffect = GPU_SWAP_COPY;
+    pp.windowed = 1;
+    pp.enableAutoDepthStencil = 1;
+    pp.autoDepthStencilFormat = GPU_FMT_D24S8;
+    return pp;
+}
+
+inline void gpuTest_FlatStates(GpuDevice* dev)
+{
+    dev->SetRenderState(GPU_RS_LIGHTING, 0);
+    dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_FALSE);
+    dev->SetRenderState(GPU_RS_CULLMODE, GPU_CULL_NONE);
+    dev->SetTextureStageState(0, GPU_TSS_COLOROP, GPU_TOP_SELECTARG1);
+    dev->SetTextureStageState(0, GPU_TSS_COLORARG1, GPU_TA_DIFFUSE);
+}
