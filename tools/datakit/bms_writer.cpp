@@ -168,6 +168,17 @@ void dkbms_SetBoxMission(DkBmsBox& box, const std::string& name)
                        uint32_t(bytes[w * 4 + 3]) << 24;
 }
 
+// A sample object of an item at a place given in whole world units.
+static DkBmsObject samplePlaced(int32_t itemId, uint32_t missionId, int32_t x, int32_t y)
+{
+    DkBmsObject o;
+    o.itemId = itemId;
+    o.missionId = missionId;
+    o.x = x * 65536;
+    o.y = y * 65536;
+    return o;
+}
+
 DkBmsMission dkbms_Sample()
 {
     constexpr int32_t U = 65536;
@@ -175,11 +186,7 @@ DkBmsMission dkbms_Sample()
     m.name = "Sample Mission";
     m.terrain = "sample.trn";
     m.mapImage = "samplemap.tga";
-    DkBmsObject jeep;
-    jeep.itemId = 2000;
-    jeep.missionId = 10;
-    jeep.x = 520 * U;
-    jeep.y = 500 * U;
+    DkBmsObject jeep = samplePlaced(2000, 10, 520, 500);
     jeep.group = 6;
     jeep.team = 2;
     jeep.aiPercent = 80;
@@ -187,46 +194,27 @@ DkBmsMission dkbms_Sample()
     jeep.aiBaseRange = 150;
     m.items.push_back(jeep);
     for (int i = 0; i < 3; ++i) {
-        DkBmsObject flag;
-        flag.itemId = 4091 + 2 * i;
-        flag.missionId = 11 + i;
-        flag.x = (480 + 10 * i) * U;
-        flag.y = 470 * U;
+        DkBmsObject flag = samplePlaced(4091 + 2 * i, 11 + i, 480 + 10 * i, 470);
         flag.team = static_cast<uint8_t>(i + 1);
         m.items.push_back(flag);
     }
-    DkBmsObject bunker;
-    bunker.itemId = 3000;
-    bunker.missionId = 20;
-    bunker.x = 500 * U;
-    bunker.y = 520 * U;
+    DkBmsObject bunker = samplePlaced(3000, 20, 500, 520);
     bunker.heading = 0;
     m.decorations.push_back(bunker);
     // Markers 0 and 1 span the box; 2 and 3 are the patrol path.
     for (int i = 0; i < 4; ++i) {
-        DkBmsObject mark;
-        mark.itemId = i < 2 ? 6013 : 6005;
-        mark.missionId = 30 + i;
-        mark.x = (i < 2 ? 490 + 30 * i : 505 + 10 * i) * U;
-        mark.y = (i < 2 ? 490 + 30 * i : 505) * U;
+        DkBmsObject mark = samplePlaced(i < 2 ? 6013 : 6005, 30 + i, i < 2 ? 490 + 30 * i : 505 + 10 * i,
+                                        i < 2 ? 490 + 30 * i : 505);
         mark.pathPoint = static_cast<int8_t>(i);
         mark.waypoint = i;
         mark.aiTime[0] = 2;
         m.markers.push_back(mark);
     }
-    DkBmsObject start;
-    start.itemId = 5305;
-    start.missionId = 1;
-    start.x = 500 * U;
-    start.y = 500 * U;
+    DkBmsObject start = samplePlaced(5305, 1, 500, 500);
     start.placeFlags = 0x40;
     m.organics.push_back(start);
     for (int i = 0; i < 3; ++i) {
-        DkBmsObject soldier;
-        soldier.itemId = 4200;
-        soldier.missionId = 2 + i;
-        soldier.x = (505 + 2 * i) * U;
-        soldier.y = 510 * U;
+        DkBmsObject soldier = samplePlaced(4200, 2 + i, 505 + 2 * i, 510);
         soldier.group = 5;
         soldier.team = 2;
         soldier.path = 1;

@@ -30,6 +30,16 @@ protected:
         if (win) gpu_DestroyHiddenWindow(win);
         if (sys) sys->Release();
     }
+    // A 1-radian left-handed perspective (near 1, far 100) with identity view and world.
+    void usePerspective()
+    {
+        GpuMatrix proj, id;
+        gpu_MatrixPerspectiveFovLH(&proj, 1.0f, float(kW) / kH, 1.0f, 100.0f);
+        gpu_MatrixIdentity(&id);
+        dev->SetTransform(GPU_TS_PROJECTION, &proj);
+        dev->SetTransform(GPU_TS_VIEW, &id);
+        dev->SetTransform(GPU_TS_WORLD, &id);
+    }
     std::vector<uint32_t> read()
     {
         std::vector<uint32_t> px(kW * kH);
@@ -160,12 +170,7 @@ TEST_F(GpuPixels, transformed_geometry_keeps_row_vector_left_handed_depth)
 {
     // A quad at z = 2 in front of a z = 5 one: the nearer wins with a less-equal test.
     struct V { float x, y, z; uint32_t c; };
-    GpuMatrix proj, id;
-    gpu_MatrixPerspectiveFovLH(&proj, 1.0f, float(kW) / kH, 1.0f, 100.0f);
-    gpu_MatrixIdentity(&id);
-    dev->SetTransform(GPU_TS_PROJECTION, &proj);
-    dev->SetTransform(GPU_TS_VIEW, &id);
-    dev->SetTransform(GPU_TS_WORLD, &id);
+    usePerspective();
     dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
     dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_TRUE);
     dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -338,12 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GpuPixels, a_directional_light_lights_a_facing_quad_with_the_material_colour)
 {
     struct V { float x, y, z, nx, ny, nz; };
-    GpuMatrix proj, id;
-    gpu_MatrixPerspectiveFovLH(&proj, 1.0f, float(kW) / kH, 1.0f, 100.0f);
-    gpu_MatrixIdentity(&id);
-    dev->SetTransform(GPU_TS_PROJECTION, &proj);
-    dev->SetTransform(GPU_TS_VIEW, &id);
-    dev->SetTransform(GPU_TS_WORLD, &id);
+    usePerspective();
     dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_NORMAL);
     dev->SetRenderState(GPU_RS_LIGHTING, 1);
     dev->SetRenderState(GPU_RS_AMBIENT, 0xFF202020u);
@@ -413,12 +413,7 @@ TEST_F(GpuPixels, a_viewport_depth_range_puts_its_geometry_in_front)
 {
     // The near viewport of first-person models: depth 0 to 0.1 wins over the world's range.
     struct V { float x, y, z; uint32_t c; };
-    GpuMatrix proj, id;
-    gpu_MatrixPerspectiveFovLH(&proj, 1.0f, float(kW) / kH, 1.0f, 100.0f);
-    gpu_MatrixIdentity(&id);
-    dev->SetTransform(GPU_TS_PROJECTION, &proj);
-    dev->SetTransform(GPU_TS_VIEW, &id);
-    dev->SetTransform(GPU_TS_WORLD, &id);
+    usePerspective();
     dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
     dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_TRUE);
     dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0, 1.0f, 0);
