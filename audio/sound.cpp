@@ -15,15 +15,15 @@ void sound_StartLoop(dcb* object, const SoundSet* set, const GameVector* positio
 {
     if (!set)
         return;
-    SoundLoopRequest r{object, set, position, velocity, layer, range, volume,
-                       {uint8_t(word & 0xFF), uint8_t(word >> 8)}};
+    SoundLoopRequest r{object, set,   position, velocity,
+                       layer,  range, volume,   {uint8_t(word & 0xFF), uint8_t(word >> 8)}};
     sound_AttachLoop(&r);
 }
 
-void sound_UpdateObjectLoop(dcb* object, uint32_t layer, Fixed16 volume) {} // least: no loop table yet
-void sound_ForgetObject(dcb* object) {}                                    // least: no loop table yet
-Fixed16 sound_GetRange(const SoundSet* set) { return 0; }                  // least: no sets yet
-SndTrigFile* sound_MissionTriggerFile() { return nullptr; }                // least: no mission file yet
+void sound_UpdateObjectLoop(dcb* object, uint32_t layer, Fixed16 volume) {}          // least: no loop table yet
+void sound_ForgetObject(dcb* object) {}                                              // least: no loop table yet
+Fixed16 sound_GetRange(const SoundSet* set) { return 0; }                            // least: no sets yet
+SndTrigFile* sound_MissionTriggerFile() { return nullptr; }                          // least: no mission file yet
 void sound_PlayAt(const SoundSet* set, const GameVector* position, dcb* source) {}   // least: silent
 void sound_PlayFrom(const SoundSet* set, const GameVector* position, dcb* source) {} // least: silent
 void sound_PlayPos(const SoundSet* set, const GameVector* position) {}               // least: silent

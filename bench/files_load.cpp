@@ -29,9 +29,9 @@ const Fixture& fixture()
 {
     static Fixture f = [] {
         Fixture x;
-        x.path = (std::filesystem::temp_directory_path() /
-                  ("swa-bench-" + std::to_string(std::random_device{}()) + ".pff"))
-                     .string();
+        x.path =
+            (std::filesystem::temp_directory_path() / ("swa-bench-" + std::to_string(std::random_device{}()) + ".pff"))
+                .string();
         std::mt19937 rng(42);
         std::vector<DkPffFile> files;
         const uint64_t target = 64ull << 20;

@@ -57,7 +57,8 @@ void BM_ScreenQuads(benchmark::State& state)
         t.SetClearColor(0xFF000000u);
         t.Clear(nullptr, 3);
         t.SelectMaterial(t.GetDefaultMaterial(1), 0x300000);
-        for (int i = 0; i < kQuads; i++) t.DrawPrimitive(GPU_PT_TRIANGLESTRIP, &quads[size_t(i) * 4], 4);
+        for (int i = 0; i < kQuads; i++)
+            t.DrawPrimitive(GPU_PT_TRIANGLESTRIP, &quads[size_t(i) * 4], 4);
         t.EndScene();
         uint32_t px;
         dev->ReadPixels(0, 0, 1, 1, &px); // wait for the GPU as the plain program does

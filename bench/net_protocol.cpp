@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kClients = 16;
 constexpr int kPayload = 64;
-constexpr int kFrame = 2 + 1 + 2;  // flags, type, u8 length, reliable sequence
+constexpr int kFrame = 2 + 1 + 2; // flags, type, u8 length, reliable sequence
 
 uint64_t s_delivered;
 void onMessage(ClientSlot*, const uint8_t*, int32_t) { ++s_delivered; }
@@ -67,7 +67,7 @@ void BM_LoopbackReliable(benchmark::State& state)
             uint32_t sender = 0;
             if (netmsg_ServerReceive(recv, sizeof recv, &got, &sender, &local) == 0)
                 netmsg_ReadPacket(&p.slot, &index, nullptr, recv, got);
-            len = netmsg_BuildPacket(&p.slot, packet, sizeof packet);  // the acknowledgement
+            len = netmsg_BuildPacket(&p.slot, packet, sizeof packet); // the acknowledgement
             netmsg_ServerSendPacket(1, packet, len);
             netmsg_PacketDone(&p.slot, 1);
             wire += (uint64_t)len;

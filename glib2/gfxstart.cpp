@@ -19,10 +19,7 @@ GhwCaps g_configCaps;
 float g_gauge[2];
 
 // Error boxes of the device list; the game's text table supplies these once it loads them.
-void errorBox(const char* text)
-{
-    plat_MessageBox(text, "3D Hardware Initialization", PLAT_MB_OK | PLAT_MB_ICONERROR);
-}
+void errorBox(const char* text) { plat_MessageBox(text, "3D Hardware Initialization", PLAT_MB_OK | PLAT_MB_ICONERROR); }
 
 void formatGuid(const uint8_t* g, char* out)
 {
@@ -44,7 +41,8 @@ int32_t gfx_InitDeviceList()
     }
     items_InitGhwTable();
     int32_t n = ghw_GetAdapterCount();
-    if (n > GFX_MAX_DEVICES) n = GFX_MAX_DEVICES;
+    if (n > GFX_MAX_DEVICES)
+        n = GFX_MAX_DEVICES;
     if (n <= 0) {
         errorBox("No 3D hardware was found.");
         return 0;
@@ -115,28 +113,34 @@ void detail_Choose(DetailSettings* d, int32_t mhz, const GhwCaps* c)
 
 void detail_SetDefaults(DetailSettings* record)
 {
-    if (!record) return;
+    if (!record)
+        return;
     int32_t mhz = int32_t(ghw_MeasureCpuSpeed() / 1000000u);
     std::memset(&g_configCaps, 0, sizeof g_configCaps);
-    if (Ghw.GetCaps) Ghw.GetCaps(&g_configCaps);
+    if (Ghw.GetCaps)
+        Ghw.GetCaps(&g_configCaps);
     detail_Choose(record, mhz, &g_configCaps);
 }
 
 void detail_SetPreset(DetailSettings* record)
 {
-    if (!record) return;
+    if (!record)
+        return;
     std::memset(&g_configCaps, 0, sizeof g_configCaps);
-    if (Ghw.GetCaps) Ghw.GetCaps(&g_configCaps);
+    if (Ghw.GetCaps)
+        Ghw.GetCaps(&g_configCaps);
     detail_Choose(record, -1, &g_configCaps);
 }
 
 int32_t items_IsHelicopterName(const char* name)
 {
-    if (!name) return 0;
+    if (!name)
+        return 0;
     auto same = [](const char* a, const char* b) {
         for (; *a && *b; a++, b++) {
             char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-            if (x != *b) return false;
+            if (x != *b)
+                return false;
         }
         return *a == *b;
     };

@@ -7,7 +7,7 @@
 
 struct GhwDeviceEntry {
     char name[128];
-    char idText[36];   // "%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X"
+    char idText[36]; // "%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X"
     GhwCaps caps;
 };
 enum { GFX_MAX_DEVICES = 3 };

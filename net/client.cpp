@@ -63,7 +63,8 @@ int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const voi
 
 // Least until the game client is built: nothing sent.
 void client_SendCreateObject(int32_t itemId, int32_t weaponIndex, const GameVector* pos, BinAngle heading,
-                             BinAngle pitch, int32_t placementCode) {}
+                             BinAngle pitch, int32_t placementCode)
+{}
 // Least until the game client is built: nothing reported.
 void client_SendRoundFired(const Placement* pose, dcb* shooter, int32_t zero, int32_t flags, int32_t index) {}
 // Least until the game client is built: nothing sent.

@@ -1,7 +1,7 @@
 #pragma once
 // The game client's services that the world and the foundation call.
-#include <cstdint>
 #include "foundation/types.h"
+#include <cstdint>
 
 struct dcb;
 
@@ -9,15 +9,15 @@ struct dcb;
 enum { CLIENT_MAX_BASES = 16, CLIENT_MAX_MARKED = 64 };
 struct ClientGameStart {
     int32_t baseCount;
-    uint16_t bases[CLIENT_MAX_BASES];      // object indices of the own team's bases
+    uint16_t bases[CLIENT_MAX_BASES]; // object indices of the own team's bases
     int32_t markedCount;
-    uint16_t marked[CLIENT_MAX_MARKED];    // object indices of the marked objects
+    uint16_t marked[CLIENT_MAX_MARKED]; // object indices of the marked objects
 };
 extern ClientGameStart client_GameStart;
 
-extern int32_t client_SaveScores;  // set by "/S"; the client writes its scores at the game's end
-extern int32_t client_UpdateRate;  // object-data sends per second the client asks for
-extern uint8_t client_LocalSlot;   // 0 on the host and in single player; high bits of local round ids
+extern int32_t client_SaveScores; // set by "/S"; the client writes its scores at the game's end
+extern int32_t client_UpdateRate; // object-data sends per second the client asks for
+extern uint8_t client_LocalSlot;  // 0 on the host and in single player; high bits of local round ids
 
 // Clears the client's receive-filter byte of the network player's slot.
 void client_ClearReceiveFilters(dcb* player);

@@ -60,7 +60,7 @@ extern const NetDriver net_DplayDriver = {
     nettrans_NoLinkSendToServer,
     nettrans_NoLinkSendToClient,
     nettrans_NoLinkSendToClient,
-    nettrans_NoLinkSendToServer,  // SendToAll
+    nettrans_NoLinkSendToServer, // SendToAll
     nettrans_NoLinkGetPlayerName,
     null_ReturnZero<uint32_t, const char*>,
     nettrans_NoLinkGetServerId,

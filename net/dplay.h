@@ -1,7 +1,7 @@
 #pragma once
 // The DirectPlay transport's link operations, which both driver tables hold in slots 9-11.
-#include <cstdint>
 #include "net/netdrv.h"
+#include <cstdint>
 
 int32_t dplay_OpenModem(const NetAddressRecord* phone);
 int32_t dplay_OpenSerial(const NetSerialSettings* settings);

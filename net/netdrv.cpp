@@ -14,7 +14,7 @@ const uint8_t net_AppId[16] = {0x5f, 0x3a, 0x91, 0x2c, 0x7e, 0x44, 0x4b, 0xd0,
 namespace {
 const NetDriver* s_current = &net_DplayDriver;
 bool s_selected = false;
-}
+} // namespace
 
 void net_SelectDriver(int32_t kind)
 {
@@ -128,7 +128,7 @@ int32_t net_RetryBusy(int32_t (*attempt)(void* ctx), void* ctx)
         if (r != 2)
             break;
         if (n < NET_BUSY_ATTEMPTS)
-            sys_PumpMessages();  // window messages are handled inside a busy send
+            sys_PumpMessages(); // window messages are handled inside a busy send
     }
     net_State.busyRetries = 0;
     return r;
@@ -196,10 +196,7 @@ void net_ClearBaffleSetGameServerInfo(uint32_t address, uint32_t number)
 }
 void net_ClearBaffleSetSkyloomBaffleKey(uint32_t number) { s_current->ClearBaffleSetSkyloomBaffleKey(number); }
 void net_ClearBaffleClientEnabled(uint32_t flag) { s_current->ClearBaffleClientEnabled(flag); }
-void net_ClearBaffleSetGameServerBaffleKey(uint32_t number)
-{
-    s_current->ClearBaffleSetGameServerBaffleKey(number);
-}
+void net_ClearBaffleSetGameServerBaffleKey(uint32_t number) { s_current->ClearBaffleSetGameServerBaffleKey(number); }
 void net_ClearBaffleServerEnabled(uint32_t flag) { s_current->ClearBaffleServerEnabled(flag); }
 int32_t net_GetPlayerIPAddressAndPort(uint32_t playerId, uint32_t* address, uint16_t* port)
 {

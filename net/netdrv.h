@@ -9,34 +9,34 @@
 struct NetSession {
     NetSession* next;
     NetSession* prev;
-    int32_t index;            // position from the head, renumbered after every change
+    int32_t index; // position from the head, renumbered after every change
     char* name;
     uint8_t sessionId[16];
     uint8_t appId[16];
     uint32_t passwordRequired;
     uint32_t curPlayers;
     uint32_t maxPlayers;
-    uint32_t user[4];         // the host's four game-setting words
+    uint32_t user[4]; // the host's four game-setting words
 };
 
 // The state both transports share and publish.
 struct NetDriverState {
     uint32_t initialised;
-    uint32_t connKind;        // 0 none, 1 IPX, 2 TCP/IP, 3 modem, 4 serial
+    uint32_t connKind; // 0 none, 1 IPX, 2 TCP/IP, 3 modem, 4 serial
     NetSession* first;
     NetSession* last;
     int32_t sessionCount;
-    uint32_t ownId;           // set by CreatePlayer
-    uint32_t serverId;        // set by CreatePlayer on the host, GetServerId on a client
-    uint32_t senderId;        // sender of the last message, or the player a callback concerns; 0 system
+    uint32_t ownId;    // set by CreatePlayer
+    uint32_t serverId; // set by CreatePlayer on the host, GetServerId on a client
+    uint32_t senderId; // sender of the last message, or the player a callback concerns; 0 system
     uint32_t joinCount;
-    uint32_t sendCount;       // counted by the DirectPlay transport only
+    uint32_t sendCount; // counted by the DirectPlay transport only
     uint32_t recvCount;
-    const uint8_t* lastMsg;   // data GetMessage returned last, in the transport's receive buffer
+    const uint8_t* lastMsg; // data GetMessage returned last, in the transport's receive buffer
     uint32_t lastMsgSize;
     uint32_t busyRetries;
-    uint32_t hostFlag;        // 1 after HostSession, 0 after JoinSession
-    const void* newPlayerData;  // valid during the player-added callback
+    uint32_t hostFlag;         // 1 after HostSession, 0 after JoinSession
+    const void* newPlayerData; // valid during the player-added callback
     uint32_t newPlayerSize;
     void (*playerAdded)();
     void (*playerRemoved)();
@@ -49,7 +49,7 @@ enum { NET_CONN_NONE = 0, NET_CONN_IPX = 1, NET_CONN_TCPIP = 2, NET_CONN_MODEM =
 enum { NET_RECV_BUFFER = 32768, NET_DEFAULT_PORT = 17479, NET_BUSY_ATTEMPTS = 2049 };
 enum : uint32_t { NET_SERVER_NOTICE = 0x4001 };
 
-struct NetAddressRecord {     // OpenTCPIP: the address; OpenModem: the phone number
+struct NetAddressRecord { // OpenTCPIP: the address; OpenModem: the phone number
     const char* text;
 };
 struct NetSerialSettings {
@@ -112,8 +112,8 @@ struct NetDriver {
 };
 static_assert(sizeof(NetDriver) == 46 * sizeof(void*), "the driver table has 46 slots");
 
-extern const NetDriver net_TcpDriver;    // connection types 1, 2, 4
-extern const NetDriver net_DplayDriver;  // IPX, modem, serial; current before any selection
+extern const NetDriver net_TcpDriver;   // connection types 1, 2, 4
+extern const NetDriver net_DplayDriver; // IPX, modem, serial; current before any selection
 
 // Kind 1 selects the TCP/IP table, anything else DirectPlay. Switching tables shuts the
 // initialised driver down first; selecting the current table again does nothing.
@@ -131,7 +131,7 @@ NetSession* netsess_Add(const char* name, const uint8_t* sessionId, const uint8_
                         uint32_t cur, uint32_t max, uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
 void netsess_Remove(NetSession* s);
 void netsess_Clear();
-NetSession* netsess_Find(const uint8_t* sessionId);  // none for a null id
+NetSession* netsess_Find(const uint8_t* sessionId); // none for a null id
 NetSession* netsess_GetByIndex(int32_t n);
 void netsess_Number();
 
@@ -145,7 +145,7 @@ NetSession* net_AddSession(const char* name, const uint8_t* sessionId, const uin
 void net_ClearSessions();
 NetSession* net_FindSession(const uint8_t* sessionId);
 void net_NumberSessions();
-int32_t net_Init();              // 0 at once when already initialised
+int32_t net_Init(); // 0 at once when already initialised
 void net_Shutdown();
 int32_t net_OpenTCPIP(const NetAddressRecord* addr);
 int32_t net_OpenModem(const NetAddressRecord* phone);
@@ -158,11 +158,11 @@ int32_t net_HostSession(const char* name, const char* playerName, uint32_t maxPl
                         uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
 int32_t net_CloseSession();
 int32_t net_CreatePlayer(const char* name, uint32_t serverFlag, const void* data, uint32_t size);
-const uint8_t* net_GetMessage();  // null when nothing waits; size and sender in net_State
+const uint8_t* net_GetMessage(); // null when nothing waits; size and sender in net_State
 int32_t net_SendToServer(const void* data, uint32_t size);
 int32_t net_SendToClient(const void* data, uint32_t size, uint32_t playerId);
 const char* net_GetPlayerName(uint32_t playerId);
-int32_t net_GetServerId();       // waits 5 seconds
+int32_t net_GetServerId(); // waits 5 seconds
 int32_t net_SetPorts(uint32_t port1, uint32_t port2);
 int32_t net_SetDynamicPortUsage(uint32_t flag);
 int32_t net_GetRecvPort(uint32_t* port);

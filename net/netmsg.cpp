@@ -76,7 +76,7 @@ struct LobbyData {
     int32_t length;
     uint8_t data[NETMSG_JOIN_MAX_LOBBY];
 };
-LobbyData s_lobby[2];  // 0 "PUB*", 1 "SL*"
+LobbyData s_lobby[2]; // 0 "PUB*", 1 "SL*"
 } // namespace
 
 void netmsg_SetLobbyData(int32_t which, const void* data, int32_t length)
@@ -268,7 +268,7 @@ int32_t netmsg_BuildPacket(NetMsgQueue* q, uint8_t* buf, int32_t room)
         const int32_t n = netmsg_EncodeHeader(buf + len, room - len, rel ? NETMSG_F_RELIABLE : 0, e.type, e.relSeq,
                                               e.payload, e.length);
         if (n < 0)
-            break;  // left for the next packet
+            break; // left for the next packet
         len += n;
         reliable += rel;
         netmsg_MarkSent(q, k);
@@ -330,7 +330,7 @@ int32_t netmsg_ReadPacket(NetMsgQueue* q, const NetHandlerIndex* index, ClientSl
             pos += 2;
         }
         if (plen > NETMSG_MAX_PAYLOAD || plen > length - pos)
-            break;  // the rest of the packet cannot be framed
+            break; // the rest of the packet cannot be framed
         const uint8_t* payload = data + pos;
         pos += plen;
         if (rel) {
@@ -380,7 +380,7 @@ int32_t netmsg_BuildHandlerIndex(NetHandlerIndex* index, const MsgHandlerRow* ta
         index->rows[i] = nullptr;
     for (const MsgHandlerRow* r = table; r->context; ++r)
         if (r->type <= 255)
-            index->rows[r->type] = r;  // the later row of a type wins
+            index->rows[r->type] = r; // the later row of a type wins
     return 0;
 }
 
@@ -394,7 +394,7 @@ const MsgHandlerRow* netmsg_FindHandler(const NetHandlerIndex* index, uint32_t t
 int32_t netmsg_KeepAlive(NetMsgQueue* q, uint32_t nowMs, uint32_t lastRecvMs, uint32_t* lastKeepAliveMs)
 {
     uint32_t last = *lastKeepAliveMs;
-    if (lastRecvMs - last < 0x80000000u)  // arrival after the last keep-alive counts as one
+    if (lastRecvMs - last < 0x80000000u) // arrival after the last keep-alive counts as one
         last = lastRecvMs;
     if (nowMs - lastRecvMs <= 30000 || nowMs - last <= 15000)
         return 0;
@@ -458,8 +458,7 @@ int32_t netmsg_Receive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t*
     return 0;
 }
 
-int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender,
-                             int32_t* outLocal)
+int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal)
 {
     if (netmsg_ToServer.length != 0) {
         const uint32_t n = netmsg_ToServer.length;

@@ -15,8 +15,8 @@ enum {
     NETMSG_MAX_PAYLOAD = 2048,
     NETMSG_WINDOW = 127,
     NETMSG_PACKET_HEADER = 8,
-    NETMSG_PACKET_TARGET = 1024,  // a packet is closed once it passes this
-    NETMSG_PACKET_MAX = 4096,     // room that always holds one built packet
+    NETMSG_PACKET_TARGET = 1024, // a packet is closed once it passes this
+    NETMSG_PACKET_MAX = 4096,    // room that always holds one built packet
     NETMSG_RECV_BUFFER = 8192,
     NETMSG_LOOPBACK_SIZE = 8192,
     NETMSG_RELIABLE_WRAP = 32000, // after this the reliable sequence restarts at 1
@@ -40,14 +40,14 @@ struct NetRecvWindow {
 };
 
 struct NetMsgEntry {
-    int16_t prev, next;       // links of the list that holds it; -1 none
-    uint32_t firstPacket;     // packet that carried it first; 0 while not yet sent
+    int16_t prev, next;   // links of the list that holds it; -1 none
+    uint32_t firstPacket; // packet that carried it first; 0 while not yet sent
     uint16_t relSeq;
-    int16_t sendCount;        // -1 until acknowledged, else packets still to carry it
+    int16_t sendCount; // -1 until acknowledged, else packets still to carry it
     uint16_t length;
     uint8_t type;
     uint8_t inUse;
-    uint32_t flags;           // bit 0 reliable
+    uint32_t flags; // bit 0 reliable
     uint8_t payload[NETMSG_MAX_PAYLOAD];
 };
 
@@ -59,32 +59,32 @@ struct NetMsgList {
 // One direction pair between two machines: what we send and what we know of the peer.
 struct NetMsgQueue {
     NetMsgList freeList;
-    NetMsgList sendList;      // in the order queued
-    uint8_t blocked;          // a must-deliver message found no room: nothing queued or sent until reset
-    uint8_t ackNow;           // a reliable message arrived: the next flush sends even an empty packet
-    uint16_t relSeq;          // last reliable sequence given, 1..32000
-    uint32_t packetSeq;       // sequence of the next packet sent; 1 after reset
-    uint32_t highestRecv;     // newest packet accepted from the peer; 0 after reset
+    NetMsgList sendList;  // in the order queued
+    uint8_t blocked;      // a must-deliver message found no room: nothing queued or sent until reset
+    uint8_t ackNow;       // a reliable message arrived: the next flush sends even an empty packet
+    uint16_t relSeq;      // last reliable sequence given, 1..32000
+    uint32_t packetSeq;   // sequence of the next packet sent; 1 after reset
+    uint32_t highestRecv; // newest packet accepted from the peer; 0 after reset
     NetRecvWindow window;
     NetMsgEntry entries[NETMSG_QUEUE_ENTRIES];
     NetMeter meter;
-    uint32_t owner;           // given at reset, never read here
+    uint32_t owner; // given at reset, never read here
 };
 
 // A handler reads its payload in place and must check the length itself.
 using NetMsgHandler = void (*)(ClientSlot* slot, const uint8_t* payload, int32_t length);
 struct MsgHandlerRow {
     uint32_t type;
-    const void* context;      // the same non-null value in every row; null ends the table
+    const void* context; // the same non-null value in every row; null ends the table
     NetMsgHandler handler;
     uint32_t zero;
 };
 struct NetHandlerIndex {
-    const MsgHandlerRow** rows;  // index = type; null where no row
-    int32_t count;               // largest type + 1
+    const MsgHandlerRow** rows; // index = type; null where no row
+    int32_t count;              // largest type + 1
 };
 
-extern int32_t netmsg_ShowBadPackets;  // "/BADPACKETS"
+extern int32_t netmsg_ShowBadPackets; // "/BADPACKETS"
 
 // The join data block: 28 bytes from the pre-game code, u16 lobby length, lobby data.
 extern uint8_t netmsg_JoinData[30 + NETMSG_JOIN_MAX_LOBBY];
@@ -95,9 +95,9 @@ struct NetLoopback {
     uint32_t length;
     uint8_t data[NETMSG_LOOPBACK_SIZE];
 };
-extern NetLoopback netmsg_ToServer;  // client to server
-extern NetLoopback netmsg_ToClient;  // server to client
-extern NetMeter netmsg_Traffic;      // packets through the wrappers below
+extern NetLoopback netmsg_ToServer; // client to server
+extern NetLoopback netmsg_ToClient; // server to client
+extern NetMeter netmsg_Traffic;     // packets through the wrappers below
 
 // The web panel's cookie data that the game-start set-up read: which 1 the "SL*" data,
 // 0 the "PUB*" data; cut to 2048 bytes, a null or empty one clears it.
@@ -152,8 +152,7 @@ int32_t netmsg_KeepAlive(NetMsgQueue* q, uint32_t nowMs, uint32_t lastRecvMs, ui
 int32_t netmsg_SendPacket(const uint8_t* data, int32_t length);
 // 0 and the packet; -2 none waiting; -1 too large for size (nothing copied).
 int32_t netmsg_Receive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal);
-int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender,
-                             int32_t* outLocal);
+int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal);
 int32_t netmsg_ServerSendPacket(uint32_t clientId, const uint8_t* data, int32_t length);
 // Empties one side of the loopback pair.
 void netmsg_ClearLoopback(NetLoopback* side);

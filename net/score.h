@@ -12,12 +12,12 @@ struct ScoreReportEntry {
     int32_t score;
     int32_t kills;
     int32_t deaths;
-    int32_t weight;   // 16.16 fixed point
+    int32_t weight; // 16.16 fixed point
 };
 struct ScoreReport {
     int32_t winningTeam;
-    int32_t localTeam;   // single player: 1 when the mission succeeded
-    int32_t localEntry;  // index of the local player's entry
+    int32_t localTeam;  // single player: 1 when the mission succeeded
+    int32_t localEntry; // index of the local player's entry
     int32_t count;
     ScoreReportEntry entries[SCORE_MAX_ENTRIES];
 };
@@ -25,8 +25,14 @@ extern ScoreReport score_Report;
 
 // Events of score_Award.
 enum : int32_t {
-    SCORE_FLAG_CAPTURED = 1, SCORE_FLAG_SAVED = 2, SCORE_TARGET_DESTROYED = 3, SCORE_SHOT_FIRED = 5,
-    SCORE_HIT = 6, SCORE_DIED = 7, SCORE_KILL = 8, SCORE_IN_ZONE = 9,
+    SCORE_FLAG_CAPTURED = 1,
+    SCORE_FLAG_SAVED = 2,
+    SCORE_TARGET_DESTROYED = 3,
+    SCORE_SHOT_FIRED = 5,
+    SCORE_HIT = 6,
+    SCORE_DIED = 7,
+    SCORE_KILL = 8,
+    SCORE_IN_ZONE = 9,
 };
 
 // Awards the points of an event; 0, or -1 for a bad type, no table or an event outside 1-9.

@@ -1,34 +1,34 @@
 #pragma once
 // The game server's services that the world and the foundation call.
-#include <cstdint>
 #include "foundation/types.h"
+#include <cstdint>
 
 struct dcb;
 struct WeaponSlots;
 struct SoundSet;
 
-enum { SERVER_MAX_CLIENTS = 17 };  // slot 0 is the host's own client, reached through the loopback
+enum { SERVER_MAX_CLIENTS = 17 }; // slot 0 is the host's own client, reached through the loopback
 enum { SERVER_CARRIED_COUNTERS = 21, SERVER_CLIP_COUNTERS = 10 };
 
 // The server's record of one client slot; the fields the rest of the game uses.
 struct ClientSlot {
     uint8_t inUse;
-    uint8_t state;          // 0 free or waiting, 1 joined, 2 loaded, 3 ready, 4 in game, 5 game over
+    uint8_t state; // 0 free or waiting, 1 joined, 2 loaded, 3 ready, 4 in game, 5 game over
     uint8_t playerNumber;
     uint8_t team;
-    dcb* player;            // the slot's player object
-    int32_t inZone;         // written by the zone rules
+    dcb* player;    // the slot's player object
+    int32_t inZone; // written by the zone rules
     int32_t zoneTime;
-    Fixed16 lastHeight;     // last and previous reported heights of the player object
+    Fixed16 lastHeight; // last and previous reported heights of the player object
     Fixed16 prevHeight;
     int32_t carried[SERVER_CARRIED_COUNTERS];
     int32_t clips[SERVER_CLIP_COUNTERS];
 };
 
-extern int32_t server_PuntFileOn;        // set by "/PUNT.TXT"
-extern int32_t server_MissionCounters[18];  // word 1 teams, 3-5 enemies by kind, 6-15 hit pairs, 16-17 objectives
-extern int32_t server_StartDelay;        // updates before a multiplayer game starts; 0 when none runs
-extern int32_t server_FireMissionCount;  // fire missions available, copied into the HUD record
+extern int32_t server_PuntFileOn;          // set by "/PUNT.TXT"
+extern int32_t server_MissionCounters[18]; // word 1 teams, 3-5 enemies by kind, 6-15 hit pairs, 16-17 objectives
+extern int32_t server_StartDelay;          // updates before a multiplayer game starts; 0 when none runs
+extern int32_t server_FireMissionCount;    // fire missions available, copied into the HUD record
 
 void server_AnnounceFlag(dcb* flag);
 void server_AnnounceSeatChange(dcb* person, dcb* object);

@@ -42,13 +42,13 @@ extern const NetDriver net_TcpDriver = {
     null_ReturnZero<>,
     nettrans_NoLinkCreatePlayer,
     null_ReturnZero<>,
-    null_ReturnZero<>,  // GetMessageCount: this transport does not count
+    null_ReturnZero<>, // GetMessageCount: this transport does not count
     nettrans_NoLinkGetMessage,
     nettrans_NoLinkSendToServer,
-    nettrans_NoLinkSendToServer,  // guaranteed: the same send
+    nettrans_NoLinkSendToServer, // guaranteed: the same send
     nettrans_NoLinkSendToClient,
     nettrans_NoLinkSendToClient,
-    null_ReturnZero<const void*, uint32_t>,  // SendToAll sends nothing
+    null_ReturnZero<const void*, uint32_t>, // SendToAll sends nothing
     nettrans_NoLinkGetPlayerName,
     null_ReturnZero<uint32_t, const char*>,
     nettrans_NoLinkGetServerId,

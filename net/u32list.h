@@ -3,7 +3,7 @@
 #include <cstdint>
 
 struct U32List {
-    int32_t step;      // growth step, at least 1 (64 by default)
+    int32_t step; // growth step, at least 1 (64 by default)
     int32_t capacity;
     uint32_t* data;
     int32_t count;

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct PlatCrashInfo {
-    int signal;            // the signal number
-    uintptr_t address;     // the faulting address, 0 when the signal has none
-    const void* context;   // the signal's ucontext_t, for the register dump
+    int signal;          // the signal number
+    uintptr_t address;   // the faulting address, 0 when the signal has none
+    const void* context; // the signal's ucontext_t, for the register dump
 };
 
 // Called at most once per process; a second fault inside it goes straight on.

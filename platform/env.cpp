@@ -2,7 +2,4 @@
 
 #include <cstdlib>
 
-void plat_SetEnvDefault(const char* name, const char* value)
-{
-    setenv(name, value, 0);
-}
+void plat_SetEnvDefault(const char* name, const char* value) { setenv(name, value, 0); }

@@ -42,8 +42,8 @@ bool plat_ResolvePath(const char* name, char* out, size_t outSize);
 // Folder search over a pattern such as "saves\\*.SAV": '*' and '?' in the last
 // part, matched without regard to case. Entries "." and ".." are not returned.
 struct PlatFindData {
-    char name[256];     // entry name as stored, no folder
-    int64_t size;       // bytes; 0 for a folder
+    char name[256]; // entry name as stored, no folder
+    int64_t size;   // bytes; 0 for a folder
     uint32_t isFolder;
 };
 // Result: a search handle (non-negative) with the first match in out, or -1

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -26,7 +26,8 @@ void onError(j_common_ptr cinfo)
 // libjpeg pads a file that ends early with grey and goes on: that is damage to us.
 void quiet(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorJump*>(cinfo->err)->truncated = true;
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorJump*>(cinfo->err)->truncated = true;
 }
 
 } // namespace
@@ -36,10 +37,11 @@ bool platjpeg_IsJpeg(const uint8_t* data, size_t size)
     return data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-int32_t platjpeg_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint32_t* width,
-                        uint32_t* height, std::vector<uint32_t>* pixels)
+int32_t platjpeg_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint32_t* width, uint32_t* height,
+                        std::vector<uint32_t>* pixels)
 {
-    if (!platjpeg_IsJpeg(data, size) || !width || !height || !pixels) return PLATJPEG_ERR_FORMAT;
+    if (!platjpeg_IsJpeg(data, size) || !width || !height || !pixels)
+        return PLATJPEG_ERR_FORMAT;
     jpeg_decompress_struct cinfo;
     ErrorJump err{};
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -56,7 +58,8 @@ int32_t platjpeg_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) std::longjmp(err.jump, 1);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
+        std::longjmp(err.jump, 1);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > maxSide ||
         cinfo.image_height > maxSide) {
         result = PLATJPEG_ERR_SIZE;
@@ -66,12 +69,14 @@ int32_t platjpeg_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint
     jpeg_start_decompress(&cinfo);
     uint32_t w = cinfo.output_width, h = cinfo.output_height, n = uint32_t(cinfo.output_components);
     row = static_cast<uint8_t*>(std::malloc(size_t(w) * n));
-    if (!row) std::longjmp(err.jump, 1);
+    if (!row)
+        std::longjmp(err.jump, 1);
     pixels->assign(size_t(w) * h, 0);
     while (cinfo.output_scanline < h) {
         uint32_t y = cinfo.output_scanline;
         JSAMPROW rows[1] = {row};
-        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) std::longjmp(err.jump, 1);
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
+            std::longjmp(err.jump, 1);
         uint32_t* out = pixels->data() + size_t(y) * w;
         for (uint32_t x = 0; x < w; x++) {
             const uint8_t* p = row + size_t(x) * n;
@@ -79,7 +84,8 @@ int32_t platjpeg_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint
             out[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
     }
-    if (err.truncated) std::longjmp(err.jump, 1);
+    if (err.truncated)
+        std::longjmp(err.jump, 1);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::free(row);
@@ -88,11 +94,11 @@ int32_t platjpeg_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint
     return PLATJPEG_OK;
 }
 
-std::vector<uint8_t> platjpeg_Encode(const uint32_t* pixels, uint32_t width, uint32_t height,
-                                     int quality)
+std::vector<uint8_t> platjpeg_Encode(const uint32_t* pixels, uint32_t width, uint32_t height, int quality)
 {
     std::vector<uint8_t> out;
-    if (!pixels || !width || !height) return out;
+    if (!pixels || !width || !height)
+        return out;
     jpeg_compress_struct cinfo;
     ErrorJump err{};
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -118,7 +124,8 @@ std::vector<uint8_t> platjpeg_Encode(const uint32_t* pixels, uint32_t width, uin
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
     row = static_cast<uint8_t*>(std::malloc(size_t(width) * 3));
-    if (!row) std::longjmp(err.jump, 1);
+    if (!row)
+        std::longjmp(err.jump, 1);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {
         const uint32_t* in = pixels + size_t(cinfo.next_scanline) * width;

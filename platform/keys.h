@@ -26,45 +26,45 @@ enum : uint32_t {
     PLAT_VK_SNAPSHOT = 0x2C,
     PLAT_VK_INSERT = 0x2D,
     PLAT_VK_DELETE = 0x2E,
-    PLAT_VK_0 = 0x30,  // '0'..'9' follow
-    PLAT_VK_A = 0x41,  // 'A'..'Z' follow
+    PLAT_VK_0 = 0x30, // '0'..'9' follow
+    PLAT_VK_A = 0x41, // 'A'..'Z' follow
     PLAT_VK_LWIN = 0x5B,
     PLAT_VK_RWIN = 0x5C,
     PLAT_VK_APPS = 0x5D,
-    PLAT_VK_NUMPAD0 = 0x60,  // ..NUMPAD9 0x69
+    PLAT_VK_NUMPAD0 = 0x60, // ..NUMPAD9 0x69
     PLAT_VK_MULTIPLY = 0x6A,
     PLAT_VK_ADD = 0x6B,
     PLAT_VK_SUBTRACT = 0x6D,
     PLAT_VK_DECIMAL = 0x6E,
     PLAT_VK_DIVIDE = 0x6F,
-    PLAT_VK_F1 = 0x70,  // ..F24 0x87
+    PLAT_VK_F1 = 0x70, // ..F24 0x87
     PLAT_VK_NUMLOCK = 0x90,
     PLAT_VK_SCROLL = 0x91,
-    PLAT_VK_OEM_1 = 0xBA,      // ;
-    PLAT_VK_OEM_PLUS = 0xBB,   // =
+    PLAT_VK_OEM_1 = 0xBA,    // ;
+    PLAT_VK_OEM_PLUS = 0xBB, // =
     PLAT_VK_OEM_COMMA = 0xBC,
     PLAT_VK_OEM_MINUS = 0xBD,
     PLAT_VK_OEM_PERIOD = 0xBE,
-    PLAT_VK_OEM_2 = 0xBF,      // /
-    PLAT_VK_OEM_3 = 0xC0,      // `
-    PLAT_VK_OEM_4 = 0xDB,      // [
-    PLAT_VK_OEM_5 = 0xDC,      // backslash
-    PLAT_VK_OEM_6 = 0xDD,      // ]
-    PLAT_VK_OEM_7 = 0xDE,      // '
-    PLAT_VK_OEM_102 = 0xE2,    // the extra key beside left Shift
+    PLAT_VK_OEM_2 = 0xBF,   // /
+    PLAT_VK_OEM_3 = 0xC0,   // `
+    PLAT_VK_OEM_4 = 0xDB,   // [
+    PLAT_VK_OEM_5 = 0xDC,   // backslash
+    PLAT_VK_OEM_6 = 0xDD,   // ]
+    PLAT_VK_OEM_7 = 0xDE,   // '
+    PLAT_VK_OEM_102 = 0xE2, // the extra key beside left Shift
 };
 
 // Key-message lParam bits.
 enum : uint32_t {
     PLAT_KEY_EXTENDED = 1u << 24,
     PLAT_KEY_ALT = 1u << 29,
-    PLAT_KEY_PREVIOUS = 1u << 30,  // the key was already down (auto-repeat)
+    PLAT_KEY_PREVIOUS = 1u << 30, // the key was already down (auto-repeat)
     PLAT_KEY_RELEASE = 1u << 31,
 };
 
 struct PlatKeyCode {
-    uint32_t vk;       // 0 when the scancode has no virtual key
-    bool extended;     // the key sits in the extended block (right Ctrl/Alt, arrows, ...)
+    uint32_t vk;   // 0 when the scancode has no virtual key
+    bool extended; // the key sits in the extended block (right Ctrl/Alt, arrows, ...)
 };
 // Virtual key of an SDL scancode. The keypad yields its cursor keys while Num
 // Lock is off, as the old keyboard driver did.

@@ -14,8 +14,10 @@ bool plat_IsHeadless()
 
 int plat_MessageBox(const char* text, const char* caption, int type)
 {
-    if (!text) text = "NULL";
-    if (!caption) caption = "NULL";
+    if (!text)
+        text = "NULL";
+    if (!caption)
+        caption = "NULL";
     int buttons = type & 0xF;
     int defaultId = buttons == PLAT_MB_YESNO ? PLAT_ID_YES : PLAT_ID_OK;
     if (plat_IsHeadless()) {
@@ -32,9 +34,9 @@ int plat_MessageBox(const char* text, const char* caption, int type)
     };
     SDL_MessageBoxData box{};
     int icon = type & 0xF0;
-    box.flags = icon == PLAT_MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
-                : icon == PLAT_MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                                              : SDL_MESSAGEBOX_INFORMATION;
+    box.flags = icon == PLAT_MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
+        : icon == PLAT_MB_ICONWARNING     ? SDL_MESSAGEBOX_WARNING
+                                          : SDL_MESSAGEBOX_INFORMATION;
     box.title = caption;
     box.message = text;
     box.buttons = buttons == PLAT_MB_YESNO ? yesNo : okCancel;

@@ -13,55 +13,102 @@
 
 namespace {
 
-std::atomic<int> s_starts{0};  // starts not yet cleaned up
+std::atomic<int> s_starts{0}; // starts not yet cleaned up
 thread_local int32_t s_lastError = 0;
 
 int32_t codeOf(int e)
 {
     switch (e) {
-    case EINTR: return PNET_EINTR;
-    case EBADF: return PNET_EBADF;
-    case EACCES: case EPERM: return PNET_EACCES;
-    case EFAULT: return PNET_EFAULT;
-    case EINVAL: return PNET_EINVAL;
-    case EMFILE: case ENFILE: return PNET_EMFILE;
-    case EAGAIN: return PNET_EWOULDBLOCK;
-    case EINPROGRESS: return PNET_EINPROGRESS;
-    case EALREADY: return PNET_EALREADY;
-    case ENOTSOCK: return PNET_ENOTSOCK;
-    case EDESTADDRREQ: return PNET_EDESTADDRREQ;
-    case EMSGSIZE: return PNET_EMSGSIZE;
-    case EPROTOTYPE: return PNET_EPROTOTYPE;
-    case ENOPROTOOPT: return PNET_ENOPROTOOPT;
-    case EPROTONOSUPPORT: return PNET_EPROTONOSUPPORT;
-    case ESOCKTNOSUPPORT: return PNET_ESOCKTNOSUPPORT;
-    case EOPNOTSUPP: return PNET_EOPNOTSUPP;
-    case EPFNOSUPPORT: return PNET_EPFNOSUPPORT;
-    case EAFNOSUPPORT: return PNET_EAFNOSUPPORT;
-    case EADDRINUSE: return PNET_EADDRINUSE;
-    case EADDRNOTAVAIL: return PNET_EADDRNOTAVAIL;
-    case ENETDOWN: return PNET_ENETDOWN;
-    case ENETUNREACH: return PNET_ENETUNREACH;
-    case ENETRESET: return PNET_ENETRESET;
-    case ECONNABORTED: return PNET_ECONNABORTED;
-    case ECONNRESET: case EPIPE: return PNET_ECONNRESET;
-    case ENOBUFS: case ENOMEM: return PNET_ENOBUFS;
-    case EISCONN: return PNET_EISCONN;
-    case ENOTCONN: return PNET_ENOTCONN;
-    case ESHUTDOWN: return PNET_ESHUTDOWN;
-    case ETOOMANYREFS: return PNET_ETOOMANYREFS;
-    case ETIMEDOUT: return PNET_ETIMEDOUT;
-    case ECONNREFUSED: return PNET_ECONNREFUSED;
-    case ELOOP: return PNET_ELOOP;
-    case ENAMETOOLONG: return PNET_ENAMETOOLONG;
-    case EHOSTDOWN: return PNET_EHOSTDOWN;
-    case EHOSTUNREACH: return PNET_EHOSTUNREACH;
-    case ENOTEMPTY: return PNET_ENOTEMPTY;
-    case EUSERS: return PNET_EUSERS;
-    case EDQUOT: return PNET_EDQUOT;
-    case ESTALE: return PNET_ESTALE;
-    case EREMOTE: return PNET_EREMOTE;
-    default: return PNET_EINVAL;
+    case EINTR:
+        return PNET_EINTR;
+    case EBADF:
+        return PNET_EBADF;
+    case EACCES:
+    case EPERM:
+        return PNET_EACCES;
+    case EFAULT:
+        return PNET_EFAULT;
+    case EINVAL:
+        return PNET_EINVAL;
+    case EMFILE:
+    case ENFILE:
+        return PNET_EMFILE;
+    case EAGAIN:
+        return PNET_EWOULDBLOCK;
+    case EINPROGRESS:
+        return PNET_EINPROGRESS;
+    case EALREADY:
+        return PNET_EALREADY;
+    case ENOTSOCK:
+        return PNET_ENOTSOCK;
+    case EDESTADDRREQ:
+        return PNET_EDESTADDRREQ;
+    case EMSGSIZE:
+        return PNET_EMSGSIZE;
+    case EPROTOTYPE:
+        return PNET_EPROTOTYPE;
+    case ENOPROTOOPT:
+        return PNET_ENOPROTOOPT;
+    case EPROTONOSUPPORT:
+        return PNET_EPROTONOSUPPORT;
+    case ESOCKTNOSUPPORT:
+        return PNET_ESOCKTNOSUPPORT;
+    case EOPNOTSUPP:
+        return PNET_EOPNOTSUPP;
+    case EPFNOSUPPORT:
+        return PNET_EPFNOSUPPORT;
+    case EAFNOSUPPORT:
+        return PNET_EAFNOSUPPORT;
+    case EADDRINUSE:
+        return PNET_EADDRINUSE;
+    case EADDRNOTAVAIL:
+        return PNET_EADDRNOTAVAIL;
+    case ENETDOWN:
+        return PNET_ENETDOWN;
+    case ENETUNREACH:
+        return PNET_ENETUNREACH;
+    case ENETRESET:
+        return PNET_ENETRESET;
+    case ECONNABORTED:
+        return PNET_ECONNABORTED;
+    case ECONNRESET:
+    case EPIPE:
+        return PNET_ECONNRESET;
+    case ENOBUFS:
+    case ENOMEM:
+        return PNET_ENOBUFS;
+    case EISCONN:
+        return PNET_EISCONN;
+    case ENOTCONN:
+        return PNET_ENOTCONN;
+    case ESHUTDOWN:
+        return PNET_ESHUTDOWN;
+    case ETOOMANYREFS:
+        return PNET_ETOOMANYREFS;
+    case ETIMEDOUT:
+        return PNET_ETIMEDOUT;
+    case ECONNREFUSED:
+        return PNET_ECONNREFUSED;
+    case ELOOP:
+        return PNET_ELOOP;
+    case ENAMETOOLONG:
+        return PNET_ENAMETOOLONG;
+    case EHOSTDOWN:
+        return PNET_EHOSTDOWN;
+    case EHOSTUNREACH:
+        return PNET_EHOSTUNREACH;
+    case ENOTEMPTY:
+        return PNET_ENOTEMPTY;
+    case EUSERS:
+        return PNET_EUSERS;
+    case EDQUOT:
+        return PNET_EDQUOT;
+    case ESTALE:
+        return PNET_ESTALE;
+    case EREMOTE:
+        return PNET_EREMOTE;
+    default:
+        return PNET_EINVAL;
     }
 }
 
@@ -336,12 +383,20 @@ int32_t pnet_LookupHost(const char* name, uint32_t* address)
     const int rc = getaddrinfo(name, nullptr, &hints, &res);
     if (rc != 0 || !res) {
         switch (rc) {
-        case EAI_AGAIN: s_lastError = PNET_TRY_AGAIN; break;
-        case EAI_FAIL: s_lastError = PNET_NO_RECOVERY; break;
+        case EAI_AGAIN:
+            s_lastError = PNET_TRY_AGAIN;
+            break;
+        case EAI_FAIL:
+            s_lastError = PNET_NO_RECOVERY;
+            break;
 #ifdef EAI_NODATA
-        case EAI_NODATA: s_lastError = PNET_NO_DATA; break;
+        case EAI_NODATA:
+            s_lastError = PNET_NO_DATA;
+            break;
 #endif
-        default: s_lastError = PNET_HOST_NOT_FOUND; break;
+        default:
+            s_lastError = PNET_HOST_NOT_FOUND;
+            break;
         }
         if (res)
             freeaddrinfo(res);

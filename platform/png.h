@@ -9,8 +9,8 @@ enum : int32_t { PLATPNG_OK = 0, PLATPNG_ERR_FORMAT = -1, PLATPNG_ERR_SIZE = -2 
 
 // Decodes a whole PNG image held in memory. Images wider or taller than
 // maxSide are refused with PLATPNG_ERR_SIZE before any pixel memory is taken.
-int32_t platpng_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint32_t* width,
-                       uint32_t* height, std::vector<uint32_t>* pixels);
+int32_t platpng_Decode(const uint8_t* data, size_t size, uint32_t maxSide, uint32_t* width, uint32_t* height,
+                       std::vector<uint32_t>* pixels);
 // True when the bytes start with the PNG signature.
 bool platpng_IsPng(const uint8_t* data, size_t size);
 // True when the picture the header names could come out of a file this long

@@ -16,9 +16,9 @@ struct PlatSoundBuffer {
     uint8_t* ring = nullptr;
     uint32_t bytes = 0;
     uint32_t frameBytes = 0;
-    uint32_t chunkBytes = 0;   // what one device callback takes: the write cursor leads by it
-    std::mutex lock;           // held from plat_SoundLock to plat_SoundUnlock and by every copy out
-    bool locked = false;       // only touched by the feeding thread
+    uint32_t chunkBytes = 0; // what one device callback takes: the write cursor leads by it
+    std::mutex lock;         // held from plat_SoundLock to plat_SoundUnlock and by every copy out
+    bool locked = false;     // only touched by the feeding thread
     std::atomic<uint32_t> play{0};
     std::atomic<bool> playing{false};
     std::atomic<bool> lost{false};

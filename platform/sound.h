@@ -11,7 +11,7 @@ struct PlatSoundBuffer;
 
 enum : int32_t {
     PLAT_SOUND_OK = 0,
-    PLAT_SOUND_LOST = 1,   // the buffer must be restored before the next lock
+    PLAT_SOUND_LOST = 1, // the buffer must be restored before the next lock
     PLAT_SOUND_FAIL = -1,
 };
 

@@ -51,7 +51,7 @@ bool read_Exact(const std::string& path, uint8_t* out, size_t size)
     struct stat st;
     // A key that others can read is no secret: refuse it rather than use it.
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 && st.st_uid == ::getuid() &&
-              st.st_size == static_cast<off_t>(size);
+        st.st_size == static_cast<off_t>(size);
     size_t got = 0;
     while (ok && got < size) {
         ssize_t n = ::read(fd, out + got, size - got);

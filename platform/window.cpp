@@ -96,10 +96,7 @@ uint32_t modKeys()
     return k;
 }
 
-PlatLParam packPoint(int32_t x, int32_t y)
-{
-    return PlatLParam((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
-}
+PlatLParam packPoint(int32_t x, int32_t y) { return PlatLParam((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
 
 void postChar(PlatWindow w, uint32_t ch) { enqueue({w, PLAT_WM_CHAR, ch, 1}); }
 
@@ -148,15 +145,29 @@ void translateText(PlatWindow w, const char* s)
     while (*p) {
         uint32_t cp;
         int extra;
-        if (*p < 0x80) { cp = *p; extra = 0; }
-        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
-        else { ++p; continue; }
+        if (*p < 0x80) {
+            cp = *p;
+            extra = 0;
+        } else if ((*p & 0xE0) == 0xC0) {
+            cp = *p & 0x1F;
+            extra = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            cp = *p & 0x0F;
+            extra = 2;
+        } else if ((*p & 0xF8) == 0xF0) {
+            cp = *p & 0x07;
+            extra = 3;
+        } else {
+            ++p;
+            continue;
+        }
         ++p;
         bool ok = true;
         for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) { ok = false; break; }
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (*p & 0x3F);
             ++p;
         }
@@ -172,10 +183,20 @@ void translateButton(PlatWindow w, const SDL_MouseButtonEvent& b)
     bool down = b.type == SDL_MOUSEBUTTONDOWN;
     uint32_t bit, msg;
     switch (b.button) {
-    case SDL_BUTTON_LEFT: bit = PLAT_MK_LBUTTON; msg = down ? PLAT_WM_LBUTTONDOWN : PLAT_WM_LBUTTONUP; break;
-    case SDL_BUTTON_RIGHT: bit = PLAT_MK_RBUTTON; msg = down ? PLAT_WM_RBUTTONDOWN : PLAT_WM_RBUTTONUP; break;
-    case SDL_BUTTON_MIDDLE: bit = PLAT_MK_MBUTTON; msg = down ? PLAT_WM_MBUTTONDOWN : PLAT_WM_MBUTTONUP; break;
-    default: return;
+    case SDL_BUTTON_LEFT:
+        bit = PLAT_MK_LBUTTON;
+        msg = down ? PLAT_WM_LBUTTONDOWN : PLAT_WM_LBUTTONUP;
+        break;
+    case SDL_BUTTON_RIGHT:
+        bit = PLAT_MK_RBUTTON;
+        msg = down ? PLAT_WM_RBUTTONDOWN : PLAT_WM_RBUTTONUP;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        bit = PLAT_MK_MBUTTON;
+        msg = down ? PLAT_WM_MBUTTONDOWN : PLAT_WM_MBUTTONUP;
+        break;
+    default:
+        return;
     }
     if (down)
         g_buttons |= bit;
@@ -217,15 +238,24 @@ void pumpSdl()
             case SDL_WINDOWEVENT_CLOSE:
                 enqueue({w, PLAT_WM_SYSCOMMAND, PLAT_SC_CLOSE, 0});
                 break;
-            default: break;
+            default:
+                break;
             }
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: translateKey(w, e.key); break;
-        case SDL_TEXTINPUT: translateText(w, e.text.text); break;
-        case SDL_MOUSEMOTION: enqueue({w, PLAT_WM_MOUSEMOVE, g_buttons | modKeys(), packPoint(e.motion.x, e.motion.y)}); break;
+        case SDL_KEYUP:
+            translateKey(w, e.key);
+            break;
+        case SDL_TEXTINPUT:
+            translateText(w, e.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            enqueue({w, PLAT_WM_MOUSEMOVE, g_buttons | modKeys(), packPoint(e.motion.x, e.motion.y)});
+            break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: translateButton(w, e.button); break;
+        case SDL_MOUSEBUTTONUP:
+            translateButton(w, e.button);
+            break;
         case SDL_MOUSEWHEEL: {
             int32_t y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             int mx = 0, my = 0;
@@ -234,7 +264,8 @@ void pumpSdl()
             enqueue({w, PLAT_WM_MOUSEWHEEL, wp, packPoint(mx, my)});
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -391,10 +422,7 @@ void plat_PostMessage(PlatWindow window, uint32_t message, PlatWParam wParam, Pl
     enqueue({window, message, wParam, lParam});
 }
 
-void plat_PostQuitMessage(int32_t code)
-{
-    enqueue({0, PLAT_WM_QUIT, PlatWParam(intptr_t(code)), 0});
-}
+void plat_PostQuitMessage(int32_t code) { enqueue({0, PLAT_WM_QUIT, PlatWParam(intptr_t(code)), 0}); }
 
 PlatResult plat_SendMessage(PlatWindow window, uint32_t message, PlatWParam wParam, PlatLParam lParam)
 {
@@ -444,10 +472,17 @@ PlatResult plat_DefWindowProc(PlatWindow window, uint32_t message, PlatWParam wP
         return 0;
     case PLAT_WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case PLAT_SC_CLOSE: plat_SendMessage(window, PLAT_WM_CLOSE, 0, 0); break;
-        case PLAT_SC_MINIMIZE: plat_MinimizeWindow(window); break;
-        case PLAT_SC_RESTORE: plat_RestoreWindow(window); break;
-        default: break;  // no system menu, no screen saver of our own
+        case PLAT_SC_CLOSE:
+            plat_SendMessage(window, PLAT_WM_CLOSE, 0, 0);
+            break;
+        case PLAT_SC_MINIMIZE:
+            plat_MinimizeWindow(window);
+            break;
+        case PLAT_SC_RESTORE:
+            plat_RestoreWindow(window);
+            break;
+        default:
+            break; // no system menu, no screen saver of our own
         }
         return 0;
     case PLAT_WM_SYSKEYDOWN:

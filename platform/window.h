@@ -5,7 +5,7 @@
 // SIGTERM and SIGINT arrive as PLAT_WM_CLOSE to the window.
 #include <cstdint>
 
-using PlatWindow = uint32_t;  // 0 = none
+using PlatWindow = uint32_t; // 0 = none
 using PlatWParam = uintptr_t;
 using PlatLParam = intptr_t;
 using PlatResult = intptr_t;
@@ -57,11 +57,17 @@ enum : uint32_t {
 };
 
 // Mouse-message wParam bits.
-enum : uint32_t { PLAT_MK_LBUTTON = 1, PLAT_MK_RBUTTON = 2, PLAT_MK_SHIFT = 4, PLAT_MK_CONTROL = 8, PLAT_MK_MBUTTON = 0x10 };
+enum : uint32_t {
+    PLAT_MK_LBUTTON = 1,
+    PLAT_MK_RBUTTON = 2,
+    PLAT_MK_SHIFT = 4,
+    PLAT_MK_CONTROL = 8,
+    PLAT_MK_MBUTTON = 0x10
+};
 
 // Window styles: the ones the frame size depends on.
 enum : uint32_t {
-    PLAT_WS_OVERLAPPEDWINDOW = 0x00CF0000,  // caption, system menu, sizing frame, min/max boxes
+    PLAT_WS_OVERLAPPEDWINDOW = 0x00CF0000, // caption, system menu, sizing frame, min/max boxes
     PLAT_WS_CAPTION = 0x00C00000,
     PLAT_WS_THICKFRAME = 0x00040000,
 };

@@ -21,8 +21,7 @@ inline std::string test_CaseName(size_t index, const char* text)
 }
 
 // The same from a printf-style text of the row.
-template <class... Args>
-std::string test_CaseText(size_t index, const char* format, Args... args)
+template <class... Args> std::string test_CaseText(size_t index, const char* format, Args... args)
 {
     char text[128];
     std::snprintf(text, sizeof text, format, args...);

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,8 +15,8 @@ public:
     {
         static std::atomic<int> serial{0};
         static const unsigned run = std::random_device{}();
-        path = std::filesystem::temp_directory_path() /
-               (tag + "-" + std::to_string(run) + "-" + std::to_string(serial++));
+        path =
+            std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(run) + "-" + std::to_string(serial++));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         if (enter) {

@@ -112,8 +112,8 @@ int8_t lerpRow(const int8_t (*rows)[5], int p, int col)
 
 void makePanTables()
 {
-    static const int8_t rear[9][5] = {{127, 0}, {119, -31}, {111, -42}, {104, -50}, {96, -56},
-                                      {89, -60}, {82, -63}, {74, -66}, {67, -67}};
+    static const int8_t rear[9][5] = {{127, 0},  {119, -31}, {111, -42}, {104, -50}, {96, -56},
+                                      {89, -60}, {82, -63},  {74, -66},  {67, -67}};
     for (int p = 0; p <= 128; ++p) {
         int8_t* e = g_panStereo[p];
         if (p <= 64) {
@@ -127,11 +127,11 @@ void makePanTables()
         e[6] = e[7] = 127;
     }
     // Buses 0, 1, 2, 4, 5 of the left half.
-    static const int8_t six[17][5] = {
-        {0, 0, 127, 0, 0},  {64, 0, 110, 0, 0}, {90, 0, 90, 0, 0},  {110, 0, 64, 0, 0}, {127, 0, 0, 0, 0},
-        {116, 0, 52, 0, 0}, {110, 0, 64, 0, 0}, {100, 0, 0, 78, 0}, {90, 0, 0, 90, 0},  {78, 0, 0, 100, 0},
-        {64, 0, 0, 110, 0}, {45, 0, 0, 119, 0}, {0, 0, 0, 127, 0},  {0, 0, 0, 119, 45}, {0, 0, 0, 110, 64},
-        {0, 0, 0, 100, 78}, {0, 0, 0, 90, 90}};
+    static const int8_t six[17][5] = {{0, 0, 127, 0, 0}, {64, 0, 110, 0, 0}, {90, 0, 90, 0, 0},  {110, 0, 64, 0, 0},
+                                      {127, 0, 0, 0, 0}, {116, 0, 52, 0, 0}, {110, 0, 64, 0, 0}, {100, 0, 0, 78, 0},
+                                      {90, 0, 0, 90, 0}, {78, 0, 0, 100, 0}, {64, 0, 0, 110, 0}, {45, 0, 0, 119, 0},
+                                      {0, 0, 0, 127, 0}, {0, 0, 0, 119, 45}, {0, 0, 0, 110, 64}, {0, 0, 0, 100, 78},
+                                      {0, 0, 0, 90, 90}};
     for (int p = 0; p <= 128; ++p) {
         int8_t* e = g_panSix[p];
         e[0] = lerpRow(six, p, 0);
@@ -272,7 +272,7 @@ bool channelValue(MixChannel& c, int32_t* out)
     }
     int32_t p = c.pos;
     int32_t sum = readSample(c.end, p, c.width) + readSample(c.end, p + c.d2, c.width) +
-                  readSample(c.end, p + c.d3, c.width) + readSample(c.end, p + c.d4, c.width);
+        readSample(c.end, p + c.d3, c.width) + readSample(c.end, p + c.d4, c.width);
     *out = c.width ? sum >> 2 : sum * 64;
     return true;
 }
@@ -551,8 +551,8 @@ AudioHandle audio_PlayLooped(const AudioSound* s, uint32_t pan, uint32_t volume,
     return handleOf(s, channel);
 }
 
-AudioHandle audiomgr_QueueChannel(uint32_t channel, const AudioSound* s, uint32_t pan, uint32_t volume,
-                                  uint32_t reverb, uint32_t pitch)
+AudioHandle audiomgr_QueueChannel(uint32_t channel, const AudioSound* s, uint32_t pan, uint32_t volume, uint32_t reverb,
+                                  uint32_t pitch)
 {
     if (!checkStart(s, channel))
         return 0;

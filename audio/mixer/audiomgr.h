@@ -19,7 +19,7 @@ constexpr uint32_t AUDIO_CHANNELS = 24;
 constexpr uint32_t AUDIO_OUTPUT_RATE = 22050;
 constexpr uint32_t AUDIO_QUEUE_SIZE = 16; // holds at most 15 sounds
 constexpr uint32_t AUDIO_STREAM_PAIRS = 8;
-constexpr uint32_t AUDIO_STREAM_MAX_ADPCM = 4068; // samples of one stream block
+constexpr uint32_t AUDIO_STREAM_MAX_ADPCM = 4068;   // samples of one stream block
 constexpr uint32_t AUDIO_STREAM_ADPCM_BLOCK = 1024; // bytes of a stereo ADPCM block
 
 // A playing sound: (sound identity with its 6 low bits cleared) + channel; 0 = none.
@@ -47,14 +47,14 @@ int32_t audio_SetReverb(uint32_t preset);
 // A non-null pointer that is not an AudioSound is fatal ("AUDIOMGR: Invalid
 // Sound Pointer"); so is a channel of 24 or more ("AUDIOMGR: Bad Channel Register").
 AudioHandle audio_PlaySound(const AudioSound* s, uint32_t pan, uint32_t volume, uint32_t reverb, uint32_t pitch);
-AudioHandle audio_PlayOnChannel(uint32_t channel, const AudioSound* s, uint32_t pan, uint32_t volume,
-                                uint32_t reverb, uint32_t pitch);
+AudioHandle audio_PlayOnChannel(uint32_t channel, const AudioSound* s, uint32_t pan, uint32_t volume, uint32_t reverb,
+                                uint32_t pitch);
 AudioHandle audio_PlayLooped(const AudioSound* s, uint32_t pan, uint32_t volume, uint32_t reverb, uint32_t pitch,
                              uint32_t channel);
 // Queued start (the music stream): an idle channel starts it once, else it is
 // appended to the queue unless 15 wait already (then dropped, result 0).
-AudioHandle audiomgr_QueueChannel(uint32_t channel, const AudioSound* s, uint32_t pan, uint32_t volume,
-                                  uint32_t reverb, uint32_t pitch);
+AudioHandle audiomgr_QueueChannel(uint32_t channel, const AudioSound* s, uint32_t pan, uint32_t volume, uint32_t reverb,
+                                  uint32_t pitch);
 // New settings for a valid handle (and for its loop); the position is kept
 // (a sound no pass has mixed yet still begins at its first sample).
 // The handle, or 0 for an invalid or stale one (nothing changed).

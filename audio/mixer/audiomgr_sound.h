@@ -14,19 +14,19 @@ constexpr uint32_t AUDIO_RATE_22050 = 0x10000000;
 // (AUDIO_MAX_INCREMENT), must fit in 32 bits.
 constexpr uint32_t AUDIO_MAX_SAMPLES = 0x3F0000;
 constexpr uint32_t AUDIO_MAX_INCREMENT = 1u << 24; // 32768 samples a frame
-constexpr uint32_t AUDIO_ADPCM_BLOCK_BYTES = 512;    // mono blocks of a WAVE file
+constexpr uint32_t AUDIO_ADPCM_BLOCK_BYTES = 512;  // mono blocks of a WAVE file
 constexpr uint32_t AUDIO_ADPCM_BLOCK_SAMPLES = 1017;
 
 // The header at the front of a sound's bytes; the samples follow at offset 16.
 // The loader writes it field by field, so a sound's bytes are also its file.
 struct AudioSound {
-    char magic[4];        // "AUD1"
+    char magic[4]; // "AUD1"
     uint32_t sampleCount;
-    uint32_t rateStep;    // 3.29 ratio to 44100 Hz
-    uint8_t gainShift;    // arithmetic right shift of the channel gains
-    uint8_t reserved13;   // 0
-    uint8_t reserved14;   // kept as found
-    uint8_t width;        // 0 = signed 8-bit, 1 = signed 16-bit
+    uint32_t rateStep;  // 3.29 ratio to 44100 Hz
+    uint8_t gainShift;  // arithmetic right shift of the channel gains
+    uint8_t reserved13; // 0
+    uint8_t reserved14; // kept as found
+    uint8_t width;      // 0 = signed 8-bit, 1 = signed 16-bit
 };
 static_assert(sizeof(AudioSound) == AUDIO_SOUND_HEADER);
 

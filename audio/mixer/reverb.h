@@ -8,11 +8,11 @@ constexpr uint32_t REVERB_PRESETS = 20;
 constexpr uint32_t REVERB_FRAMES = 4096; // the reverb buffer, frames of (left, right)
 
 struct ReverbPreset {
-    int16_t gainA[2];  // tap A gains left, right
-    int16_t gainB[2];  // tap B gains left, right
-    int32_t offsetB;   // minus tap B's delay in frames
-    int32_t offsetA;   // minus tap A's delay in frames
-    int16_t input[4];  // input gains left, right (2 and 3 unused)
+    int16_t gainA[2]; // tap A gains left, right
+    int16_t gainB[2]; // tap B gains left, right
+    int32_t offsetB;  // minus tap B's delay in frames
+    int32_t offsetA;  // minus tap A's delay in frames
+    int16_t input[4]; // input gains left, right (2 and 3 unused)
 };
 
 // Every preset back to the built-in values.

@@ -9,13 +9,13 @@
 namespace {
 
 struct FileState {
-    int32_t handle = -1;        // current loose file
+    int32_t handle = -1; // current loose file
     uint32_t lastSize = 0;
     uint32_t looseFirst = 0;
     uint32_t failed = 0;
     PffArchive* slot[FILE_ARCHIVE_SLOTS] = {};
     int32_t slotsUsed = 0;
-    uint32_t inArchive = 0;     // the current file is an entry of slotArchive
+    uint32_t inArchive = 0; // the current file is an entry of slotArchive
     int32_t slotIndex = 0;
     PffArchive* slotArchive = nullptr;
 };

@@ -69,8 +69,7 @@ bool readEntry(const PffArchive* archive, const PffEntry* e, void* buffer)
 {
     if (e->dataSize == 0)
         return true;
-    return plat_FileReadAt(archive->handle, buffer, e->dataSize, e->dataOffset) ==
-           static_cast<int32_t>(e->dataSize);
+    return plat_FileReadAt(archive->handle, buffer, e->dataSize, e->dataOffset) == static_cast<int32_t>(e->dataSize);
 }
 
 void freeArchive(PffArchive* a)
@@ -269,8 +268,7 @@ int32_t pff_Read(void* buffer, uint32_t count, PffArchive* archive)
     uint32_t n = std::min(count, left);
     if (n == 0)
         return 0;
-    int32_t got = plat_FileReadAt(archive->handle, buffer, n,
-                                  static_cast<int64_t>(e->dataOffset) + archive->position);
+    int32_t got = plat_FileReadAt(archive->handle, buffer, n, static_cast<int64_t>(e->dataOffset) + archive->position);
     if (got > 0)
         archive->position += static_cast<uint32_t>(got);
     return got;

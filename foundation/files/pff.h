@@ -12,11 +12,11 @@
 #include <cstdint>
 
 constexpr uint32_t PFF_HEADER_SIZE = 20;
-constexpr uint32_t PFF_RECORD_SIZE = 36;  // the largest record kept
+constexpr uint32_t PFF_RECORD_SIZE = 36;     // the largest record kept
 constexpr uint32_t PFF_MIN_RECORD_SIZE = 17; // four words and at least one name byte
-constexpr uint32_t PFF_NAME_SIZE = 20;    // name bytes of a 36-byte record
+constexpr uint32_t PFF_NAME_SIZE = 20;       // name bytes of a 36-byte record
 constexpr uint32_t PFF_FLAG_SCRAMBLED = 1;
-constexpr uint32_t PFF_LOOKUP_MAX = 31;   // characters of a name that count
+constexpr uint32_t PFF_LOOKUP_MAX = 31; // characters of a name that count
 constexpr uint32_t PFF_ARCHIVE_KEY = SWA_ARCHIVE_KEY;
 
 struct PffHeader {
@@ -33,13 +33,13 @@ struct PffEntry {
 };
 
 struct PffArchive {
-    int32_t handle;          // open for reading while mounted
+    int32_t handle; // open for reading while mounted
     char path[128];
     PffHeader header;
-    PffEntry* entries;       // header.entryCount entries, sorted by name
-    PffEntry* current;       // found by the last successful open, load or size
-    uint32_t position;       // read position within current
-    uint32_t lastFailed;     // 1 when the last lookup found nothing
+    PffEntry* entries;   // header.entryCount entries, sorted by name
+    PffEntry* current;   // found by the last successful open, load or size
+    uint32_t position;   // read position within current
+    uint32_t lastFailed; // 1 when the last lookup found nothing
     uint32_t fileSize;
 };
 

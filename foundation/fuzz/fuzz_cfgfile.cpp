@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
                           {"PREF_WEAP", {dkcfg_Text("WPN_M21")}}}},
                         {"ENV", {{"CREDIT", {dkcfg_Text("A"), dkcfg_Int(-1)}}}},
                         {"EMPTY", {}}};
-    fuzz_SeedCorpus(*argc, *argv,
-                    {dkcfg_TextFile(model), dkcfg_CbinFile(model, 0), dkcfg_CbinFile(model, 0xDEADBEEF),
-                     dkcfg_CbinFile({}, 7)});
+    fuzz_SeedCorpus(
+        *argc, *argv,
+        {dkcfg_TextFile(model), dkcfg_CbinFile(model, 0), dkcfg_CbinFile(model, 0xDEADBEEF), dkcfg_CbinFile({}, 7)});
     return 0;
 }
 

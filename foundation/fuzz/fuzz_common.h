@@ -12,9 +12,9 @@
 
 // Removed again when the fuzzer exits.
 struct FuzzScratchFile {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("swa-fuzz-" + std::to_string(std::random_device{}()) + ".dat"))
-                           .string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("swa-fuzz-" + std::to_string(std::random_device{}()) + ".dat"))
+            .string();
     ~FuzzScratchFile()
     {
         std::error_code ec;

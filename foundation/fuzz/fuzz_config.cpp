@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     uint32_t n = config_FormatFile(reinterpret_cast<char*>(defaults.data()), static_cast<uint32_t>(defaults.size()));
     defaults.resize(n);
     std::string hand = "version = 5\nMAXPLAYERS = 99\ngamma = 3.0\nhw3d_res800x600 = 1\ngame_res = 9\n"
-                       "location = \"\"\nhw3d_name = \"" + std::string(80, 'x') + "\"\ngame_password = \"pw1:00\"\n";
+                       "location = \"\"\nhw3d_name = \"" +
+        std::string(80, 'x') + "\"\ngame_password = \"pw1:00\"\n";
     fuzz_SeedCorpus(*argc, *argv, {defaults, std::vector<uint8_t>(hand.begin(), hand.end())});
     return 0;
 }

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     DkPffOptions shortRec;
     shortRec.recordSize = 20;
     fuzz_SeedCorpus(*argc, *argv,
-                    {dkpff_Build({}),
-                     dkpff_Build({{"a.txt", {'a', 'b'}}, {"B.DEF", big, true}, {"zz", {}}}),
+                    {dkpff_Build({}), dkpff_Build({{"a.txt", {'a', 'b'}}, {"B.DEF", big, true}, {"zz", {}}}),
                      dkpff_Build({{"one.bin", {1, 2, 3}}, {"twenty_characters_x", {4}}}, longRec),
                      dkpff_Build({{"ab", {9}}, {"cd", {8, 7}, true}}, shortRec)});
     return 0;

@@ -14,7 +14,7 @@ PcxImageInfo g_info;
 
 constexpr uint32_t kPcxHeader = 128;
 constexpr uint32_t kPcxPalette = 768;
-constexpr uint32_t kBmpHeaders = 54;  // file header 14, info header 40
+constexpr uint32_t kBmpHeaders = 54; // file header 14, info header 40
 
 // Reads exactly count bytes at offset of the current file.
 bool readAt(uint32_t offset, void* buffer, uint32_t count)
@@ -114,8 +114,8 @@ void* loadBmp(uint32_t fileSize)
     if (g_info.colourCount == 0)
         g_info.colourCount = 256;
     // Only what this loader converts: bottom-up, uncompressed, 1 to 8 bits.
-    if (size == 0 || bits > 8 || compression != 0 || (g_info.height & 0x80000000u) ||
-        (g_info.width & 0x80000000u) || g_info.colourCount > 256)
+    if (size == 0 || bits > 8 || compression != 0 || (g_info.height & 0x80000000u) || (g_info.width & 0x80000000u) ||
+        g_info.colourCount > 256)
         return failed();
     uint32_t pixelOffset = kBmpHeaders + 4 * g_info.colourCount;
     if (pixelOffset > fileSize || size > fileSize - pixelOffset)

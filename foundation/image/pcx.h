@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct PcxImageInfo {
-    uint32_t width;       // PCX: bytes per line; BMP: info-header width
+    uint32_t width; // PCX: bytes per line; BMP: info-header width
     uint32_t height;
     uint32_t byteSize;    // width * height * depth / 8
     uint32_t colourCount; // BMP only (0 in the file = 256); PCX leaves it
     uint32_t sourceBits;
-    uint32_t depth;       // 8, or the BMP bit count below 8 (rows stay packed)
+    uint32_t depth;          // 8, or the BMP bit count below 8 (rows stay packed)
     uint8_t palette[256][3]; // red, green, blue
 };
 

@@ -35,10 +35,7 @@ void kbd_KeyDown(uint32_t vk, uint32_t keyData)
     k.ring[slot] = e;
 }
 
-void kbd_KeyUp(uint32_t vk, uint32_t)
-{
-    kbd_Block.keyDown[vk & 0xFF] = 0;
-}
+void kbd_KeyUp(uint32_t vk, uint32_t) { kbd_Block.keyDown[vk & 0xFF] = 0; }
 
 void kbd_Char(uint32_t ch)
 {

@@ -16,10 +16,10 @@ enum : uint32_t {
 constexpr uint32_t KBD_RING_SIZE = 128;
 
 struct KeyboardBlock {
-    uint32_t readIndex, writeIndex;  // 0..127
-    uint8_t keyDown[256];            // 1 while the virtual key is held
-    uint8_t inputState[512];         // the input code's own per-key press states
-    int32_t lastEvent;               // ring slot of the last key-down, -1 = none
+    uint32_t readIndex, writeIndex; // 0..127
+    uint8_t keyDown[256];           // 1 while the virtual key is held
+    uint8_t inputState[512];        // the input code's own per-key press states
+    int32_t lastEvent;              // ring slot of the last key-down, -1 = none
     KeyEvent ring[KBD_RING_SIZE];
 };
 extern KeyboardBlock kbd_Block;

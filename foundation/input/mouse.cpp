@@ -63,20 +63,28 @@ namespace {
 uint32_t eventOf(uint32_t message)
 {
     switch (message) {
-    case PLAT_WM_MOUSEMOVE: return MOUSE_MOVE;
+    case PLAT_WM_MOUSEMOVE:
+        return MOUSE_MOVE;
     case PLAT_WM_LBUTTONDOWN:
-    case PLAT_WM_NCLBUTTONDOWN: return MOUSE_LDOWN;
+    case PLAT_WM_NCLBUTTONDOWN:
+        return MOUSE_LDOWN;
     case PLAT_WM_LBUTTONUP:
-    case PLAT_WM_NCLBUTTONUP: return MOUSE_LUP;
+    case PLAT_WM_NCLBUTTONUP:
+        return MOUSE_LUP;
     case PLAT_WM_RBUTTONDOWN:
-    case PLAT_WM_NCRBUTTONDOWN: return MOUSE_RDOWN;
+    case PLAT_WM_NCRBUTTONDOWN:
+        return MOUSE_RDOWN;
     case PLAT_WM_RBUTTONUP:
-    case PLAT_WM_NCRBUTTONUP: return MOUSE_RUP;
+    case PLAT_WM_NCRBUTTONUP:
+        return MOUSE_RUP;
     case PLAT_WM_MBUTTONDOWN:
-    case PLAT_WM_NCMBUTTONDOWN: return MOUSE_MDOWN;
+    case PLAT_WM_NCMBUTTONDOWN:
+        return MOUSE_MDOWN;
     case PLAT_WM_MBUTTONUP:
-    case PLAT_WM_NCMBUTTONUP: return MOUSE_MUP;
-    default: return 0;
+    case PLAT_WM_NCMBUTTONUP:
+        return MOUSE_MUP;
+    default:
+        return 0;
     }
 }
 

@@ -20,11 +20,11 @@ enum : uint32_t {
 constexpr int32_t MOUSE_WHEEL_STEP = 120;
 
 struct MouseBlock {
-    int32_t x, y;            // client pixels
-    uint32_t buttons;        // the last message's button word
-    int32_t dx, dy;          // movement measured by the last mouse_DrainMessages
-    int32_t wheel;           // wheel delta not yet turned into notches
-    MouseHandler* handlers;  // from the memory manager; null entries are free
+    int32_t x, y;           // client pixels
+    uint32_t buttons;       // the last message's button word
+    int32_t dx, dy;         // movement measured by the last mouse_DrainMessages
+    int32_t wheel;          // wheel delta not yet turned into notches
+    MouseHandler* handlers; // from the memory manager; null entries are free
     uint32_t handlerCount;
 };
 extern MouseBlock mouse_Block;

@@ -10,8 +10,14 @@ namespace {
 uint32_t g_random2, g_random3;
 
 // 32-bit wrap-around arithmetic without signed overflow.
-inline int32_t add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t sub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t add32(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t sub32(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 inline int32_t neg32(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
 inline int32_t shl32(int32_t a, int n) { return static_cast<int32_t>(static_cast<uint32_t>(a) << n); }
 
@@ -21,8 +27,8 @@ inline int32_t P16(int32_t a, int32_t b) { return static_cast<int32_t>((static_c
 // Three products summed in 64 bits (wrapping, as the hardware does), one shift.
 inline int32_t D22(int32_t a0, int32_t b0, int32_t a1, int32_t b1, int32_t a2, int32_t b2)
 {
-    uint64_t s = static_cast<uint64_t>(static_cast<int64_t>(a0) * b0) + static_cast<uint64_t>(static_cast<int64_t>(a1) * b1) +
-                 static_cast<uint64_t>(static_cast<int64_t>(a2) * b2);
+    uint64_t s = static_cast<uint64_t>(static_cast<int64_t>(a0) * b0) +
+        static_cast<uint64_t>(static_cast<int64_t>(a1) * b1) + static_cast<uint64_t>(static_cast<int64_t>(a2) * b2);
     return static_cast<int32_t>(static_cast<int64_t>(s) >> 22);
 }
 

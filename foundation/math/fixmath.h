@@ -58,10 +58,10 @@ void math_MatrixToAngles(Placement* out, const GameMatrix* m);
 void math_MatrixRotateAngles(GameMatrix* m, BinAngle a0, BinAngle a1, BinAngle a2);
 void math_MatrixOrthonormalize(GameMatrix* m);
 
-void math_TransformVector(const GameMatrix* m, const GameVector* in, GameVector* out); // R*in + t
-void math_RotateVector(const GameMatrix* m, const GameVector* in, GameVector* out);    // R*in
+void math_TransformVector(const GameMatrix* m, const GameVector* in, GameVector* out);     // R*in + t
+void math_RotateVector(const GameMatrix* m, const GameVector* in, GameVector* out);        // R*in
 void math_TranslateThenRotate(const GameMatrix* m, const GameVector* in, GameVector* out); // R*(in + t)
-void math_MatrixXAxis(const GameMatrix* m, GameVector* out); // first column as Fixed16
+void math_MatrixXAxis(const GameMatrix* m, GameVector* out);                               // first column as Fixed16
 
 // 0..65535; three independent streams, all states 0 at program start.
 int32_t math_Random();

@@ -14,7 +14,6 @@ D3DMATRIX g_multiply, g_inverse, g_reflect, g_direction;
 inline float& E(D3DMATRIX* m, int i) { return m->m[i >> 2][i & 3]; }
 inline float E(const D3DMATRIX* m, int i) { return m->m[i >> 2][i & 3]; }
 
-
 inline float negF(int32_t v) { return static_cast<float>(-static_cast<int64_t>(v)); }
 
 void identity(D3DMATRIX* m)
@@ -168,8 +167,8 @@ const D3DMATRIX* math_MatrixInverseF(const D3DMATRIX* m)
     float a[16];
     for (int i = 0; i < 16; ++i)
         a[i] = E(m, i);
-    float det = (a[5] * a[10] - a[9] * a[6]) * a[0] - (a[4] * a[10] - a[8] * a[6]) * a[1] +
-                (a[9] * a[4] - a[8] * a[5]) * a[2];
+    float det =
+        (a[5] * a[10] - a[9] * a[6]) * a[0] - (a[4] * a[10] - a[8] * a[6]) * a[1] + (a[9] * a[4] - a[8] * a[5]) * a[2];
     float r = static_cast<float>(1.0 / det);
     D3DMATRIX o{};
     E(&o, 0) = (a[5] * a[10] - a[9] * a[6]) * r;

@@ -36,10 +36,7 @@ uint32_t name_Index(const char* name)
     return 0; // table full: the block goes unnamed
 }
 
-const char* name_Text(uint32_t index)
-{
-    return (index == 0 || index > NAME_SLOTS) ? nullptr : g_names[index - 1];
-}
+const char* name_Text(uint32_t index) { return (index == 0 || index > NAME_SLOTS) ? nullptr : g_names[index - 1]; }
 
 // Headers may sit at any byte (alignment 1), so they are copied, not cast.
 MemBlockHeader hdr_Get(const MemHeap* h, uint32_t off)
@@ -49,10 +46,7 @@ MemBlockHeader hdr_Get(const MemHeap* h, uint32_t off)
     return b;
 }
 
-void hdr_Put(MemHeap* h, uint32_t off, const MemBlockHeader& b)
-{
-    std::memcpy(h->base + off, &b, sizeof b);
-}
+void hdr_Put(MemHeap* h, uint32_t off, const MemBlockHeader& b) { std::memcpy(h->base + off, &b, sizeof b); }
 
 void hdr_SetNext(MemHeap* h, uint32_t off, uint32_t next)
 {
@@ -389,8 +383,8 @@ void module_CheckMem(FILE* out)
             unsigned long long next = (b.next ? base + b.next : 0) + 16;
             const char* name = name_Text(b.name);
             if (name && !bad)
-                std::fprintf(out, "ptr %7llx, size = %7x, end = %7llx, next = %7llx, id = %7x, \"%s\"\n", ptr,
-                             b.size, end, next, b.id, name);
+                std::fprintf(out, "ptr %7llx, size = %7x, end = %7llx, next = %7llx, id = %7x, \"%s\"\n", ptr, b.size,
+                             end, next, b.id, name);
             else
                 std::fprintf(out, "ptr %7llx, size = %7x, end = %7llx, next = %7llx, id = %7x\n", ptr, b.size, end,
                              next, b.id);

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 // Arena sizes of the program-wide heaps (the platform record's values).
-constexpr uint32_t MEM_MAIN_HEAP_SIZE = 0x3000000;  // 48 MB
-constexpr uint32_t MEM_AUX1_HEAP_SIZE = 0x200000;   // 2 MB
-constexpr uint32_t MEM_AUX2_HEAP_SIZE = 0x100000;   // 1 MB
+constexpr uint32_t MEM_MAIN_HEAP_SIZE = 0x3000000;   // 48 MB
+constexpr uint32_t MEM_AUX1_HEAP_SIZE = 0x200000;    // 2 MB
+constexpr uint32_t MEM_AUX2_HEAP_SIZE = 0x100000;    // 1 MB
 constexpr uint32_t MEM_DEFAULT_MAIN_SIZE = 0xF00000; // used when the main size is 0
 constexpr uint32_t MEM_FIRST_ID = 0x1000000;         // ids below this are the callers'
 

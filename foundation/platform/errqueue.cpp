@@ -17,10 +17,14 @@ char g_text[1024];
 const char* kindText(uint32_t kind)
 {
     switch (kind) {
-    case ERR_MEMORY: return "Memory allocation failed";
-    case ERR_FILE_NOT_FOUND: return "Critical file not found";
-    case ERR_TOO_MUCH_MEMORY: return "Too much memory allocated";
-    default: return "Unknown error";
+    case ERR_MEMORY:
+        return "Memory allocation failed";
+    case ERR_FILE_NOT_FOUND:
+        return "Critical file not found";
+    case ERR_TOO_MUCH_MEMORY:
+        return "Too much memory allocated";
+    default:
+        return "Unknown error";
     }
 }
 

@@ -8,8 +8,8 @@ constexpr uint32_t ERR_QUEUE_SIZE = 64;
 
 struct ErrorRecord {
     uint32_t kind;
-    const char* source;  // kept by reference
-    char detail[64];     // a copy, cut to 63 characters; "" when none
+    const char* source; // kept by reference
+    char detail[64];    // a copy, cut to 63 characters; "" when none
 };
 
 // Appends a record while fewer than 64 are queued; the 65th is dropped.

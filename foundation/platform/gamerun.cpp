@@ -24,13 +24,13 @@
 #include "glib2/device/ghw.h"
 #include "glib2/gfxstart.h"
 #include "mission/session/game.h"
-#include "terrain_fx/sky/sky.h"
 #include "net/client.h"
 #include "net/netdrv.h"
 #include "net/score.h"
 #include "net/server.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "terrain_fx/sky/sky.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/vidtest.h"
 #include "ui/input/keys.h"
@@ -47,7 +47,7 @@ TextTable* game_KeyHelpTable = nullptr;
 
 namespace {
 
-constexpr uint64_t kMinPageFile = 0x8C00000;  // 140 MB
+constexpr uint64_t kMinPageFile = 0x8C00000; // 140 MB
 
 void readDataSetFolder()
 {

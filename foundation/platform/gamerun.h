@@ -5,9 +5,9 @@
 struct TextTable;
 
 // The string tables loaded at start-up; null when missing.
-extern TextTable* game_ErrorTextTable;  // "gameerr.bin"
-extern TextTable* game_TextTable;       // "gametext.bin"
-extern TextTable* game_KeyHelpTable;    // "keyhelp.bin"
+extern TextTable* game_ErrorTextTable; // "gameerr.bin"
+extern TextTable* game_TextTable;      // "gametext.bin"
+extern TextTable* game_KeyHelpTable;   // "keyhelp.bin"
 
 // Start-up, the main loop from "MainMenu" when start-up succeeded, and the
 // shutdown, which always runs.

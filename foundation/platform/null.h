@@ -3,8 +3,6 @@
 // function tables. One instantiation per signature, so a table slot can be
 // compared against &null_Proc<Args...> to tell that it is empty.
 
-template <class... A>
-void null_Proc(A...) {}
+template <class... A> void null_Proc(A...) {}
 
-template <class... A>
-int null_ReturnZero(A...) { return 0; }
+template <class... A> int null_ReturnZero(A...) { return 0; }

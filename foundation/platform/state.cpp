@@ -19,9 +19,9 @@ int32_t state_DrawRestart = 0;
 
 namespace {
 
-constexpr uint32_t kRemainingCap = 8000;  // 500 ms
-constexpr uint32_t kTickUnits = 64;       // 4 ms
-constexpr uint32_t kMinFrameUnits = 256;  // 16 ms
+constexpr uint32_t kRemainingCap = 8000; // 500 ms
+constexpr uint32_t kTickUnits = 64;      // 4 ms
+constexpr uint32_t kMinFrameUnits = 256; // 16 ms
 constexpr uint32_t kStartUnits = 16;
 constexpr uint32_t kMaxPauses = 500;
 

@@ -27,15 +27,15 @@ struct StateHistoryEntry {
 constexpr uint32_t STATE_HISTORY_SIZE = 50;
 
 // Words the loop publishes.
-extern int32_t state_GameMs;            // game milliseconds: +4 every tick
-extern int32_t state_UpdatesThisFrame;  // updates the coming tick run makes
-extern int32_t state_FirstUpdate;       // 1 until the frame's first update returned
-extern int32_t state_NearDraw;          // 1 on a tick after which < 16 ms remain
-extern int32_t state_DrawRestart;       // the draw sets it to restart the frame clock
+extern int32_t state_GameMs;           // game milliseconds: +4 every tick
+extern int32_t state_UpdatesThisFrame; // updates the coming tick run makes
+extern int32_t state_FirstUpdate;      // 1 until the frame's first update returned
+extern int32_t state_NearDraw;         // 1 on a tick after which < 16 ms remain
+extern int32_t state_DrawRestart;      // the draw sets it to restart the frame clock
 
 // Where the loop reads time and sleeps; the system clock unless replaced.
 struct StateClock {
-    uint32_t (*tickCount)();        // milliseconds
+    uint32_t (*tickCount)(); // milliseconds
     void (*sleep)(uint32_t ms);
 };
 // Null restores the system clock.
@@ -62,6 +62,6 @@ void state_ScaleFrameTime(float factor);
 
 // The history (index 0..49 of the newest entry) and the frame clock.
 uint32_t state_GetHistoryIndex();
-const StateHistoryEntry* state_GetHistoryEntry(uint32_t index);  // null past 49
+const StateHistoryEntry* state_GetHistoryEntry(uint32_t index); // null past 49
 uint32_t state_GetSmoothedFrameTime();
 uint32_t state_GetTickCounter();

@@ -15,21 +15,21 @@ struct SysWindowClass {
     uint32_t style;
     PlatWindowProc proc;
     uintptr_t instance;
-    uint32_t cursor;  // 1 = the arrow
-    uint32_t brush;   // 1 = the black stock brush
+    uint32_t cursor; // 1 = the arrow
+    uint32_t brush;  // 1 = the black stock brush
     const char* className;
 };
 
 struct SysBlock {
     char* title;
     char* version;
-    uint32_t timerPeriod;   // ms between timer events
+    uint32_t timerPeriod; // ms between timer events
     uint32_t mainHeapSize;
     uint32_t aux1HeapSize;
     uint32_t aux2HeapSize;
-    PlatWindow window;      // 0 before the window exists and after WM_DESTROY
+    PlatWindow window; // 0 before the window exists and after WM_DESTROY
     uintptr_t instance;
-    std::atomic<uint32_t> active;  // 1 while the window has the keyboard focus
+    std::atomic<uint32_t> active; // 1 while the window has the keyboard focus
     uint32_t windowed;
     uint32_t blockScreenSaver;
     uint32_t dumpEnabled;
@@ -46,13 +46,13 @@ struct SysBlock {
 struct GameClock {
     uint32_t timerId;
     uint32_t resolution;
-    std::atomic<uint32_t> tickCounter;  // advanced by the timer while active
+    std::atomic<uint32_t> tickCounter; // advanced by the timer while active
     uint32_t tickStep;
     uint32_t startTime;
-    std::atomic<uint32_t> running;      // 1 while the periodic timer exists
+    std::atomic<uint32_t> running; // 1 while the periodic timer exists
 };
 
-constexpr uint32_t SYS_WINDOW_STYLE = 0x16CA0000;  // visible, clip siblings/children, caption, system menu, minimise box
+constexpr uint32_t SYS_WINDOW_STYLE = 0x16CA0000; // visible, clip siblings/children, caption, system menu, minimise box
 
 extern SysBlock sys_Block;
 extern GameClock sys_Clock;

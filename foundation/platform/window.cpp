@@ -8,9 +8,9 @@
 #include "foundation/memory/mem.h"
 #include "foundation/platform/msgbox.h"
 #include "foundation/platform/null.h"
-#include "platform/clock.h"
 #include "foundation/text/config.h"
 #include "glib2/device/ghw.h"
+#include "platform/clock.h"
 #include "render/draw2d/draw2d.h"
 #include "ui/hud/overlay.h"
 
@@ -33,7 +33,7 @@ struct ModeRow {
     int32_t code, width, height;
 };
 const ModeRow kModes[] = {
-    {3, 512, 384}, {4, 640, 480}, {5, 800, 600}, {6, 1024, 768},
+    {3, 512, 384},   {4, 640, 480},   {5, 800, 600},   {6, 1024, 768},
     {7, 1280, 1024}, {8, 1600, 1200}, {9, 1920, 1440}, {10, 2048, 1536},
 };
 
@@ -58,11 +58,11 @@ int32_t sys_CreateWindow(uintptr_t instance, int32_t showCommand)
     plat_GetDesktopSize(&dw, &dh);
     int32_t x = (dw >> 1) - 320, y = (dh >> 1) - 240;
     sys_Block.instance = instance;
-    g_minimiseOnDeactivate = 1;  // only a window being closed skips the minimise
+    g_minimiseOnDeactivate = 1; // only a window being closed skips the minimise
     PlatRect r = {0, 0, 639, 479};
     plat_AdjustWindowRect(&r, PLAT_WS_OVERLAPPEDWINDOW);
-    sys_Block.window = plat_CreateWindow(text, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top,
-                                         sys_Block.windowStyle);
+    sys_Block.window =
+        plat_CreateWindow(text, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top, sys_Block.windowStyle);
     if (!sys_Block.window)
         return 0;
     plat_ShowWindow(sys_Block.window);
@@ -154,12 +154,18 @@ PlatResult sys_WindowProc(PlatWindow window, uint32_t message, PlatWParam wParam
     case PLAT_WM_MOUSEWHEEL:
         mouse_Dispatch(uint32_t(wParam), uint32_t(lParam), PLAT_WM_MOUSEWHEEL, 0);
         return 0;
-    case PLAT_WM_NCLBUTTONDOWN: return mouseButtonNc(1, true, window, message, wParam, lParam);
-    case PLAT_WM_NCRBUTTONDOWN: return mouseButtonNc(2, true, window, message, wParam, lParam);
-    case PLAT_WM_NCMBUTTONDOWN: return mouseButtonNc(0x10, true, window, message, wParam, lParam);
-    case PLAT_WM_NCLBUTTONUP: return mouseButtonNc(1, false, window, message, wParam, lParam);
-    case PLAT_WM_NCRBUTTONUP: return mouseButtonNc(2, false, window, message, wParam, lParam);
-    case PLAT_WM_NCMBUTTONUP: return mouseButtonNc(0x10, false, window, message, wParam, lParam);
+    case PLAT_WM_NCLBUTTONDOWN:
+        return mouseButtonNc(1, true, window, message, wParam, lParam);
+    case PLAT_WM_NCRBUTTONDOWN:
+        return mouseButtonNc(2, true, window, message, wParam, lParam);
+    case PLAT_WM_NCMBUTTONDOWN:
+        return mouseButtonNc(0x10, true, window, message, wParam, lParam);
+    case PLAT_WM_NCLBUTTONUP:
+        return mouseButtonNc(1, false, window, message, wParam, lParam);
+    case PLAT_WM_NCRBUTTONUP:
+        return mouseButtonNc(2, false, window, message, wParam, lParam);
+    case PLAT_WM_NCMBUTTONUP:
+        return mouseButtonNc(0x10, false, window, message, wParam, lParam);
     case PLAT_WM_CAPTURECHANGED:
         return 0;
     case PLAT_WM_USER:
@@ -252,8 +258,9 @@ int32_t vid_SetMode(int32_t code)
     int32_t depth = vid_Force16 ? 16 : vid_BitDepth;
     plat_SetWindowStyle(sys_Block.window, plat_GetWindowStyle(sys_Block.window) & ~PLAT_WS_CAPTION);
     int32_t aa = vid_AntiAlias ? vid_AntiAlias : config_Block.antialias_mode;
-    if (!Ghw.Init || Ghw.Init(reinterpret_cast<void*>(sys_Block.instance), plat_GetSdlWindow(sys_Block.window),
-                              config_DeviceNo, w, h, 1, 0, depth, aa) != 0)
+    if (!Ghw.Init ||
+        Ghw.Init(reinterpret_cast<void*>(sys_Block.instance), plat_GetSdlWindow(sys_Block.window), config_DeviceNo, w,
+                 h, 1, 0, depth, aa) != 0)
         return 0;
     if (Ghw.SetClearDepth)
         Ghw.SetClearDepth(0.999969482421875f);

@@ -5,7 +5,7 @@
 
 #include "foundation/platform/sysblock.h"
 
-extern int32_t sys_AppActive;  // 1 while the application is active (WM_ACTIVATEAPP)
+extern int32_t sys_AppActive; // 1 while the application is active (WM_ACTIVATEAPP)
 
 // Mode-set inputs and results.
 extern int32_t vid_Force16;        // "/16": every mode set uses 16-bit colour

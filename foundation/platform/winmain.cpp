@@ -9,8 +9,8 @@
 #include "foundation/platform/msgbox.h"
 #include "foundation/platform/sysdump.h"
 #include "foundation/platform/window.h"
-#include "foundation/text/def.h"
 #include "foundation/text/config.h"
+#include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/sysinfo.h"
 #include "mission/session/game.h"
@@ -49,7 +49,7 @@ int32_t sys_SavedScrollLock = 0, sys_SavedCapsLock = 0, sys_SavedNumLock = 0;
 
 namespace {
 
-constexpr size_t kCommandLineSize = 1000;  // what the tokenizer reads of a line
+constexpr size_t kCommandLineSize = 1000; // what the tokenizer reads of a line
 constexpr uint32_t kMaxWords = 30;
 constexpr int32_t kDevServerPort = 7597;
 
@@ -68,12 +68,25 @@ const char* const kHelpLines[7] = {
 // Options in the order they are tested against each word. "/sys" and "/?"
 // end the parse.
 enum Option {
-    OPT_D, OPT_WDM, OPT_FRISK, OPT_L, OPT_BADPACKETS, OPT_PUNT, OPT_S, OPT_SYS, OPT_HELP,
-    OPT_2, OPT_NOPARTICLES, OPT_VIDTEST, OPT_NOHUD, OPT_AA, OPT_16,
+    OPT_D,
+    OPT_WDM,
+    OPT_FRISK,
+    OPT_L,
+    OPT_BADPACKETS,
+    OPT_PUNT,
+    OPT_S,
+    OPT_SYS,
+    OPT_HELP,
+    OPT_2,
+    OPT_NOPARTICLES,
+    OPT_VIDTEST,
+    OPT_NOHUD,
+    OPT_AA,
+    OPT_16,
 };
 const char* const kOptions[] = {
-    "/D", "/WDM", "/FRISK", "/L", "/BADPACKETS", "/PUNT.TXT", "/S", "/sys", "/?",
-    "/2", "/NOPARTICLES", "/VIDTEST", "/NOHUD", "/AA", "/16",
+    "/D", "/WDM", "/FRISK",       "/L",       "/BADPACKETS", "/PUNT.TXT", "/S",  "/sys",
+    "/?", "/2",   "/NOPARTICLES", "/VIDTEST", "/NOHUD",      "/AA",       "/16",
 };
 
 void devServerCheck()
@@ -191,21 +204,33 @@ int32_t sys_ParseCommandLine()
             if (strcasecmp(w, kOptions[o]) != 0)
                 continue;
             switch (o) {
-            case OPT_D: sys_OptLooseFirst = 1; break;
+            case OPT_D:
+                sys_OptLooseFirst = 1;
+                break;
             case OPT_WDM:
                 sys_OptWdm = 1;
                 config_Block.audio_channels = 6;
                 break;
-            case OPT_FRISK: file_EnableLog(1); break;
-            case OPT_L: errlog_Enable(1); break;
-            case OPT_BADPACKETS: netmsg_ShowBadPackets = 1; break;
+            case OPT_FRISK:
+                file_EnableLog(1);
+                break;
+            case OPT_L:
+                errlog_Enable(1);
+                break;
+            case OPT_BADPACKETS:
+                netmsg_ShowBadPackets = 1;
+                break;
             case OPT_PUNT:
                 server_PuntFileOn = 1;
                 plat_FileDelete("_PUNT.TXT");
                 server_PuntRecord(nullptr, "START", "");
                 break;
-            case OPT_S: client_SaveScores = 1; break;
-            case OPT_SYS: sys_ShowSystemInfo(); return 0;
+            case OPT_S:
+                client_SaveScores = 1;
+                break;
+            case OPT_SYS:
+                sys_ShowSystemInfo();
+                return 0;
             case OPT_HELP: {
                 char text[1024];
                 std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n%s\n%s\n%s", kHelpLines[0], kHelpLines[1],
@@ -217,17 +242,26 @@ int32_t sys_ParseCommandLine()
                 sys_OptDeviceNumber = 1;
                 config_DeviceNo = 1;
                 break;
-            case OPT_NOPARTICLES: part_Disabled = 1; break;
-            case OPT_VIDTEST: sys_OptVidTest = 1; break;
-            case OPT_NOHUD: hud_SetEnabled(0); break;
+            case OPT_NOPARTICLES:
+                part_Disabled = 1;
+                break;
+            case OPT_VIDTEST:
+                sys_OptVidTest = 1;
+                break;
+            case OPT_NOHUD:
+                hud_SetEnabled(0);
+                break;
             case OPT_AA:
                 if (i + 1 < words) {
                     vid_AntiAlias = int32_t(std::strtol(word[i + 1], nullptr, 10));
-                    ++i;  // the number is used up, not read as an option
+                    ++i; // the number is used up, not read as an option
                 }
                 break;
-            case OPT_16: vid_Force16 = 1; break;
-            default: break;
+            case OPT_16:
+                vid_Force16 = 1;
+                break;
+            default:
+                break;
             }
             if (o == OPT_AA)
                 break;

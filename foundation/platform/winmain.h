@@ -37,10 +37,10 @@ extern char sys_DataSetFolder[3];     // from "assets.cd"; "" when missing
 extern int32_t sys_LanOnly;           // 1 in the LAN-only variant
 
 // Option words of the command line.
-extern int32_t sys_OptLooseFirst;     // "/D"
-extern int32_t sys_OptWdm;            // "/WDM": audio_channels 6
-extern int32_t sys_OptVidTest;        // "/VIDTEST"
-extern int32_t sys_OptDeviceNumber;   // "/2": hw3d_deviceno 1 (-1 = not given)
+extern int32_t sys_OptLooseFirst;   // "/D"
+extern int32_t sys_OptWdm;          // "/WDM": audio_channels 6
+extern int32_t sys_OptVidTest;      // "/VIDTEST"
+extern int32_t sys_OptDeviceNumber; // "/2": hw3d_deviceno 1 (-1 = not given)
 
 // Saved lock-key states (restored at shutdown).
 extern int32_t sys_SavedScrollLock, sys_SavedCapsLock, sys_SavedNumLock;

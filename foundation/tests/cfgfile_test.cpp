@@ -11,8 +11,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,7 @@ protected:
     {
         static int serial = 0;
         dir = fs::temp_directory_path() /
-              ("swa_cfgfile_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
+            ("swa_cfgfile_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
         fs::remove_all(dir);
         fs::create_directories(dir);
         oldCwd = fs::current_path();
@@ -45,14 +45,11 @@ protected:
         fs::current_path(oldCwd);
         fs::remove_all(dir);
     }
-    static void put(const std::string& name, const std::string& text)
-    {
-        std::ofstream(name, std::ios::binary) << text;
-    }
+    static void put(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
     static void put(const std::string& name, const std::vector<uint8_t>& bytes)
     {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::string text(const char* key, int pos = 1)
     {
@@ -338,18 +335,15 @@ TEST_P(CbinDamage, damaged_cbin_is_refused)
 
 // Layout of the fixture: header 24, one label (8), two element records (16),
 // two values (16), strings at 64.
-INSTANTIATE_TEST_SUITE_P(Fields, CbinDamage,
-                         ::testing::Values(Damage{"short header", 0, 20}, Damage{"strings past the end", 4, 0x10000},
-                                           Damage{"strings size past the end", 8, 0x10000},
-                                           Damage{"string count too high", 12, 50},
-                                           Damage{"label count too high", 20, 0x20000000},
-                                           Damage{"label name out of range", 24, 9},
-                                           Damage{"element count too high", 28, 0x30000},
-                                           Damage{"value count too high", 36, 0x4000},
-                                           Damage{"open last element", 44, 1},
-                                           Damage{"text string out of range", 56, 77},
-                                           Damage{"unknown value type", 52, 3}, Damage{"file cut", 0, 60}),
-                         [](const ::testing::TestParamInfo<Damage>& i) { return test_CaseName(i.index, i.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CbinDamage,
+    ::testing::Values(Damage{"short header", 0, 20}, Damage{"strings past the end", 4, 0x10000},
+                      Damage{"strings size past the end", 8, 0x10000}, Damage{"string count too high", 12, 50},
+                      Damage{"label count too high", 20, 0x20000000}, Damage{"label name out of range", 24, 9},
+                      Damage{"element count too high", 28, 0x30000}, Damage{"value count too high", 36, 0x4000},
+                      Damage{"open last element", 44, 1}, Damage{"text string out of range", 56, 77},
+                      Damage{"unknown value type", 52, 3}, Damage{"file cut", 0, 60}),
+    [](const ::testing::TestParamInfo<Damage>& i) { return test_CaseName(i.index, i.param.what); });
 
 struct NumberCase {
     const char* text;
@@ -359,7 +353,8 @@ class StrIsNumber : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(StrIsNumber, classifies_text)
 {
-    EXPECT_EQ(str_IsNumber(GetParam().text), GetParam().kind) << '"' << (GetParam().text ? GetParam().text : "null") << '"';
+    EXPECT_EQ(str_IsNumber(GetParam().text), GetParam().kind)
+        << '"' << (GetParam().text ? GetParam().text : "null") << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrIsNumber,
@@ -369,4 +364,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrIsNumber,
                                            NumberCase{"12 ", 0}, NumberCase{"--1", 0}, NumberCase{"+-1", 0},
                                            NumberCase{"-", 0}, NumberCase{".", 0}, NumberCase{"abc", 0},
                                            NumberCase{"12a", 0}, NumberCase{". 5", 0}, NumberCase{"1-2", 0}),
-                         [](const ::testing::TestParamInfo<NumberCase>& i) { return test_CaseName(i.index, i.param.text); });
+                         [](const ::testing::TestParamInfo<NumberCase>& i) {
+                             return test_CaseName(i.index, i.param.text);
+                         });

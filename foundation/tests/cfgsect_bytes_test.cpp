@@ -67,8 +67,7 @@ constexpr uint32_t kKey = 0x9E3779B9;
 // [CHARACTER1] STRENGTH = 7. Strings numbered in an order of their own.
 std::vector<uint8_t> handCbin()
 {
-    return cbin({{3, 2}, {5, 0}, {7, 1}},
-                {{2, 3}, {4, 1}, {0, 0}, {6, 1}, {0, 0}},
+    return cbin({{3, 2}, {5, 0}, {7, 1}}, {{2, 3}, {4, 1}, {0, 0}, {6, 1}, {0, 0}},
                 {{12, 1}, {floatBits(3.5f), 2}, {1, 4}, {static_cast<uint32_t>(-4), 1}, {7, 1}},
                 {"word", "SCROLL_RATE", "ENV", "CENTER_X", "EMPTY", "STRENGTH", "CHARACTER1"}, kKey);
 }
@@ -97,16 +96,11 @@ struct Query {
 };
 
 const Query kQueries[] = {
-    {"env", "scroll_rate", 1, 1, 1, "12", 12},
-    {"ENV", "SCROLL_RATE", 2, 2, 1, "3.500000", 35},
-    {"Env", "Scroll_Rate", 2, 1, 1, "3.500000", 3},
-    {"ENV", "SCROLL_RATE", 3, 1, 1, "word", 0},
-    {"ENV", "SCROLL_RATE", 4, 1, 0, "", 0},
-    {"ENV", "SCROLL_RATE", 0, 1, 0, "", 0},
-    {"ENV", "CENTER_X", 1, 1, 1, "-4", -4},
-    {"EMPTY", "CENTER_X", 1, 1, 0, "", 0},
-    {"OTHER", "IGNORED", 1, 1, 0, "", 0},
-    {"CHARACTER1", "strength", 1, 1, 1, "7", 7},
+    {"env", "scroll_rate", 1, 1, 1, "12", 12},      {"ENV", "SCROLL_RATE", 2, 2, 1, "3.500000", 35},
+    {"Env", "Scroll_Rate", 2, 1, 1, "3.500000", 3}, {"ENV", "SCROLL_RATE", 3, 1, 1, "word", 0},
+    {"ENV", "SCROLL_RATE", 4, 1, 0, "", 0},         {"ENV", "SCROLL_RATE", 0, 1, 0, "", 0},
+    {"ENV", "CENTER_X", 1, 1, 1, "-4", -4},         {"EMPTY", "CENTER_X", 1, 1, 0, "", 0},
+    {"OTHER", "IGNORED", 1, 1, 0, "", 0},           {"CHARACTER1", "strength", 1, 1, 1, "7", 7},
     {"CHARACTER1", "IGNORED", 1, 1, 0, "", 0},
 };
 
@@ -169,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, CfgsectBytes, ::testing::Values(false, true),
 DkCfgModel model()
 {
     return {
-        {"ENV", {{"SCROLL_RATE", {dkcfg_Int(12), dkcfg_Float(3.5f), dkcfg_Text("word")}}, {"CENTER_X", {dkcfg_Int(-4)}}}},
+        {"ENV",
+         {{"SCROLL_RATE", {dkcfg_Int(12), dkcfg_Float(3.5f), dkcfg_Text("word")}}, {"CENTER_X", {dkcfg_Int(-4)}}}},
         {"EMPTY", {}},
         {"CHARACTER1", {{"STRENGTH", {dkcfg_Int(7)}}}},
     };
@@ -179,8 +174,7 @@ DkCfgModel model()
 TEST(CfgsectWriter, cbin_writer_gives_the_hand_made_layout)
 {
     const std::vector<uint8_t> want =
-        cbin({{1, 2}, {2, 0}, {3, 1}},
-             {{4, 3}, {5, 1}, {0, 0}, {6, 1}, {0, 0}},
+        cbin({{1, 2}, {2, 0}, {3, 1}}, {{4, 3}, {5, 1}, {0, 0}, {6, 1}, {0, 0}},
              {{12, 1}, {floatBits(3.5f), 2}, {7, 4}, {static_cast<uint32_t>(-4), 1}, {7, 1}},
              {"ENV", "EMPTY", "CHARACTER1", "SCROLL_RATE", "CENTER_X", "STRENGTH", "word"}, kKey);
     EXPECT_EQ(dkcfg_CbinFile(model(), kKey), want);

@@ -1,17 +1,17 @@
 #include "foundation/text/config.h"
-#include "testsupport/case_name.h"
 #include "platform/userdata.h"
+#include "testsupport/case_name.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ protected:
     {
         static int serial = 0;
         dir = fs::temp_directory_path() /
-              ("swa_config_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
+            ("swa_config_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
         fs::remove_all(dir);
         fs::create_directories(dir / "work");
         oldCwd = fs::current_path();
@@ -93,11 +93,13 @@ TEST_F(ConfigFile, defaults_are_written_line_for_line_in_groups)
     std::string s = readCfg();
     EXPECT_EQ(s.rfind("// DISPLAY\nwindowed       = 0\nhw3d_deviceno    = 0\nhw3d_name        = \"\"\n", 0), 0u);
     for (const char* line :
-         {"\nhw3d_res1280x1024 = 0\n", "\ngamma            = 1.0\n", "\nNoSmoke\t      = 0\n\n// CONTROLS\ncrosshairs       = 1\n",
+         {"\nhw3d_res1280x1024 = 0\n", "\ngamma            = 1.0\n",
+          "\nNoSmoke\t      = 0\n\n// CONTROLS\ncrosshairs       = 1\n",
           "\npicinpic         = 0\n\n// MULTIPLAYER\nmpattrib         = 14854\n", "\ngame_name        = \"Untitled\"\n",
           "\ninternet_address = \"0.0.0.0\"\n", "\nsendplayerlist   = 1\n", "\nteamchange_time  = 15\n",
-          "\nallow_autotargeting = 1\n\n// MAP\nmap_infrared     = 1\n", "\nmap_AWAC         = 1\n\n// SYSTEM\nplayer_index\t  = 0\n",
-          "\nmp_NoWeaponRecoil= 0\n", "\nplay_exit_credits     = -1\n", "\nlogin_password   = \"\"\n"})
+          "\nallow_autotargeting = 1\n\n// MAP\nmap_infrared     = 1\n",
+          "\nmap_AWAC         = 1\n\n// SYSTEM\nplayer_index\t  = 0\n", "\nmp_NoWeaponRecoil= 0\n",
+          "\nplay_exit_credits     = -1\n", "\nlogin_password   = \"\"\n"})
         EXPECT_NE(s.find(line), std::string::npos) << line;
     EXPECT_EQ(s.substr(s.size() - 18), "\nAltLockType = 1\n\n");
     EXPECT_EQ(s.find("dual_cpu"), std::string::npos);
@@ -117,27 +119,28 @@ TEST_P(ConfigReadLimits, value_is_limited_while_reading_or_clamped)
     EXPECT_EQ(config_Block.*(GetParam().field), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ConfigReadLimits,
-    ::testing::Values(ReadCase{"maxplayers = 20", &ConfigBlock::maxplayers, 16},
-                      ReadCase{"maxplayers = 12", &ConfigBlock::maxplayers, 12},
-                      ReadCase{"startdelay = 5", &ConfigBlock::startdelay, 3},
-                      ReadCase{"startdelay = -2", &ConfigBlock::startdelay, 0},
-                      ReadCase{"water_quality = 0", &ConfigBlock::water_quality, 1},
-                      ReadCase{"antialias_mode = 40", &ConfigBlock::antialias_mode, 16},
-                      ReadCase{"bit_depth = 8", &ConfigBlock::bit_depth, 16},
-                      ReadCase{"terrain_detail = 7", &ConfigBlock::terrain_detail, 2},
-                      ReadCase{"MaxPlayers = 8", &ConfigBlock::maxplayers, 8},
-                      ReadCase{"TIME_LIMIT = 45", &ConfigBlock::time_limit, 45},
-                      ReadCase{"time_limit = nothing", &ConfigBlock::time_limit, 0},
-                      ReadCase{"time_limit =", &ConfigBlock::time_limit, 0},
-                      ReadCase{"time_limit = 9\r\ntime_limit = 11", &ConfigBlock::time_limit, 11},
-                      ReadCase{"teamchange_time = 99", &ConfigBlock::teamchange_time, 99},
-                      // written with the "=" against the key, and read back so
-                      ReadCase{"mp_NoWeaponRecoil= 1", &ConfigBlock::mp_NoWeaponRecoil, 1},
-                      ReadCase{"mp_NoWeaponRecoil = 1", &ConfigBlock::mp_NoWeaponRecoil, 1},
-                      ReadCase{"no_such_key = 3\r\nkoth_limit = 9", &ConfigBlock::koth_limit, 9}),
-                         [](const ::testing::TestParamInfo<ReadCase>& i) { return test_CaseName(i.index, i.param.line); });
+INSTANTIATE_TEST_SUITE_P(Keys, ConfigReadLimits,
+                         ::testing::Values(ReadCase{"maxplayers = 20", &ConfigBlock::maxplayers, 16},
+                                           ReadCase{"maxplayers = 12", &ConfigBlock::maxplayers, 12},
+                                           ReadCase{"startdelay = 5", &ConfigBlock::startdelay, 3},
+                                           ReadCase{"startdelay = -2", &ConfigBlock::startdelay, 0},
+                                           ReadCase{"water_quality = 0", &ConfigBlock::water_quality, 1},
+                                           ReadCase{"antialias_mode = 40", &ConfigBlock::antialias_mode, 16},
+                                           ReadCase{"bit_depth = 8", &ConfigBlock::bit_depth, 16},
+                                           ReadCase{"terrain_detail = 7", &ConfigBlock::terrain_detail, 2},
+                                           ReadCase{"MaxPlayers = 8", &ConfigBlock::maxplayers, 8},
+                                           ReadCase{"TIME_LIMIT = 45", &ConfigBlock::time_limit, 45},
+                                           ReadCase{"time_limit = nothing", &ConfigBlock::time_limit, 0},
+                                           ReadCase{"time_limit =", &ConfigBlock::time_limit, 0},
+                                           ReadCase{"time_limit = 9\r\ntime_limit = 11", &ConfigBlock::time_limit, 11},
+                                           ReadCase{"teamchange_time = 99", &ConfigBlock::teamchange_time, 99},
+                                           // written with the "=" against the key, and read back so
+                                           ReadCase{"mp_NoWeaponRecoil= 1", &ConfigBlock::mp_NoWeaponRecoil, 1},
+                                           ReadCase{"mp_NoWeaponRecoil = 1", &ConfigBlock::mp_NoWeaponRecoil, 1},
+                                           ReadCase{"no_such_key = 3\r\nkoth_limit = 9", &ConfigBlock::koth_limit, 9}),
+                         [](const ::testing::TestParamInfo<ReadCase>& i) {
+                             return test_CaseName(i.index, i.param.line);
+                         });
 
 struct GammaCase {
     const char* value;
@@ -155,9 +158,10 @@ TEST_P(ConfigGamma, gamma_is_clamped_and_becomes_the_gamma_in_use)
 
 INSTANTIATE_TEST_SUITE_P(Values, ConfigGamma,
                          ::testing::Values(GammaCase{"3.0", 2.0f}, GammaCase{"0.2", 0.5f}, GammaCase{"1.3", 1.3f},
-                                           GammaCase{"nan", 0.5f},
-                                           GammaCase{"1e300", 2.0f}, GammaCase{"-1e300", 0.5f}),
-                         [](const ::testing::TestParamInfo<GammaCase>& i) { return test_CaseName(i.index, i.param.value); });
+                                           GammaCase{"nan", 0.5f}, GammaCase{"1e300", 2.0f}, GammaCase{"-1e300", 0.5f}),
+                         [](const ::testing::TestParamInfo<GammaCase>& i) {
+                             return test_CaseName(i.index, i.param.value);
+                         });
 
 TEST_F(ConfigFile, another_version_gives_defaults_for_every_key)
 {
@@ -188,13 +192,12 @@ TEST_P(ConfigResolution, mask_bits_and_game_res_correction)
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, ConfigResolution,
-    ::testing::Values(MaskCase{"game_res = 6\n", 0, 4},
-                      MaskCase{"hw3d_res800x600 = 1\ngame_res = 9\n", 4, 5},
+    ::testing::Values(MaskCase{"game_res = 6\n", 0, 4}, MaskCase{"hw3d_res800x600 = 1\ngame_res = 9\n", 4, 5},
                       MaskCase{"hw3d_res1920x1440 = 1\nhw3d_res2048x1536 = 1\ngame_res = 10\n", 0xC0, 10},
                       MaskCase{"hw3d_res1920x1440 = 2\n", 0, 4},
                       MaskCase{"hw3d_res1024x768 = 1\nhw3d_res800x600 = 1\ngame_res = 6\n", 0xC, 6},
                       MaskCase{"hw3d_res640x480 = 1\ngame_res = 0\n", 2, 4}),
-                         [](const ::testing::TestParamInfo<MaskCase>& i) { return test_CaseName(i.index, i.param.lines); });
+    [](const ::testing::TestParamInfo<MaskCase>& i) { return test_CaseName(i.index, i.param.lines); });
 
 TEST_F(ConfigFile, resolution_flags_follow_the_mask)
 {
@@ -206,7 +209,8 @@ TEST_F(ConfigFile, resolution_flags_follow_the_mask)
 
 TEST_F(ConfigFile, long_text_is_cut_without_spilling_into_the_next_field)
 {
-    writeCfg("version = 5\nhw3d_guid = \"guid\"\nhw3d_name = \"" + std::string(60, 'N') + "\"\ncountry = \"GERMANY\"\n");
+    writeCfg("version = 5\nhw3d_guid = \"guid\"\nhw3d_name = \"" + std::string(60, 'N') +
+             "\"\ncountry = \"GERMANY\"\n");
     config_Load();
     EXPECT_EQ(std::string(config_Block.hw3d_name), std::string(31, 'N'));
     EXPECT_STREQ(config_Block.hw3d_guid, "guid");
@@ -313,7 +317,9 @@ INSTANTIATE_TEST_SUITE_P(Values, ConfigUnprotect,
                                            UnprotectCase{"pw1:", 0, ""}, UnprotectCase{"pw1:abc", 0, ""},
                                            UnprotectCase{"pw1:zz00000000000000000000000000000000000000", 0, ""},
                                            UnprotectCase{"pw1:0000000000000000000000000000000000000000", 0, ""}),
-                         [](const ::testing::TestParamInfo<UnprotectCase>& i) { return test_CaseName(i.index, i.param.value); });
+                         [](const ::testing::TestParamInfo<UnprotectCase>& i) {
+                             return test_CaseName(i.index, i.param.value);
+                         });
 
 TEST(ConfigCipher, chacha20_block_matches_the_published_vector)
 {
@@ -346,144 +352,143 @@ namespace {
 
 // Part of the contract with the player's existing files: every line of the
 // defaults, transcribed from the key table (formats, padding, tabs, groups).
-const char DEFAULT_FILE[] =
-    "// DISPLAY\n"
-    "windowed       = 0\n"
-    "hw3d_deviceno    = 0\n"
-    "hw3d_name        = \"\"\n"
-    "hw3d_guid        = \"\"\n"
-    "hw3d_res512x384  = 0\n"
-    "hw3d_res640x480  = 0\n"
-    "hw3d_res800x600  = 0\n"
-    "hw3d_res1024x768 = 0\n"
-    "hw3d_res1280x1024 = 0\n"
-    "hw3d_res1600x1200 = 0\n"
-    "hw3d_res1920x1440 = 0\n"
-    "hw3d_res2048x1536 = 0\n"
-    "game_res         = 5\n"
-    "gamma            = 1.0\n"
-    "no_anim          = -1\n"
-    "window_size      = 1\n"
-    "version          = 5\n"
-    "turbo            = 0\n"
-    "windows_volume   = 255\n"
-    "music_volume     = 255\n"
-    "SFXLevel         = 255\n"
-    "DialogueLevel    = 255\n"
-    "rotor_volume     = 255\n"
-    "audio_channels   = 2\n"
-    "terrain_detail   = 0\n"
-    "object_detail    = 0\n"
-    "texture_res      = 0\n"
-    "water_quality    = 0\n"
-    "shadow_quality   = 0\n"
-    "particle_density = 0\n"
-    "antialias_mode   = 0\n"
-    "foliage          = 0\n"
-    "rotorwash        = 0\n"
-    "grouping         = 0\n"
-    "bit_depth        = 32\n"
-    "disable_shaders  = 0\n"
-    "hud_color_index  = 2\n"
-    "hud_detail       = 1\n"
-    "NoBlood          = 0\n"
-    "NoCasings        = 0\n"
-    "NoSmoke\t      = 0\n"
-    "\n"
-    "// CONTROLS\n"
-    "crosshairs       = 1\n"
-    "crosshairs_color = 2\n"
-    "showgun          = 3\n"
-    "picinpic         = 0\n"
-    "\n"
-    "// MULTIPLAYER\n"
-    "mpattrib         = 14854\n"
-    "mp_gameport      = 0\n"
-    "mp_vonport       = 0\n"
-    "mp_usealtslport  = 0\n"
-    "login_password   = \"\"\n"
-    "game_password    = \"\"\n"
-    "squad_password   = \"\"\n"
-    "game_name        = \"Untitled\"\n"
-    "phone_number     = \"\"\n"
-    "internet_address = \"0.0.0.0\"\n"
-    "mp_service       = 1\n"
-    "mp_difficulty    = 0\n"
-    "mp_gametype      = 0\n"
-    "maxplayers       = 16\n"
-    "dedicated        = 0\n"
-    "com_port         = 0\n"
-    "baud_rate        = 0\n"
-    "max_team_lives   = 100\n"
-    "max_kills        = 20\n"
-    "team_req         = 0\n"
-    "startdelay       = 0\n"
-    "destroybuild     = 0\n"
-    "deathmes         = 1\n"
-    "replay           = 0\n"
-    "time_limit       = 30\n"
-    "koth_limit       = 5\n"
-    "timeout          = 0\n"
-    "mp_numteams      = 2\n"
-    "showtags         = 0\n"
-    "contest          = 0\n"
-    "flagreturntime   = 210\n"
-    "level_restricted = 0\n"
-    "min_level        = 0\n"
-    "max_level        = 0\n"
-    "ping             = 1\n"
-    "sendplayerlist   = 1\n"
-    "location         = \"\"\n"
-    "teamchange_time  = 15\n"
-    "allow_cannon     = 1\n"
-    "allow_hydra      = 1\n"
-    "allow_stinger    = 1\n"
-    "allow_hellfire   = 1\n"
-    "allow_efams      = 1\n"
-    "allow_artillery  = 0\n"
-    "allow_autotargeting = 1\n"
-    "\n"
-    "// MAP\n"
-    "map_infrared     = 1\n"
-    "map_iff          = 1\n"
-    "map_AWAC         = 1\n"
-    "\n"
-    "// SYSTEM\n"
-    "player_index\t  = 0\n"
-    "preempt_pff      = 0\n"
-    "whichbrowser     = 0\n"
-    "country          = \"\"\n"
-    "red_password     = \"\"\n"
-    "blue_password    = \"\"\n"
-    "yellow_password  = \"\"\n"
-    "violet_password  = \"\"\n"
-    "mp_verbose       = 1\n"
-    "play_exit_credits     = -1\n"
-    "mp_NoCharAbilities = 0\n"
-    "mp_NoCrossHairSpread = 0\n"
-    "mp_NoScopeDrift  = 0\n"
-    "mp_NoWeaponRecoil= 0\n"
-    "mp_gpsicons      = 0\n"
-    "mp_wind          = 0\n"
-    "mp_DroppedWeaponDisappear = 0\n"
-    "mp_NoDropWeapons = 0\n"
-    "mp_NoRespawnWithPrimary = 0\n"
-    "mp_ServerGamePort = 0\n"
-    "mp_ClientGamePort = 0\n"
-    "AltLock     = 1\n"
-    "AltLockType = 1\n"
-    "\n";
+const char DEFAULT_FILE[] = "// DISPLAY\n"
+                            "windowed       = 0\n"
+                            "hw3d_deviceno    = 0\n"
+                            "hw3d_name        = \"\"\n"
+                            "hw3d_guid        = \"\"\n"
+                            "hw3d_res512x384  = 0\n"
+                            "hw3d_res640x480  = 0\n"
+                            "hw3d_res800x600  = 0\n"
+                            "hw3d_res1024x768 = 0\n"
+                            "hw3d_res1280x1024 = 0\n"
+                            "hw3d_res1600x1200 = 0\n"
+                            "hw3d_res1920x1440 = 0\n"
+                            "hw3d_res2048x1536 = 0\n"
+                            "game_res         = 5\n"
+                            "gamma            = 1.0\n"
+                            "no_anim          = -1\n"
+                            "window_size      = 1\n"
+                            "version          = 5\n"
+                            "turbo            = 0\n"
+                            "windows_volume   = 255\n"
+                            "music_volume     = 255\n"
+                            "SFXLevel         = 255\n"
+                            "DialogueLevel    = 255\n"
+                            "rotor_volume     = 255\n"
+                            "audio_channels   = 2\n"
+                            "terrain_detail   = 0\n"
+                            "object_detail    = 0\n"
+                            "texture_res      = 0\n"
+                            "water_quality    = 0\n"
+                            "shadow_quality   = 0\n"
+                            "particle_density = 0\n"
+                            "antialias_mode   = 0\n"
+                            "foliage          = 0\n"
+                            "rotorwash        = 0\n"
+                            "grouping         = 0\n"
+                            "bit_depth        = 32\n"
+                            "disable_shaders  = 0\n"
+                            "hud_color_index  = 2\n"
+                            "hud_detail       = 1\n"
+                            "NoBlood          = 0\n"
+                            "NoCasings        = 0\n"
+                            "NoSmoke\t      = 0\n"
+                            "\n"
+                            "// CONTROLS\n"
+                            "crosshairs       = 1\n"
+                            "crosshairs_color = 2\n"
+                            "showgun          = 3\n"
+                            "picinpic         = 0\n"
+                            "\n"
+                            "// MULTIPLAYER\n"
+                            "mpattrib         = 14854\n"
+                            "mp_gameport      = 0\n"
+                            "mp_vonport       = 0\n"
+                            "mp_usealtslport  = 0\n"
+                            "login_password   = \"\"\n"
+                            "game_password    = \"\"\n"
+                            "squad_password   = \"\"\n"
+                            "game_name        = \"Untitled\"\n"
+                            "phone_number     = \"\"\n"
+                            "internet_address = \"0.0.0.0\"\n"
+                            "mp_service       = 1\n"
+                            "mp_difficulty    = 0\n"
+                            "mp_gametype      = 0\n"
+                            "maxplayers       = 16\n"
+                            "dedicated        = 0\n"
+                            "com_port         = 0\n"
+                            "baud_rate        = 0\n"
+                            "max_team_lives   = 100\n"
+                            "max_kills        = 20\n"
+                            "team_req         = 0\n"
+                            "startdelay       = 0\n"
+                            "destroybuild     = 0\n"
+                            "deathmes         = 1\n"
+                            "replay           = 0\n"
+                            "time_limit       = 30\n"
+                            "koth_limit       = 5\n"
+                            "timeout          = 0\n"
+                            "mp_numteams      = 2\n"
+                            "showtags         = 0\n"
+                            "contest          = 0\n"
+                            "flagreturntime   = 210\n"
+                            "level_restricted = 0\n"
+                            "min_level        = 0\n"
+                            "max_level        = 0\n"
+                            "ping             = 1\n"
+                            "sendplayerlist   = 1\n"
+                            "location         = \"\"\n"
+                            "teamchange_time  = 15\n"
+                            "allow_cannon     = 1\n"
+                            "allow_hydra      = 1\n"
+                            "allow_stinger    = 1\n"
+                            "allow_hellfire   = 1\n"
+                            "allow_efams      = 1\n"
+                            "allow_artillery  = 0\n"
+                            "allow_autotargeting = 1\n"
+                            "\n"
+                            "// MAP\n"
+                            "map_infrared     = 1\n"
+                            "map_iff          = 1\n"
+                            "map_AWAC         = 1\n"
+                            "\n"
+                            "// SYSTEM\n"
+                            "player_index\t  = 0\n"
+                            "preempt_pff      = 0\n"
+                            "whichbrowser     = 0\n"
+                            "country          = \"\"\n"
+                            "red_password     = \"\"\n"
+                            "blue_password    = \"\"\n"
+                            "yellow_password  = \"\"\n"
+                            "violet_password  = \"\"\n"
+                            "mp_verbose       = 1\n"
+                            "play_exit_credits     = -1\n"
+                            "mp_NoCharAbilities = 0\n"
+                            "mp_NoCrossHairSpread = 0\n"
+                            "mp_NoScopeDrift  = 0\n"
+                            "mp_NoWeaponRecoil= 0\n"
+                            "mp_gpsicons      = 0\n"
+                            "mp_wind          = 0\n"
+                            "mp_DroppedWeaponDisappear = 0\n"
+                            "mp_NoDropWeapons = 0\n"
+                            "mp_NoRespawnWithPrimary = 0\n"
+                            "mp_ServerGamePort = 0\n"
+                            "mp_ClientGamePort = 0\n"
+                            "AltLock     = 1\n"
+                            "AltLockType = 1\n"
+                            "\n";
 
 // The default file with every value changed: free keys get a number or text
 // of their own, limited keys a value inside their range.
 std::string changedFile()
 {
     const std::pair<const char*, const char*> fixed[] = {
-        {"version", "5"},          {"mp_service", "1"},       {"gamma", "1.7"},         {"game_res", "6"},
-        {"hw3d_res800x600", "1"},  {"hw3d_res1024x768", "1"}, {"terrain_detail", "1"},  {"object_detail", "2"},
-        {"texture_res", "1"},      {"water_quality", "2"},    {"shadow_quality", "2"},  {"particle_density", "1"},
-        {"antialias_mode", "4"},   {"bit_depth", "16"},       {"maxplayers", "12"},     {"startdelay", "3"},
-        {"country", "\"DEU\""},        {"hw3d_res512x384", "0"},  {"hw3d_res640x480", "0"},  {"hw3d_res1280x1024", "0"},
+        {"version", "5"},           {"mp_service", "1"},        {"gamma", "1.7"},           {"game_res", "6"},
+        {"hw3d_res800x600", "1"},   {"hw3d_res1024x768", "1"},  {"terrain_detail", "1"},    {"object_detail", "2"},
+        {"texture_res", "1"},       {"water_quality", "2"},     {"shadow_quality", "2"},    {"particle_density", "1"},
+        {"antialias_mode", "4"},    {"bit_depth", "16"},        {"maxplayers", "12"},       {"startdelay", "3"},
+        {"country", "\"DEU\""},     {"hw3d_res512x384", "0"},   {"hw3d_res640x480", "0"},   {"hw3d_res1280x1024", "0"},
         {"hw3d_res1600x1200", "0"}, {"hw3d_res1920x1440", "0"}, {"hw3d_res2048x1536", "0"},
     };
     std::istringstream in(DEFAULT_FILE);

@@ -53,9 +53,9 @@ std::vector<uint8_t> handFile()
     atText(b, r + 4, "Fifteen letters");
     at32(b, r + 20, 3);
     at32(b, r + 36, 0x0A0B0C0D);
-    at32(b, r + 48 + 4 * 5, 0x500);       // mission 5's result
-    b[r + 179 + 3] = 2;                    // mission 3's highest difficulty
-    const size_t s = r + 212 + 24;         // statistics slot 1
+    at32(b, r + 48 + 4 * 5, 0x500); // mission 5's result
+    b[r + 179 + 3] = 2;             // mission 3's highest difficulty
+    const size_t s = r + 212 + 24;  // statistics slot 1
     b[s] = 4, b[s + 1] = 1, b[s + 2] = 9, b[s + 3] = 2;
     at32(b, s + 4, 123456);
     at16(b, s + 8, 81), at16(b, s + 10, 82), at16(b, s + 12, 83);
@@ -66,8 +66,8 @@ std::vector<uint8_t> handFile()
     at32(b, r + 3684, 11);
     at32(b, r + 3696, 101), at32(b, r + 3704, 102), at32(b, r + 3712, 103), at32(b, r + 3716, 104);
     at32(b, r + 3724, 201), at32(b, r + 3732, 202), at32(b, r + 3740, 203), at32(b, r + 3744, 204);
-    at32(b, r + 3752 + 4 * 6, 1);          // no dropped weapons
-    at32(b, r + 3780, 0xFFFFFFFF);         // difficulty -1
+    at32(b, r + 3752 + 4 * 6, 1);  // no dropped weapons
+    at32(b, r + 3780, 0xFFFFFFFF); // difficulty -1
     at32(b, r + 3812, 1);
     at32(b, r + 3860, 0x3860);
     at32(b, r + 3880, 77);

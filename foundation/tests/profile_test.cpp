@@ -9,8 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +27,7 @@ protected:
     {
         static int serial = 0;
         dir = fs::temp_directory_path() /
-              ("swa_pilot_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
+            ("swa_pilot_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
         fs::remove_all(dir);
         fs::create_directories(dir);
         oldCwd = fs::current_path();
@@ -212,11 +212,14 @@ TEST_P(PilotRefused, short_or_foreign_file_gives_new_profiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PilotRefused,
-                         ::testing::Values(BadFile{"empty", 1, "0071", "0071"}, BadFile{"header only", 8, "0071", "0071"},
+                         ::testing::Values(BadFile{"empty", 1, "0071", "0071"},
+                                           BadFile{"header only", 8, "0071", "0071"},
                                            BadFile{"one record short", 8 + 4 * 15828, "0071", "0071"},
                                            BadFile{"other format", 0, "0070", "0071"},
                                            BadFile{"profile 0 of another version", 0, "0071", "0069"}),
-                         [](const ::testing::TestParamInfo<BadFile>& i) { return test_CaseName(i.index, i.param.what); });
+                         [](const ::testing::TestParamInfo<BadFile>& i) {
+                             return test_CaseName(i.index, i.param.what);
+                         });
 
 TEST_F(PilotFile, file_without_trailer_is_still_read)
 {

@@ -77,8 +77,7 @@ struct ElementLine {
 
 // Calls onLabel(name, len) for every label line, onEnd() for a "[" line that
 // starts none, and onElement(ElementLine) for element lines under a label.
-template <class L, class E, class X>
-void text_Walk(const CfgFile* ctx, L onLabel, E onElement, X onEnd)
+template <class L, class E, class X> void text_Walk(const CfgFile* ctx, L onLabel, E onElement, X onEnd)
 {
     const char* p = ctx->text;
     const char* end = ctx->text + ctx->textSize + 2;
@@ -123,13 +122,13 @@ void text_Walk(const CfgFile* ctx, L onLabel, E onElement, X onEnd)
             ++ks;
         while (ke > ks && line[ke - 1] == ' ')
             --ke;
-        onElement(ElementLine{line + ks, static_cast<uint32_t>(ke - ks), line + v, static_cast<uint32_t>(ve - v), number});
+        onElement(
+            ElementLine{line + ks, static_cast<uint32_t>(ke - ks), line + v, static_cast<uint32_t>(ve - v), number});
     }
 }
 
 // Calls fn(token, len) for the value part's tokens (commas and blanks separate).
-template <class F>
-void tokens_Each(const char* s, uint32_t len, F fn)
+template <class F> void tokens_Each(const char* s, uint32_t len, F fn)
 {
     uint32_t i = 0;
     while (i < len) {
@@ -169,7 +168,8 @@ bool text_Parse(CfgFile* ctx)
             labelBytes += len + 1;
         },
         [](const ElementLine&) {}, [] {});
-    CfgLabel* labels = static_cast<CfgLabel*>(block_Take(ctx, B_LABELS, labelCount * sizeof(CfgLabel), "config labels"));
+    CfgLabel* labels =
+        static_cast<CfgLabel*>(block_Take(ctx, B_LABELS, labelCount * sizeof(CfgLabel), "config labels"));
     char* labelStr = static_cast<char*>(block_Take(ctx, B_LABEL_STR, labelBytes, "label strings"));
     if (!labels || !labelStr)
         return false;
@@ -200,7 +200,8 @@ bool text_Parse(CfgFile* ctx)
     ctx->labels = labels;
     ctx->labelCount = static_cast<int32_t>(labelCount);
 
-    CfgElement* elems = static_cast<CfgElement*>(block_Take(ctx, B_ELEMS, elemCount * sizeof(CfgElement), "element structs"));
+    CfgElement* elems =
+        static_cast<CfgElement*>(block_Take(ctx, B_ELEMS, elemCount * sizeof(CfgElement), "element structs"));
     char* keyStr = static_cast<char*>(block_Take(ctx, B_ELEM_STR, keyBytes, "element strings"));
     if (!elems || !keyStr)
         return false;
@@ -295,7 +296,10 @@ bool text_Parse(CfgFile* ctx)
 
 // ---- binary form ----
 
-uint32_t get32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t get32(const uint8_t* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 bool binary_Parse(CfgFile* ctx)
 {
@@ -318,7 +322,8 @@ bool binary_Parse(CfgFile* ctx)
     // String table: number n (from 1) is the n-th string of the area.
     if (strCount > strSize)
         return false;
-    const char** strs = static_cast<const char**>(mem_GetMemAux2Named(static_cast<uint32_t>((strCount + 1) * sizeof(char*)), "string table"));
+    const char** strs = static_cast<const char**>(
+        mem_GetMemAux2Named(static_cast<uint32_t>((strCount + 1) * sizeof(char*)), "string table"));
     if (!strs)
         return false;
     bool ok = true;
@@ -382,7 +387,8 @@ bool binary_Parse(CfgFile* ctx)
     CfgElement* elems = nullptr;
     CfgValue* vals = nullptr;
     if (ok) {
-        labels = static_cast<CfgLabel*>(block_Take(ctx, B_LABELS, labelCountNow * sizeof(CfgLabel) + nameBytes, "config labels"));
+        labels = static_cast<CfgLabel*>(
+            block_Take(ctx, B_LABELS, labelCountNow * sizeof(CfgLabel) + nameBytes, "config labels"));
         elems = static_cast<CfgElement*>(block_Take(ctx, B_ELEMS, elemTotal * sizeof(CfgElement), "config elements"));
         vals = static_cast<CfgValue*>(block_Take(ctx, B_DATA, valTotal * sizeof(CfgValue), "config elements"));
         ok = labels && elems && vals;

@@ -17,7 +17,7 @@ constexpr int32_t CFG_FLOAT = 2;
 constexpr int32_t CFG_TEXT = 4;
 
 struct CfgValue {
-    int32_t type;   // CFG_INT, CFG_FLOAT, CFG_TEXT (0 = none)
+    int32_t type; // CFG_INT, CFG_FLOAT, CFG_TEXT (0 = none)
     int32_t i;
     float f;
     const char* text;
@@ -82,8 +82,7 @@ int32_t cfgfile_GetLabelValue(const char* label, const char* key, char* buf, int
                               int32_t numberType, int32_t position, CfgFile* ctx);
 int32_t cfgfile_GetLabelValueG(const char* label, const char* key, char* buf, int32_t size, void* number,
                                int32_t numberType, int32_t position);
-int32_t cfgfile_GetValueG(const char* key, char* buf, int32_t size, void* number, int32_t numberType,
-                          int32_t position);
+int32_t cfgfile_GetValueG(const char* key, char* buf, int32_t size, void* number, int32_t numberType, int32_t position);
 int32_t cfgfile_GetNextValueG(const char* key, char* buf, int32_t size, void* number, int32_t numberType,
                               int32_t position);
 int32_t cfgfile_GetLabelStringG(const char* label, const char* key, char* buf, int32_t size, int32_t* number);

@@ -27,16 +27,28 @@ struct KeyRow {
     const char* key;    // null for a group line
     const char* format; // the line exactly as written
     KeyKind kind;
-    uint32_t offset;    // field of ConfigBlock
-    uint32_t limit;     // text: longest length; resolution: mask bit
-    bool secret;        // written protected
+    uint32_t offset; // field of ConfigBlock
+    uint32_t limit;  // text: longest length; resolution: mask bit
+    bool secret;     // written protected
 };
 
 #define F(field) static_cast<uint32_t>(offsetof(ConfigBlock, field))
-#define INT(k, fmt) {#k, fmt, K_INT, F(k), 0, false}
-#define TXT(k, fmt, n) {#k, fmt, K_TEXT, F(k), n, false}
-#define PWD(k, fmt, n) {#k, fmt, K_TEXT, F(k), n, true}
-#define RES(k, fmt, bit) {#k, fmt, K_RES, F(resMask), bit, false}
+#define INT(k, fmt)                                                                                                    \
+    {                                                                                                                  \
+#k, fmt, K_INT, F(k), 0, false                                                                                 \
+    }
+#define TXT(k, fmt, n)                                                                                                 \
+    {                                                                                                                  \
+#k, fmt, K_TEXT, F(k), n, false                                                                                \
+    }
+#define PWD(k, fmt, n)                                                                                                 \
+    {                                                                                                                  \
+#k, fmt, K_TEXT, F(k), n, true                                                                                 \
+    }
+#define RES(k, fmt, bit)                                                                                               \
+    {                                                                                                                  \
+#k, fmt, K_RES, F(resMask), bit, false                                                                         \
+    }
 
 // In the order written; each group after the first is preceded by an empty line.
 const KeyRow KEYS[] = {

@@ -48,8 +48,7 @@ struct ConfigBlock {
     int32_t sendplayerlist; // "long" keys are 32-bit
     char location[32];
     int32_t teamchange_time;
-    int32_t allow_cannon, allow_hydra, allow_stinger, allow_hellfire, allow_efams, allow_artillery,
-        allow_autotargeting;
+    int32_t allow_cannon, allow_hydra, allow_stinger, allow_hellfire, allow_efams, allow_artillery, allow_autotargeting;
     // map
     int32_t map_infrared, map_iff, map_AWAC;
     // system

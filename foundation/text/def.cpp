@@ -9,9 +9,9 @@
 
 namespace {
 
-char g_line[DEF_LINE_MAX + 1];   // the tokenizer's line buffer
-char g_empty[1];                 // tokens 0..2 of a short line
-DefTokens g_tokens;              // the readers' record
+char g_line[DEF_LINE_MAX + 1]; // the tokenizer's line buffer
+char g_empty[1];               // tokens 0..2 of a short line
+DefTokens g_tokens;            // the readers' record
 uint32_t g_seed = DEF_PROGRAM_SEED;
 
 uint32_t rotl(uint32_t v, int n) { return v << n | v >> (32 - n); }

@@ -12,8 +12,8 @@ constexpr uint32_t DEF_PLAIN_LINE_MAX = 699; // characters of a plain-file line 
 constexpr uint32_t DEF_PROGRAM_SEED = SWA_DEF_SEED;
 
 struct DefTokens {
-    uint32_t count;                 // 0..30
-    char* token[DEF_MAX_TOKENS];    // 0..2 are "" when missing; beyond count undefined
+    uint32_t count;              // 0..30
+    char* token[DEF_MAX_TOKENS]; // 0..2 are "" when missing; beyond count undefined
 };
 
 // tokens is null once, after the last line, with the number after the last

@@ -23,8 +23,8 @@ void errlog_Write(const char* text)
     if (const std::tm* lt = std::localtime(&now))
         t = *lt;
     std::fputs(text ? text : "", f);
-    std::fprintf(f, " - %i/%i/%i, %i:%02i:%02i\n", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, t.tm_hour,
-                 t.tm_min, t.tm_sec);
+    std::fprintf(f, " - %i/%i/%i, %i:%02i:%02i\n", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, t.tm_hour, t.tm_min,
+                 t.tm_sec);
     std::fclose(f);
 }
 

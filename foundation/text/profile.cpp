@@ -110,14 +110,13 @@ void profile_Code(PilotProfile* p, Codec& c)
     for (uint32_t i = 0; i < 7; ++i)
         c.u32(3752 + 4 * i, p->spRules[i]);
     c.i32(3780, p->spDifficulty);
-    uint32_t* words[] = {&p->playIntro,     &p->playCredits,     &p->mouseOn,          &p->word3824,
-                         &p->invertMouse,   &p->joystickOn,      &p->invertJoystick,   &p->throttleOn,
-                         &p->forceFeedback, &p->reverseRudder,   &p->reverseThrottle,  &p->rudderOn,
-                         &p->word3860,      &p->word3864,        &p->word3868,         &p->word3872,
-                         &p->word3876,      &p->mouseSensitivity, &p->viewMode,        &p->targetingMode,
-                         &p->controlLayout, &p->targetFriendly,  &p->controlBits,      &p->controllerBits,
-                         &p->joystickAxis,  &p->controllerPresent, &p->slipControl,    &p->cyclicLimit,
-                         &p->rotorDamage};
+    uint32_t* words[] = {
+        &p->playIntro,         &p->playCredits,    &p->mouseOn,          &p->word3824,       &p->invertMouse,
+        &p->joystickOn,        &p->invertJoystick, &p->throttleOn,       &p->forceFeedback,  &p->reverseRudder,
+        &p->reverseThrottle,   &p->rudderOn,       &p->word3860,         &p->word3864,       &p->word3868,
+        &p->word3872,          &p->word3876,       &p->mouseSensitivity, &p->viewMode,       &p->targetingMode,
+        &p->controlLayout,     &p->targetFriendly, &p->controlBits,      &p->controllerBits, &p->joystickAxis,
+        &p->controllerPresent, &p->slipControl,    &p->cyclicLimit,      &p->rotorDamage};
     for (uint32_t i = 0; i < sizeof words / sizeof words[0]; ++i)
         c.u32(3812 + 4 * i, *words[i]);
     for (uint32_t i = 0; i < PILOT_WEAPON_SLOTS; ++i) {

@@ -10,21 +10,21 @@ constexpr int32_t PILOT_COUNT = 5;
 constexpr uint32_t PILOT_RECORD_SIZE = 15828;
 constexpr uint32_t PILOT_FILE_SIZE = 8 + PILOT_COUNT * PILOT_RECORD_SIZE + 8; // 79156
 constexpr int32_t PILOT_STAT_SLOTS = 128;
-constexpr int32_t PILOT_MISSIONS = 32;        // numbers 1..32 have progress entries
+constexpr int32_t PILOT_MISSIONS = 32; // numbers 1..32 have progress entries
 constexpr int32_t PILOT_WEAPON_SLOTS = 25;
-constexpr uint32_t PILOT_WEAPON_BYTES = 825;  // 25 x (used flag + 32 characters)
+constexpr uint32_t PILOT_WEAPON_BYTES = 825; // 25 x (used flag + 32 characters)
 constexpr uint32_t PILOT_KEY_BYTES = 10500;
 
 // One mission/difficulty statistics slot (24 bytes in the file); free when
 // mission and difficulty are both 0.
 struct PilotMissionStat {
     uint8_t mission, difficulty, played, failed;
-    int32_t bestPoints;       // sum of the six point words of the mission counters
-    uint16_t hitCounts[3];    // counter words 8, 10, 12 of the best play
-    uint16_t enemyCounts[3];  // counter words 3, 4, 5
-    uint8_t objectives;       // counter word 16
-    uint8_t teams;            // counter word 1
-    uint16_t hits14;          // counter word 14
+    int32_t bestPoints;      // sum of the six point words of the mission counters
+    uint16_t hitCounts[3];   // counter words 8, 10, 12 of the best play
+    uint16_t enemyCounts[3]; // counter words 3, 4, 5
+    uint8_t objectives;      // counter word 16
+    uint8_t teams;           // counter word 1
+    uint16_t hits14;         // counter word 14
 };
 
 struct PilotWeaponSlot {
@@ -34,73 +34,73 @@ struct PilotWeaponSlot {
 
 // Field comments give the record offset.
 struct PilotProfile {
-    char version[4];            // 0 "0071"
-    char name[16];              // 4, always terminated in memory
-    uint32_t mpOption;          // 20 (3 new)
-    uint32_t campaignState;     // 36
-    uint32_t missionResult[33]; // 48, by mission number
+    char version[4];                           // 0 "0071"
+    char name[16];                             // 4, always terminated in memory
+    uint32_t mpOption;                         // 20 (3 new)
+    uint32_t campaignState;                    // 36
+    uint32_t missionResult[33];                // 48, by mission number
     uint8_t missionDifficulty[PILOT_MISSIONS]; // 180, mission n at n - 1
     PilotMissionStat stats[PILOT_STAT_SLOTS];  // 212
-    char radioMacros[10][40];   // 3284, always terminated in memory
-    uint32_t faceIndex;         // 3684
-    uint32_t mpKills;           // 3696
-    uint32_t mpDeaths;          // 3704
-    uint32_t mpPoints;          // 3712
-    uint32_t mpWins;            // 3716
-    uint32_t spKills;           // 3724
-    uint32_t spMissions;        // 3732
-    uint32_t spPoints;          // 3740
-    uint32_t spDeaths;          // 3744
-    uint32_t spRules[7];        // 3752: no abilities, no recoil, no scope drift, no spread, wind, GPS icons, no drops
-    int32_t spDifficulty;       // 3780 (-1 new)
-    uint32_t playIntro;         // 3812
-    uint32_t playCredits;       // 3816
-    uint32_t mouseOn;           // 3820
-    uint32_t word3824;          // 3824 (128 new)
-    uint32_t invertMouse;       // 3828
-    uint32_t joystickOn;        // 3832
-    uint32_t invertJoystick;    // 3836
-    uint32_t throttleOn;        // 3840
-    uint32_t forceFeedback;     // 3844
-    uint32_t reverseRudder;     // 3848
-    uint32_t reverseThrottle;   // 3852
-    uint32_t rudderOn;          // 3856
-    uint32_t word3860;          // 3860, taken back from the game-start settings after a mission
-    uint32_t word3864;          // 3864 (1 new)
-    uint32_t word3868;          // 3868 (127 new)
+    char radioMacros[10][40];                  // 3284, always terminated in memory
+    uint32_t faceIndex;                        // 3684
+    uint32_t mpKills;                          // 3696
+    uint32_t mpDeaths;                         // 3704
+    uint32_t mpPoints;                         // 3712
+    uint32_t mpWins;                           // 3716
+    uint32_t spKills;                          // 3724
+    uint32_t spMissions;                       // 3732
+    uint32_t spPoints;                         // 3740
+    uint32_t spDeaths;                         // 3744
+    uint32_t spRules[7];         // 3752: no abilities, no recoil, no scope drift, no spread, wind, GPS icons, no drops
+    int32_t spDifficulty;        // 3780 (-1 new)
+    uint32_t playIntro;          // 3812
+    uint32_t playCredits;        // 3816
+    uint32_t mouseOn;            // 3820
+    uint32_t word3824;           // 3824 (128 new)
+    uint32_t invertMouse;        // 3828
+    uint32_t joystickOn;         // 3832
+    uint32_t invertJoystick;     // 3836
+    uint32_t throttleOn;         // 3840
+    uint32_t forceFeedback;      // 3844
+    uint32_t reverseRudder;      // 3848
+    uint32_t reverseThrottle;    // 3852
+    uint32_t rudderOn;           // 3856
+    uint32_t word3860;           // 3860, taken back from the game-start settings after a mission
+    uint32_t word3864;           // 3864 (1 new)
+    uint32_t word3868;           // 3868 (127 new)
     uint32_t word3872, word3876; // 3872, 3876
-    uint32_t mouseSensitivity;  // 3880
-    uint32_t viewMode;          // 3884 (1)
-    uint32_t targetingMode;     // 3888
-    uint32_t controlLayout;     // 3892
-    uint32_t targetFriendly;    // 3896
-    uint32_t controlBits;       // 3900 (1)
-    uint32_t controllerBits;    // 3904 (1)
-    uint32_t joystickAxis;      // 3908 (1)
-    uint32_t controllerPresent; // 3912
-    uint32_t slipControl;       // 3916 (1)
-    uint32_t cyclicLimit;       // 3920 (1)
-    uint32_t rotorDamage;       // 3924
+    uint32_t mouseSensitivity;   // 3880
+    uint32_t viewMode;           // 3884 (1)
+    uint32_t targetingMode;      // 3888
+    uint32_t controlLayout;      // 3892
+    uint32_t targetFriendly;     // 3896
+    uint32_t controlBits;        // 3900 (1)
+    uint32_t controllerBits;     // 3904 (1)
+    uint32_t joystickAxis;       // 3908 (1)
+    uint32_t controllerPresent;  // 3912
+    uint32_t slipControl;        // 3916 (1)
+    uint32_t cyclicLimit;        // 3920 (1)
+    uint32_t rotorDamage;        // 3924
     PilotWeaponSlot weapons[PILOT_WEAPON_SLOTS]; // 3928
-    uint32_t campaignEnd;       // 4876
-    uint32_t keyTableWord;      // 5024
-    uint8_t keyBindings[PILOT_KEY_BYTES]; // 5028
+    uint32_t campaignEnd;                        // 4876
+    uint32_t keyTableWord;                       // 5024
+    uint8_t keyBindings[PILOT_KEY_BYTES];        // 5028
 };
 
 // What a finished game adds to the current profile (filled by the caller from
 // the session, the score table and the server's mission counters).
 struct PilotGameResult {
-    int32_t multiplayer;    // non-zero: multiplayer totals
-    int32_t gameType;       // 1, 3 and 7 count wins
-    int32_t wonByMyTeam;    // the winning team is the local player's
-    int32_t missionNumber;  // single player: statistics only above 0
-    int32_t difficulty;     // 0..255, kept as a byte
+    int32_t multiplayer;   // non-zero: multiplayer totals
+    int32_t gameType;      // 1, 3 and 7 count wins
+    int32_t wonByMyTeam;   // the winning team is the local player's
+    int32_t missionNumber; // single player: statistics only above 0
+    int32_t difficulty;    // 0..255, kept as a byte
     int32_t success;
-    uint32_t resultValue;   // the mission result value of a successful play
+    uint32_t resultValue; // the mission result value of a successful play
     int32_t kills, deaths;
-    int32_t weight;         // 16.16 points per kill
-    int32_t counters[18];   // the mission counters, word n at [n]
-    uint32_t word3860;      // from the game-start settings
+    int32_t weight;       // 16.16 points per kill
+    int32_t counters[18]; // the mission counters, word n at [n]
+    uint32_t word3860;    // from the game-start settings
 };
 
 extern PilotProfile pilot_Profiles[PILOT_COUNT];

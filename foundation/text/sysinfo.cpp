@@ -22,17 +22,38 @@ void track(uint64_t v, uint64_t& high, uint64_t& low)
 void setCacheDescriptor(SystemInfo* info, uint8_t d)
 {
     switch (d) {
-    case 0x06: info->l1Code = 8; break;
-    case 0x08: info->l1Code = 16; break;
-    case 0x0A: info->l1Data = 8; break;
-    case 0x0C: info->l1Data = 16; break;
-    case 0x40: info->l2 = 0; break;
-    case 0x41: info->l2 = 128; break;
-    case 0x42: info->l2 = 256; break;
-    case 0x43: info->l2 = 512; break;
-    case 0x44: info->l2 = 1024; break;
-    case 0x45: info->l2 = 2048; break;
-    default: break;
+    case 0x06:
+        info->l1Code = 8;
+        break;
+    case 0x08:
+        info->l1Code = 16;
+        break;
+    case 0x0A:
+        info->l1Data = 8;
+        break;
+    case 0x0C:
+        info->l1Data = 16;
+        break;
+    case 0x40:
+        info->l2 = 0;
+        break;
+    case 0x41:
+        info->l2 = 128;
+        break;
+    case 0x42:
+        info->l2 = 256;
+        break;
+    case 0x43:
+        info->l2 = 512;
+        break;
+    case 0x44:
+        info->l2 = 1024;
+        break;
+    case 0x45:
+        info->l2 = 2048;
+        break;
+    default:
+        break;
     }
 }
 

@@ -14,11 +14,11 @@ const uint8_t* bytes(const TextTable* t) { return reinterpret_cast<const uint8_t
 
 // Where the parts of a checked table lie, all as offsets from its start.
 struct Layout {
-    uint32_t count;       // N
-    uint32_t textArea;    // 16 + 16 N
-    uint32_t groups;      // G
-    uint32_t records;     // first group record
-    uint32_t groupNames;  // first group name
+    uint32_t count;      // N
+    uint32_t textArea;   // 16 + 16 N
+    uint32_t groups;     // G
+    uint32_t records;    // first group record
+    uint32_t groupNames; // first group name
 };
 
 Layout layoutOf(const uint8_t* b)

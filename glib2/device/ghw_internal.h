@@ -59,26 +59,25 @@ struct GhwDisplayCombo {
 // The tables of display combinations (32-bit: 12 rows, 16-bit: 10 rows).
 const GhwDisplayCombo* ghw_DisplayTable(int32_t bits, int32_t* count);
 // The format search of device creation: 0 with the row, -1 when nothing works.
-int32_t ghw_FindDisplayCombination(const GhwFormatChecker* checker, int32_t bitsPerPixel,
-                                   int32_t windowed, GhwDisplayCombo* out);
+int32_t ghw_FindDisplayCombination(const GhwFormatChecker* checker, int32_t bitsPerPixel, int32_t windowed,
+                                   GhwDisplayCombo* out);
 // Known-good display modes: 1 allowed, -1 refused, 0 not listed for the card.
-int32_t ghw_CheckKnownModes(uint32_t vendor, uint32_t device, int32_t width, int32_t height,
-                            int32_t bitsPerPixel);
+int32_t ghw_CheckKnownModes(uint32_t vendor, uint32_t device, int32_t width, int32_t height, int32_t bitsPerPixel);
 // Driver quirks from the adapter identifier (logs the vendor lines).
 void ghw_DetectQuirks(const GpuAdapterId* id, int32_t dxt3Ok, GhwQuirks* out);
 // The capability record from the device's capabilities and the recognised quirks.
-void ghw_FillCaps(const GpuCaps* caps, const GhwQuirks* quirks, int32_t whql, int32_t osKind,
-                  uint32_t textureMemory, uint32_t aaModes, GhwCaps* out);
+void ghw_FillCaps(const GpuCaps* caps, const GhwQuirks* quirks, int32_t whql, int32_t osKind, uint32_t textureMemory,
+                  uint32_t aaModes, GhwCaps* out);
 GhwFormatChecker ghw_SystemChecker(GpuSystem* sys, uint32_t adapter);
 int32_t ghw_InitLibrary(GDevice* dev);
-int32_t ghw_CreateDevice(GDevice* dev, void* window, int32_t adapter, int32_t width, int32_t height,
-                         int32_t depthFlag, int32_t windowed, int32_t bitsPerPixel, int32_t antialias);
+int32_t ghw_CreateDevice(GDevice* dev, void* window, int32_t adapter, int32_t width, int32_t height, int32_t depthFlag,
+                         int32_t windowed, int32_t bitsPerPixel, int32_t antialias);
 uint32_t ghw_CheckAAModes(GDevice* dev, uint32_t adapter, uint32_t format, int32_t windowed);
 void ghw_SetDeviceDefaults(bool withAnisotropy);
 
 // ---- slots ----
-int32_t ghw_Init(void* instance, void* window, int32_t adapter, int32_t width, int32_t height,
-                 int32_t depthFlag, int32_t windowed, int32_t bitsPerPixel, int32_t antialias);
+int32_t ghw_Init(void* instance, void* window, int32_t adapter, int32_t width, int32_t height, int32_t depthFlag,
+                 int32_t windowed, int32_t bitsPerPixel, int32_t antialias);
 int32_t ghw_Shutdown();
 int32_t ghw_Reset(void* window, int32_t width, int32_t height);
 int32_t ghw_GetCaps(GhwCaps* caps);
@@ -110,16 +109,16 @@ int32_t ghw_DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 int32_t ghw_LineToPoint(const GhwPoint* p);
 int32_t ghw_LineTo(int32_t x, int32_t y);
 int32_t ghw_DrawPrimitive(int32_t type, const GhwScreenVertex* v, int32_t count);
-int32_t ghw_DrawIndexedPrimitive(int32_t type, const GhwScreenVertex* v, int32_t vertexCount,
-                                 const uint16_t* indices, int32_t indexCount);
+int32_t ghw_DrawIndexedPrimitive(int32_t type, const GhwScreenVertex* v, int32_t vertexCount, const uint16_t* indices,
+                                 int32_t indexCount);
 int32_t ghw_DrawTexturedRect(const float* texRect, const float* screenRect);
 int32_t ghw_TakeSnapshot(const int32_t* rect, uint32_t* dest, uint32_t capacity, int32_t mode);
 // One read-back pixel (0xAARRGGBB) as the snapshot gives it for a back-buffer format.
 uint32_t ghw_SnapshotPixel(uint32_t format, uint32_t argb);
 
 // ---- render-state cache internals ----
-void ghw_ResetStateCache();       // forget what was sent (after a device reset)
-void ghw_ForceStates();           // the next flush sends everything
+void ghw_ResetStateCache(); // forget what was sent (after a device reset)
+void ghw_ForceStates();     // the next flush sends everything
 int32_t ghw_IsInitialised();
 void ghw_SetInitialised(int32_t v);
 // Sends the remembered fog mode and coordinate modes again (the device lost them).

@@ -22,7 +22,8 @@ void vendorText(char* out) // 12 characters and the terminator
 {
     PlatCpuId r;
     std::memset(out, 0, 13);
-    if (!plat_CpuId(0, &r)) return;
+    if (!plat_CpuId(0, &r))
+        return;
     std::memcpy(out, &r.ebx, 4);
     std::memcpy(out + 4, &r.edx, 4);
     std::memcpy(out + 8, &r.ecx, 4);
@@ -32,27 +33,61 @@ void intelCaches(int* code, int* data, int* l2, bool* known)
 {
     PlatCpuId r;
     plat_CpuId(0, &r);
-    if (r.eax <= 1) return;
+    if (r.eax <= 1)
+        return;
     plat_CpuId(2, &r);
     int rounds = int(r.eax & 0xFF);
     for (int n = 0; n < rounds && n < 16; n++) {
-        if (n) plat_CpuId(2, &r);
+        if (n)
+            plat_CpuId(2, &r);
         uint32_t regs[4] = {r.eax, r.ebx, r.ecx, r.edx};
         for (int i = 0; i < 4; i++) {
-            if (regs[i] & 0x80000000u) continue;
+            if (regs[i] & 0x80000000u)
+                continue;
             for (int b = (i == 0 ? 1 : 0); b < 4; b++) {
                 switch ((regs[i] >> (8 * b)) & 0xFF) {
-                case 0x06: *code = 8; *known = true; break;
-                case 0x08: *code = 16; *known = true; break;
-                case 0x0A: *data = 8; *known = true; break;
-                case 0x0C: *data = 16; *known = true; break;
-                case 0x40: *l2 = 0; *known = true; break;
-                case 0x41: *l2 = 128; *known = true; break;
-                case 0x42: *l2 = 256; *known = true; break;
-                case 0x43: *l2 = 512; *known = true; break;
-                case 0x44: *l2 = 1024; *known = true; break;
-                case 0x45: *l2 = 2048; *known = true; break;
-                default: break;
+                case 0x06:
+                    *code = 8;
+                    *known = true;
+                    break;
+                case 0x08:
+                    *code = 16;
+                    *known = true;
+                    break;
+                case 0x0A:
+                    *data = 8;
+                    *known = true;
+                    break;
+                case 0x0C:
+                    *data = 16;
+                    *known = true;
+                    break;
+                case 0x40:
+                    *l2 = 0;
+                    *known = true;
+                    break;
+                case 0x41:
+                    *l2 = 128;
+                    *known = true;
+                    break;
+                case 0x42:
+                    *l2 = 256;
+                    *known = true;
+                    break;
+                case 0x43:
+                    *l2 = 512;
+                    *known = true;
+                    break;
+                case 0x44:
+                    *l2 = 1024;
+                    *known = true;
+                    break;
+                case 0x45:
+                    *l2 = 2048;
+                    *known = true;
+                    break;
+                default:
+                    break;
                 }
             }
         }
@@ -77,7 +112,8 @@ void writeSystemBlock(FILE* f)
         mmx = r.edx & (1u << 23);
         sse = r.edx & (1u << 25);
     }
-    if (intel) intelCaches(&code, &data, &l2, &known);
+    if (intel)
+        intelCaches(&code, &data, &l2, &known);
     if (amd) {
         plat_CpuId(0x80000001u, &r);
         now3d = r.edx & 0x80000000u;
@@ -110,12 +146,18 @@ void writeSystemBlock(FILE* f)
 const char* osName(int32_t kind)
 {
     switch (kind) {
-    case 1: return "Windows95";
-    case 2: return "Windows98";
-    case 3: return "WindowsNT";
-    case 4: return "Windows2000";
-    case 5: return "WindowsXP";
-    default: return "OS_Other";
+    case 1:
+        return "Windows95";
+    case 2:
+        return "Windows98";
+    case 3:
+        return "WindowsNT";
+    case 4:
+        return "Windows2000";
+    case 5:
+        return "WindowsXP";
+    default:
+        return "OS_Other";
     }
 }
 
@@ -123,7 +165,8 @@ const char* osName(int32_t kind)
 
 uint32_t ghw_MeasureCpuSpeed()
 {
-    if (g_cpuHz) return g_cpuHz;
+    if (g_cpuHz)
+        return g_cpuHz;
     uint64_t freq = gpu_PerfFrequency();
     uint64_t interval = freq / 10;
     uint64_t token = gpu_RaisePriority();
@@ -132,16 +175,20 @@ uint32_t ghw_MeasureCpuSpeed()
         t0 = gpu_ReadTimeStamp();
         p0 = gpu_PerfCounter();
         uint64_t target = p0 + interval;
-        do { p1 = gpu_PerfCounter(); } while (p1 < target);
+        do {
+            p1 = gpu_PerfCounter();
+        } while (p1 < target);
         t1 = gpu_ReadTimeStamp();
-        if (p1 - target < 100) break;
+        if (p1 - target < 100)
+            break;
     }
     gpu_RestorePriority(token);
     if (!g_overheadKnown) {
         uint64_t best = ~uint64_t(0);
         for (int i = 0; i < 50; i++) {
             uint64_t a = gpu_ReadTimeStamp(), b = gpu_ReadTimeStamp();
-            if (b - a < best) best = b - a;
+            if (b - a < best)
+                best = b - a;
         }
         g_tscOverhead = best;
         g_overheadKnown = true;
@@ -156,16 +203,20 @@ uint32_t ghw_MeasureCpuSpeed()
 uint32_t ghw_CpuHzFromMhz(double mhz)
 {
     // Above 4294 MHz the Hz no longer fit 32 bits: a fast machine must not wrap to a slow one.
-    if (!(mhz >= 1.0)) return 1000000u;
-    if (mhz >= 4295.0) return 4294000000u;
+    if (!(mhz >= 1.0))
+        return 1000000u;
+    if (mhz >= 4295.0)
+        return 4294000000u;
     return uint32_t(mhz) * 1000000u;
 }
 
 void ghw_Log(GDevice* dev, const char* text)
 {
-    if (!text) return;
+    if (!text)
+        return;
     FILE* f = std::fopen("ghw.txt", g_logStarted ? "a" : "w+");
-    if (!f) return;
+    if (!f)
+        return;
     if (!g_logStarted) {
         g_logStarted = true;
         std::time_t now = std::time(nullptr);
@@ -184,11 +235,12 @@ void ghw_Log(GDevice* dev, const char* text)
     if (!std::strcmp(text, "<GUID>")) {
         const uint8_t* g = dev ? dev->driverGuid : nullptr;
         uint8_t z[16] = {};
-        if (!g) g = z;
+        if (!g)
+            g = z;
         uint32_t d1 = uint32_t(g[0]) | uint32_t(g[1]) << 8 | uint32_t(g[2]) << 16 | uint32_t(g[3]) << 24;
         fprintf(f, "GUID:       %08X-%04X-%04X-%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X\n", d1,
-                unsigned(g[4] | g[5] << 8), unsigned(g[6] | g[7] << 8), g[8], g[9], g[10], g[11], g[12], g[13],
-                g[14], g[15]);
+                unsigned(g[4] | g[5] << 8), unsigned(g[6] | g[7] << 8), g[8], g[9], g[10], g[11], g[12], g[13], g[14],
+                g[15]);
     } else if (!std::strcmp(text, "<BREAK>")) {
         fputs(kRule, f);
     } else {

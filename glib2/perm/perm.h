@@ -12,14 +12,14 @@
 // What the builder needs of the device. Every callback may be null (no apply,
 // everything validates with one pass, no resend, no log).
 struct GPermDevice {
-    int32_t modulate2x;          // M is MODULATE2X rather than MODULATE
-    int32_t noTwoStageSetups;    // two-texture keys go straight to three stages
-    int32_t noStage1CurrentArg;  // stage 1 may not take CURRENT as argument 1
-    int32_t forcedList;          // 0 none, 1-4
+    int32_t modulate2x;         // M is MODULATE2X rather than MODULATE
+    int32_t noTwoStageSetups;   // two-texture keys go straight to three stages
+    int32_t noStage1CurrentArg; // stage 1 may not take CURRENT as argument 1
+    int32_t forcedList;         // 0 none, 1-4
     void* ctx;
-    void (*apply)(void* ctx, const GStageDesc* desc);         // the material layer's apply
-    int32_t (*validate)(void* ctx, uint32_t* passes);         // 0 (D3D_OK) accepts
-    void (*resendStates)(void* ctx);                          // every cached render state sent again
+    void (*apply)(void* ctx, const GStageDesc* desc); // the material layer's apply
+    int32_t (*validate)(void* ctx, uint32_t* passes); // 0 (D3D_OK) accepts
+    void (*resendStates)(void* ctx);                  // every cached render state sent again
     void (*log)(void* ctx, const char* line);
 };
 
@@ -33,8 +33,15 @@ struct GPermBuilder {
 // GStageDesc word layout.
 enum : int32_t { GPERM_W_COUNT = 0, GPERM_W_SRC = 1, GPERM_W_DST = 2, GPERM_W_BLEND = 3, GPERM_W_STAGE0 = 4 };
 enum : int32_t {
-    GPERM_S_ALPHAOP = 0, GPERM_S_ALPHAARG0, GPERM_S_ALPHAARG1, GPERM_S_ALPHAARG2,
-    GPERM_S_COLOROP, GPERM_S_COLORARG0, GPERM_S_COLORARG1, GPERM_S_COLORARG2, GPERM_S_TOTEMP,
+    GPERM_S_ALPHAOP = 0,
+    GPERM_S_ALPHAARG0,
+    GPERM_S_ALPHAARG1,
+    GPERM_S_ALPHAARG2,
+    GPERM_S_COLOROP,
+    GPERM_S_COLORARG0,
+    GPERM_S_COLORARG1,
+    GPERM_S_COLORARG2,
+    GPERM_S_TOTEMP,
 };
 inline int32_t gperm_Word(int32_t stage, int32_t field) { return GPERM_W_STAGE0 + 9 * stage + field; }
 

@@ -9,7 +9,7 @@
 enum : uint32_t { GPERM_CACHE_SIZE = 1024, GPERM_KEY_EXPLICIT = 0xFFFFFFFFu };
 
 struct GPermEntry {
-    uint32_t key;     // the permutation key; GPERM_KEY_EXPLICIT for explicit descriptions
+    uint32_t key; // the permutation key; GPERM_KEY_EXPLICIT for explicit descriptions
     uint32_t flags2;
     GStageDesc desc;
 };

@@ -23,7 +23,10 @@ void applyCb(void*, const GStageDesc* d) { ghw_ApplyPermutation(d); }
 int32_t validateCb(void*, uint32_t* passes)
 {
     GpuDevice* dev = ghw_GetDevice();
-    if (!dev) { *passes = 1; return 0; }
+    if (!dev) {
+        *passes = 1;
+        return 0;
+    }
     return dev->ValidateDevice(passes);
 }
 void resendCb(void*) { ghw_ForceStates(); }
@@ -55,7 +58,8 @@ int stageBase(int s) { return GPERM_W_STAGE0 + 9 * s; }
 void sendBlend(const GStageDesc* d, bool always)
 {
     GpuDevice* dev = ghw_GetDevice();
-    if (!dev) return;
+    if (!dev)
+        return;
     uint32_t on = d->w[GPERM_W_BLEND], src = d->w[GPERM_W_SRC], dst = d->w[GPERM_W_DST];
     if (always || g_ghwDevice.quirks.alwaysSendBlendStates) {
         dev->SetRenderState(GPU_RS_ALPHABLENDENABLE, on);
@@ -64,7 +68,8 @@ void sendBlend(const GStageDesc* d, bool always)
             dev->SetRenderState(GPU_RS_DESTBLEND, dst);
         }
     } else {
-        if (on != g_lastBlendOn) dev->SetRenderState(GPU_RS_ALPHABLENDENABLE, on);
+        if (on != g_lastBlendOn)
+            dev->SetRenderState(GPU_RS_ALPHABLENDENABLE, on);
         if (on && (src != g_lastSrc || dst != g_lastDst)) {
             dev->SetRenderState(GPU_RS_SRCBLEND, src);
             dev->SetRenderState(GPU_RS_DESTBLEND, dst);
@@ -78,7 +83,8 @@ void sendBlend(const GStageDesc* d, bool always)
 GMaterial* newMaterial()
 {
     GMaterial* m = new (std::nothrow) GMaterial;
-    if (!m) return nullptr;
+    if (!m)
+        return nullptr;
     ghw_RegisterObject(&m->res, GHW_TYPE_MATERIAL);
     m->next = g_materials;
     g_materials = m;
@@ -93,13 +99,15 @@ uint32_t ghw_GetPermutationCount() { return g_cache.count; }
 
 void ghw_ApplyBlendStates(const GStageDesc* d)
 {
-    if (d) sendBlend(d, false);
+    if (d)
+        sendBlend(d, false);
 }
 
 void ghw_ApplyPermutation(const GStageDesc* d)
 {
     GpuDevice* dev = ghw_GetDevice();
-    if (!dev || !d) return;
+    if (!dev || !d)
+        return;
     sendBlend(d, false);
     uint32_t count = d->w[GPERM_W_COUNT];
     for (uint32_t s = 0; s < 4; s++) {
@@ -113,8 +121,10 @@ void ghw_ApplyPermutation(const GStageDesc* d)
             dev->SetTextureStageState(s, GPU_TSS_COLORARG2, d->w[b + GPERM_S_COLORARG2]);
             dev->SetTextureStageState(s, GPU_TSS_RESULTARG, d->w[b + GPERM_S_TOTEMP] ? GPU_TA_TEMP : GPU_TA_CURRENT);
             if (s == 1) {
-                if (d->w[b + GPERM_S_ALPHAARG0]) dev->SetTextureStageState(s, GPU_TSS_ALPHAARG0, d->w[b + GPERM_S_ALPHAARG0]);
-                if (d->w[b + GPERM_S_COLORARG0]) dev->SetTextureStageState(s, GPU_TSS_COLORARG0, d->w[b + GPERM_S_COLORARG0]);
+                if (d->w[b + GPERM_S_ALPHAARG0])
+                    dev->SetTextureStageState(s, GPU_TSS_ALPHAARG0, d->w[b + GPERM_S_ALPHAARG0]);
+                if (d->w[b + GPERM_S_COLORARG0])
+                    dev->SetTextureStageState(s, GPU_TSS_COLORARG0, d->w[b + GPERM_S_COLORARG0]);
             }
         } else if (s == 1 || (s == 2 && g_maxStages >= 2) || (s == 3 && g_maxStages >= 3)) {
             dev->SetTextureStageState(s, GPU_TSS_ALPHAOP, GPU_TOP_DISABLE);
@@ -142,14 +152,17 @@ void ghw_ApplyDefaultPermutation()
 void GMaterial::BindTextures()
 {
     GpuDevice* dev = ghw_GetDevice();
-    if (!dev) return;
+    if (!dev)
+        return;
     for (int s = 0; s < 4; s++) {
-        if ((s == 2 && g_maxStages < 3) || (s == 3 && g_maxStages < 4)) continue;
+        if ((s == 2 && g_maxStages < 3) || (s == 3 && g_maxStages < 4))
+            continue;
         GTexture* t = layer[s];
         int32_t active = 0;
         if (s == 0 || s == 1) {
             uint32_t v = ghw_GetMaterialOverride(2 + s, &active);
-            if (active) t = reinterpret_cast<GTexture*>(uintptr_t(v));
+            if (active)
+                t = reinterpret_cast<GTexture*>(uintptr_t(v));
         }
         if (t && ghw_IsTexture(t)) {
             t->CountUse(ghw_GetFrameCounter());
@@ -189,7 +202,8 @@ void GMaterial::SetStageDesc(const GStageDesc* desc, uint32_t f)
 GMaterial* ghw_CreateMaterial(GTexture* tex, uint32_t flags)
 {
     GMaterial* m = newMaterial();
-    if (!m) return nullptr;
+    if (!m)
+        return nullptr;
     m->layer[0] = tex;
     m->SetFlags(flags);
     return m;
@@ -198,7 +212,8 @@ GMaterial* ghw_CreateMaterial(GTexture* tex, uint32_t flags)
 GMaterial* ghw_CreateMaterial2(GTexture* tex0, GTexture* tex1, uint32_t flags, uint32_t flags2)
 {
     GMaterial* m = newMaterial();
-    if (!m) return nullptr;
+    if (!m)
+        return nullptr;
     m->layer[0] = tex0;
     m->layer[1] = tex1;
     m->SetFlags2(flags, flags2);
@@ -208,8 +223,10 @@ GMaterial* ghw_CreateMaterial2(GTexture* tex0, GTexture* tex1, uint32_t flags, u
 GMaterial* ghw_CreateStageMaterial1(GTexture* tex, const GStageDesc* desc, uint32_t flags)
 {
     GMaterial* m = newMaterial();
-    if (!m) return nullptr;
-    if (tex) m->layer[0] = tex;
+    if (!m)
+        return nullptr;
+    if (tex)
+        m->layer[0] = tex;
     m->SetStageDesc(desc, flags);
     return m;
 }
@@ -217,9 +234,12 @@ GMaterial* ghw_CreateStageMaterial1(GTexture* tex, const GStageDesc* desc, uint3
 GMaterial* ghw_CreateStageMaterial2(GTexture* tex0, GTexture* tex1, const GStageDesc* desc, uint32_t flags)
 {
     GMaterial* m = newMaterial();
-    if (!m) return nullptr;
-    if (tex0) m->layer[0] = tex0;
-    if (tex1) m->layer[1] = tex1;
+    if (!m)
+        return nullptr;
+    if (tex0)
+        m->layer[0] = tex0;
+    if (tex1)
+        m->layer[1] = tex1;
     m->SetStageDesc(desc, flags);
     return m;
 }
@@ -228,10 +248,12 @@ GMaterial* ghw_CreateShaderMaterial4(GTexture* tex0, GTexture* tex1, GTexture* t
                                      const GStageDesc* desc, uint32_t pixelShader, uint32_t flags)
 {
     GMaterial* m = newMaterial();
-    if (!m) return nullptr;
+    if (!m)
+        return nullptr;
     GTexture* t[4] = {tex0, tex1, tex2, tex3};
     for (int i = 0; i < 4; i++)
-        if (t[i]) m->layer[i] = t[i];
+        if (t[i])
+            m->layer[i] = t[i];
     m->SetStageDesc(desc, flags);
     m->SetPixelShader(pixelShader);
     return m;
@@ -246,12 +268,16 @@ GMaterial* ghw_CreateShaderMaterial2(GTexture* tex0, GTexture* tex1, const GStag
 int32_t GMaterial::Select(uint32_t extra)
 {
     GpuDevice* dev = ghw_GetDevice();
-    if (!dev) return 0;
-    if (!pixelShader) dev->SetPixelShader(0);
+    if (!dev)
+        return 0;
+    if (!pixelShader)
+        dev->SetPixelShader(0);
     BindTextures();
     if (permutation) {
-        if (pixelShader) ghw_ApplyBlendStates(&permutation->desc);
-        else ghw_ApplyPermutation(&permutation->desc);
+        if (pixelShader)
+            ghw_ApplyBlendStates(&permutation->desc);
+        else
+            ghw_ApplyPermutation(&permutation->desc);
     }
     uint32_t f = extra | flags;
     ghw_SetWanted(GHW_RS_DEPTHWRITE, (f & GMAT_NO_DEPTH_WRITE) ? 0 : 1);
@@ -259,8 +285,10 @@ int32_t GMaterial::Select(uint32_t extra)
     ghw_SetWanted(GHW_RS_ALPHATEST, (f & GMAT_ALPHATEST) ? 1 : 0);
     ghw_SetWanted(GHW_RS_FOG, (f & GMAT_FOG) ? 1 : 0);
     ghw_SetWanted(GHW_RS_SPECULAR, (f & GMAT_SPECULAR) ? 1 : 0);
-    if (f & GMAT_CLAMP0) ghw_SetWanted(GHW_RS_CLAMP0, 1);
-    if (f & GMAT_CLAMP1) ghw_SetWanted(GHW_RS_CLAMP1, 1);
+    if (f & GMAT_CLAMP0)
+        ghw_SetWanted(GHW_RS_CLAMP0, 1);
+    if (f & GMAT_CLAMP1)
+        ghw_SetWanted(GHW_RS_CLAMP1, 1);
     ghw_SetWanted(GHW_RS_TEXTUREFACTOR, ghw_GetTextureFactor());
     int32_t active = 0;
     uint32_t ov = ghw_GetMaterialOverride(1, &active);
@@ -274,24 +302,31 @@ int32_t GMaterial::Select(uint32_t extra)
 
 int32_t ghw_SelectMaterial(GMaterial* mat, uint32_t extraFlags)
 {
-    if (!mat) return GHW_ERR_BADHANDLE;
+    if (!mat)
+        return GHW_ERR_BADHANDLE;
     return mat->Select(extraFlags);
 }
 
 int32_t ghw_IsMaterial(const GMaterial* mat)
 {
     for (GMaterial* m = g_materials; m; m = m->next)
-        if (m == mat) return 1;
+        if (m == mat)
+            return 1;
     return 0;
 }
 
 int32_t ghw_ReleaseMaterial(GMaterial* mat)
 {
-    if (!mat || !ghw_IsMaterial(mat)) return GHW_ERR_BADHANDLE;
+    if (!mat || !ghw_IsMaterial(mat))
+        return GHW_ERR_BADHANDLE;
     for (GMaterial** p = &g_materials; *p; p = &(*p)->next)
-        if (*p == mat) { *p = mat->next; break; }
+        if (*p == mat) {
+            *p = mat->next;
+            break;
+        }
     for (auto& d : g_defaults)
-        if (d == mat) d = nullptr;
+        if (d == mat)
+            d = nullptr;
     ghw_UnregisterObject(&mat->res);
     delete mat;
     return 0;
@@ -299,8 +334,10 @@ int32_t ghw_ReleaseMaterial(GMaterial* mat)
 
 void ghw_DestroyAllMaterials()
 {
-    while (g_materials) ghw_ReleaseMaterial(g_materials);
-    for (auto& d : g_defaults) d = nullptr;
+    while (g_materials)
+        ghw_ReleaseMaterial(g_materials);
+    for (auto& d : g_defaults)
+        d = nullptr;
     ghw_PermCacheClear(&g_cache);
     g_lastBlendOn = g_lastSrc = g_lastDst = 0xFFFFFFFFu;
 }
@@ -308,11 +345,13 @@ void ghw_DestroyAllMaterials()
 void ghw_CreateDefaultMaterials()
 {
     static const uint32_t kFlags[6] = {0x80200, 0x221, 0x226, 0x228, 0x200021, 0x222};
-    for (int i = 0; i < 6; i++) g_defaults[i] = ghw_CreateMaterial(nullptr, kFlags[i]);
+    for (int i = 0; i < 6; i++)
+        g_defaults[i] = ghw_CreateMaterial(nullptr, kFlags[i]);
 }
 
 GMaterial* ghw_GetDefaultMaterial(int32_t kind)
 {
-    if (kind < 1 || kind > 6) return nullptr;
+    if (kind < 1 || kind > 6)
+        return nullptr;
     return g_defaults[kind - 1];
 }

@@ -19,9 +19,14 @@ using GhwStageDesc = GStageDesc; // the name other subsystems use for it
 // MaterialFlags above the key
 enum : uint32_t {
     GMAT_KEY_MASK = 0x3FFF,
-    GMAT_SPECULAR = 0x10000, GMAT_FOG = 0x20000, GMAT_ALPHATEST = 0x40000,
-    GMAT_NO_DEPTH_WRITE = 0x100000, GMAT_NO_DEPTH_TEST = 0x200000, GMAT_NO_CULL = 0x400000,
-    GMAT_CLAMP0 = 0x1000000, GMAT_CLAMP1 = 0x2000000,
+    GMAT_SPECULAR = 0x10000,
+    GMAT_FOG = 0x20000,
+    GMAT_ALPHATEST = 0x40000,
+    GMAT_NO_DEPTH_WRITE = 0x100000,
+    GMAT_NO_DEPTH_TEST = 0x200000,
+    GMAT_NO_CULL = 0x400000,
+    GMAT_CLAMP0 = 0x1000000,
+    GMAT_CLAMP1 = 0x2000000,
 };
 
 class GMaterial {
@@ -29,7 +34,7 @@ public:
     GResource res;
     GTexture* layer[4] = {};
     uint32_t flags = 0;
-    uint32_t flags2 = 0;           // 0 one texture, the second flags word, 0xFFFFFFFF explicit
+    uint32_t flags2 = 0; // 0 one texture, the second flags word, 0xFFFFFFFF explicit
     GPermEntry* permutation = nullptr;
     int32_t stencilPreset = 0;
     uint32_t pixelShader = 0;
@@ -53,10 +58,10 @@ GMaterial* ghw_CreateStageMaterial1(GTexture* tex, const GStageDesc* desc, uint3
 GMaterial* ghw_CreateStageMaterial2(GTexture* tex0, GTexture* tex1, const GStageDesc* desc, uint32_t flags);
 GMaterial* ghw_CreateShaderMaterial4(GTexture* tex0, GTexture* tex1, GTexture* tex2, GTexture* tex3,
                                      const GStageDesc* desc, uint32_t pixelShader, uint32_t flags);
-GMaterial* ghw_CreateShaderMaterial2(GTexture* tex0, GTexture* tex1, const GStageDesc* desc,
-                                     uint32_t pixelShader, uint32_t flags);
-int32_t ghw_SelectMaterial(GMaterial* mat, uint32_t extraFlags);     // -65279 for null
-int32_t ghw_ReleaseMaterial(GMaterial* mat);                         // -65279 if not live
+GMaterial* ghw_CreateShaderMaterial2(GTexture* tex0, GTexture* tex1, const GStageDesc* desc, uint32_t pixelShader,
+                                     uint32_t flags);
+int32_t ghw_SelectMaterial(GMaterial* mat, uint32_t extraFlags); // -65279 for null
+int32_t ghw_ReleaseMaterial(GMaterial* mat);                     // -65279 if not live
 int32_t ghw_IsMaterial(const GMaterial* mat);
 // Destroys every material and empties the permutation cache.
 void ghw_DestroyAllMaterials();

@@ -8,15 +8,17 @@
 
 enum : uint32_t { GHW_TARGET_NOCLEAR = 0xABCDABCDu };
 enum : int32_t {
-    GHW_ERR_TARGET_SETTARGET = -28672, GHW_ERR_TARGET_VIEWPORT = -28671,
-    GHW_ERR_TARGET_TEXTURE = -28669, GHW_ERR_TARGET_DEPTH = -28668,
+    GHW_ERR_TARGET_SETTARGET = -28672,
+    GHW_ERR_TARGET_VIEWPORT = -28671,
+    GHW_ERR_TARGET_TEXTURE = -28669,
+    GHW_ERR_TARGET_DEPTH = -28668,
 };
 
 class GTarget {
 public:
     GResource res;
-    GpuTexture* texture = nullptr;  // NULL when not made
-    GpuSurface* depth = nullptr;    // its own depth surface, NULL when none
+    GpuTexture* texture = nullptr; // NULL when not made
+    GpuSurface* depth = nullptr;   // its own depth surface, NULL when none
     GpuViewport savedViewport{};
     GpuSurface* savedColor = nullptr;
     GpuSurface* savedDepth = nullptr;
@@ -27,15 +29,15 @@ public:
     // Makes the target current with a viewport of its size and clears it
     // (colour GHW_TARGET_NOCLEAR: no colour clear). 0, -1, -28672, -28671.
     int32_t Select(uint32_t colour, float depthValue);
-    int32_t MakeSurfaces();         // 0, -28669, -28668
+    int32_t MakeSurfaces(); // 0, -28669, -28668
     void ReleaseSurfaces();
 };
 
 GTarget* ghw_CreateTarget(int32_t width, int32_t height);
 GTarget* ghw_CreateTargetEx(int32_t width, int32_t height, int32_t ownDepth);
-int32_t ghw_DestroyTarget(GTarget* t);                  // -1 for NULL
+int32_t ghw_DestroyTarget(GTarget* t); // -1 for NULL
 int32_t ghw_SelectTarget(GTarget* t, uint32_t colour, float depth);
-int32_t ghw_UnselectTarget(GTarget* t);                 // 0, -1 (no texture), -28670
+int32_t ghw_UnselectTarget(GTarget* t); // 0, -1 (no texture), -28670
 int32_t ghw_SetTargetTexture(GTarget* t, int32_t stage);
 void ghw_SaveDefaultTarget();
 int32_t ghw_RestoreDefaultTarget();
@@ -57,7 +59,7 @@ public:
     GResource res;
     GpuTexture* texture = nullptr;
     int32_t size = 256;
-    uint32_t countedBytes = 0;      // size x size x 26
+    uint32_t countedBytes = 0; // size x size x 26
     GpuSurface* depth = nullptr;
     int32_t nextFace = 0;
     GEnvCube* next = nullptr;
@@ -65,9 +67,9 @@ public:
     explicit GEnvCube(int32_t bits);
     GEnvCube(int32_t size, int32_t secondSize, int32_t bits);
     ~GEnvCube();
-    int32_t CreateTexture();        // 0, -1, -28668
+    int32_t CreateTexture(); // 0, -1, -28668
     void ReleaseTexture();
-    void ComputeFaces();            // a normalisation cube
+    void ComputeFaces(); // a normalisation cube
     void ComputeLightFaces(const GCubeLight* lights, int32_t count, int32_t unused);
     // Draws the next face (0-5, then again) through the callback, with that
     // face's view, a 90-degree projection and an identity world.

@@ -18,22 +18,27 @@ uint32_t g_maxWidth = 256;
 
 int32_t mipCountFrom4(uint32_t flags)
 {
-    if (flags & GTEX_ONE_MIP) return 1;
+    if (flags & GTEX_ONE_MIP)
+        return 1;
     return (flags & GTEX_THREE_MIPS) ? 3 : 4;
 }
 
 uint32_t pixelFormat(uint32_t flags)
 {
-    if (!g_ghwDevice.quirks.textures16Bit) return GPU_FMT_A8R8G8B8;
-    if (flags & GTEX_16BIT_4444) return GPU_FMT_A4R4G4B4;
-    if (flags & GTEX_16BIT_KEEP32) return GPU_FMT_A8R8G8B8;
+    if (!g_ghwDevice.quirks.textures16Bit)
+        return GPU_FMT_A8R8G8B8;
+    if (flags & GTEX_16BIT_4444)
+        return GPU_FMT_A4R4G4B4;
+    if (flags & GTEX_16BIT_KEEP32)
+        return GPU_FMT_A8R8G8B8;
     return GPU_FMT_R5G6B5;
 }
 
 GTexture* newTexture(const char* name, uint32_t flags)
 {
     GTexture* t = new (std::nothrow) GTexture;
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     ghw_RegisterObject(&t->res, GHW_TYPE_TEXTURE);
     if (name) {
         std::strncpy(t->name, name, sizeof t->name - 1);
@@ -56,9 +61,11 @@ void setSize(GTexture* t, int32_t w, int32_t h)
 // Uploads level 0 and box-filters the levels below it.
 void uploadWithMips(GpuTexture* tex, const uint32_t* pixels, int32_t w, int32_t h)
 {
-    if (!tex || !pixels) return;
+    if (!tex || !pixels)
+        return;
     tex->UploadLevelARGB(0, pixels, uint32_t(w) * 4);
-    if (tex->levelCount() <= 1) return;
+    if (tex->levelCount() <= 1)
+        return;
     std::vector<uint32_t> cur(pixels, pixels + size_t(w) * size_t(h)), half;
     for (uint32_t l = 1; l < tex->levelCount(); l++) {
         int32_t hw = w > 1 ? w / 2 : 1, hh = h > 1 ? h / 2 : 1;
@@ -108,28 +115,38 @@ bool makeFromFile(GTexture* t, const uint8_t* data, size_t size, uint32_t flags,
     t->mipLevels = mips;
     if (stored && dds_IsDds(data, size)) {
         DdsImage img;
-        if (dds_Parse(data, size, &img) != DDS_OK) return false;
+        if (dds_Parse(data, size, &img) != DDS_OK)
+            return false;
         uint32_t first = 0;
-        if (skip > 0 && img.levelCount > uint32_t(skip)) first = uint32_t(skip);
+        if (skip > 0 && img.levelCount > uint32_t(skip))
+            first = uint32_t(skip);
         while (img.levels[first].width > g_maxWidth || img.levels[first].height > g_maxWidth) {
-            if (first + 1 >= img.levelCount) break;
+            if (first + 1 >= img.levelCount)
+                break;
             first++;
         }
         uint32_t levels = img.levelCount - first;
         int32_t w = int32_t(img.levels[first].width), h = int32_t(img.levels[first].height);
-        if (!dev) { setSize(t, w, h); return true; }
+        if (!dev) {
+            setSize(t, w, h);
+            return true;
+        }
         // From memory, blocks stay compressed only on devices with the dxt3Textures
         // quirk; otherwise they are re-packed in the pixel-upload format.
         bool compressed = dds_IsCompressed(img.format) && dev->SupportsCompressedTextures() &&
-                          (!fromMemory || pool == GPU_POOL_SYSTEMMEM || g_ghwDevice.quirks.dxt3Textures);
+            (!fromMemory || pool == GPU_POOL_SYSTEMMEM || g_ghwDevice.quirks.dxt3Textures);
         uint32_t format = compressed ? img.format : fromMemory ? pixelFormat(flags) : GPU_FMT_A8R8G8B8;
         GpuTexture* tex = nullptr;
-        if (dev->CreateTexture(uint32_t(w), uint32_t(h), levels, 0, format, pool, &tex) != GPU_OK) return false;
+        if (dev->CreateTexture(uint32_t(w), uint32_t(h), levels, 0, format, pool, &tex) != GPU_OK)
+            return false;
         std::vector<uint32_t> px;
         for (uint32_t l = 0; l < levels && l < tex->levelCount(); l++) {
             const DdsLevel& L = img.levels[first + l];
             if (compressed) {
-                if (tex->UploadLevelCompressed(l, data + L.offset, L.size) != GPU_OK) { tex->Release(); return false; }
+                if (tex->UploadLevelCompressed(l, data + L.offset, L.size) != GPU_OK) {
+                    tex->Release();
+                    return false;
+                }
             } else {
                 dds_DecodeLevel(&img, first + l, &px);
                 tex->UploadLevelARGB(l, px.data(), L.width * 4);
@@ -139,7 +156,8 @@ bool makeFromFile(GTexture* t, const uint8_t* data, size_t size, uint32_t flags,
         if (!compressed && tex->levelCount() > levels) {
             std::vector<uint32_t> last;
             dds_DecodeLevel(&img, img.levelCount - 1, &last);
-            int32_t lw = int32_t(img.levels[img.levelCount - 1].width), lh = int32_t(img.levels[img.levelCount - 1].height);
+            int32_t lw = int32_t(img.levels[img.levelCount - 1].width),
+                    lh = int32_t(img.levels[img.levelCount - 1].height);
             for (uint32_t l = levels; l < tex->levelCount(); l++) {
                 int32_t hw = lw > 1 ? lw / 2 : 1, hh = lh > 1 ? lh / 2 : 1;
                 std::vector<uint32_t> half(size_t(hw) * size_t(hh));
@@ -155,10 +173,15 @@ bool makeFromFile(GTexture* t, const uint8_t* data, size_t size, uint32_t flags,
         return true;
     }
     ImgPixels img;
-    if (imgdec_Decode(data, size, &img) != IMGDEC_OK) return false;
+    if (imgdec_Decode(data, size, &img) != IMGDEC_OK)
+        return false;
     int32_t w = int32_t(img.width), h = int32_t(img.height);
-    if (!scaleToLimits(&img.pixels, &w, &h, skip)) return false;
-    if (!dev) { setSize(t, w, h); return true; }
+    if (!scaleToLimits(&img.pixels, &w, &h, skip))
+        return false;
+    if (!dev) {
+        setSize(t, w, h);
+        return true;
+    }
     GpuTexture* tex = nullptr;
     if (dev->CreateTexture(uint32_t(w), uint32_t(h), uint32_t(mips), 0, GPU_FMT_A8R8G8B8, pool, &tex) != GPU_OK)
         return false;
@@ -172,7 +195,8 @@ bool makeFromFile(GTexture* t, const uint8_t* data, size_t size, uint32_t flags,
 bool readLooseFile(const char* name, std::vector<uint8_t>* out)
 {
     int h = plat_FileOpen(name, PLAT_OF_READ);
-    if (h < 0) return false;
+    if (h < 0)
+        return false;
     int64_t size = plat_FileSize(h);
     bool ok = size >= 0 && size < (int64_t(1) << 30);
     if (ok) {
@@ -188,9 +212,14 @@ bool readLooseFile(const char* name, std::vector<uint8_t>* out)
 int32_t ghw_TextureMipCountForPixels(int32_t w, int32_t h, uint32_t flags)
 {
     int32_t shorter = w < h ? w : h, n = 0;
-    while (shorter > 2 && n < 4) { shorter >>= 1; n++; }
-    if (flags & GTEX_ONE_MIP) n = 1;
-    else if ((flags & GTEX_THREE_MIPS) && (n == 0 || n > 3)) n = 3;
+    while (shorter > 2 && n < 4) {
+        shorter >>= 1;
+        n++;
+    }
+    if (flags & GTEX_ONE_MIP)
+        n = 1;
+    else if ((flags & GTEX_THREE_MIPS) && (n == 0 || n > 3))
+        n = 3;
     return n;
 }
 
@@ -206,7 +235,8 @@ void ghw_HalvePixels(const uint32_t* src, int32_t w, int32_t h, uint32_t* out)
             uint32_t r = 0;
             for (int c = 0; c < 32; c += 8) {
                 uint32_t s = 0;
-                for (uint32_t v : p) s += (v >> c) & 255;
+                for (uint32_t v : p)
+                    s += (v >> c) & 255;
                 r |= (s / 4) << c;
             }
             out[size_t(y) * ow + x] = r;
@@ -215,9 +245,11 @@ void ghw_HalvePixels(const uint32_t* src, int32_t w, int32_t h, uint32_t* out)
 
 GTexture* ghw_FindTexture(const char* name)
 {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     for (GTexture* t = g_textures; t; t = t->next)
-        if (!std::strncmp(t->name, name, sizeof t->name - 1)) return t;
+        if (!std::strncmp(t->name, name, sizeof t->name - 1))
+            return t;
     return nullptr;
 }
 
@@ -226,28 +258,34 @@ GTexture* ghw_FindTextureByName(const char* name) { return ghw_FindTexture(name)
 int32_t ghw_IsTexture(const GTexture* tex)
 {
     for (GTexture* t = g_textures; t; t = t->next)
-        if (t == tex) return 1;
+        if (t == tex)
+            return 1;
     return 0;
 }
 
-GTexture* ghw_CreateTextureFromPixels(const char* name, const uint32_t* pixels, int32_t width, int32_t height,
-                                      uint32_t, uint32_t flags)
+GTexture* ghw_CreateTextureFromPixels(const char* name, const uint32_t* pixels, int32_t width, int32_t height, uint32_t,
+                                      uint32_t flags)
 {
-    if (GTexture* found = ghw_FindTexture(name)) return found;
+    if (GTexture* found = ghw_FindTexture(name))
+        return found;
     GTexture* t = newTexture(name, flags);
-    if (!t) return nullptr;
-    if (!pixels || width <= 0 || height <= 0) return t;
+    if (!t)
+        return nullptr;
+    if (!pixels || width <= 0 || height <= 0)
+        return t;
     std::vector<uint32_t> block;
     try {
         block.assign(pixels, pixels + size_t(width) * size_t(height));
     } catch (const std::bad_alloc&) {
         return t;
     }
-    if (!scaleToLimits(&block, &width, &height, skipCount(flags))) return t; // no texture from a block of another size
+    if (!scaleToLimits(&block, &width, &height, skipCount(flags)))
+        return t; // no texture from a block of another size
     setSize(t, width, height);
     t->mipLevels = ghw_TextureMipCountForPixels(width, height, flags);
     GpuDevice* dev = ghw_GetDevice();
-    if (!dev) return t;
+    if (!dev)
+        return t;
     if (dev->CreateTexture(uint32_t(width), uint32_t(height), uint32_t(t->mipLevels), 0, pixelFormat(flags),
                            GPU_POOL_MANAGED, &t->texture) != GPU_OK) {
         t->texture = nullptr;
@@ -260,25 +298,33 @@ GTexture* ghw_CreateTextureFromPixels(const char* name, const uint32_t* pixels, 
 GTexture* ghw_CreateTextureFromMipLevels(const char* name, const uint8_t* indices, const uint32_t* palette,
                                          int32_t width, int32_t height, uint32_t, uint32_t flags)
 {
-    if (GTexture* found = ghw_FindTexture(name)) return found;
+    if (GTexture* found = ghw_FindTexture(name))
+        return found;
     GTexture* t = newTexture(name, flags);
-    if (!t) return nullptr;
-    if (!indices || width <= 0 || height <= 0) return t;
+    if (!t)
+        return nullptr;
+    if (!indices || width <= 0 || height <= 0)
+        return t;
     // The entries' bytes (blue, green, red, alpha) go to the device as red,
     // green, blue and alpha; no palette gives a grey ramp.
     uint32_t colours[256];
     for (uint32_t i = 0; i < 256; i++) {
-        if (!palette) { colours[i] = i * 0x01010101u; continue; }
+        if (!palette) {
+            colours[i] = i * 0x01010101u;
+            continue;
+        }
         uint32_t e = palette[i];
         uint32_t b0 = e & 255, b1 = (e >> 8) & 255, b2 = (e >> 16) & 255, b3 = e >> 24;
         colours[i] = b3 << 24 | b0 << 16 | b1 << 8 | b2;
     }
     std::vector<uint32_t> px(size_t(width) * size_t(height));
-    for (size_t i = 0; i < px.size(); i++) px[i] = colours[indices[i]];
+    for (size_t i = 0; i < px.size(); i++)
+        px[i] = colours[indices[i]];
     setSize(t, width, height);
     t->mipLevels = ghw_TextureMipCountForPixels(width, height, flags);
     GpuDevice* dev = ghw_GetDevice();
-    if (!dev) return t;
+    if (!dev)
+        return t;
     if (dev->CreateTexture(uint32_t(width), uint32_t(height), uint32_t(t->mipLevels), 0, GPU_FMT_A8R8G8B8,
                            GPU_POOL_MANAGED, &t->texture) != GPU_OK) {
         t->texture = nullptr;
@@ -290,20 +336,24 @@ GTexture* ghw_CreateTextureFromMipLevels(const char* name, const uint8_t* indice
 
 GTexture* ghw_CreateTextureFromFile(const char* name, uint32_t, uint32_t flags)
 {
-    if (GTexture* found = ghw_FindTexture(name)) return found;
+    if (GTexture* found = ghw_FindTexture(name))
+        return found;
     GTexture* t = newTexture(name, flags);
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     std::vector<uint8_t> file;
-    if (name && readLooseFile(name, &file)) makeFromFile(t, file.data(), file.size(), flags, 0, GPU_POOL_MANAGED, false);
+    if (name && readLooseFile(name, &file))
+        makeFromFile(t, file.data(), file.size(), flags, 0, GPU_POOL_MANAGED, false);
     return t; // returned also when loading failed
 }
 
-GTexture* ghw_CreateTextureFromFileInMemory(const char* name, const void* data, uint32_t size, uint32_t,
-                                            uint32_t flags)
+GTexture* ghw_CreateTextureFromFileInMemory(const char* name, const void* data, uint32_t size, uint32_t, uint32_t flags)
 {
-    if (GTexture* found = ghw_FindTexture(name)) return found;
+    if (GTexture* found = ghw_FindTexture(name))
+        return found;
     GTexture* t = newTexture(name, flags);
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     // A system-memory copy only serves reading back; every other texture is drawable.
     bool readBack = (flags & GTEX_STORED) && (flags & GTEX_SYSTEM_COPY);
     uint32_t pool = readBack ? GPU_POOL_SYSTEMMEM : GPU_POOL_MANAGED;
@@ -319,38 +369,53 @@ GTexture* ghw_CreateTextureFromFileInMemory(const char* name, const void* data, 
 
 int32_t ghw_UpdateTexture(GTexture* tex, const uint32_t* pixels)
 {
-    if (!tex) return GHW_ERR_BADHANDLE;
-    if (tex->texture && pixels) uploadWithMips(tex->texture, pixels, tex->width, tex->height);
+    if (!tex)
+        return GHW_ERR_BADHANDLE;
+    if (tex->texture && pixels)
+        uploadWithMips(tex->texture, pixels, tex->width, tex->height);
     return 0;
 }
 
 int32_t ghw_GetTextureSize(const GTexture* tex, int32_t* width, int32_t* height)
 {
-    if (!tex || !ghw_IsTexture(tex)) return GHW_ERR_BADHANDLE;
-    if (width) *width = tex->width;
-    if (height) *height = tex->height;
+    if (!tex || !ghw_IsTexture(tex))
+        return GHW_ERR_BADHANDLE;
+    if (width)
+        *width = tex->width;
+    if (height)
+        *height = tex->height;
     return 0;
 }
 
 int32_t ghw_ReadTexturePixels(const GTexture* tex, uint32_t* dest, int32_t level)
 {
-    if (!tex || !ghw_IsTexture(tex)) return GHW_ERR_BADHANDLE;
-    if (!tex->texture || !dest || level < 0 || uint32_t(level) >= tex->texture->levelCount()) return 0;
+    if (!tex || !ghw_IsTexture(tex))
+        return GHW_ERR_BADHANDLE;
+    if (!tex->texture || !dest || level < 0 || uint32_t(level) >= tex->texture->levelCount())
+        return 0;
     uint32_t w = tex->texture->width() >> level, h = tex->texture->height() >> level;
-    if (!w) w = 1;
-    if (!h) h = 1;
+    if (!w)
+        w = 1;
+    if (!h)
+        h = 1;
     std::vector<uint32_t> px(size_t(w) * h);
-    if (tex->texture->ReadLevelARGB(uint32_t(level), px.data()) == GPU_OK) std::memcpy(dest, px.data(), px.size() * 4);
+    if (tex->texture->ReadLevelARGB(uint32_t(level), px.data()) == GPU_OK)
+        std::memcpy(dest, px.data(), px.size() * 4);
     return 0;
 }
 
 int32_t ghw_ReleaseTexture(GTexture* tex)
 {
-    if (!tex || !ghw_IsTexture(tex)) return GHW_ERR_BADHANDLE;
+    if (!tex || !ghw_IsTexture(tex))
+        return GHW_ERR_BADHANDLE;
     g_totalBytes -= tex->byteSize;
-    if (tex->texture) tex->texture->Release();
+    if (tex->texture)
+        tex->texture->Release();
     for (GTexture** p = &g_textures; *p; p = &(*p)->next)
-        if (*p == tex) { *p = tex->next; break; }
+        if (*p == tex) {
+            *p = tex->next;
+            break;
+        }
     ghw_UnregisterObject(&tex->res);
     delete tex;
     return 0;
@@ -358,7 +423,8 @@ int32_t ghw_ReleaseTexture(GTexture* tex)
 
 void ghw_DestroyAllTextures()
 {
-    while (g_textures) ghw_ReleaseTexture(g_textures);
+    while (g_textures)
+        ghw_ReleaseTexture(g_textures);
     g_totalBytes = 0;
     g_frameBytes = 0; // what was counted belonged to textures now gone
 }
@@ -373,16 +439,19 @@ void ghw_SetTextureLimits(uint32_t maxWidth, uint32_t) { g_maxWidth = maxWidth ?
 
 void GTexture::CountUse(uint32_t frame)
 {
-    if (lastFrame == frame) return;
+    if (lastFrame == frame)
+        return;
     lastFrame = frame;
     g_frameBytes += byteSize;
 }
 
 void GTexture::Bind(int32_t stage)
 {
-    if (stage < 0 || stage > 3) return;
+    if (stage < 0 || stage > 3)
+        return;
     CountUse(ghw_GetFrameCounter());
-    if (GpuDevice* d = ghw_GetDevice()) d->SetTexture(uint32_t(stage), texture);
+    if (GpuDevice* d = ghw_GetDevice())
+        d->SetTexture(uint32_t(stage), texture);
     ghw_SetWanted(GHW_RS_FILTER0 + stage, (flags & GTEX_POINT) ? 0 : 1);
     ghw_SetWanted(GHW_RS_CLAMP0 + stage, (flags & GTEX_CLAMP) ? 1 : 0);
     ghw_ApplyRenderStates();

@@ -55,19 +55,51 @@ TEST_P(GhwDisplayCombos, the_first_working_row_of_the_tables_is_taken)
 INSTANTIATE_TEST_SUITE_P(
     Tables, GhwDisplayCombos,
     ::testing::Values(
-        ComboCase{"fullscreen32_takes_alpha_back_buffer", {GPU_FMT_A8R8G8B8, GPU_FMT_X8R8G8B8}, {GPU_FMT_D24S8}, 32, 0, 0,
-                  GPU_FMT_A8R8G8B8, GPU_FMT_D24S8, 8},
-        ComboCase{"window32_skips_rows_not_for_windows", {GPU_FMT_A8R8G8B8, GPU_FMT_X8R8G8B8}, {GPU_FMT_D24S8}, 32, 1,
-                  0, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8, 8},
-        ComboCase{"window32_falls_to_d16", {GPU_FMT_X8R8G8B8}, {GPU_FMT_D16}, 32, 1, 0, GPU_FMT_X8R8G8B8, GPU_FMT_D16, 0},
-        ComboCase{"window16_starts_with_r5g6b5", {GPU_FMT_R5G6B5, GPU_FMT_X1R5G5B5}, {GPU_FMT_D16}, 16, 1, 0,
-                  GPU_FMT_R5G6B5, GPU_FMT_D16, 0},
-        ComboCase{"no_32_bit_row_falls_to_16", {GPU_FMT_X1R5G5B5}, {GPU_FMT_D15S1}, 32, 1, 0, GPU_FMT_X1R5G5B5,
-                  GPU_FMT_D15S1, 1},
+        ComboCase{"fullscreen32_takes_alpha_back_buffer",
+                  {GPU_FMT_A8R8G8B8, GPU_FMT_X8R8G8B8},
+                  {GPU_FMT_D24S8},
+                  32,
+                  0,
+                  0,
+                  GPU_FMT_A8R8G8B8,
+                  GPU_FMT_D24S8,
+                  8},
+        ComboCase{"window32_skips_rows_not_for_windows",
+                  {GPU_FMT_A8R8G8B8, GPU_FMT_X8R8G8B8},
+                  {GPU_FMT_D24S8},
+                  32,
+                  1,
+                  0,
+                  GPU_FMT_X8R8G8B8,
+                  GPU_FMT_D24S8,
+                  8},
+        ComboCase{
+            "window32_falls_to_d16", {GPU_FMT_X8R8G8B8}, {GPU_FMT_D16}, 32, 1, 0, GPU_FMT_X8R8G8B8, GPU_FMT_D16, 0},
+        ComboCase{"window16_starts_with_r5g6b5",
+                  {GPU_FMT_R5G6B5, GPU_FMT_X1R5G5B5},
+                  {GPU_FMT_D16},
+                  16,
+                  1,
+                  0,
+                  GPU_FMT_R5G6B5,
+                  GPU_FMT_D16,
+                  0},
+        ComboCase{"no_32_bit_row_falls_to_16",
+                  {GPU_FMT_X1R5G5B5},
+                  {GPU_FMT_D15S1},
+                  32,
+                  1,
+                  0,
+                  GPU_FMT_X1R5G5B5,
+                  GPU_FMT_D15S1,
+                  1},
         ComboCase{"nothing_works", {}, {}, 32, 0, -1, 0, 0, 0}),
     [](const ::testing::TestParamInfo<ComboCase>& i) { return std::string(i.param.name); });
 
-struct ModeCase { uint32_t vendor, device; int32_t w, h, result; };
+struct ModeCase {
+    uint32_t vendor, device;
+    int32_t w, h, result;
+};
 class GhwKnownModes : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(GhwKnownModes, cards_list_their_good_and_refused_modes)
 {
@@ -77,7 +109,8 @@ TEST_P(GhwKnownModes, cards_list_their_good_and_refused_modes)
 INSTANTIATE_TEST_SUITE_P(Cards, GhwKnownModes,
                          ::testing::Values(ModeCase{0x121A, 1, 800, 600, -1}, ModeCase{0x121A, 1, 640, 480, 1},
                                            ModeCase{0x121A, 5, 800, 600, 1}, ModeCase{0x121A, 5, 1024, 768, -1},
-                                           ModeCase{0x10DE, 0x101, 1280, 1024, -1}, ModeCase{0x10DE, 0x120, 1280, 1024, 0},
+                                           ModeCase{0x10DE, 0x101, 1280, 1024, -1},
+                                           ModeCase{0x10DE, 0x120, 1280, 1024, 0},
                                            ModeCase{0x10DE, 0x252, 1600, 1200, 1}, ModeCase{0x1234, 7, 640, 480, 0}),
                          [](const ::testing::TestParamInfo<ModeCase>& i) {
                              return test_CaseText(i.index, "%04x %x %dx%d", i.param.vendor, i.param.device, i.param.w,
@@ -109,21 +142,21 @@ TEST_P(GhwQuirkTable, vendor_and_device_set_their_quirks)
 }
 INSTANTIATE_TEST_SUITE_P(
     Vendors, GhwQuirkTable,
-    ::testing::Values(
-        QuirkCase{"nvidia_old_driver", 0x10DE, 0x200, 600, &GhwQuirks::oldNvidiaDriver, 1, "VENDOR_NVIDIA\n"},
-        QuirkCase{"nvidia_new_driver", 0x10DE, 0x200, 4000, &GhwQuirks::oldNvidiaDriver, 0, nullptr},
-        QuirkCase{"geforce256", 0x10DE, 0x101, 4000, &GhwQuirks::geforce256Family, 1, nullptr},
-        QuirkCase{"geforce2mx", 0x10DE, 0x111, 4000, &GhwQuirks::geforce2MxFamily, 1, nullptr},
-        QuirkCase{"geforce4ti", 0x10DE, 0x253, 4000, &GhwQuirks::geforce4TiFamily, 1, nullptr},
-        QuirkCase{"voodoo3", 0x121A, 5, 0, &GhwQuirks::noStage1CurrentArg, 1, "VOODOO3\n"},
-        QuirkCase{"voodoo_16bit", 0x121A, 1, 0, &GhwQuirks::textures16Bit, 1, "VENDOR_3DFX\n"},
-        QuirkCase{"voodoo2_list1", 0x121A, 2, 0, &GhwQuirks::forcedPermutationList, 1, nullptr},
-        QuirkCase{"intel_i810", 0x8086, 0x7125, 0, &GhwQuirks::noStage1CurrentArg, 1, "VENDOR_INTEL\n"},
-        QuirkCase{"ati_rage", 0x1002, 0x4742, 0, &GhwQuirks::forcedPermutationList, 3, "VENDOR_ATI\n"},
-        QuirkCase{"ati_mobility", 0x1002, 0x4C4D, 0, &GhwQuirks::forcedPermutationList, 4, nullptr},
-        QuirkCase{"radeon", 0x1002, 0x514C, 0, &GhwQuirks::radeonFamily, 1, nullptr},
-        QuirkCase{"s3_full_range", 0x1142, 0, 0, &GhwQuirks::noFullRangeColour, 1, nullptr},
-        QuirkCase{"unknown", 0x5555, 1, 0, &GhwQuirks::noFullRangeColour, 0, nullptr}),
+    ::testing::Values(QuirkCase{"nvidia_old_driver", 0x10DE, 0x200, 600, &GhwQuirks::oldNvidiaDriver, 1,
+                                "VENDOR_NVIDIA\n"},
+                      QuirkCase{"nvidia_new_driver", 0x10DE, 0x200, 4000, &GhwQuirks::oldNvidiaDriver, 0, nullptr},
+                      QuirkCase{"geforce256", 0x10DE, 0x101, 4000, &GhwQuirks::geforce256Family, 1, nullptr},
+                      QuirkCase{"geforce2mx", 0x10DE, 0x111, 4000, &GhwQuirks::geforce2MxFamily, 1, nullptr},
+                      QuirkCase{"geforce4ti", 0x10DE, 0x253, 4000, &GhwQuirks::geforce4TiFamily, 1, nullptr},
+                      QuirkCase{"voodoo3", 0x121A, 5, 0, &GhwQuirks::noStage1CurrentArg, 1, "VOODOO3\n"},
+                      QuirkCase{"voodoo_16bit", 0x121A, 1, 0, &GhwQuirks::textures16Bit, 1, "VENDOR_3DFX\n"},
+                      QuirkCase{"voodoo2_list1", 0x121A, 2, 0, &GhwQuirks::forcedPermutationList, 1, nullptr},
+                      QuirkCase{"intel_i810", 0x8086, 0x7125, 0, &GhwQuirks::noStage1CurrentArg, 1, "VENDOR_INTEL\n"},
+                      QuirkCase{"ati_rage", 0x1002, 0x4742, 0, &GhwQuirks::forcedPermutationList, 3, "VENDOR_ATI\n"},
+                      QuirkCase{"ati_mobility", 0x1002, 0x4C4D, 0, &GhwQuirks::forcedPermutationList, 4, nullptr},
+                      QuirkCase{"radeon", 0x1002, 0x514C, 0, &GhwQuirks::radeonFamily, 1, nullptr},
+                      QuirkCase{"s3_full_range", 0x1142, 0, 0, &GhwQuirks::noFullRangeColour, 1, nullptr},
+                      QuirkCase{"unknown", 0x5555, 1, 0, &GhwQuirks::noFullRangeColour, 0, nullptr}),
     [](const ::testing::TestParamInfo<QuirkCase>& i) { return std::string(i.param.name); });
 
 TEST(GhwQuirks, a_known_driver_guid_is_treated_as_a_voodoo2)
@@ -131,7 +164,8 @@ TEST(GhwQuirks, a_known_driver_guid_is_treated_as_a_voodoo2)
     TempFolder folder;
     GpuAdapterId id{};
     id.vendorId = 0x10DE;
-    const uint8_t g[16] = {0xE0, 0x0E, 0xB7, 0xD7, 0x40, 0x43, 0xCF, 0x11, 0x7D, 0x63, 0x01, 0x20, 0xA5, 0xC2, 0xC9, 0x35};
+    const uint8_t g[16] = {0xE0, 0x0E, 0xB7, 0xD7, 0x40, 0x43, 0xCF, 0x11,
+                           0x7D, 0x63, 0x01, 0x20, 0xA5, 0xC2, 0xC9, 0x35};
     std::memcpy(id.guid, g, 16);
     GhwQuirks q;
     ghw_DetectQuirks(&id, 1, &q);
@@ -266,15 +300,15 @@ TEST_P(GfxDetail, presets_follow_processor_and_card)
 // Order: terrain, object, texture, water, shadow, particles, antialias, bits, foliage, rotorwash, grouping.
 INSTANTIATE_TEST_SUITE_P(
     Presets, GfxDetail,
-    ::testing::Values(
-        DetailCase{"no_tl", 2000, 0, 1, 1, 0x10000000, {0, 0, 2, 1, 0, 0, 1, 16, 0, 1, 1}},
-        DetailCase{"tl_slow_shaders", 600, 1, 1, 1, 0x10000000, {1, 0, 0, 1, 0, 0, 1, 32, 1, 1, 0}},
-        DetailCase{"tl_680_is_not_slow", 680, 1, 0, 0, 0x6400000, {1, 1, 0, 2, 2, 1, 1, 32, 1, 1, 0}},
-        DetailCase{"tl_1050_is_not_fast", 1050, 1, 1, 1, 0x6400000, {1, 1, 0, 3, 2, 1, 1, 32, 1, 1, 0}},
-        DetailCase{"tl_fast_shaders_small_memory", 1400, 1, 1, 1, 0x63FFFFF, {2, 2, 1, 3, 2, 2, 1, 32, 1, 1, 0}},
-        DetailCase{"preset_tl", -1, 1, 0, 0, 0, {2, 2, 0, 2, 2, 2, 4, 32, 1, 1, 0}},
-        DetailCase{"preset_tl_shaders", -1, 1, 1, 1, 0, {2, 2, 0, 3, 2, 2, 4, 32, 1, 1, 0}},
-        DetailCase{"preset_no_tl", -1, 0, 0, 0, 0, {1, 1, 1, 1, 1, 1, 4, 32, 0, 1, 1}}),
+    ::testing::Values(DetailCase{"no_tl", 2000, 0, 1, 1, 0x10000000, {0, 0, 2, 1, 0, 0, 1, 16, 0, 1, 1}},
+                      DetailCase{"tl_slow_shaders", 600, 1, 1, 1, 0x10000000, {1, 0, 0, 1, 0, 0, 1, 32, 1, 1, 0}},
+                      DetailCase{"tl_680_is_not_slow", 680, 1, 0, 0, 0x6400000, {1, 1, 0, 2, 2, 1, 1, 32, 1, 1, 0}},
+                      DetailCase{"tl_1050_is_not_fast", 1050, 1, 1, 1, 0x6400000, {1, 1, 0, 3, 2, 1, 1, 32, 1, 1, 0}},
+                      DetailCase{
+                          "tl_fast_shaders_small_memory", 1400, 1, 1, 1, 0x63FFFFF, {2, 2, 1, 3, 2, 2, 1, 32, 1, 1, 0}},
+                      DetailCase{"preset_tl", -1, 1, 0, 0, 0, {2, 2, 0, 2, 2, 2, 4, 32, 1, 1, 0}},
+                      DetailCase{"preset_tl_shaders", -1, 1, 1, 1, 0, {2, 2, 0, 3, 2, 2, 4, 32, 1, 1, 0}},
+                      DetailCase{"preset_no_tl", -1, 0, 0, 0, 0, {1, 1, 1, 1, 1, 1, 4, 32, 0, 1, 1}}),
     [](const ::testing::TestParamInfo<DetailCase>& i) { return std::string(i.param.name); });
 
 TEST(GfxStart, helicopter_names_match_without_case)

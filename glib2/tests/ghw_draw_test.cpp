@@ -1,6 +1,6 @@
 // Drawing through the Ghw table on a real device, read back pixel by pixel.
-#include "glib2/tests/ghw_fixture.h"
 #include "glib2/resources/material.h"
+#include "glib2/tests/ghw_fixture.h"
 
 #include <cmath>
 
@@ -69,8 +69,10 @@ TEST_F(GhwPixels, line_to_draws_from_the_pen_and_leaves_it_at_the_end)
     ASSERT_EQ(Ghw.LineTo(40, 30), 0);
     Ghw.EndScene();
     std::vector<uint32_t> px = pixels();
-    for (int x = 11; x < 39; x++) EXPECT_EQ(rgb(px[10 * kW + x]), 0xFF0000u) << x;
-    for (int y = 12; y < 29; y++) EXPECT_EQ(rgb(px[y * kW + 40]), 0xFF0000u) << y;
+    for (int x = 11; x < 39; x++)
+        EXPECT_EQ(rgb(px[10 * kW + x]), 0xFF0000u) << x;
+    for (int y = 12; y < 29; y++)
+        EXPECT_EQ(rgb(px[y * kW + 40]), 0xFF0000u) << y;
     EXPECT_EQ(rgb(px[9 * kW + 20]), 0u);
     EXPECT_EQ(rgb(px[11 * kW + 20]), 0u);
     EXPECT_EQ(rgb(px[10 * kW + 5]), 0u);
@@ -85,13 +87,15 @@ TEST_F(GhwPixels, alpha_test_keeps_only_alpha_above_the_reference)
     GMaterial* m = Ghw.CreateMaterial(nullptr, 0x40220);
     Ghw.SelectMaterial(m, 0x300000);
     GhwScreenVertex a[4] = {sv(0, 0, 0x81FFFFFF), sv(20, 0, 0x81FFFFFF), sv(0, 20, 0x81FFFFFF), sv(20, 20, 0x81FFFFFF)};
-    GhwScreenVertex b[4] = {sv(30, 0, 0x80FFFFFF), sv(50, 0, 0x80FFFFFF), sv(30, 20, 0x80FFFFFF), sv(50, 20, 0x80FFFFFF)};
+    GhwScreenVertex b[4] = {sv(30, 0, 0x80FFFFFF), sv(50, 0, 0x80FFFFFF), sv(30, 20, 0x80FFFFFF),
+                            sv(50, 20, 0x80FFFFFF)};
     Ghw.DrawPrimitive(GPU_PT_TRIANGLESTRIP, a, 4);
     Ghw.DrawPrimitive(GPU_PT_TRIANGLESTRIP, b, 4);
     // A negative reference keeps alpha at or below it.
     Ghw.SetAlphaRef(-127);
     Ghw.SelectMaterial(m, 0x300000);
-    GhwScreenVertex c[4] = {sv(30, 25, 0x7FFFFFFF), sv(50, 25, 0x7FFFFFFF), sv(30, 45, 0x7FFFFFFF), sv(50, 45, 0x7FFFFFFF)};
+    GhwScreenVertex c[4] = {sv(30, 25, 0x7FFFFFFF), sv(50, 25, 0x7FFFFFFF), sv(30, 45, 0x7FFFFFFF),
+                            sv(50, 45, 0x7FFFFFFF)};
     Ghw.DrawPrimitive(GPU_PT_TRIANGLESTRIP, c, 4);
     Ghw.EndScene();
     std::vector<uint32_t> px = pixels();
@@ -140,7 +144,10 @@ TEST_F(GhwPixels, textured_rectangle_samples_the_texture_with_the_draw_colour)
 
 TEST_F(GhwPixels, linear_fog_fades_with_distance_to_the_fog_colour)
 {
-    struct V { float x, y, z; uint32_t c; };
+    struct V {
+        float x, y, z;
+        uint32_t c;
+    };
     GpuMatrix proj, id;
     gpu_MatrixPerspectiveFovLH(&proj, 1.2f, float(kW) / kH, 1.0f, 100.0f);
     gpu_MatrixIdentity(&id);
@@ -206,7 +213,8 @@ TEST_F(GhwPixels, gamma_ramp_of_one_is_the_identity_and_other_values_change_the_
     ghw_SetGamma(1.0f);
     GpuGammaRamp ramp;
     ASSERT_EQ(device->GetGammaRamp(&ramp), GPU_OK);
-    for (int i = 0; i < 256; i++) ASSERT_EQ(ramp.red[i], i * 257);
+    for (int i = 0; i < 256; i++)
+        ASSERT_EQ(ramp.red[i], i * 257);
     ghw_SetGamma(2.0f);
     device->GetGammaRamp(&ramp);
     EXPECT_EQ(ramp.red[255], 65535);

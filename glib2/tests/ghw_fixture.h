@@ -5,14 +5,14 @@
 #include "glib2/device/ghw_internal.h"
 #include "glib2/gfxstart.h"
 
-#include <gtest/gtest.h>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <string>
-#include <random>
 
 namespace ghwtest {
 
@@ -23,7 +23,8 @@ struct TempFolder {
     {
         old = std::filesystem::current_path();
         auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir = std::filesystem::temp_directory_path() / ("ghw_test_" + std::to_string(std::random_device{}()) + "_" + std::to_string(stamp));
+        dir = std::filesystem::temp_directory_path() /
+            ("ghw_test_" + std::to_string(std::random_device{}()) + "_" + std::to_string(stamp));
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
     }
@@ -46,7 +47,8 @@ inline std::string readLog()
 inline int countOf(const std::string& hay, const std::string& needle)
 {
     int n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) n++;
+    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
+        n++;
     return n;
 }
 
@@ -73,9 +75,11 @@ protected:
     }
     void TearDown() override
     {
-        if (Ghw.Shutdown) Ghw.Shutdown();
+        if (Ghw.Shutdown)
+            Ghw.Shutdown();
         ghw_ReleaseDirect3D();
-        if (window && window != &dummyWindow) gpu_DestroyHiddenWindow(window);
+        if (window && window != &dummyWindow)
+            gpu_DestroyHiddenWindow(window);
         ghw_SetDeviceCallbacks(nullptr, nullptr);
         ghw_SetStartupBackend(GPU_BACKEND_GL);
     }

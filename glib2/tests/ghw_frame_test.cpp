@@ -1,10 +1,10 @@
 // Frame protocol, device loss and recovery, render targets, cubes, volumes
 // and screenshots.
-#include "glib2/tests/ghw_fixture.h"
-#include "testsupport/case_name.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/target.h"
 #include "glib2/resources/texture.h"
+#include "glib2/tests/ghw_fixture.h"
+#include "testsupport/case_name.h"
 
 #include <string>
 #include <vector>
@@ -44,7 +44,8 @@ protected:
     {
         delete g_volume;
         g_volume = nullptr;
-        for (GTarget* t : targets) ghw_DestroyTarget(t);
+        for (GTarget* t : targets)
+            ghw_DestroyTarget(t);
         delete cube;
         Library::TearDown();
     }
@@ -70,7 +71,8 @@ TEST_F(GhwRecovery, a_loss_gives_lost_frames_then_one_reset_frame_and_every_obje
     ASSERT_EQ(Ghw.RecoverDevice(), 0);
 
     device->SimulateLoss();
-    for (int i = 0; i < 3; i++) EXPECT_EQ(Ghw.RecoverDevice(), GHW_ERR_LOST);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(Ghw.RecoverDevice(), GHW_ERR_LOST);
     EXPECT_TRUE(g_events.empty());
     device->SimulateRegain();
     device->StartRecording();
@@ -90,8 +92,10 @@ TEST_F(GhwRecovery, a_loss_gives_lost_frames_then_one_reset_frame_and_every_obje
     const auto& rec = device->record();
     size_t cubeAt = rec.size(), targetAt = rec.size();
     for (size_t i = 0; i < rec.size(); i++) {
-        if (rec[i].rfind("CreateCubeTexture", 0) == 0 && cubeAt == rec.size()) cubeAt = i;
-        if (rec[i].rfind("CreateTexture 32 16", 0) == 0 && targetAt == rec.size()) targetAt = i;
+        if (rec[i].rfind("CreateCubeTexture", 0) == 0 && cubeAt == rec.size())
+            cubeAt = i;
+        if (rec[i].rfind("CreateTexture 32 16", 0) == 0 && targetAt == rec.size())
+            targetAt = i;
     }
     EXPECT_LT(cubeAt, targetAt);
     EXPECT_LT(targetAt, rec.size());
@@ -182,7 +186,10 @@ TEST_F(GhwRecovery, seven_face_renders_draw_faces_0_to_5_then_0)
     static std::vector<int32_t> faces;
     faces.clear();
     for (int i = 0; i < 7; i++)
-        cube->RenderFaces(0, 0, 0, [](const GpuMatrix*, int32_t f) -> int32_t { faces.push_back(f); return 0; });
+        cube->RenderFaces(0, 0, 0, [](const GpuMatrix*, int32_t f) -> int32_t {
+            faces.push_back(f);
+            return 0;
+        });
     EXPECT_EQ(faces, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 0}));
     GpuSurface* s = nullptr;
     device->GetRenderTarget(&s);
@@ -216,7 +223,8 @@ TEST_F(GhwTargets, a_target_drawn_into_samples_the_right_way_up)
     ASSERT_EQ(ghw_SelectTarget(t, 0xFF00FF00u, 1.0f), 0);
     Ghw.BeginScene();
     Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0x300000);
-    GhwScreenVertex top[4] = {sv(0, 0, 0xFFFF0000u), sv(16, 0, 0xFFFF0000u), sv(0, 8, 0xFFFF0000u), sv(16, 8, 0xFFFF0000u)};
+    GhwScreenVertex top[4] = {sv(0, 0, 0xFFFF0000u), sv(16, 0, 0xFFFF0000u), sv(0, 8, 0xFFFF0000u),
+                              sv(16, 8, 0xFFFF0000u)};
     Ghw.DrawPrimitive(GPU_PT_TRIANGLESTRIP, top, 4);
     Ghw.EndScene();
     ASSERT_EQ(ghw_UnselectTarget(t), 0);
@@ -232,7 +240,9 @@ TEST_F(GhwTargets, a_target_drawn_into_samples_the_right_way_up)
     GMaterial* m = Ghw.CreateMaterial(nullptr, 0x430);
     Ghw.SelectMaterial(m, 0x300000);
     ASSERT_EQ(ghw_SetTargetTexture(t, 0), GPU_OK);
-    auto v = [](float x, float y, float u, float vv) { return GhwScreenVertex{x, y, 0.5f, 1.0f, 0xFFFFFFFFu, 0, u, vv, 0, 0}; };
+    auto v = [](float x, float y, float u, float vv) {
+        return GhwScreenVertex{x, y, 0.5f, 1.0f, 0xFFFFFFFFu, 0, u, vv, 0, 0};
+    };
     GhwScreenVertex q[4] = {v(20, 10, 0, 0), v(36, 10, 1, 0), v(20, 26, 0, 1), v(36, 26, 1, 1)};
     Ghw.DrawPrimitive(GPU_PT_TRIANGLESTRIP, q, 4);
     Ghw.EndScene();
@@ -265,7 +275,8 @@ TEST_F(GhwTargets, computed_cubes_give_their_directions_and_light)
     ASSERT_EQ(c.texture->ReadLevelARGB(0, face.data()), GPU_OK);
     for (int j = 0; j < 16; j++) {
         EXPECT_NE(face[j * 16] & 0xFFFFFF, 0u) << j;
-        for (int i = 8; i < 16; i++) ASSERT_EQ(face[j * 16 + i], 0xFF000000u) << i << "," << j;
+        for (int i = 8; i < 16; i++)
+            ASSERT_EQ(face[j * 16 + i], 0xFF000000u) << i << "," << j;
     }
 }
 
@@ -294,21 +305,21 @@ TEST_P(GhwSnapshot, copies_top_row_first_clipped_and_bounded_by_capacity)
     std::vector<uint32_t> dest(kW * kH + 8, 0x12345678u);
     ASSERT_EQ(Ghw.TakeSnapshot(c.rect ? c.r : nullptr, dest.data(), c.capacity, c.mode), 0);
     uint32_t n = 0;
-    while (n < dest.size() && dest[n] != 0x12345678u) n++;
+    while (n < dest.size() && dest[n] != 0x12345678u)
+        n++;
     EXPECT_EQ(n, c.written);
     if (c.written) {
         EXPECT_EQ(dest[0] & 0xFFFFFF, c.first);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GhwSnapshot,
-    ::testing::Values(ShotCase{"whole", false, {}, 64 * 48, 1, 64 * 48, 0x0000FF},
-                      ShotCase{"capacity", false, {}, 100, 1, 100, 0x0000FF},
-                      ShotCase{"rectangle", true, {10, 20, 30, 40}, 10000, 1, 400, 0xFF0000},
-                      ShotCase{"clipped", true, {50, 40, 80, 60}, 10000, 1, 14 * 8, 0x000000},
-                      ShotCase{"mode_0", false, {}, 10000, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<ShotCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GhwSnapshot,
+                         ::testing::Values(ShotCase{"whole", false, {}, 64 * 48, 1, 64 * 48, 0x0000FF},
+                                           ShotCase{"capacity", false, {}, 100, 1, 100, 0x0000FF},
+                                           ShotCase{"rectangle", true, {10, 20, 30, 40}, 10000, 1, 400, 0xFF0000},
+                                           ShotCase{"clipped", true, {50, 40, 80, 60}, 10000, 1, 14 * 8, 0x000000},
+                                           ShotCase{"mode_0", false, {}, 10000, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<ShotCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GhwTargets, snapshot_refuses_no_destination)
 {

@@ -1,8 +1,8 @@
 // Binding, registry, log, state cache, dynamic buffers and recovery, on the recording device.
-#include "glib2/tests/ghw_fixture.h"
-#include "testsupport/case_name.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/texture.h"
+#include "glib2/tests/ghw_fixture.h"
+#include "testsupport/case_name.h"
 
 #include <cstring>
 
@@ -25,8 +25,10 @@ TEST(GlibBinding, version_3_fills_every_slot_but_13)
     void* slots[47];
     std::memcpy(slots, &t, sizeof slots);
     for (int i = 0; i < 47; i++) {
-        if (i == 13) EXPECT_EQ(slots[i], marker);
-        else EXPECT_NE(slots[i], nullptr) << "slot " << i;
+        if (i == 13)
+            EXPECT_EQ(slots[i], marker);
+        else
+            EXPECT_NE(slots[i], nullptr) << "slot " << i;
     }
     EXPECT_EQ(t.Slot1(), 0);
     EXPECT_EQ(reinterpret_cast<void*>(t.SetFog), reinterpret_cast<void*>(&ghw_SetFog));
@@ -64,12 +66,12 @@ TEST(GhwRegistry, serials_grow_and_counts_follow_register_and_unregister)
     EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_VOLUME), base);
 }
 
-struct TypeName { int32_t type; const char* name; };
+struct TypeName {
+    int32_t type;
+    const char* name;
+};
 class GhwTypeNames : public ::testing::TestWithParam<TypeName> {};
-TEST_P(GhwTypeNames, names_follow_the_type_codes)
-{
-    EXPECT_STREQ(ghw_GetTypeName(GetParam().type), GetParam().name);
-}
+TEST_P(GhwTypeNames, names_follow_the_type_codes) { EXPECT_STREQ(ghw_GetTypeName(GetParam().type), GetParam().name); }
 INSTANTIATE_TEST_SUITE_P(Codes, GhwTypeNames,
                          ::testing::Values(TypeName{1, "GTexture"}, TypeName{2, "GMaterial"}, TypeName{3, "GImage"},
                                            TypeName{4, "GEnvCube"}, TypeName{5, "GTarget"}, TypeName{6, "GFont"},
@@ -171,7 +173,10 @@ TEST(GhwClock, the_clock_is_measured_once_and_kept)
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), 50);
 }
 
-struct ClockCase { double mhz; uint32_t hz; };
+struct ClockCase {
+    double mhz;
+    uint32_t hz;
+};
 class GhwClockHz : public ::testing::TestWithParam<ClockCase> {};
 TEST_P(GhwClockHz, whole_mhz_become_hz_without_wrapping_past_32_bits)
 {
@@ -214,7 +219,8 @@ TEST_F(GhwRecorded, a_forced_flush_sends_the_values_in_the_cache_order)
     ghw_ApplyRenderStates();
     std::vector<std::string> rs;
     for (const std::string& s : device->record())
-        if (s.rfind("SetRenderState", 0) == 0) rs.push_back(s.substr(15, s.find(' ', 15) - 15));
+        if (s.rfind("SetRenderState", 0) == 0)
+            rs.push_back(s.substr(15, s.find(' ', 15) - 15));
     // depth writes, depth test, fog, alpha test, specular, texture factor, cull, then stencil and fog colour
     std::vector<std::string> head(rs.begin(), rs.begin() + 7);
     EXPECT_EQ(head, (std::vector<std::string>{"14", "23", "28", "15", "29", "60", "22"}));
@@ -342,13 +348,22 @@ TEST_F(GhwRecorded, default_materials_exist_for_kinds_1_to_6_only)
         ASSERT_NE(m, nullptr) << k;
         EXPECT_EQ(m->flags, flags[k - 1]) << k;
     }
-    for (int k : {0, 7, 8, 9, 10, 16}) EXPECT_EQ(Ghw.GetDefaultMaterial(k), nullptr) << k;
+    for (int k : {0, 7, 8, 9, 10, 16})
+        EXPECT_EQ(Ghw.GetDefaultMaterial(k), nullptr) << k;
 }
 
 int g_lost, g_restored;
 std::vector<int>* g_order;
-void onLost() { g_lost++; g_order->push_back(1); }
-void onRestored() { g_restored++; g_order->push_back(2); }
+void onLost()
+{
+    g_lost++;
+    g_order->push_back(1);
+}
+void onRestored()
+{
+    g_restored++;
+    g_order->push_back(2);
+}
 
 TEST_F(GhwRecorded, a_loss_gives_lost_frames_then_one_reset_frame_with_each_callback_once)
 {
@@ -400,7 +415,7 @@ TEST_F(GhwRecorded, after_a_reset_the_cache_forgets_and_fog_and_coordinate_modes
     ASSERT_NE(reset, rec.end());
     std::vector<std::string> after(reset, rec.end());
     auto has = [&](const std::string& line) { return std::find(after.begin(), after.end(), line) != after.end(); };
-    EXPECT_TRUE(has("SetRenderState 140 3"));       // vertex fog linear of preset B
+    EXPECT_TRUE(has("SetRenderState 140 3")); // vertex fog linear of preset B
     EXPECT_TRUE(has("SetTextureStageState 0 11 131072"));
     EXPECT_TRUE(has("SetTextureStageState 0 24 2"));
     // Selecting the material again sends its states although the wanted values did not change.

@@ -1,9 +1,9 @@
 // Materials over the permutation cache, on the recording device where the
 // calls matter and on GL where the validation does.
-#include "glib2/tests/ghw_fixture.h"
 #include "glib2/perm/permcache.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/texture.h"
+#include "glib2/tests/ghw_fixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Textures on the device: creation paths, the name list, reduction, mips,
 // byte counts, and a textured quad read back from the screen.
-#include "glib2/tests/ghw_fixture.h"
-#include "testsupport/case_name.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/texture.h"
+#include "glib2/tests/ghw_fixture.h"
+#include "testsupport/case_name.h"
 
 #include "platform/jpeg.h"
 #include "platform/png.h"
@@ -20,7 +20,8 @@ using ghwtest::Library;
 std::vector<uint32_t> pattern(int w, int h)
 {
     std::vector<uint32_t> p(size_t(w) * h);
-    for (int i = 0; i < w * h; i++) p[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    for (int i = 0; i < w * h; i++)
+        p[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
     return p;
 }
 
@@ -88,15 +89,13 @@ TEST_P(GhwReduce, pixels_are_halved_by_flags_and_to_the_limit)
     EXPECT_EQ(Ghw.GetMemoryStats(1), t->byteSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GhwReduce,
-                         ::testing::Values(ReduceCase{1024, 1024, 256, 0x10000, 256, 256},
-                                           ReduceCase{64, 32, 256, 0x30000, 16, 8},
-                                           ReduceCase{64, 32, 256, 0x10000, 32, 16},
-                                           ReduceCase{512, 16, 128, 0, 128, 4}),
-                         [](const ::testing::TestParamInfo<ReduceCase>& i) {
-                             return test_CaseText(i.index, "%dx%d limit %u flags %x", i.param.w, i.param.h,
-                                                  i.param.limit, i.param.flags);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, GhwReduce,
+    ::testing::Values(ReduceCase{1024, 1024, 256, 0x10000, 256, 256}, ReduceCase{64, 32, 256, 0x30000, 16, 8},
+                      ReduceCase{64, 32, 256, 0x10000, 32, 16}, ReduceCase{512, 16, 128, 0, 128, 4}),
+    [](const ::testing::TestParamInfo<ReduceCase>& i) {
+        return test_CaseText(i.index, "%dx%d limit %u flags %x", i.param.w, i.param.h, i.param.limit, i.param.flags);
+    });
 
 struct MipCase {
     int w, h;
@@ -194,7 +193,8 @@ TEST_P(GhwTextureFiles, file_in_memory_and_on_disk_give_the_same_pixels)
 {
     const FileCase& c = GetParam();
     std::vector<uint32_t> px(8 * 4);
-    for (int i = 0; i < 32; i++) px[i] = (i & 1 ? 0xFFF80000u : 0xFF0000F8u) | uint32_t(i % 5) << 13;
+    for (int i = 0; i < 32; i++)
+        px[i] = (i & 1 ? 0xFFF80000u : 0xFF0000F8u) | uint32_t(i % 5) << 13;
     std::vector<uint8_t> file = c.make(px);
     GTexture* m = Ghw.CreateTextureFromFileInMemory(c.name, file.data(), uint32_t(file.size()), 0, 0x40000);
     ASSERT_NE(m, nullptr);
@@ -202,7 +202,8 @@ TEST_P(GhwTextureFiles, file_in_memory_and_on_disk_give_the_same_pixels)
     EXPECT_EQ(m->height, 4);
     EXPECT_EQ(readLevel(m, 0), px);
     std::string path = std::string(c.name) + ".img";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     GTexture* f = Ghw.CreateTextureFromFile(path.c_str(), 0, 0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(readLevel(f, 0), px);
@@ -210,12 +211,12 @@ TEST_P(GhwTextureFiles, file_in_memory_and_on_disk_give_the_same_pixels)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, GhwTextureFiles,
-    ::testing::Values(
-        FileCase{"tga", [](const std::vector<uint32_t>& p) { return dktga_Build(8, 4, p); }},
-        FileCase{"png", [](const std::vector<uint32_t>& p) { return platpng_Encode(p.data(), 8, 4); }},
-        FileCase{"dds", [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 4, DKDDS_A8R8G8B8, p, 2); }},
-        FileCase{"pcx24", [](const std::vector<uint32_t>& p) { return imgtest::pcx24(8, 4, p); }},
-        FileCase{"bmp24", [](const std::vector<uint32_t>& p) { return imgtest::bmp24(8, 4, p); }}),
+    ::testing::Values(FileCase{"tga", [](const std::vector<uint32_t>& p) { return dktga_Build(8, 4, p); }},
+                      FileCase{"png", [](const std::vector<uint32_t>& p) { return platpng_Encode(p.data(), 8, 4); }},
+                      FileCase{"dds",
+                               [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 4, DKDDS_A8R8G8B8, p, 2); }},
+                      FileCase{"pcx24", [](const std::vector<uint32_t>& p) { return imgtest::pcx24(8, 4, p); }},
+                      FileCase{"bmp24", [](const std::vector<uint32_t>& p) { return imgtest::bmp24(8, 4, p); }}),
     [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
 
 // Lossy and block-compressed files: one solid colour (5:6:5-exact, alpha the format keeps).
@@ -244,18 +245,21 @@ TEST_P(GhwTextureSolidFiles, decode_to_their_colour)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, GhwTextureSolidFiles,
-    ::testing::Values(
-        SolidCase{"jpeg", 0xFF848284u, 6,
-                  [](const std::vector<uint32_t>& p) { return platjpeg_Encode(p.data(), 8, 8, 95); }},
-        SolidCase{"dxt1", 0xFF848284u, 0, [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT1, p); }},
-        SolidCase{"dxt3", 0x88848284u, 0, [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT3, p); }},
-        SolidCase{"dxt5", 0x5A848284u, 0, [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT5, p); }}),
+    ::testing::Values(SolidCase{"jpeg", 0xFF848284u, 6,
+                                [](const std::vector<uint32_t>& p) { return platjpeg_Encode(p.data(), 8, 8, 95); }},
+                      SolidCase{"dxt1", 0xFF848284u, 0,
+                                [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT1, p); }},
+                      SolidCase{"dxt3", 0x88848284u, 0,
+                                [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT3, p); }},
+                      SolidCase{"dxt5", 0x5A848284u, 0,
+                                [](const std::vector<uint32_t>& p) { return dkdds_Build(8, 8, DKDDS_DXT5, p); }}),
     [](const ::testing::TestParamInfo<SolidCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GhwTextures, stored_dxt1_keeps_its_blocks_where_the_device_takes_them)
 {
     std::vector<uint32_t> px(64);
-    for (int i = 0; i < 64; i++) px[i] = (i / 4) % 2 ? 0xFFFF0000u : 0xFF0000FFu;
+    for (int i = 0; i < 64; i++)
+        px[i] = (i / 4) % 2 ? 0xFFFF0000u : 0xFF0000FFu;
     std::vector<uint8_t> file = dkdds_Build(8, 8, DKDDS_DXT1, px, 4);
     GTexture* t = Ghw.CreateTextureFromFileInMemory("dxt", file.data(), uint32_t(file.size()), 0, 0x80000000u);
     ASSERT_NE(t, nullptr);

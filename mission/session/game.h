@@ -24,30 +24,28 @@ struct GameStartSettings {
     // display and sound
     int32_t gameRes;
     float gamma;
-    int32_t prevResIndex, windowSize, turbo, crosshairs, hudColorIndex, hudDetail, picInPic, showGun,
-        crosshairsColor, startWord, playerIndex, sfxLevel, dialogueLevel;
+    int32_t prevResIndex, windowSize, turbo, crosshairs, hudColorIndex, hudDetail, picInPic, showGun, crosshairsColor,
+        startWord, playerIndex, sfxLevel, dialogueLevel;
     int32_t detail[11]; // terrain_detail .. grouping in record order (bit_depth eighth)
     uint8_t noBlood, noCasings, noSmoke;
     // player and controls, from the current pilot profile
     char playerName[16];
     int32_t faceNumber, gender; // gender 0 male, 1 female
-    int32_t mouseOn, invertMouse, joystickOn, invertJoystick, throttleOn, rudderOn, reverseRudder,
-        reverseThrottle, forceFeedback, mouseSensitivity, viewMode, targetingMode, slipControl, cyclicLimit,
-        rotorDamage;
-    uint32_t profileWord;                    // profile offset 3860, taken back after the game
+    int32_t mouseOn, invertMouse, joystickOn, invertJoystick, throttleOn, rudderOn, reverseRudder, reverseThrottle,
+        forceFeedback, mouseSensitivity, viewMode, targetingMode, slipControl, cyclicLimit, rotorDamage;
+    uint32_t profileWord;                            // profile offset 3860, taken back after the game
     uint32_t mpOption, word3824, word3872, word3876; // passed on as they stand
     uint8_t weapons[825];
     char radioMacros[10][40];
     // rules
-    int32_t noCharAbilities, noWeaponRecoil, noCrossHairSpread, noScopeDrift, gpsIcons, wind,
-        droppedWeaponDisappear, noDropWeapons, noRespawnWithPrimary;
-    int32_t allow[7]; // cannon, hydra, stinger, hellfire, efams, artillery, autotargeting
+    int32_t noCharAbilities, noWeaponRecoil, noCrossHairSpread, noScopeDrift, gpsIcons, wind, droppedWeaponDisappear,
+        noDropWeapons, noRespawnWithPrimary;
+    int32_t allow[7];    // cannon, hydra, stinger, hellfire, efams, artillery, autotargeting
     uint32_t optionWord; // the game option word
     int32_t difficulty;
     // multiplayer limits and values
-    int32_t playerLimit, killLimit, maxTeamLives, useAltSlPort, numTeams, startDelay, destroyBuild, replay,
-        deathMes, kothLimit, timeLimit, teamReq, flagReturnTime, timeout, verbose, sendPlayerList, ping,
-        teamChangeTime;
+    int32_t playerLimit, killLimit, maxTeamLives, useAltSlPort, numTeams, startDelay, destroyBuild, replay, deathMes,
+        kothLimit, timeLimit, teamReq, flagReturnTime, timeout, verbose, sendPlayerList, ping, teamChangeTime;
     char gameName[32], gameName2[32], gamePassword[32], country[4], squadPassword[11];
     char teamPassword[4][11]; // red, blue, yellow, violet
     char missionName[64];     // display name

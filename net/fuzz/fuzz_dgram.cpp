@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int32_t m = (int32_t)back.size();
             // A zero framing word reads as a long form first, so only the others must round-trip.
             const bool zeroWord = again.size() >= 4 && !again[0] && !again[1] && !again[2] && !again[3];
-            if (!again.empty() && !zeroWord && (dgram_Decode(again.data(), (int32_t)again.size(), back.data(), &m) != 0 ||
-                                   back != out))
+            if (!again.empty() && !zeroWord &&
+                (dgram_Decode(again.data(), (int32_t)again.size(), back.data(), &m) != 0 || back != out))
                 __builtin_trap();
         }
     }

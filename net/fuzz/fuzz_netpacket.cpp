@@ -28,7 +28,7 @@ void readText(ClientSlot*, const uint8_t* p, int32_t n)
 }
 
 const int kCtx = 0;
-const MsgHandlerRow kRows[] = {{1, &kCtx, readIds, 0},  {2, &kCtx, readText, 0}, {7, &kCtx, readIds, 0},
+const MsgHandlerRow kRows[] = {{1, &kCtx, readIds, 0},  {2, &kCtx, readText, 0},   {7, &kCtx, readIds, 0},
                                {65, &kCtx, readIds, 0}, {255, &kCtx, readText, 0}, {0, nullptr, nullptr, 0}};
 
 NetHandlerIndex s_index;

@@ -63,7 +63,7 @@ const WsockError wsock_Errors[WSOCK_ERROR_ROWS] = {
 namespace {
 bool s_started = false;
 thread_local char t_lastError[32];
-}
+} // namespace
 
 int32_t wsock_Startup()
 {

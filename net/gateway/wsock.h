@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct WsockError {
-    int32_t code;   // 0 ends the table
+    int32_t code; // 0 ends the table
     const char* name;
 };
 enum { WSOCK_ERROR_ROWS = 53 };

@@ -96,7 +96,7 @@ TEST_P(UninitialisedDriver, operations_change_nothing_and_fail)
     EXPECT_EQ(net_SendToServer("x", 1), 0);
     EXPECT_EQ(net_SendToClient("x", 1, 2), 0);
     EXPECT_EQ(net_State.connKind, 0u);
-    net_SendSystemNotice(2);  // nothing while uninitialised
+    net_SendSystemNotice(2); // nothing while uninitialised
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, UninitialisedDriver, ::testing::Values(1, 3));

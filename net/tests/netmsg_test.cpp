@@ -46,7 +46,7 @@ struct FrameCase {
     bool reliable;
     uint8_t type;
     uint16_t relSeq;
-    std::vector<uint8_t> header;  // every byte in front of the payload
+    std::vector<uint8_t> header; // every byte in front of the payload
 };
 
 std::vector<uint8_t> payloadOf(int32_t n)
@@ -66,28 +66,28 @@ TEST_P(FrameBytes, writer_gives_these_exact_bytes)
     std::vector<uint8_t> want = c.header;
     want.insert(want.end(), payload.begin(), payload.end());
     std::vector<uint8_t> buf(4096, 0xEE);
-    const int32_t n = netmsg_EncodeHeader(buf.data(), (int32_t)buf.size(), c.reliable ? NETMSG_F_RELIABLE : 0,
-                                          c.type, c.relSeq, payload.data(), c.length);
+    const int32_t n = netmsg_EncodeHeader(buf.data(), (int32_t)buf.size(), c.reliable ? NETMSG_F_RELIABLE : 0, c.type,
+                                          c.relSeq, payload.data(), c.length);
     ASSERT_EQ(n, (int32_t)want.size());
     EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + n), want);
-    EXPECT_EQ(buf[(size_t)n], 0xEE);  // nothing written behind the frame
+    EXPECT_EQ(buf[(size_t)n], 0xEE); // nothing written behind the frame
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FrameBytes,
-    ::testing::Values(FrameCase{0, false, 9, 0x1234, {0x00, 0x09}},
-                      FrameCase{0, true, 9, 0x1234, {0x20, 0x09, 0x34, 0x12}},
-                      FrameCase{1, false, 9, 0x1234, {0x80, 0x09, 0x01}},
-                      FrameCase{1, true, 9, 0x1234, {0xA0, 0x09, 0x01, 0x34, 0x12}},
-                      FrameCase{255, false, 9, 0x1234, {0x80, 0x09, 0xFF}},
-                      FrameCase{255, true, 255, 32000, {0xA0, 0xFF, 0xFF, 0x00, 0x7D}},
-                      FrameCase{256, false, 9, 0x1234, {0x40, 0x09, 0x00, 0x01}},
-                      FrameCase{256, true, 0, 1, {0x60, 0x00, 0x00, 0x01, 0x01, 0x00}},
-                      FrameCase{2048, true, 65, 0x1234, {0x60, 0x41, 0x00, 0x08, 0x34, 0x12}}),
-    [](const auto& info) {
-        return "len" + std::to_string(info.param.length) + (info.param.reliable ? "_reliable" : "_unreliable") +
-               "_type" + std::to_string(info.param.type);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, FrameBytes,
+                         ::testing::Values(FrameCase{0, false, 9, 0x1234, {0x00, 0x09}},
+                                           FrameCase{0, true, 9, 0x1234, {0x20, 0x09, 0x34, 0x12}},
+                                           FrameCase{1, false, 9, 0x1234, {0x80, 0x09, 0x01}},
+                                           FrameCase{1, true, 9, 0x1234, {0xA0, 0x09, 0x01, 0x34, 0x12}},
+                                           FrameCase{255, false, 9, 0x1234, {0x80, 0x09, 0xFF}},
+                                           FrameCase{255, true, 255, 32000, {0xA0, 0xFF, 0xFF, 0x00, 0x7D}},
+                                           FrameCase{256, false, 9, 0x1234, {0x40, 0x09, 0x00, 0x01}},
+                                           FrameCase{256, true, 0, 1, {0x60, 0x00, 0x00, 0x01, 0x01, 0x00}},
+                                           FrameCase{2048, true, 65, 0x1234, {0x60, 0x41, 0x00, 0x08, 0x34, 0x12}}),
+                         [](const auto& info) {
+                             return "len" + std::to_string(info.param.length) +
+                                 (info.param.reliable ? "_reliable" : "_unreliable") + "_type" +
+                                 std::to_string(info.param.type);
+                         });
 
 TEST(NetMsgPacket, built_packet_has_these_exact_bytes)
 {
@@ -95,13 +95,13 @@ TEST(NetMsgPacket, built_packet_has_these_exact_bytes)
     netmsg_ResetQueue(q.get(), 0);
     q->highestRecv = 7;
     const uint8_t a = 0xAA, c[2] = {1, 2};
-    netmsg_Queue(q.get(), 3, 1, -1, &a, 1);      // reliable sequence 1, until acknowledged
-    netmsg_Queue(q.get(), 4, 0, 1, nullptr, 0);  // sequence 2, not reliable: no sequence field
-    netmsg_Queue(q.get(), 200, 1, 1, c, 2);      // sequence 3, reliable flag with a count
+    netmsg_Queue(q.get(), 3, 1, -1, &a, 1);     // reliable sequence 1, until acknowledged
+    netmsg_Queue(q.get(), 4, 0, 1, nullptr, 0); // sequence 2, not reliable: no sequence field
+    netmsg_Queue(q.get(), 200, 1, 1, c, 2);     // sequence 3, reliable flag with a count
     uint8_t buf[NETMSG_PACKET_MAX];
     int32_t n = netmsg_BuildPacket(q.get(), buf, sizeof buf);
-    const std::vector<uint8_t> first = {1, 0, 0, 0, 7, 0, 0, 0, 0xA0, 3, 1, 1, 0, 0xAA,
-                                        0x00, 4, 0xA0, 200, 2, 3, 0, 1, 2};
+    const std::vector<uint8_t> first = {1, 0,    0,    0, 7,    0,   0, 0, 0xA0, 3, 1, 1,
+                                        0, 0xAA, 0x00, 4, 0xA0, 200, 2, 3, 0,    1, 2};
     EXPECT_EQ(std::vector<uint8_t>(buf, buf + n), first);
     netmsg_PacketDone(q.get(), 1);
     n = netmsg_BuildPacket(q.get(), buf, sizeof buf);
@@ -175,10 +175,10 @@ TEST(NetMsgQueueTest, full_queue_evicts_smallest_count_oldest_first)
         ASSERT_EQ(netmsg_Queue(q.get(), 1, 0, count, &id, 1), 0);
     }
     const uint8_t a = 0xF0, b = 0xF1, c = 0xF2;
-    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &a, 1), 0);  // replaces entry 10
-    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &b, 1), 0);  // the newcomer (count 1) is now smallest
-    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &c, 1), 0);  // the next newcomer
-    std::vector<int> order;  // old entries by id, newcomers as 1000 + their byte
+    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &a, 1), 0); // replaces entry 10
+    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &b, 1), 0); // the newcomer (count 1) is now smallest
+    EXPECT_EQ(netmsg_Queue(q.get(), 2, 0, 1, &c, 1), 0); // the next newcomer
+    std::vector<int> order;                              // old entries by id, newcomers as 1000 + their byte
     for (int16_t k = q->sendList.first; k >= 0; k = q->entries[k].next)
         order.push_back(q->entries[k].type == 2 ? 1000 + q->entries[k].payload[0] : q->entries[k].payload[0]);
     ASSERT_EQ(order.size(), 256u);
@@ -250,7 +250,7 @@ TEST(NetMsgQueueTest, packet_closes_after_the_message_that_passes_1024)
     auto q = newQueue();
     std::vector<uint8_t> p(300, 1);
     for (int i = 0; i < 5; ++i)
-        netmsg_Queue(q.get(), 1, 0, 1, p.data(), 300);  // 304 bytes framed each
+        netmsg_Queue(q.get(), 1, 0, 1, p.data(), 300); // 304 bytes framed each
     uint8_t buf[NETMSG_PACKET_MAX];
     EXPECT_EQ(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8 + 4 * 304);
     netmsg_PacketDone(q.get(), 1);
@@ -273,14 +273,14 @@ TEST(NetMsgQueueTest, acknowledgement_frees_entries_first_sent_at_or_before_it)
 {
     auto q = newQueue();
     uint8_t buf[NETMSG_PACKET_MAX];
-    netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0);  // first in packet 1
-    netmsg_Queue(q.get(), 2, 0, 5, nullptr, 0);   // not reliable, first in packet 1
+    netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0); // first in packet 1
+    netmsg_Queue(q.get(), 2, 0, 5, nullptr, 0);  // not reliable, first in packet 1
     netmsg_BuildPacket(q.get(), buf, sizeof buf);
     netmsg_PacketDone(q.get(), 1);
-    netmsg_Queue(q.get(), 3, 1, -1, nullptr, 0);  // first in packet 2
+    netmsg_Queue(q.get(), 3, 1, -1, nullptr, 0); // first in packet 2
     netmsg_BuildPacket(q.get(), buf, sizeof buf);
     netmsg_PacketDone(q.get(), 1);
-    netmsg_Queue(q.get(), 4, 1, -1, nullptr, 0);  // never sent
+    netmsg_Queue(q.get(), 4, 1, -1, nullptr, 0); // never sent
     netmsg_ReleaseAcked(q.get(), 1);
     ASSERT_EQ(q->sendList.count, 2u);
     EXPECT_EQ(q->entries[q->sendList.first].type, 3);
@@ -384,7 +384,7 @@ std::vector<uint8_t> withBigFrame(std::vector<uint8_t> front, uint16_t declared,
 {
     front.insert(front.end(), {0x40, 2, (uint8_t)declared, (uint8_t)(declared >> 8)});
     front.insert(front.end(), present, 0x33);
-    front.insert(front.end(), {0x80, 3, 1, 'z'});  // never reached
+    front.insert(front.end(), {0x80, 3, 1, 'z'}); // never reached
     return front;
 }
 
@@ -411,7 +411,7 @@ TEST_F(NetMsg, payload_of_2048_is_read_whole)
 TEST_F(NetMsg, rejected_frame_leaves_the_window_alone)
 {
     auto q = newQueue();
-    read(q.get(), packet(1, 0, {0xA0, 2, 9, 5, 0, 'a'}));  // claims 9 bytes, has 1
+    read(q.get(), packet(1, 0, {0xA0, 2, 9, 5, 0, 'a'})); // claims 9 bytes, has 1
     EXPECT_FALSE(netmsg_SeenReliable(&q->window, 5));
 }
 
@@ -428,7 +428,7 @@ TEST_F(NetMsg, more_small_reliable_messages_than_the_window_never_arrive_twice)
     auto sender = newQueue();
     auto receiver = newQueue();
     for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(netmsg_Queue(sender.get(), 1, 1, -1, nullptr, 0), 0);  // 4-byte frames
+        ASSERT_EQ(netmsg_Queue(sender.get(), 1, 1, -1, nullptr, 0), 0); // 4-byte frames
     uint8_t buf[NETMSG_PACKET_MAX];
     // Two packets before any acknowledgement comes back: the second is a resend.
     for (int i = 0; i < 2; ++i) {
@@ -467,8 +467,11 @@ void handlerB(ClientSlot*, const uint8_t*, int32_t) { ++s_hits[1]; }
 TEST(NetHandlerIndexTest, later_row_wins_and_table_ends_at_null_context)
 {
     const int ctx = 0;
-    const MsgHandlerRow rows[] = {{3, &ctx, handlerA, 0}, {3, &ctx, handlerB, 0}, {1, &ctx, handlerA, 0},
-                                  {0, nullptr, nullptr, 0}, {40, &ctx, handlerA, 0}};
+    const MsgHandlerRow rows[] = {{3, &ctx, handlerA, 0},
+                                  {3, &ctx, handlerB, 0},
+                                  {1, &ctx, handlerA, 0},
+                                  {0, nullptr, nullptr, 0},
+                                  {40, &ctx, handlerA, 0}};
     NetHandlerIndex idx = {};
     ASSERT_EQ(netmsg_BuildHandlerIndex(&idx, rows), 0);
     EXPECT_EQ(idx.count, 4);
@@ -478,7 +481,7 @@ TEST(NetHandlerIndexTest, later_row_wins_and_table_ends_at_null_context)
     EXPECT_EQ(netmsg_FindHandler(&idx, 40), nullptr);
     const MsgHandlerRow** before = idx.rows;
     ASSERT_EQ(netmsg_BuildHandlerIndex(&idx, rows), 0);
-    EXPECT_EQ(idx.rows, before);  // same size: the array is reused
+    EXPECT_EQ(idx.rows, before); // same size: the array is reused
     ASSERT_EQ(netmsg_BuildHandlerIndex(&idx, nullptr), 0);
     EXPECT_EQ(idx.rows, nullptr);
     EXPECT_EQ(netmsg_FindHandler(&idx, 3), nullptr);
@@ -575,10 +578,10 @@ TEST_F(Loopback, too_large_for_the_buffer_is_not_copied)
     uint32_t sender = 0;
     netmsg_ServerSendPacket(42, a, sizeof a);
     EXPECT_EQ(netmsg_Receive(small, sizeof small, &len, &sender, &local), -1);
-    EXPECT_EQ(netmsg_ToClient.length, 0u);  // emptied all the same
+    EXPECT_EQ(netmsg_ToClient.length, 0u); // emptied all the same
     netmsg_SendPacket(a, sizeof a);
     EXPECT_EQ(netmsg_ServerReceive(small, sizeof small, &len, &sender, &local), -1);
-    EXPECT_EQ(netmsg_ToServer.length, 64u);  // left in place
+    EXPECT_EQ(netmsg_ToServer.length, 64u); // left in place
 }
 
 TEST_F(Loopback, packet_of_8192_bytes_is_not_looped)

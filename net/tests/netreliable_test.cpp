@@ -83,7 +83,7 @@ struct LoopbackWire : Wire {
 
 struct UdpWire : Wire {
     const uint32_t kLocal = pnet_Address(127, 0, 0, 1);
-    PlatSocket sock[2] = {PNET_NO_SOCKET, PNET_NO_SOCKET};  // 0 client, 1 server
+    PlatSocket sock[2] = {PNET_NO_SOCKET, PNET_NO_SOCKET}; // 0 client, 1 server
     uint16_t port[2] = {0, 0};
     int pending[2] = {0, 0};
     UdpWire()
@@ -159,7 +159,7 @@ void feed(Side& s, uint32_t total)
     for (int k = 0; k < 6 && s.q.sendList.count < 200; ++k) {
         uint8_t p[64] = {};
         if (s.nextReliable < total && (k % 2 == 0 || s.nextUnreliable >= total)) {
-            std::memcpy(p, &s.nextReliable, 4);  // little-endian host
+            std::memcpy(p, &s.nextReliable, 4); // little-endian host
             ASSERT_EQ(netmsg_Queue(&s.q, kReliable, 1, -1, p, sizeof p), 0);
             s.nextReliable++;
         } else if (s.nextUnreliable < total) {
@@ -181,7 +181,7 @@ bool hasReliableWaiting(const NetMsgQueue& q)
 bool done(const Side& client, const Side& server, uint32_t total)
 {
     return client.nextReliable == total && server.nextReliable == total && client.nextUnreliable == total &&
-           server.nextUnreliable == total && !hasReliableWaiting(client.q) && !hasReliableWaiting(server.q);
+        server.nextUnreliable == total && !hasReliableWaiting(client.q) && !hasReliableWaiting(server.q);
 }
 
 void checkDelivery(const Side& got, uint32_t total)
@@ -231,7 +231,7 @@ TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
             return;
         if (!lose())
             wire->send(fromClient, buf, n);
-        netmsg_PacketDone(&s.q, 1);  // the transport took it; the shim lost it later
+        netmsg_PacketDone(&s.q, 1); // the transport took it; the shim lost it later
     };
 
     // Bounded twice over: by rounds and by the clock, so a stuck exchange ends the test.
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Wires, Reliable,
                              const int w = std::get<0>(info.param);
                              const Drop d = std::get<1>(info.param);
                              return std::string(w == 0 ? "loopback" : "udp") +
-                                    (d.random ? "_random" + std::to_string(d.seed) : std::string("_every_fifth"));
+                                 (d.random ? "_random" + std::to_string(d.seed) : std::string("_every_fifth"));
                          });
 
 } // namespace

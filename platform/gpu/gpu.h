@@ -41,149 +41,343 @@ enum : int32_t {
 // ---- enumerations (D3D8 values) ----
 enum : uint32_t {
     // render states
-    GPU_RS_ZENABLE = 7, GPU_RS_FILLMODE = 8, GPU_RS_SHADEMODE = 9, GPU_RS_ZWRITEENABLE = 14,
-    GPU_RS_ALPHATESTENABLE = 15, GPU_RS_LASTPIXEL = 16, GPU_RS_SRCBLEND = 19, GPU_RS_DESTBLEND = 20,
-    GPU_RS_CULLMODE = 22, GPU_RS_ZFUNC = 23, GPU_RS_ALPHAREF = 24, GPU_RS_ALPHAFUNC = 25,
-    GPU_RS_DITHERENABLE = 26, GPU_RS_ALPHABLENDENABLE = 27, GPU_RS_FOGENABLE = 28,
-    GPU_RS_SPECULARENABLE = 29, GPU_RS_FOGCOLOR = 34, GPU_RS_FOGTABLEMODE = 35,
-    GPU_RS_FOGSTART = 36, GPU_RS_FOGEND = 37, GPU_RS_FOGDENSITY = 38, GPU_RS_ZBIAS = 47,
-    GPU_RS_RANGEFOGENABLE = 48, GPU_RS_STENCILENABLE = 52, GPU_RS_STENCILFAIL = 53,
-    GPU_RS_STENCILZFAIL = 54, GPU_RS_STENCILPASS = 55, GPU_RS_STENCILFUNC = 56,
-    GPU_RS_STENCILREF = 57, GPU_RS_STENCILMASK = 58, GPU_RS_STENCILWRITEMASK = 59,
-    GPU_RS_TEXTUREFACTOR = 60, GPU_RS_CLIPPING = 136, GPU_RS_LIGHTING = 137, GPU_RS_AMBIENT = 139,
-    GPU_RS_FOGVERTEXMODE = 140, GPU_RS_COLORVERTEX = 141, GPU_RS_LOCALVIEWER = 142,
-    GPU_RS_NORMALIZENORMALS = 143, GPU_RS_DIFFUSEMATERIALSOURCE = 145,
-    GPU_RS_SPECULARMATERIALSOURCE = 146, GPU_RS_AMBIENTMATERIALSOURCE = 147,
-    GPU_RS_EMISSIVEMATERIALSOURCE = 148, GPU_RS_VERTEXBLEND = 151,
-    GPU_RS_SOFTWAREVERTEXPROCESSING = 153, GPU_RS_MULTISAMPLEANTIALIAS = 161,
-    GPU_RS_COLORWRITEENABLE = 168, GPU_RS_BLENDOP = 171,
+    GPU_RS_ZENABLE = 7,
+    GPU_RS_FILLMODE = 8,
+    GPU_RS_SHADEMODE = 9,
+    GPU_RS_ZWRITEENABLE = 14,
+    GPU_RS_ALPHATESTENABLE = 15,
+    GPU_RS_LASTPIXEL = 16,
+    GPU_RS_SRCBLEND = 19,
+    GPU_RS_DESTBLEND = 20,
+    GPU_RS_CULLMODE = 22,
+    GPU_RS_ZFUNC = 23,
+    GPU_RS_ALPHAREF = 24,
+    GPU_RS_ALPHAFUNC = 25,
+    GPU_RS_DITHERENABLE = 26,
+    GPU_RS_ALPHABLENDENABLE = 27,
+    GPU_RS_FOGENABLE = 28,
+    GPU_RS_SPECULARENABLE = 29,
+    GPU_RS_FOGCOLOR = 34,
+    GPU_RS_FOGTABLEMODE = 35,
+    GPU_RS_FOGSTART = 36,
+    GPU_RS_FOGEND = 37,
+    GPU_RS_FOGDENSITY = 38,
+    GPU_RS_ZBIAS = 47,
+    GPU_RS_RANGEFOGENABLE = 48,
+    GPU_RS_STENCILENABLE = 52,
+    GPU_RS_STENCILFAIL = 53,
+    GPU_RS_STENCILZFAIL = 54,
+    GPU_RS_STENCILPASS = 55,
+    GPU_RS_STENCILFUNC = 56,
+    GPU_RS_STENCILREF = 57,
+    GPU_RS_STENCILMASK = 58,
+    GPU_RS_STENCILWRITEMASK = 59,
+    GPU_RS_TEXTUREFACTOR = 60,
+    GPU_RS_CLIPPING = 136,
+    GPU_RS_LIGHTING = 137,
+    GPU_RS_AMBIENT = 139,
+    GPU_RS_FOGVERTEXMODE = 140,
+    GPU_RS_COLORVERTEX = 141,
+    GPU_RS_LOCALVIEWER = 142,
+    GPU_RS_NORMALIZENORMALS = 143,
+    GPU_RS_DIFFUSEMATERIALSOURCE = 145,
+    GPU_RS_SPECULARMATERIALSOURCE = 146,
+    GPU_RS_AMBIENTMATERIALSOURCE = 147,
+    GPU_RS_EMISSIVEMATERIALSOURCE = 148,
+    GPU_RS_VERTEXBLEND = 151,
+    GPU_RS_SOFTWAREVERTEXPROCESSING = 153,
+    GPU_RS_MULTISAMPLEANTIALIAS = 161,
+    GPU_RS_COLORWRITEENABLE = 168,
+    GPU_RS_BLENDOP = 171,
     GPU_RS_COUNT = 256,
 
     // texture stage states
-    GPU_TSS_COLOROP = 1, GPU_TSS_COLORARG1 = 2, GPU_TSS_COLORARG2 = 3, GPU_TSS_ALPHAOP = 4,
-    GPU_TSS_ALPHAARG1 = 5, GPU_TSS_ALPHAARG2 = 6, GPU_TSS_TEXCOORDINDEX = 11,
-    GPU_TSS_ADDRESSU = 13, GPU_TSS_ADDRESSV = 14, GPU_TSS_BORDERCOLOR = 15,
-    GPU_TSS_MAGFILTER = 16, GPU_TSS_MINFILTER = 17, GPU_TSS_MIPFILTER = 18,
-    GPU_TSS_MIPMAPLODBIAS = 19, GPU_TSS_MAXMIPLEVEL = 20, GPU_TSS_MAXANISOTROPY = 21,
-    GPU_TSS_TEXTURETRANSFORMFLAGS = 24, GPU_TSS_ADDRESSW = 25, GPU_TSS_COLORARG0 = 26,
-    GPU_TSS_ALPHAARG0 = 27, GPU_TSS_RESULTARG = 28,
+    GPU_TSS_COLOROP = 1,
+    GPU_TSS_COLORARG1 = 2,
+    GPU_TSS_COLORARG2 = 3,
+    GPU_TSS_ALPHAOP = 4,
+    GPU_TSS_ALPHAARG1 = 5,
+    GPU_TSS_ALPHAARG2 = 6,
+    GPU_TSS_TEXCOORDINDEX = 11,
+    GPU_TSS_ADDRESSU = 13,
+    GPU_TSS_ADDRESSV = 14,
+    GPU_TSS_BORDERCOLOR = 15,
+    GPU_TSS_MAGFILTER = 16,
+    GPU_TSS_MINFILTER = 17,
+    GPU_TSS_MIPFILTER = 18,
+    GPU_TSS_MIPMAPLODBIAS = 19,
+    GPU_TSS_MAXMIPLEVEL = 20,
+    GPU_TSS_MAXANISOTROPY = 21,
+    GPU_TSS_TEXTURETRANSFORMFLAGS = 24,
+    GPU_TSS_ADDRESSW = 25,
+    GPU_TSS_COLORARG0 = 26,
+    GPU_TSS_ALPHAARG0 = 27,
+    GPU_TSS_RESULTARG = 28,
     GPU_TSS_COUNT = 32,
 
     // texture operations
-    GPU_TOP_DISABLE = 1, GPU_TOP_SELECTARG1 = 2, GPU_TOP_SELECTARG2 = 3, GPU_TOP_MODULATE = 4,
-    GPU_TOP_MODULATE2X = 5, GPU_TOP_MODULATE4X = 6, GPU_TOP_ADD = 7, GPU_TOP_ADDSIGNED = 8,
-    GPU_TOP_ADDSIGNED2X = 9, GPU_TOP_SUBTRACT = 10, GPU_TOP_ADDSMOOTH = 11,
-    GPU_TOP_BLENDDIFFUSEALPHA = 12, GPU_TOP_BLENDTEXTUREALPHA = 13, GPU_TOP_BLENDFACTORALPHA = 14,
-    GPU_TOP_BLENDTEXTUREALPHAPM = 15, GPU_TOP_BLENDCURRENTALPHA = 16, GPU_TOP_PREMODULATE = 17,
-    GPU_TOP_MODULATEALPHA_ADDCOLOR = 18, GPU_TOP_MODULATECOLOR_ADDALPHA = 19,
-    GPU_TOP_MODULATEINVALPHA_ADDCOLOR = 20, GPU_TOP_MODULATEINVCOLOR_ADDALPHA = 21,
-    GPU_TOP_BUMPENVMAP = 22, GPU_TOP_BUMPENVMAPLUMINANCE = 23, GPU_TOP_DOTPRODUCT3 = 24,
-    GPU_TOP_MULTIPLYADD = 25, GPU_TOP_LERP = 26,
+    GPU_TOP_DISABLE = 1,
+    GPU_TOP_SELECTARG1 = 2,
+    GPU_TOP_SELECTARG2 = 3,
+    GPU_TOP_MODULATE = 4,
+    GPU_TOP_MODULATE2X = 5,
+    GPU_TOP_MODULATE4X = 6,
+    GPU_TOP_ADD = 7,
+    GPU_TOP_ADDSIGNED = 8,
+    GPU_TOP_ADDSIGNED2X = 9,
+    GPU_TOP_SUBTRACT = 10,
+    GPU_TOP_ADDSMOOTH = 11,
+    GPU_TOP_BLENDDIFFUSEALPHA = 12,
+    GPU_TOP_BLENDTEXTUREALPHA = 13,
+    GPU_TOP_BLENDFACTORALPHA = 14,
+    GPU_TOP_BLENDTEXTUREALPHAPM = 15,
+    GPU_TOP_BLENDCURRENTALPHA = 16,
+    GPU_TOP_PREMODULATE = 17,
+    GPU_TOP_MODULATEALPHA_ADDCOLOR = 18,
+    GPU_TOP_MODULATECOLOR_ADDALPHA = 19,
+    GPU_TOP_MODULATEINVALPHA_ADDCOLOR = 20,
+    GPU_TOP_MODULATEINVCOLOR_ADDALPHA = 21,
+    GPU_TOP_BUMPENVMAP = 22,
+    GPU_TOP_BUMPENVMAPLUMINANCE = 23,
+    GPU_TOP_DOTPRODUCT3 = 24,
+    GPU_TOP_MULTIPLYADD = 25,
+    GPU_TOP_LERP = 26,
 
     // texture arguments
-    GPU_TA_DIFFUSE = 0, GPU_TA_CURRENT = 1, GPU_TA_TEXTURE = 2, GPU_TA_TFACTOR = 3,
-    GPU_TA_SPECULAR = 4, GPU_TA_TEMP = 5, GPU_TA_COMPLEMENT = 0x10, GPU_TA_ALPHAREPLICATE = 0x20,
+    GPU_TA_DIFFUSE = 0,
+    GPU_TA_CURRENT = 1,
+    GPU_TA_TEXTURE = 2,
+    GPU_TA_TFACTOR = 3,
+    GPU_TA_SPECULAR = 4,
+    GPU_TA_TEMP = 5,
+    GPU_TA_COMPLEMENT = 0x10,
+    GPU_TA_ALPHAREPLICATE = 0x20,
 
     // texture coordinate generation (high half of TEXCOORDINDEX) and transform flags
-    GPU_TCI_PASSTHRU = 0, GPU_TCI_CAMERASPACENORMAL = 0x10000,
-    GPU_TCI_CAMERASPACEPOSITION = 0x20000, GPU_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000,
-    GPU_TTFF_DISABLE = 0, GPU_TTFF_COUNT1 = 1, GPU_TTFF_COUNT2 = 2, GPU_TTFF_COUNT3 = 3,
-    GPU_TTFF_COUNT4 = 4, GPU_TTFF_PROJECTED = 256,
+    GPU_TCI_PASSTHRU = 0,
+    GPU_TCI_CAMERASPACENORMAL = 0x10000,
+    GPU_TCI_CAMERASPACEPOSITION = 0x20000,
+    GPU_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000,
+    GPU_TTFF_DISABLE = 0,
+    GPU_TTFF_COUNT1 = 1,
+    GPU_TTFF_COUNT2 = 2,
+    GPU_TTFF_COUNT3 = 3,
+    GPU_TTFF_COUNT4 = 4,
+    GPU_TTFF_PROJECTED = 256,
 
     // blend factors and blend operations
-    GPU_BLEND_ZERO = 1, GPU_BLEND_ONE = 2, GPU_BLEND_SRCCOLOR = 3, GPU_BLEND_INVSRCCOLOR = 4,
-    GPU_BLEND_SRCALPHA = 5, GPU_BLEND_INVSRCALPHA = 6, GPU_BLEND_DESTALPHA = 7,
-    GPU_BLEND_INVDESTALPHA = 8, GPU_BLEND_DESTCOLOR = 9, GPU_BLEND_INVDESTCOLOR = 10,
-    GPU_BLEND_SRCALPHASAT = 11, GPU_BLEND_BOTHSRCALPHA = 12, GPU_BLEND_BOTHINVSRCALPHA = 13,
-    GPU_BLENDOP_ADD = 1, GPU_BLENDOP_SUBTRACT = 2, GPU_BLENDOP_REVSUBTRACT = 3,
-    GPU_BLENDOP_MIN = 4, GPU_BLENDOP_MAX = 5,
+    GPU_BLEND_ZERO = 1,
+    GPU_BLEND_ONE = 2,
+    GPU_BLEND_SRCCOLOR = 3,
+    GPU_BLEND_INVSRCCOLOR = 4,
+    GPU_BLEND_SRCALPHA = 5,
+    GPU_BLEND_INVSRCALPHA = 6,
+    GPU_BLEND_DESTALPHA = 7,
+    GPU_BLEND_INVDESTALPHA = 8,
+    GPU_BLEND_DESTCOLOR = 9,
+    GPU_BLEND_INVDESTCOLOR = 10,
+    GPU_BLEND_SRCALPHASAT = 11,
+    GPU_BLEND_BOTHSRCALPHA = 12,
+    GPU_BLEND_BOTHINVSRCALPHA = 13,
+    GPU_BLENDOP_ADD = 1,
+    GPU_BLENDOP_SUBTRACT = 2,
+    GPU_BLENDOP_REVSUBTRACT = 3,
+    GPU_BLENDOP_MIN = 4,
+    GPU_BLENDOP_MAX = 5,
 
     // comparisons, culling, fill, fog, stencil, addressing, filters, z-buffer
-    GPU_CMP_NEVER = 1, GPU_CMP_LESS = 2, GPU_CMP_EQUAL = 3, GPU_CMP_LESSEQUAL = 4,
-    GPU_CMP_GREATER = 5, GPU_CMP_NOTEQUAL = 6, GPU_CMP_GREATEREQUAL = 7, GPU_CMP_ALWAYS = 8,
-    GPU_CULL_NONE = 1, GPU_CULL_CW = 2, GPU_CULL_CCW = 3,
-    GPU_FILL_POINT = 1, GPU_FILL_WIREFRAME = 2, GPU_FILL_SOLID = 3,
-    GPU_FOG_NONE = 0, GPU_FOG_EXP = 1, GPU_FOG_EXP2 = 2, GPU_FOG_LINEAR = 3,
-    GPU_STENCILOP_KEEP = 1, GPU_STENCILOP_ZERO = 2, GPU_STENCILOP_REPLACE = 3,
-    GPU_STENCILOP_INCRSAT = 4, GPU_STENCILOP_DECRSAT = 5, GPU_STENCILOP_INVERT = 6,
-    GPU_STENCILOP_INCR = 7, GPU_STENCILOP_DECR = 8,
-    GPU_TADDRESS_WRAP = 1, GPU_TADDRESS_MIRROR = 2, GPU_TADDRESS_CLAMP = 3, GPU_TADDRESS_BORDER = 4,
-    GPU_TEXF_NONE = 0, GPU_TEXF_POINT = 1, GPU_TEXF_LINEAR = 2, GPU_TEXF_ANISOTROPIC = 3,
-    GPU_ZB_FALSE = 0, GPU_ZB_TRUE = 1, GPU_ZB_USEW = 2,
-    GPU_MCS_MATERIAL = 0, GPU_MCS_COLOR1 = 1, GPU_MCS_COLOR2 = 2,
-    GPU_VBF_DISABLE = 0, GPU_VBF_1WEIGHTS = 1, GPU_VBF_2WEIGHTS = 2, GPU_VBF_3WEIGHTS = 3,
+    GPU_CMP_NEVER = 1,
+    GPU_CMP_LESS = 2,
+    GPU_CMP_EQUAL = 3,
+    GPU_CMP_LESSEQUAL = 4,
+    GPU_CMP_GREATER = 5,
+    GPU_CMP_NOTEQUAL = 6,
+    GPU_CMP_GREATEREQUAL = 7,
+    GPU_CMP_ALWAYS = 8,
+    GPU_CULL_NONE = 1,
+    GPU_CULL_CW = 2,
+    GPU_CULL_CCW = 3,
+    GPU_FILL_POINT = 1,
+    GPU_FILL_WIREFRAME = 2,
+    GPU_FILL_SOLID = 3,
+    GPU_FOG_NONE = 0,
+    GPU_FOG_EXP = 1,
+    GPU_FOG_EXP2 = 2,
+    GPU_FOG_LINEAR = 3,
+    GPU_STENCILOP_KEEP = 1,
+    GPU_STENCILOP_ZERO = 2,
+    GPU_STENCILOP_REPLACE = 3,
+    GPU_STENCILOP_INCRSAT = 4,
+    GPU_STENCILOP_DECRSAT = 5,
+    GPU_STENCILOP_INVERT = 6,
+    GPU_STENCILOP_INCR = 7,
+    GPU_STENCILOP_DECR = 8,
+    GPU_TADDRESS_WRAP = 1,
+    GPU_TADDRESS_MIRROR = 2,
+    GPU_TADDRESS_CLAMP = 3,
+    GPU_TADDRESS_BORDER = 4,
+    GPU_TEXF_NONE = 0,
+    GPU_TEXF_POINT = 1,
+    GPU_TEXF_LINEAR = 2,
+    GPU_TEXF_ANISOTROPIC = 3,
+    GPU_ZB_FALSE = 0,
+    GPU_ZB_TRUE = 1,
+    GPU_ZB_USEW = 2,
+    GPU_MCS_MATERIAL = 0,
+    GPU_MCS_COLOR1 = 1,
+    GPU_MCS_COLOR2 = 2,
+    GPU_VBF_DISABLE = 0,
+    GPU_VBF_1WEIGHTS = 1,
+    GPU_VBF_2WEIGHTS = 2,
+    GPU_VBF_3WEIGHTS = 3,
 
     // primitives
-    GPU_PT_POINTLIST = 1, GPU_PT_LINELIST = 2, GPU_PT_LINESTRIP = 3, GPU_PT_TRIANGLELIST = 4,
-    GPU_PT_TRIANGLESTRIP = 5, GPU_PT_TRIANGLEFAN = 6,
+    GPU_PT_POINTLIST = 1,
+    GPU_PT_LINELIST = 2,
+    GPU_PT_LINESTRIP = 3,
+    GPU_PT_TRIANGLELIST = 4,
+    GPU_PT_TRIANGLESTRIP = 5,
+    GPU_PT_TRIANGLEFAN = 6,
 
     // transforms
-    GPU_TS_VIEW = 2, GPU_TS_PROJECTION = 3, GPU_TS_TEXTURE0 = 16, GPU_TS_WORLD = 256,
-    GPU_TS_WORLD1 = 257, GPU_TS_WORLD2 = 258, GPU_TS_WORLD3 = 259,
+    GPU_TS_VIEW = 2,
+    GPU_TS_PROJECTION = 3,
+    GPU_TS_TEXTURE0 = 16,
+    GPU_TS_WORLD = 256,
+    GPU_TS_WORLD1 = 257,
+    GPU_TS_WORLD2 = 258,
+    GPU_TS_WORLD3 = 259,
 
     // flexible vertex format bits
-    GPU_FVF_XYZ = 0x2, GPU_FVF_XYZRHW = 0x4, GPU_FVF_XYZB1 = 0x6, GPU_FVF_XYZB2 = 0x8,
-    GPU_FVF_XYZB3 = 0xA, GPU_FVF_XYZB4 = 0xC, GPU_FVF_XYZB5 = 0xE, GPU_FVF_POSITION_MASK = 0xE,
-    GPU_FVF_NORMAL = 0x10, GPU_FVF_PSIZE = 0x20, GPU_FVF_DIFFUSE = 0x40, GPU_FVF_SPECULAR = 0x80,
-    GPU_FVF_TEXCOUNT_MASK = 0xF00, GPU_FVF_TEXCOUNT_SHIFT = 8, GPU_FVF_LASTBETA_UBYTE4 = 0x1000,
+    GPU_FVF_XYZ = 0x2,
+    GPU_FVF_XYZRHW = 0x4,
+    GPU_FVF_XYZB1 = 0x6,
+    GPU_FVF_XYZB2 = 0x8,
+    GPU_FVF_XYZB3 = 0xA,
+    GPU_FVF_XYZB4 = 0xC,
+    GPU_FVF_XYZB5 = 0xE,
+    GPU_FVF_POSITION_MASK = 0xE,
+    GPU_FVF_NORMAL = 0x10,
+    GPU_FVF_PSIZE = 0x20,
+    GPU_FVF_DIFFUSE = 0x40,
+    GPU_FVF_SPECULAR = 0x80,
+    GPU_FVF_TEXCOUNT_MASK = 0xF00,
+    GPU_FVF_TEXCOUNT_SHIFT = 8,
+    GPU_FVF_LASTBETA_UBYTE4 = 0x1000,
 
     // lock flags, usage, pools, clear flags
-    GPU_LOCK_READONLY = 0x10, GPU_LOCK_NOSYSLOCK = 0x800, GPU_LOCK_NOOVERWRITE = 0x1000,
+    GPU_LOCK_READONLY = 0x10,
+    GPU_LOCK_NOSYSLOCK = 0x800,
+    GPU_LOCK_NOOVERWRITE = 0x1000,
     GPU_LOCK_DISCARD = 0x2000,
-    GPU_USAGE_RENDERTARGET = 0x1, GPU_USAGE_DEPTHSTENCIL = 0x2, GPU_USAGE_WRITEONLY = 0x8,
+    GPU_USAGE_RENDERTARGET = 0x1,
+    GPU_USAGE_DEPTHSTENCIL = 0x2,
+    GPU_USAGE_WRITEONLY = 0x8,
     GPU_USAGE_DYNAMIC = 0x200,
-    GPU_POOL_DEFAULT = 0, GPU_POOL_MANAGED = 1, GPU_POOL_SYSTEMMEM = 2,
-    GPU_CLEAR_TARGET = 1, GPU_CLEAR_ZBUFFER = 2, GPU_CLEAR_STENCIL = 4,
+    GPU_POOL_DEFAULT = 0,
+    GPU_POOL_MANAGED = 1,
+    GPU_POOL_SYSTEMMEM = 2,
+    GPU_CLEAR_TARGET = 1,
+    GPU_CLEAR_ZBUFFER = 2,
+    GPU_CLEAR_STENCIL = 4,
 
     // surface formats
-    GPU_FMT_UNKNOWN = 0, GPU_FMT_R8G8B8 = 20, GPU_FMT_A8R8G8B8 = 21, GPU_FMT_X8R8G8B8 = 22,
-    GPU_FMT_R5G6B5 = 23, GPU_FMT_X1R5G5B5 = 24, GPU_FMT_A1R5G5B5 = 25, GPU_FMT_A4R4G4B4 = 26,
-    GPU_FMT_R3G3B2 = 27, GPU_FMT_A8 = 28, GPU_FMT_A8R3G3B2 = 29, GPU_FMT_X4R4G4B4 = 30,
-    GPU_FMT_A8P8 = 40, GPU_FMT_P8 = 41, GPU_FMT_L8 = 50, GPU_FMT_A8L8 = 51, GPU_FMT_A4L4 = 52,
-    GPU_FMT_D16_LOCKABLE = 70, GPU_FMT_D32 = 71, GPU_FMT_D15S1 = 73, GPU_FMT_D24S8 = 75,
-    GPU_FMT_D16 = 80, GPU_FMT_D24X8 = 77, GPU_FMT_D24X4S4 = 79,
-    GPU_FMT_INDEX16 = 101, GPU_FMT_INDEX32 = 102,
-    GPU_FMT_DXT1 = 0x31545844, GPU_FMT_DXT2 = 0x32545844, GPU_FMT_DXT3 = 0x33545844,
-    GPU_FMT_DXT4 = 0x34545844, GPU_FMT_DXT5 = 0x35545844,
+    GPU_FMT_UNKNOWN = 0,
+    GPU_FMT_R8G8B8 = 20,
+    GPU_FMT_A8R8G8B8 = 21,
+    GPU_FMT_X8R8G8B8 = 22,
+    GPU_FMT_R5G6B5 = 23,
+    GPU_FMT_X1R5G5B5 = 24,
+    GPU_FMT_A1R5G5B5 = 25,
+    GPU_FMT_A4R4G4B4 = 26,
+    GPU_FMT_R3G3B2 = 27,
+    GPU_FMT_A8 = 28,
+    GPU_FMT_A8R3G3B2 = 29,
+    GPU_FMT_X4R4G4B4 = 30,
+    GPU_FMT_A8P8 = 40,
+    GPU_FMT_P8 = 41,
+    GPU_FMT_L8 = 50,
+    GPU_FMT_A8L8 = 51,
+    GPU_FMT_A4L4 = 52,
+    GPU_FMT_D16_LOCKABLE = 70,
+    GPU_FMT_D32 = 71,
+    GPU_FMT_D15S1 = 73,
+    GPU_FMT_D24S8 = 75,
+    GPU_FMT_D16 = 80,
+    GPU_FMT_D24X8 = 77,
+    GPU_FMT_D24X4S4 = 79,
+    GPU_FMT_INDEX16 = 101,
+    GPU_FMT_INDEX32 = 102,
+    GPU_FMT_DXT1 = 0x31545844,
+    GPU_FMT_DXT2 = 0x32545844,
+    GPU_FMT_DXT3 = 0x33545844,
+    GPU_FMT_DXT4 = 0x34545844,
+    GPU_FMT_DXT5 = 0x35545844,
 
     // resource types for CheckDeviceFormat
-    GPU_RTYPE_SURFACE = 1, GPU_RTYPE_VOLUME = 2, GPU_RTYPE_TEXTURE = 3,
-    GPU_RTYPE_VOLUMETEXTURE = 4, GPU_RTYPE_CUBETEXTURE = 5,
+    GPU_RTYPE_SURFACE = 1,
+    GPU_RTYPE_VOLUME = 2,
+    GPU_RTYPE_TEXTURE = 3,
+    GPU_RTYPE_VOLUMETEXTURE = 4,
+    GPU_RTYPE_CUBETEXTURE = 5,
 
     // light types
-    GPU_LIGHT_POINT = 1, GPU_LIGHT_SPOT = 2, GPU_LIGHT_DIRECTIONAL = 3,
+    GPU_LIGHT_POINT = 1,
+    GPU_LIGHT_SPOT = 2,
+    GPU_LIGHT_DIRECTIONAL = 3,
 
     // swap effects, presentation intervals, creation behaviour
-    GPU_SWAP_DISCARD = 1, GPU_SWAP_FLIP = 2, GPU_SWAP_COPY = 3,
-    GPU_PRESENT_INTERVAL_DEFAULT = 0, GPU_PRESENT_INTERVAL_IMMEDIATE = 0x80000000u,
-    GPU_CREATE_SOFTWARE_VP = 0x20, GPU_CREATE_HARDWARE_VP = 0x40, GPU_CREATE_MIXED_VP = 0x80,
+    GPU_SWAP_DISCARD = 1,
+    GPU_SWAP_FLIP = 2,
+    GPU_SWAP_COPY = 3,
+    GPU_PRESENT_INTERVAL_DEFAULT = 0,
+    GPU_PRESENT_INTERVAL_IMMEDIATE = 0x80000000u,
+    GPU_CREATE_SOFTWARE_VP = 0x20,
+    GPU_CREATE_HARDWARE_VP = 0x40,
+    GPU_CREATE_MIXED_VP = 0x80,
     GPU_SGR_NO_CALIBRATION = 0,
 };
 
 // ---- records ----
-struct GpuMatrix { float m[4][4]; }; // row by row, used with row vectors
-struct GpuVector3 { float x, y, z; };
-struct GpuColorValue { float r, g, b, a; };
+struct GpuMatrix {
+    float m[4][4];
+}; // row by row, used with row vectors
+struct GpuVector3 {
+    float x, y, z;
+};
+struct GpuColorValue {
+    float r, g, b, a;
+};
 
-struct GpuViewport { uint32_t x, y, width, height; float minZ, maxZ; };
+struct GpuViewport {
+    uint32_t x, y, width, height;
+    float minZ, maxZ;
+};
 
-struct GpuMaterial { GpuColorValue diffuse, ambient, specular, emissive; float power; };
+struct GpuMaterial {
+    GpuColorValue diffuse, ambient, specular, emissive;
+    float power;
+};
 
 struct GpuLight {
-    uint32_t type;                         // GPU_LIGHT_*
+    uint32_t type; // GPU_LIGHT_*
     GpuColorValue diffuse, specular, ambient;
-    GpuVector3 position, direction;        // world space
+    GpuVector3 position, direction; // world space
     float range, falloff, attenuation0, attenuation1, attenuation2, theta, phi;
 };
 
-struct GpuRect { int32_t x1, y1, x2, y2; }; // x2, y2 exclusive
+struct GpuRect {
+    int32_t x1, y1, x2, y2;
+}; // x2, y2 exclusive
 
-struct GpuGammaRamp { uint16_t red[256], green[256], blue[256]; };
+struct GpuGammaRamp {
+    uint16_t red[256], green[256], blue[256];
+};
 
-struct GpuPresentParams {           // the 13 presentation fields, in D3D8's order
+struct GpuPresentParams { // the 13 presentation fields, in D3D8's order
     uint32_t backBufferWidth, backBufferHeight, backBufferFormat, backBufferCount;
     uint32_t multiSampleType, swapEffect;
-    void* deviceWindow;                // SDL_Window*, opaque outside platform/
+    void* deviceWindow; // SDL_Window*, opaque outside platform/
     uint32_t windowed, enableAutoDepthStencil, autoDepthStencilFormat, flags;
     uint32_t fullScreenRefreshRate, presentationInterval;
 };
@@ -199,11 +393,11 @@ struct GpuAdapterId {
 
 // The capability fields the graphics library reads, with D3D8's bit meanings.
 struct GpuCaps {
-    uint32_t devCaps;           // 0x400 TL vertices, 0x1000 non-local textures, 0x2000/0x8000 DX6/DX7, 0x10000 HW T&L
-    uint32_t caps2;             // 0x20000 full-screen gamma
-    uint32_t rasterCaps;        // 0x100 table fog, 0x100000 W fog
-    uint32_t textureCaps;       // 0x800 cube maps, 0x2000 volume maps
-    uint32_t textureOpCaps;     // bit (op - 1) for every supported GPU_TOP_*
+    uint32_t devCaps;       // 0x400 TL vertices, 0x1000 non-local textures, 0x2000/0x8000 DX6/DX7, 0x10000 HW T&L
+    uint32_t caps2;         // 0x20000 full-screen gamma
+    uint32_t rasterCaps;    // 0x100 table fog, 0x100000 W fog
+    uint32_t textureCaps;   // 0x800 cube maps, 0x2000 volume maps
+    uint32_t textureOpCaps; // bit (op - 1) for every supported GPU_TOP_*
     uint32_t maxTextureWidth, maxTextureHeight, maxTextureAspectRatio;
     uint32_t maxSimultaneousTextures, maxTextureBlendStages, maxActiveLights;
     uint32_t maxStreams, maxVertexBlendMatrices, maxVertexBlendMatrixIndex;
@@ -225,11 +419,12 @@ public:
     GpuResult Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
     GpuResult Unlock();
     uint32_t AddRef();
-    uint32_t Release();                 // frees at 0; returns the remaining count
+    uint32_t Release(); // frees at 0; returns the remaining count
     uint32_t length() const { return m_length; }
     uint32_t fvf() const { return m_fvf; }
     uint32_t pool() const { return m_pool; }
     uint32_t usage() const { return m_usage; }
+
 private:
     friend class GpuDevice;
     GpuDevice* m_dev = nullptr;
@@ -273,6 +468,7 @@ public:
     // The surface of a level (of a face for cubes), for render targets. AddRef'd.
     GpuResult GetSurfaceLevel(uint32_t level, GpuSurface** out);
     GpuResult GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** out);
+
 private:
     friend class GpuDevice;
     friend class GpuSurface;
@@ -294,6 +490,7 @@ public:
     uint32_t height() const { return m_h; }
     uint32_t format() const { return m_format; }
     bool isDepth() const { return m_kind == 2 || m_kind == 4; }
+
 private:
     friend class GpuDevice;
     friend class GpuTexture;
@@ -301,7 +498,7 @@ private:
     uint32_t m_refs = 1, m_kind = 0; // 1 back buffer, 2 back-buffer depth, 3 texture level, 4 depth surface
     GpuTexture* m_tex = nullptr;     // kind 3: holds a reference
     uint32_t m_level = 0, m_face = 0, m_w = 0, m_h = 0, m_format = 0;
-    uint32_t m_gl = 0;               // kind 4: the renderbuffer
+    uint32_t m_gl = 0; // kind 4: the renderbuffer
     int m_stencilBits = 0;
     uint32_t m_id = 0;
 };
@@ -310,26 +507,24 @@ private:
 class GpuSystem {
 public:
     uint32_t AddRef();
-    uint32_t Release();                 // at 0 the system is gone
+    uint32_t Release(); // at 0 the system is gone
     uint32_t GetAdapterCount() const;
     GpuResult GetAdapterIdentifier(uint32_t adapter, uint32_t flags, GpuAdapterId* out) const;
     GpuResult GetDeviceCaps(uint32_t adapter, GpuCaps* out) const;
-    GpuResult CheckDeviceType(uint32_t adapter, uint32_t adapterFormat, uint32_t backBufferFormat,
-                              int windowed) const;
-    GpuResult CheckDeviceFormat(uint32_t adapter, uint32_t adapterFormat, uint32_t usage,
-                                uint32_t resourceType, uint32_t format) const;
-    GpuResult CheckDepthStencilMatch(uint32_t adapter, uint32_t adapterFormat,
-                                     uint32_t renderTargetFormat, uint32_t depthFormat) const;
-    GpuResult CheckDeviceMultiSampleType(uint32_t adapter, uint32_t surfaceFormat, int windowed,
-                                         uint32_t type) const;
+    GpuResult CheckDeviceType(uint32_t adapter, uint32_t adapterFormat, uint32_t backBufferFormat, int windowed) const;
+    GpuResult CheckDeviceFormat(uint32_t adapter, uint32_t adapterFormat, uint32_t usage, uint32_t resourceType,
+                                uint32_t format) const;
+    GpuResult CheckDepthStencilMatch(uint32_t adapter, uint32_t adapterFormat, uint32_t renderTargetFormat,
+                                     uint32_t depthFormat) const;
+    GpuResult CheckDeviceMultiSampleType(uint32_t adapter, uint32_t surfaceFormat, int windowed, uint32_t type) const;
     // The window is an SDL_Window* made with gpu_WindowFlags(); pp is updated
     // with the values taken (back-buffer size 0 = the window's size).
-    GpuResult CreateDevice(uint32_t adapter, void* window, uint32_t behaviour,
-                           GpuPresentParams* pp, GpuDevice** out);
+    GpuResult CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, GpuPresentParams* pp, GpuDevice** out);
     GpuBackend backend() const { return m_backend; }
     // Recording backend only: the adapter it reports (identifier, capabilities and,
     // when not negative, the largest multisample count), so tests can play any card.
     void SetRecordedAdapter(const GpuAdapterId* id, const GpuCaps* caps, int32_t maxSamples = -1);
+
 private:
     friend GpuSystem* gpu_CreateSystem(GpuBackend);
     GpuBackend m_backend = GPU_BACKEND_GL;
@@ -366,12 +561,11 @@ public:
     uint32_t Release();
 
     GpuResult TestCooperativeLevel();
-    GpuResult Reset(GpuPresentParams* pp);     // fails while default-pool objects live
-    GpuResult Present(void* destWindow);       // NULL: the device window
+    GpuResult Reset(GpuPresentParams* pp); // fails while default-pool objects live
+    GpuResult Present(void* destWindow);   // NULL: the device window
     GpuResult BeginScene();
     GpuResult EndScene();
-    GpuResult Clear(uint32_t count, const GpuRect* rects, uint32_t flags, uint32_t color,
-                    float z, uint32_t stencil);
+    GpuResult Clear(uint32_t count, const GpuRect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
 
     GpuResult SetRenderState(uint32_t state, uint32_t value);
     GpuResult GetRenderState(uint32_t state, uint32_t* value);
@@ -384,7 +578,7 @@ public:
     GpuResult GetViewport(GpuViewport* vp);
     GpuResult SetMaterial(const GpuMaterial* m);
     GpuResult GetMaterial(GpuMaterial* m);
-    GpuResult SetLight(uint32_t index, const GpuLight* l);   // any index; a few enabled at once
+    GpuResult SetLight(uint32_t index, const GpuLight* l); // any index; a few enabled at once
     GpuResult GetLight(uint32_t index, GpuLight* l);
     GpuResult LightEnable(uint32_t index, int enable);
     GpuResult GetLightEnable(uint32_t index, int* enable);
@@ -394,19 +588,17 @@ public:
     GpuResult GetDeviceCaps(GpuCaps* caps);
     uint32_t GetAvailableTextureMem();
 
-    GpuResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
-                                 GpuVertexBuffer** out);
-    GpuResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
-                                GpuIndexBuffer** out);
-    GpuResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                            uint32_t format, uint32_t pool, GpuTexture** out);
-    GpuResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
-                                uint32_t pool, GpuTexture** out);
-    GpuResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
-                                  uint32_t usage, uint32_t format, uint32_t pool, GpuTexture** out);
+    GpuResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GpuVertexBuffer** out);
+    GpuResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool, GpuIndexBuffer** out);
+    GpuResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                            uint32_t pool, GpuTexture** out);
+    GpuResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                                GpuTexture** out);
+    GpuResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                  uint32_t format, uint32_t pool, GpuTexture** out);
     // Default-pool depth-stencil surface (D24S8, D24X8, D16); D32 and D15S1 are refused.
-    GpuResult CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
-                                        uint32_t multiSample, GpuSurface** out);
+    GpuResult CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
+                                        GpuSurface** out);
     // The current render target and depth surface (AddRef'd; depth NULL when none).
     GpuResult GetRenderTarget(GpuSurface** out);
     GpuResult GetDepthStencilSurface(GpuSurface** out);
@@ -421,12 +613,11 @@ public:
     GpuResult SetVertexShader(uint32_t fvf);   // fixed function: the vertex layout
     GpuResult SetPixelShader(uint32_t handle); // 0 = fixed-function stages
     GpuResult DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primCount);
-    GpuResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices,
-                                   uint32_t startIndex, uint32_t primCount);
+    GpuResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                   uint32_t primCount);
     GpuResult DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* data, uint32_t stride);
-    GpuResult DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t numVertices,
-                                     uint32_t primCount, const void* indices, uint32_t indexFormat,
-                                     const void* data, uint32_t stride);
+    GpuResult DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t primCount,
+                                     const void* indices, uint32_t indexFormat, const void* data, uint32_t stride);
 
     // Reads the current render target as 0xAARRGGBB, rows from the top.
     GpuResult ReadPixels(int x, int y, int width, int height, uint32_t* out);
@@ -436,18 +627,19 @@ public:
     // Loss: frames see DEVICELOST until regain, then DEVICENOTRESET until a Reset.
     void SimulateLoss();
     void SimulateRegain();
-    void SimulateResetFailures(int count);           // the next count resets fail
+    void SimulateResetFailures(int count); // the next count resets fail
     using ValidateHook = GpuResult (*)(GpuDevice*, void* user);
     void SetValidateHook(ValidateHook hook, void* user); // NULL: the device decides
     // Recording: every call appends one line such as "SetRenderState 14 1".
     void StartRecording();
     void StopRecording();
     std::vector<std::string>& record() { return m_record; }
-    int CountRecorded(const char* prefix) const;     // lines starting with prefix
-    uint32_t programCount() const;                   // generated programs in the cache
+    int CountRecorded(const char* prefix) const; // lines starting with prefix
+    uint32_t programCount() const;               // generated programs in the cache
     uint32_t liveDefaultPoolObjects() const { return m_defaultPoolObjects; }
 
     struct Impl;
+
 private:
     friend class GpuSystem;
     friend void probeFillRule(GpuDevice*);
@@ -456,8 +648,8 @@ private:
     friend class GpuSurface;
     ~GpuDevice();
     void rec(const char* fmt, ...);
-    GpuResult drawCommon(uint32_t type, uint32_t count, bool indexed, uint32_t first,
-                         int32_t baseVertex, uint32_t indexType);
+    GpuResult drawCommon(uint32_t type, uint32_t count, bool indexed, uint32_t first, int32_t baseVertex,
+                         uint32_t indexType);
     Impl* m = nullptr;
     GpuSystem* m_sys = nullptr;
     uint32_t m_refs = 1;
@@ -474,5 +666,4 @@ uint32_t gpu_FvfStride(uint32_t fvf);
 void gpu_MatrixIdentity(GpuMatrix* out);
 void gpu_MatrixMultiply(GpuMatrix* out, const GpuMatrix* a, const GpuMatrix* b); // a then b
 void gpu_MatrixPerspectiveFovLH(GpuMatrix* out, float fovY, float aspect, float zn, float zf);
-void gpu_MatrixLookAtLH(GpuMatrix* out, const GpuVector3* eye, const GpuVector3* at,
-                        const GpuVector3* up);
+void gpu_MatrixLookAtLH(GpuMatrix* out, const GpuVector3* eye, const GpuVector3* at, const GpuVector3* up);

@@ -37,7 +37,4 @@ uint64_t gpu_RaisePriority()
     return uint64_t(uint32_t(old + 100));
 }
 
-void gpu_RestorePriority(uint64_t token)
-{
-    setpriority(PRIO_PROCESS, 0, int(uint32_t(token)) - 100);
-}
+void gpu_RestorePriority(uint64_t token) { setpriority(PRIO_PROCESS, 0, int(uint32_t(token)) - 100); }

@@ -16,13 +16,18 @@ struct GpuPlainQuads {
 namespace {
 const char* kVs =
     "#version 330 core\nlayout(location=0) in vec4 p; layout(location=1) in vec4 c; uniform vec2 s; out vec4 vc;\n"
-    "void main() { vc = c; gl_Position = vec4((p.x + 0.5) * 2.0 / s.x - 1.0, 1.0 - (p.y + 0.5) * 2.0 / s.y, p.z, 1.0); }\n";
+    "void main() { vc = c; gl_Position = vec4((p.x + 0.5) * 2.0 / s.x - 1.0, 1.0 - (p.y + 0.5) * 2.0 / s.y, p.z, 1.0); "
+    "}\n";
 const char* kFs = "#version 330 core\nin vec4 vc; out vec4 o; void main() { o = vc; }\n";
 
 struct Current {
     SDL_Window* w = SDL_GL_GetCurrentWindow();
     SDL_GLContext c = SDL_GL_GetCurrentContext();
-    ~Current() { if (w && c) SDL_GL_MakeCurrent(w, c); }
+    ~Current()
+    {
+        if (w && c)
+            SDL_GL_MakeCurrent(w, c);
+    }
 };
 } // namespace
 
@@ -30,9 +35,13 @@ GpuPlainQuads* gpu_PlainQuadsCreate(int width, int height)
 {
     Current keep;
     SDL_Window* win = static_cast<SDL_Window*>(gpu_CreateHiddenWindow(width, height));
-    if (!win) return nullptr;
+    if (!win)
+        return nullptr;
     SDL_GLContext ctx = SDL_GL_CreateContext(win);
-    if (!ctx) { SDL_DestroyWindow(win); return nullptr; }
+    if (!ctx) {
+        SDL_DestroyWindow(win);
+        return nullptr;
+    }
     GpuPlainQuads* q = new GpuPlainQuads;
     q->win = win;
     q->ctx = ctx;
@@ -67,7 +76,8 @@ GpuPlainQuads* gpu_PlainQuadsCreate(int width, int height)
 
 void gpu_PlainQuadsDraw(GpuPlainQuads* q, const void* vertices, int count)
 {
-    if (!q) return;
+    if (!q)
+        return;
     Current keep;
     SDL_GL_MakeCurrent(q->win, q->ctx);
     const char* v = static_cast<const char*>(vertices);
@@ -89,7 +99,8 @@ void gpu_PlainQuadsDraw(GpuPlainQuads* q, const void* vertices, int count)
 
 void gpu_PlainQuadsDestroy(GpuPlainQuads* q)
 {
-    if (!q) return;
+    if (!q)
+        return;
     {
         Current keep;
         SDL_GL_MakeCurrent(q->win, q->ctx);

@@ -6,16 +6,15 @@
 
 namespace {
 
-const char* kUniformBlock =
-    "layout(std140) uniform Fixed {\n"
-    "  mat4 u_world[4]; mat4 u_view; mat4 u_proj; mat4 u_texm[8]; mat4 u_normalMat;\n"
-    "  vec4 u_matDiffuse, u_matAmbient, u_matSpecular, u_matEmissive, u_matPower;\n"
-    "  vec4 u_ambient;\n"
-    "  vec4 u_lDiffuse[8]; vec4 u_lSpecular[8]; vec4 u_lAmbient[8];\n"
-    "  vec4 u_lPos[8]; vec4 u_lDir[8]; vec4 u_lAtt[8]; vec4 u_lSpot[8];\n"
-    "  vec4 u_tfactor; vec4 u_fogColor; vec4 u_fog; vec4 u_vp; vec4 u_depth;\n"
-    "  ivec4 u_counts;\n"
-    "};\n";
+const char* kUniformBlock = "layout(std140) uniform Fixed {\n"
+                            "  mat4 u_world[4]; mat4 u_view; mat4 u_proj; mat4 u_texm[8]; mat4 u_normalMat;\n"
+                            "  vec4 u_matDiffuse, u_matAmbient, u_matSpecular, u_matEmissive, u_matPower;\n"
+                            "  vec4 u_ambient;\n"
+                            "  vec4 u_lDiffuse[8]; vec4 u_lSpecular[8]; vec4 u_lAmbient[8];\n"
+                            "  vec4 u_lPos[8]; vec4 u_lDir[8]; vec4 u_lAtt[8]; vec4 u_lSpot[8];\n"
+                            "  vec4 u_tfactor; vec4 u_fogColor; vec4 u_fog; vec4 u_vp; vec4 u_depth;\n"
+                            "  ivec4 u_counts;\n"
+                            "};\n";
 
 std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string fmt(const char* f, ...)
@@ -31,8 +30,10 @@ std::string fmt(const char* f, ...)
 // Material colour source: 0 material, 1 vertex diffuse, 2 vertex specular.
 std::string matSource(uint32_t src, bool hasDiff, bool hasSpec, const char* material)
 {
-    if (src == 1 && hasDiff) return "a_diffuse";
-    if (src == 2 && hasSpec) return "a_specular";
+    if (src == 1 && hasDiff)
+        return "a_diffuse";
+    if (src == 2 && hasSpec)
+        return "a_specular";
     return material;
 }
 
@@ -51,9 +52,11 @@ void buildVertex(const GpuShaderKey& k, std::string& s)
     s += "layout(location=0) in vec4 a_pos;\nlayout(location=1) in vec4 a_blend;\n"
          "layout(location=2) in vec3 a_normal;\nlayout(location=4) in vec4 a_diffuse;\n"
          "layout(location=5) in vec4 a_specular;\n";
-    for (int i = 0; i < 8; i++) s += fmt("layout(location=%d) in vec4 a_tex%d;\n", 6 + i, i);
+    for (int i = 0; i < 8; i++)
+        s += fmt("layout(location=%d) in vec4 a_tex%d;\n", 6 + i, i);
     s += "out vec4 v_diffuse; out vec4 v_specular; out float v_fog; out float v_eyez;\n";
-    for (uint32_t i = 0; i < stages; i++) s += fmt("out vec4 v_tc%u;\n", i);
+    for (uint32_t i = 0; i < stages; i++)
+        s += fmt("out vec4 v_tc%u;\n", i);
     s += "void main() {\n";
     if (rhw) {
         // Screen pixels with centres at integers: GL centres sit half a pixel further on.
@@ -82,7 +85,8 @@ void buildVertex(const GpuShaderKey& k, std::string& s)
              "  v_eyez = ep.z;\n";
         if (normal) {
             s += "  vec3 N = mat3(u_normalMat) * a_normal;\n";
-            if (normalize) s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
+            if (normalize)
+                s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
         } else {
             s += "  vec3 N = vec3(0.0);\n";
         }
@@ -113,11 +117,12 @@ void buildVertex(const GpuShaderKey& k, std::string& s)
                  "    dif += u_lDiffuse[i].rgb * nl * att;\n";
             if (specEnable) {
                 s += local ? "    vec3 V = normalize(-P);\n" : "    vec3 V = vec3(0.0, 0.0, -1.0);\n";
-                s += "    if (nl > 0.0) spc += u_lSpecular[i].rgb * pow(max(dot(N, normalize(L + V)), 0.0), u_matPower.x) * att;\n";
+                s += "    if (nl > 0.0) spc += u_lSpecular[i].rgb * pow(max(dot(N, normalize(L + V)), 0.0), "
+                     "u_matPower.x) * att;\n";
             }
             s += "  }\n";
             s += "  v_diffuse = vec4(clamp(" + esrc + ".rgb + " + asrc + ".rgb * amb + " + dsrc +
-                 ".rgb * dif, 0.0, 1.0), " + dsrc + ".a);\n";
+                ".rgb * dif, 0.0, 1.0), " + dsrc + ".a);\n";
             s += "  v_specular = vec4(clamp(" + ssrc + ".rgb * spc, 0.0, 1.0), a_specular.a);\n";
         } else {
             s += "  v_diffuse = a_diffuse; v_specular = a_specular;\n";
@@ -127,28 +132,46 @@ void buildVertex(const GpuShaderKey& k, std::string& s)
         case GPU_FOG_LINEAR:
             s += fmt("  v_fog = (u_fog.y - %s) / (u_fog.y - u_fog.x);\n", dist);
             break;
-        case GPU_FOG_EXP: s += fmt("  v_fog = exp(-u_fog.z * %s);\n", dist); break;
-        case GPU_FOG_EXP2: s += fmt("  v_fog = exp(-pow(u_fog.z * %s, 2.0));\n", dist); break;
-        default: s += "  v_fog = a_specular.a;\n"; break;
+        case GPU_FOG_EXP:
+            s += fmt("  v_fog = exp(-u_fog.z * %s);\n", dist);
+            break;
+        case GPU_FOG_EXP2:
+            s += fmt("  v_fog = exp(-pow(u_fog.z * %s, 2.0));\n", dist);
+            break;
+        default:
+            s += "  v_fog = a_specular.a;\n";
+            break;
         }
     }
     for (uint32_t i = 0; i < stages; i++) {
         uint32_t t = k.w[2 + i];
         uint32_t set = t & 7, gen = (t >> 3) & 3, count = (t >> 5) & 7, size = (t >> 9) & 7;
         std::string in;
-        if (!rhw && gen == 1) in = "vec4(N, 1.0)";
-        else if (!rhw && gen == 2) in = "vec4(P, 1.0)";
-        else if (!rhw && gen == 3) in = "vec4(reflect(normalize(P), N), 1.0)";
-        else if (size == 1) in = fmt("vec4(a_tex%u.x, 1.0, 0.0, 0.0)", set);
-        else if (size == 2) in = fmt("vec4(a_tex%u.xy, 1.0, 0.0)", set);
-        else if (size == 3) in = fmt("vec4(a_tex%u.xyz, 1.0)", set);
-        else if (size == 4) in = fmt("a_tex%u", set);
-        else in = "vec4(0.0, 0.0, 0.0, 1.0)";
-        if (!rhw && count) s += fmt("  v_tc%u = u_texm[%u] * %s;\n", i, i, in.c_str());
-        else s += fmt("  v_tc%u = %s;\n", i, in.c_str());
+        if (!rhw && gen == 1)
+            in = "vec4(N, 1.0)";
+        else if (!rhw && gen == 2)
+            in = "vec4(P, 1.0)";
+        else if (!rhw && gen == 3)
+            in = "vec4(reflect(normalize(P), N), 1.0)";
+        else if (size == 1)
+            in = fmt("vec4(a_tex%u.x, 1.0, 0.0, 0.0)", set);
+        else if (size == 2)
+            in = fmt("vec4(a_tex%u.xy, 1.0, 0.0)", set);
+        else if (size == 3)
+            in = fmt("vec4(a_tex%u.xyz, 1.0)", set);
+        else if (size == 4)
+            in = fmt("a_tex%u", set);
+        else
+            in = "vec4(0.0, 0.0, 0.0, 1.0)";
+        if (!rhw && count)
+            s += fmt("  v_tc%u = u_texm[%u] * %s;\n", i, i, in.c_str());
+        else
+            s += fmt("  v_tc%u = %s;\n", i, in.c_str());
     }
-    if (v & (1u << 23)) s += "  gl_Position.y = -gl_Position.y;\n";
-    if (flip) s += "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
+    if (v & (1u << 23))
+        s += "  gl_Position.y = -gl_Position.y;\n";
+    if (flip)
+        s += "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
     s += "}\n";
 }
 
@@ -156,50 +179,88 @@ std::string argExpr(uint32_t a, uint32_t stage)
 {
     std::string base;
     switch (a & 0xF) {
-    case GPU_TA_DIFFUSE: base = "dif"; break;
-    case GPU_TA_CURRENT: base = stage == 0 ? "dif" : "cur"; break;
-    case GPU_TA_TEXTURE: base = fmt("t%u", stage); break;
-    case GPU_TA_TFACTOR: base = "u_tfactor"; break;
-    case GPU_TA_SPECULAR: base = "spe"; break;
-    case GPU_TA_TEMP: base = "tmp"; break;
-    default: base = "dif"; break;
+    case GPU_TA_DIFFUSE:
+        base = "dif";
+        break;
+    case GPU_TA_CURRENT:
+        base = stage == 0 ? "dif" : "cur";
+        break;
+    case GPU_TA_TEXTURE:
+        base = fmt("t%u", stage);
+        break;
+    case GPU_TA_TFACTOR:
+        base = "u_tfactor";
+        break;
+    case GPU_TA_SPECULAR:
+        base = "spe";
+        break;
+    case GPU_TA_TEMP:
+        base = "tmp";
+        break;
+    default:
+        base = "dif";
+        break;
     }
-    if (a & GPU_TA_ALPHAREPLICATE) base = "vec4(" + base + ".a)";
-    if (a & GPU_TA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
+    if (a & GPU_TA_ALPHAREPLICATE)
+        base = "vec4(" + base + ".a)";
+    if (a & GPU_TA_COMPLEMENT)
+        base = "(vec4(1.0) - " + base + ")";
     return base;
 }
 
 // The value of one operation as a vec4; colour takes .rgb, alpha takes .a.
-std::string opExpr(uint32_t op, const std::string& a1, const std::string& a2, const std::string& a0,
-                    uint32_t stage)
+std::string opExpr(uint32_t op, const std::string& a1, const std::string& a2, const std::string& a0, uint32_t stage)
 {
     std::string tex = fmt("t%u", stage);
     switch (op) {
-    case GPU_TOP_SELECTARG1: return a1;
-    case GPU_TOP_SELECTARG2: return a2;
-    case GPU_TOP_MODULATE: return "(" + a1 + " * " + a2 + ")";
-    case GPU_TOP_MODULATE2X: return "(" + a1 + " * " + a2 + " * 2.0)";
-    case GPU_TOP_MODULATE4X: return "(" + a1 + " * " + a2 + " * 4.0)";
-    case GPU_TOP_ADD: return "(" + a1 + " + " + a2 + ")";
-    case GPU_TOP_ADDSIGNED: return "(" + a1 + " + " + a2 + " - vec4(0.5))";
-    case GPU_TOP_ADDSIGNED2X: return "((" + a1 + " + " + a2 + " - vec4(0.5)) * 2.0)";
-    case GPU_TOP_SUBTRACT: return "(" + a1 + " - " + a2 + ")";
-    case GPU_TOP_ADDSMOOTH: return "(" + a1 + " + " + a2 + " - " + a1 + " * " + a2 + ")";
-    case GPU_TOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", dif.a)";
-    case GPU_TOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
-    case GPU_TOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", u_tfactor.a)";
-    case GPU_TOP_BLENDTEXTUREALPHAPM: return "(" + a1 + " + " + a2 + " * (1.0 - " + tex + ".a))";
-    case GPU_TOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", cur.a)";
-    case GPU_TOP_PREMODULATE: return a1;
-    case GPU_TOP_MODULATEALPHA_ADDCOLOR: return "(" + a1 + " + " + a1 + ".a * " + a2 + ")";
-    case GPU_TOP_MODULATECOLOR_ADDALPHA: return "(" + a1 + " * " + a2 + " + " + a1 + ".a)";
-    case GPU_TOP_MODULATEINVALPHA_ADDCOLOR: return "(" + a1 + " + (1.0 - " + a1 + ".a) * " + a2 + ")";
-    case GPU_TOP_MODULATEINVCOLOR_ADDALPHA: return "((vec4(1.0) - " + a1 + ") * " + a2 + " + " + a1 + ".a)";
+    case GPU_TOP_SELECTARG1:
+        return a1;
+    case GPU_TOP_SELECTARG2:
+        return a2;
+    case GPU_TOP_MODULATE:
+        return "(" + a1 + " * " + a2 + ")";
+    case GPU_TOP_MODULATE2X:
+        return "(" + a1 + " * " + a2 + " * 2.0)";
+    case GPU_TOP_MODULATE4X:
+        return "(" + a1 + " * " + a2 + " * 4.0)";
+    case GPU_TOP_ADD:
+        return "(" + a1 + " + " + a2 + ")";
+    case GPU_TOP_ADDSIGNED:
+        return "(" + a1 + " + " + a2 + " - vec4(0.5))";
+    case GPU_TOP_ADDSIGNED2X:
+        return "((" + a1 + " + " + a2 + " - vec4(0.5)) * 2.0)";
+    case GPU_TOP_SUBTRACT:
+        return "(" + a1 + " - " + a2 + ")";
+    case GPU_TOP_ADDSMOOTH:
+        return "(" + a1 + " + " + a2 + " - " + a1 + " * " + a2 + ")";
+    case GPU_TOP_BLENDDIFFUSEALPHA:
+        return "mix(" + a2 + ", " + a1 + ", dif.a)";
+    case GPU_TOP_BLENDTEXTUREALPHA:
+        return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
+    case GPU_TOP_BLENDFACTORALPHA:
+        return "mix(" + a2 + ", " + a1 + ", u_tfactor.a)";
+    case GPU_TOP_BLENDTEXTUREALPHAPM:
+        return "(" + a1 + " + " + a2 + " * (1.0 - " + tex + ".a))";
+    case GPU_TOP_BLENDCURRENTALPHA:
+        return "mix(" + a2 + ", " + a1 + ", cur.a)";
+    case GPU_TOP_PREMODULATE:
+        return a1;
+    case GPU_TOP_MODULATEALPHA_ADDCOLOR:
+        return "(" + a1 + " + " + a1 + ".a * " + a2 + ")";
+    case GPU_TOP_MODULATECOLOR_ADDALPHA:
+        return "(" + a1 + " * " + a2 + " + " + a1 + ".a)";
+    case GPU_TOP_MODULATEINVALPHA_ADDCOLOR:
+        return "(" + a1 + " + (1.0 - " + a1 + ".a) * " + a2 + ")";
+    case GPU_TOP_MODULATEINVCOLOR_ADDALPHA:
+        return "((vec4(1.0) - " + a1 + ") * " + a2 + " + " + a1 + ".a)";
     case GPU_TOP_DOTPRODUCT3:
         return "vec4(clamp(dot((" + a1 + ".rgb - 0.5) * 2.0, (" + a2 + ".rgb - 0.5) * 2.0), 0.0, 1.0))";
-    case GPU_TOP_MULTIPLYADD: return "(" + a0 + " + " + a1 + " * " + a2 + ")";
-    case GPU_TOP_LERP: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
-    default: return "cur";
+    case GPU_TOP_MULTIPLYADD:
+        return "(" + a0 + " + " + a1 + " * " + a2 + ")";
+    case GPU_TOP_LERP:
+        return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
+    default:
+        return "cur";
     }
 }
 
@@ -215,9 +276,12 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
     for (uint32_t i = 0; i < stages; i++) {
         uint32_t kind = (k.w[2 + i] >> 12) & 3;
         s += fmt("in vec4 v_tc%u;\n", i);
-        if (kind == 2) s += fmt("uniform samplerCube s_tex%u;\n", i);
-        else if (kind == 3) s += fmt("uniform sampler3D s_tex%u;\n", i);
-        else if (kind == 1) s += fmt("uniform sampler2D s_tex%u;\n", i);
+        if (kind == 2)
+            s += fmt("uniform samplerCube s_tex%u;\n", i);
+        else if (kind == 3)
+            s += fmt("uniform sampler3D s_tex%u;\n", i);
+        else if (kind == 1)
+            s += fmt("uniform sampler2D s_tex%u;\n", i);
     }
     s += "out vec4 o_color;\n";
     s += "void main() {\n  vec4 dif = v_diffuse; vec4 spe = v_specular;\n"
@@ -231,17 +295,18 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
             const char* comp = count == 2 ? "y" : count == 3 ? "z" : "w";
             tc = fmt("(v_tc%u / v_tc%u.%s)", i, i, comp);
         }
-        if (kind == 1) s += fmt("  vec4 t%u = texture(s_tex%u, %s.xy);\n", i, i, tc.c_str());
-        else if (kind == 2 || kind == 3) s += fmt("  vec4 t%u = texture(s_tex%u, %s.xyz);\n", i, i, tc.c_str());
-        else s += fmt("  vec4 t%u = vec4(1.0);\n", i); // no texture bound reads as white
+        if (kind == 1)
+            s += fmt("  vec4 t%u = texture(s_tex%u, %s.xy);\n", i, i, tc.c_str());
+        else if (kind == 2 || kind == 3)
+            s += fmt("  vec4 t%u = texture(s_tex%u, %s.xyz);\n", i, i, tc.c_str());
+        else
+            s += fmt("  vec4 t%u = vec4(1.0);\n", i); // no texture bound reads as white
     }
     for (uint32_t i = 0; i < stages; i++) {
         uint32_t c = k.w[6 + i * 2], a = k.w[7 + i * 2];
         uint32_t cop = c & 31, aop = a & 31;
-        std::string c1 = argExpr((c >> 5) & 127, i), c2 = argExpr((c >> 12) & 127, i),
-                    c0 = argExpr((c >> 19) & 127, i);
-        std::string a1 = argExpr((a >> 5) & 127, i), a2 = argExpr((a >> 12) & 127, i),
-                    a0 = argExpr((a >> 19) & 127, i);
+        std::string c1 = argExpr((c >> 5) & 127, i), c2 = argExpr((c >> 12) & 127, i), c0 = argExpr((c >> 19) & 127, i);
+        std::string a1 = argExpr((a >> 5) & 127, i), a2 = argExpr((a >> 12) & 127, i), a0 = argExpr((a >> 19) & 127, i);
         std::string dst = (k.w[14] >> i) & 1 ? "tmp" : "cur";
         s += "  {\n";
         if (cop == GPU_TOP_DOTPRODUCT3) {
@@ -249,18 +314,25 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
             s += "    vec4 r = " + opExpr(cop, c1, c2, c0, i) + ";\n";
         } else {
             s += "    vec3 rc = (" + opExpr(cop, c1, c2, c0, i) + ").rgb;\n";
-            if (aop == GPU_TOP_DISABLE || aop == 0) s += "    float ra = cur.a;\n";
-            else s += "    float ra = (" + opExpr(aop, a1, a2, a0, i) + ").a;\n";
+            if (aop == GPU_TOP_DISABLE || aop == 0)
+                s += "    float ra = cur.a;\n";
+            else
+                s += "    float ra = (" + opExpr(aop, a1, a2, a0, i) + ").a;\n";
             s += "    vec4 r = vec4(rc, ra);\n";
         }
         s += "    " + dst + " = clamp(r, 0.0, 1.0);\n  }\n";
     }
-    if (specAdd) s += "  cur.rgb = clamp(cur.rgb + spe.rgb, 0.0, 1.0);\n";
+    if (specAdd)
+        s += "  cur.rgb = clamp(cur.rgb + spe.rgb, 0.0, 1.0);\n";
     if (fog) {
-        if (table == GPU_FOG_LINEAR) s += "  float fogf = (u_fog.y - v_eyez) / (u_fog.y - u_fog.x);\n";
-        else if (table == GPU_FOG_EXP) s += "  float fogf = exp(-u_fog.z * v_eyez);\n";
-        else if (table == GPU_FOG_EXP2) s += "  float fogf = exp(-pow(u_fog.z * v_eyez, 2.0));\n";
-        else s += "  float fogf = v_fog;\n";
+        if (table == GPU_FOG_LINEAR)
+            s += "  float fogf = (u_fog.y - v_eyez) / (u_fog.y - u_fog.x);\n";
+        else if (table == GPU_FOG_EXP)
+            s += "  float fogf = exp(-u_fog.z * v_eyez);\n";
+        else if (table == GPU_FOG_EXP2)
+            s += "  float fogf = exp(-pow(u_fog.z * v_eyez, 2.0));\n";
+        else
+            s += "  float fogf = v_fog;\n";
         s += "  cur.rgb = mix(u_fogColor.rgb, cur.rgb, clamp(fogf, 0.0, 1.0));\n";
     }
     if (alphaTest) {

@@ -20,9 +20,13 @@ struct GpuShaderKey {
 };
 
 struct GpuShaderKeyHash {
-    size_t operator()(const GpuShaderKey& k) const {
+    size_t operator()(const GpuShaderKey& k) const
+    {
         uint64_t h = 1469598103934665603ull;
-        for (uint32_t v : k.w) { h ^= v; h *= 1099511628211ull; }
+        for (uint32_t v : k.w) {
+            h ^= v;
+            h *= 1099511628211ull;
+        }
         return size_t(h);
     }
 };

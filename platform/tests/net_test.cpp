@@ -70,7 +70,7 @@ TEST_F(PlatNet, tcp_connects_and_carries_bytes_without_blocking)
     EXPECT_EQ(pnet_Recv(s, buf, sizeof buf), 4);
     pnet_Close(c);
     ASSERT_EQ(pnet_Wait(s, 0, 2000), 1);
-    EXPECT_EQ(pnet_Recv(s, buf, sizeof buf), 0);  // the peer closed
+    EXPECT_EQ(pnet_Recv(s, buf, sizeof buf), 0); // the peer closed
     pnet_Close(s);
     pnet_Close(l);
 }
@@ -106,7 +106,7 @@ TEST_F(PlatNet, local_host_name_is_looked_up)
 {
     uint32_t a = 0;
     ASSERT_EQ(pnet_LookupHost("localhost", &a), 0);
-    EXPECT_EQ(a & 0xFF, 127u);  // the loopback net, whatever address the hosts file gives
+    EXPECT_EQ(a & 0xFF, 127u); // the loopback net, whatever address the hosts file gives
 }
 
 TEST_F(PlatNet, nothing_works_after_cleanup)
@@ -119,16 +119,13 @@ TEST_F(PlatNet, nothing_works_after_cleanup)
 
 TEST_F(PlatNet, each_start_needs_its_own_cleanup)
 {
-    ASSERT_EQ(pnet_Startup(), 0);  // a second user
-    pnet_Cleanup();                // which stops again
+    ASSERT_EQ(pnet_Startup(), 0); // a second user
+    pnet_Cleanup();               // which stops again
     const PlatSocket s = pnet_OpenUdp(kLocal, 0);
-    EXPECT_NE(s, PNET_NO_SOCKET);  // the first user's start still holds
+    EXPECT_NE(s, PNET_NO_SOCKET); // the first user's start still holds
     pnet_Close(s);
 }
 
-TEST(PlatNetAddress, first_number_sits_in_the_lowest_byte)
-{
-    EXPECT_EQ(pnet_Address(192, 168, 1, 2), 0x0201A8C0u);
-}
+TEST(PlatNetAddress, first_number_sits_in_the_lowest_byte) { EXPECT_EQ(pnet_Address(192, 168, 1, 2), 0x0201A8C0u); }
 
 } // namespace

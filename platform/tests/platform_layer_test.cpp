@@ -30,14 +30,12 @@ TEST_P(ScancodeTable, gives_virtual_key_and_extended_mark)
     EXPECT_EQ(k.extended, r.extended);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ScancodeTable,
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScancodeTable,
     ::testing::Values(
-        KeyRow{"letter_a", SDL_SCANCODE_A, true, 0x41, false},
-        KeyRow{"letter_z", SDL_SCANCODE_Z, true, 0x5A, false},
-        KeyRow{"digit_1", SDL_SCANCODE_1, true, 0x31, false},
-        KeyRow{"digit_0", SDL_SCANCODE_0, true, 0x30, false},
-        KeyRow{"f1", SDL_SCANCODE_F1, true, 0x70, false},
-        KeyRow{"f12", SDL_SCANCODE_F12, true, 0x7B, false},
+        KeyRow{"letter_a", SDL_SCANCODE_A, true, 0x41, false}, KeyRow{"letter_z", SDL_SCANCODE_Z, true, 0x5A, false},
+        KeyRow{"digit_1", SDL_SCANCODE_1, true, 0x31, false}, KeyRow{"digit_0", SDL_SCANCODE_0, true, 0x30, false},
+        KeyRow{"f1", SDL_SCANCODE_F1, true, 0x70, false}, KeyRow{"f12", SDL_SCANCODE_F12, true, 0x7B, false},
         KeyRow{"return", SDL_SCANCODE_RETURN, true, 0x0D, false},
         KeyRow{"keypad_enter_is_extended_return", SDL_SCANCODE_KP_ENTER, true, 0x0D, true},
         KeyRow{"left_ctrl", SDL_SCANCODE_LCTRL, true, 0x11, false},

@@ -91,7 +91,8 @@ TEST_P(SoundRingBadLock, IsRefused)
 INSTANTIATE_TEST_SUITE_P(SoundRing, SoundRingBadLock,
                          ::testing::Values(BadLock{1000, 4}, BadLock{0, 1001}, BadLock{0xFFFFFFF0u, 32}),
                          [](const auto& info) {
-                             return "At" + std::to_string(info.param.offset) + "Bytes" + std::to_string(info.param.bytes);
+                             return "At" + std::to_string(info.param.offset) + "Bytes" +
+                                 std::to_string(info.param.bytes);
                          });
 
 TEST_F(SoundRing, PullsCopyFromThePlayCursorRoundTheRing)

@@ -4,11 +4,11 @@
 #include "foundation/memory/mem.h"
 #include "foundation/platform/sysblock.h"
 #include "foundation/platform/window.h"
+#include "glib2/device/ghw.h"
+#include "glib2/gfxstart.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/window.h"
-#include "glib2/device/ghw.h"
-#include "glib2/gfxstart.h"
 #include "render/draw2d/draw2d.h"
 #include "ui/hud/overlay.h"
 
@@ -39,7 +39,7 @@ protected:
         sys_Block.windowStyle = SYS_WINDOW_STYLE;
         sys_Block.title = g_title;
         sys_Block.version = g_version;
-        sys_Block.windowed = 1;  // nothing to minimise before a mode set
+        sys_Block.windowed = 1; // nothing to minimise before a mode set
         sys_Block.active.store(1);
         sys_Block.timerPeriod = 33;
         sys_Clock.tickStep = 1;
@@ -130,7 +130,7 @@ TEST_F(GameWindow, right_ctrl_is_extended_and_a_held_key_repeats)
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_W, 0, 1);
     pushKey(SDL_KEYUP, SDL_SCANCODE_W, 0);
     drain();
-    EXPECT_EQ(kbd_GetKeyEvent(), 0x09000011u);  // Ctrl held (itself), extended
+    EXPECT_EQ(kbd_GetKeyEvent(), 0x09000011u); // Ctrl held (itself), extended
     EXPECT_EQ(kbd_GetKeyEvent(), 0x00000057u);
     EXPECT_EQ(kbd_GetKeyEvent(), 0x00800057u);
     EXPECT_EQ(kbd_Block.keyDown[uint8_t('W')], 0);
@@ -169,7 +169,7 @@ TEST_F(GameWindow, focus_loss_clears_keys_and_stops_the_tick_counter)
     EXPECT_EQ(kbd_Block.keyDown[uint8_t('D')], 0);
     EXPECT_EQ(sys_Block.active.load(), 0u);
     EXPECT_EQ(sys_AppActive, 0);
-    plat_Sleep(40);  // a callback already past its check may still count once
+    plat_Sleep(40); // a callback already past its check may still count once
     uint32_t stopped = sys_Clock.tickCounter.load();
     plat_Sleep(150);
     EXPECT_EQ(sys_Clock.tickCounter.load(), stopped);
@@ -203,11 +203,11 @@ TEST_F(GameWindow, user_call_posted_from_another_thread_runs_on_the_main_thread)
     g_callArg = 0;
     std::thread t([] { sys_PostMainThreadCall(onMainThread, 42); });
     t.join();
-    EXPECT_EQ(g_callArg, 0);  // nothing before the pump
+    EXPECT_EQ(g_callArg, 0); // nothing before the pump
     drain();
     EXPECT_EQ(g_callArg, 42);
     EXPECT_EQ(g_callThread, std::this_thread::get_id());
-    EXPECT_EQ(sys_WindowProc(sys_Block.window, PLAT_WM_USER, 0, 7), 0);  // no function: nothing
+    EXPECT_EQ(sys_WindowProc(sys_Block.window, PLAT_WM_USER, 0, 7), 0); // no function: nothing
 }
 
 TEST_F(GameWindow, sigterm_arrives_as_a_close_and_destroys_the_window)
@@ -225,7 +225,7 @@ TEST_F(GameWindow, sigterm_arrives_as_a_close_and_destroys_the_window)
     EXPECT_EQ(sys_Block.window, 0u);
     EXPECT_EQ(sys_Block.quitRequested, 1u);
     EXPECT_EQ(g_destroyed, 1);
-    EXPECT_EQ(sys_Clock.running.load(), 0u);  // the destroy stops the timer
+    EXPECT_EQ(sys_Clock.running.load(), 0u); // the destroy stops the timer
 }
 
 TEST_F(GameWindow, sigint_does_the_same_and_the_pump_takes_the_quit_off)
@@ -283,8 +283,8 @@ TEST_F(GameWindow, centring_puts_the_cursor_in_the_middle_of_the_client_area)
 {
     mouse_Block.x = mouse_Block.y = -1;
     mouse_CenterCursor();
-    EXPECT_EQ(mouse_Block.x, 320);  // 641 / 2
-    EXPECT_EQ(mouse_Block.y, 240);  // 481 / 2
+    EXPECT_EQ(mouse_Block.x, 320); // 641 / 2
+    EXPECT_EQ(mouse_Block.y, 240); // 481 / 2
 }
 
 TEST_F(GameWindow, screen_saver_and_menu_key_commands_are_swallowed)
@@ -308,7 +308,7 @@ class ModeSet : public GameWindow, public ::testing::WithParamInterface<ModeCase
 
 TEST_P(ModeSet, publishes_the_mode_and_goes_full_screen)
 {
-    static const bool haveDevices = gfx_InitDeviceList() != 0;  // once per process, as at start-up
+    static const bool haveDevices = gfx_InitDeviceList() != 0; // once per process, as at start-up
     if (!haveDevices)
         GTEST_SKIP() << "no graphics device here";
     const ModeCase& c = GetParam();
@@ -323,15 +323,16 @@ TEST_P(ModeSet, publishes_the_mode_and_goes_full_screen)
         EXPECT_EQ(overlay_LayoutWords[i], layout[i]) << i;
     EXPECT_EQ(sys_Block.windowed, 0u);
     EXPECT_EQ(plat_GetWindowStyle(sys_Block.window) & PLAT_WS_CAPTION, 0u);
-    ASSERT_NE(sys_Block.messageHook, nullptr);  // the hook that declines everything
+    ASSERT_NE(sys_Block.messageHook, nullptr); // the hook that declines everything
     EXPECT_EQ(sys_Block.messageHook(sys_Block.window, PLAT_WM_KEYDOWN, 'A', 0), 0);
     Ghw.Shutdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ModeSet,
-    ::testing::Values(ModeCase{"code_4_is_640x480", 4, 640, 480}, ModeCase{"code_6_is_1024x768", 6, 1024, 768},
-                      ModeCase{"other_codes_are_width_and_height", 300, 300, 300}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(ModeCase{"code_4_is_640x480", 4, 640, 480},
+                                           ModeCase{"code_6_is_1024x768", 6, 1024, 768},
+                                           ModeCase{"other_codes_are_width_and_height", 300, 300, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameWindow, lock_key_is_switched_only_when_it_differs)
 {
@@ -342,7 +343,7 @@ TEST_F(GameWindow, lock_key_is_switched_only_when_it_differs)
     PlatMsg m;
     while (plat_PeekMessage(&m, 0, 0, true)) {
     }
-    kbd_SetNumLock(1);  // already on: no input
+    kbd_SetNumLock(1); // already on: no input
     EXPECT_FALSE(plat_PeekMessage(&m, 0, 0, false));
     EXPECT_EQ(kbd_GetNumLock(), 1);
 
@@ -368,7 +369,7 @@ int recordSysCommands(PlatWindow, uint32_t msg, PlatWParam wp, PlatLParam)
 {
     if (msg == PLAT_WM_SYSCOMMAND)
         g_sysCommands.push_back(wp);
-    return 0;  // declined: the procedure goes on
+    return 0; // declined: the procedure goes on
 }
 
 TEST_F(GameWindow, switching_away_minimises_the_full_screen_window_and_back_restores_it)
@@ -418,7 +419,7 @@ TEST_F(GameWindow, message_hook_sees_messages_first)
     drain();
     sys_SetMessageHook(nullptr);
     EXPECT_EQ(hooked, 1);
-    EXPECT_EQ(kbd_GetKeyEvent(), 0u);  // handled by the hook only
+    EXPECT_EQ(kbd_GetKeyEvent(), 0u); // handled by the hook only
 }
 
 } // namespace

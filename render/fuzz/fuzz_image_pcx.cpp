@@ -14,7 +14,8 @@ std::vector<uint8_t> pcx24(uint32_t w, uint32_t h)
     f[65] = 3;
     uint32_t bpl = w + (w & 1);
     std::vector<uint8_t> line(size_t(bpl) * 3);
-    for (size_t i = 0; i < line.size(); i++) line[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < line.size(); i++)
+        line[i] = uint8_t(i * 7);
     for (uint32_t y = 0; y < h; y++) {
         std::vector<uint8_t> enc = dkpcx_EncodeRow(line.data(), uint32_t(line.size()));
         f.insert(f.end(), enc.begin(), enc.end());
@@ -26,9 +27,11 @@ std::vector<uint8_t> pcx24(uint32_t w, uint32_t h)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     std::vector<uint8_t> idx(9 * 4);
-    for (size_t i = 0; i < idx.size(); i++) idx[i] = uint8_t(i < 10 ? 0xC3 : i);
+    for (size_t i = 0; i < idx.size(); i++)
+        idx[i] = uint8_t(i < 10 ? 0xC3 : i);
     std::vector<uint8_t> pal(768);
-    for (size_t i = 0; i < pal.size(); i++) pal[i] = uint8_t(i);
+    for (size_t i = 0; i < pal.size(); i++)
+        pal[i] = uint8_t(i);
     fuzz_SeedCorpus(*argc, *argv,
                     {dkpcx_Build(9, 4, idx, pal), dkpcx_Build(64, 2, std::vector<uint8_t>(128, 5), pal), pcx24(5, 3),
                      dkbmp_Build(4, 2, 8, {0, 1, 1, 0, 1, 1, 0, 0}, {1, 2, 3, 4, 5, 6}, 2)});

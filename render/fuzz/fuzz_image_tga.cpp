@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     std::vector<uint32_t> px(7 * 5);
-    for (size_t i = 0; i < px.size(); i++) px[i] = i % 3 ? 0xFF102030u : uint32_t(i * 0x01020304u);
+    for (size_t i = 0; i < px.size(); i++)
+        px[i] = i % 3 ? 0xFF102030u : uint32_t(i * 0x01020304u);
     auto with = [](uint32_t type, uint32_t bits, bool top) {
         DkTgaOptions o;
         o.type = type;
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         return o;
     };
     std::vector<uint8_t> idx(35);
-    for (size_t i = 0; i < idx.size(); i++) idx[i] = uint8_t(i % 4);
+    for (size_t i = 0; i < idx.size(); i++)
+        idx[i] = uint8_t(i % 4);
     fuzz_SeedCorpus(*argc, *argv,
                     {dktga_Build(7, 5, px, with(2, 32, false)), dktga_Build(7, 5, px, with(10, 24, true)),
                      dktga_Build(7, 5, px, with(3, 8, false)), dktga_Build(7, 5, px, with(11, 8, false)),

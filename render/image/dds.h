@@ -16,13 +16,13 @@ struct DdsLevel {
 
 struct DdsImage {
     uint32_t width, height;
-    uint32_t format;       // device format code: DXT1/DXT3/DXT5 four-cc, or A8R8G8B8 for the rest
-    uint32_t stored;       // the file's own format code (DXT2/DXT4 included), for callers that keep it
-    uint32_t bitCount;     // uncompressed: bits per pixel; compressed: 0
-    uint32_t masks[4];     // uncompressed: red, green, blue, alpha masks
+    uint32_t format;   // device format code: DXT1/DXT3/DXT5 four-cc, or A8R8G8B8 for the rest
+    uint32_t stored;   // the file's own format code (DXT2/DXT4 included), for callers that keep it
+    uint32_t bitCount; // uncompressed: bits per pixel; compressed: 0
+    uint32_t masks[4]; // uncompressed: red, green, blue, alpha masks
     uint32_t levelCount;
     DdsLevel levels[DDS_MAX_LEVELS];
-    const uint8_t* data;   // the file image the levels point into (not owned)
+    const uint8_t* data; // the file image the levels point into (not owned)
 };
 
 // Reads the header and lays out the first surface's mip chain (a cube's +x face,

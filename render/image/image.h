@@ -10,20 +10,20 @@ enum : int32_t {
     IMAGE_OK = 0,
     IMAGE_ERR_NOTFOUND = 1,
     IMAGE_ERR_NOMEM = 2,
-    IMAGE_ERR_PCXDEPTH = 3,  // PCX with other than 8 bits per pixel per plane
-    IMAGE_ERR_DAMAGED = 4,   // short or damaged file, or a variant no loader takes
+    IMAGE_ERR_PCXDEPTH = 3, // PCX with other than 8 bits per pixel per plane
+    IMAGE_ERR_DAMAGED = 4,  // short or damaged file, or a variant no loader takes
 };
 
 enum : uint32_t { IMAGE_FLAG_USES_INDEX0 = 0x1, IMAGE_FLAG_POW2 = 0x10 };
 
 struct ImageRecord {
-    char name[16];          // file name without folders (15 characters at most), or the short name
-    int32_t pixelCount;     // width x height; a raw load: the file's size
-    uint32_t flags;         // IMAGE_FLAG_*
-    uint32_t xMask, yMask;  // 2^log2 - 1, 0 when not a power of two
+    char name[16];         // file name without folders (15 characters at most), or the short name
+    int32_t pixelCount;    // width x height; a raw load: the file's size
+    uint32_t flags;        // IMAGE_FLAG_*
+    uint32_t xMask, yMask; // 2^log2 - 1, 0 when not a power of two
     int16_t width, height;
     uint16_t log2Width, log2Height; // 1-14 for powers of two from 2 to 16384, else left as they were
-    void* pixels;           // A8R8G8B8 words top row first, or 8-bit indices
+    void* pixels;                   // A8R8G8B8 words top row first, or 8-bit indices
 };
 
 // The indexed form: the palette (256 entries of blue, green, red, 0) lies in the

@@ -38,17 +38,17 @@ using DebrisDrawProc = void (*)(const void* visibleEntry, int lod);
 struct DebrisPiece {
     ModelRecord* model;
     Placement place;
-    GameVector vel;       // units per update
-    BinAngle spin[3];     // per update
+    GameVector vel;   // units per update
+    BinAngle spin[3]; // per update
     GameMatrix matrix;
-    int8_t part;          // model node shown (0: the whole model)
+    int8_t part; // model node shown (0: the whole model)
     int8_t bounces, bouncesStart;
-    uint8_t flags;        // bit 0 as the part type's
-    uint32_t partMask;    // nodes hidden by the generic draw
+    uint8_t flags;     // bit 0 as the part type's
+    uint32_t partMask; // nodes hidden by the generic draw
     Fixed16 radius;
     uint8_t visible;
     EffectInstance* effect;
-    EffectId effects[5];  // land, flight, flight every other update, first-bounce pair
+    EffectId effects[5]; // land, flight, flight every other update, first-bounce pair
     const DebrisPartType* type;
     DebrisUpdateProc update; // called once per update while set
     DebrisDrawProc draw;     // replaces the generic draw when set

@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     std::vector<std::vector<uint8_t>> seeds;
     seeds.push_back(dkterrain_Hilly("seed").files[0].bytes);
-    seeds.push_back(dkterrain_Lines({"polytrn_colormap c", "polytrn_detailmap d", "polytrn_polydata p",
-                                     "polytrn_sectorcount 16", "polytrn_sectors 1 2 3 4 1 2 3 4 1 2 3 4 1 2 3 4",
-                                     "foliage", "match 1 2 3 4 5 6", "stampdown_radius 1e300", "end",
-                                     "polytrn_tilestrip \"a b.c.d\"", "lock_topleft 1"}));
+    seeds.push_back(
+        dkterrain_Lines({"polytrn_colormap c", "polytrn_detailmap d", "polytrn_polydata p", "polytrn_sectorcount 16",
+                         "polytrn_sectors 1 2 3 4 1 2 3 4 1 2 3 4 1 2 3 4", "foliage", "match 1 2 3 4 5 6",
+                         "stampdown_radius 1e300", "end", "polytrn_tilestrip \"a b.c.d\"", "lock_topleft 1"}));
     fuzz_SeedCorpus(*argc, *argv, seeds);
     mem_Init();
     file_Init();

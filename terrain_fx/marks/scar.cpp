@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-void scar_ApplyHit(dcb*, const void*, Fixed16, Fixed16, Fixed16, int32_t) {} // least: no marks yet
+void scar_ApplyHit(dcb*, const void*, Fixed16, Fixed16, Fixed16, int32_t) {}    // least: no marks yet
 void scar_BreakGlassInRadius(dcb*, const ImpactEvent*, Fixed16, const char*) {} // least: no glass yet
-int scar_RemoveObject(dcb*) { return 0; } // least: no marks are owned
+int scar_RemoveObject(dcb*) { return 0; }                                       // least: no marks are owned
 
 float scar_Normalize(const float in[3], float out[3])
 {

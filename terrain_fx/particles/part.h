@@ -22,8 +22,8 @@ struct EffectInstance {
 
 // The spawn request.
 struct SpawnRecord {
-    uint32_t flags;        // bits 0-1 non-zero: direction is valid
-    EffectId effect;       // below 1: look the effect up by name
+    uint32_t flags;  // bits 0-1 non-zero: direction is valid
+    EffectId effect; // below 1: look the effect up by name
     const char* name;
     dcb* owner;
     GameVector pos;
@@ -36,10 +36,9 @@ struct SpawnRecord {
 extern uint8_t part_Disabled;
 
 // Stock effects, resolved by name when the particle system starts (0 until then).
-extern EffectId Effect_LargeSplash, Effect_Type6Bubs, Effect_Boat01Steam, Effect_UpsFire,
-    Effect_PDust_S, Effect_Boatexp_Shockm, Effect_Boatexp_Shocks, Effect_Boatexp_Bubs,
-    Effect_Boatexp_Bub2s, Effect_Boatexp_Lastbubs, Effect_ManFire, Effect_ShipSmokeS,
-    Effect_SmlSplash, Effect_sboatwake;
+extern EffectId Effect_LargeSplash, Effect_Type6Bubs, Effect_Boat01Steam, Effect_UpsFire, Effect_PDust_S,
+    Effect_Boatexp_Shockm, Effect_Boatexp_Shocks, Effect_Boatexp_Bubs, Effect_Boatexp_Bub2s, Effect_Boatexp_Lastbubs,
+    Effect_ManFire, Effect_ShipSmokeS, Effect_SmlSplash, Effect_sboatwake;
 
 // 0 when the name is not an effect or effects are off.
 EffectId part_FindEffect(const char* name);
@@ -53,8 +52,8 @@ EffectInstance* part_SpawnEffectNamed(dcb* owner, const void* source, Fixed16 x,
 // Spawns at every point of the model whose name matches.
 void part_SpawnAtPoints(dcb* object, ModelRecord* model, const char* point, const char* effect);
 // As above, at most n instances stored in slots; the number spawned.
-int part_SpawnAtPointsEx(dcb* object, ModelRecord* model, const char* point, const char* effect,
-                         EffectInstance** slots, int n);
+int part_SpawnAtPointsEx(dcb* object, ModelRecord* model, const char* point, const char* effect, EffectInstance** slots,
+                         int n);
 // Destroys the instance and its emitters at once (null: nothing).
 void part_KillEffect(EffectInstance* instance);
 // Stops emission; the particles live out (null: nothing).

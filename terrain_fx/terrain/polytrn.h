@@ -14,9 +14,26 @@ struct DefTokens;
 
 // Surface type codes, as named in the surface table files.
 enum : uint8_t {
-    TSD_NULL = 0, TSD_DIRT, TSD_GRASS, TSD_SNOW, TSD_CEMENT, TSD_SAND, TSD_PACKEDDIRT,
-    TSD_UNDERWATER, TSD_RAILROAD, TSD_MUD, TSD_ICE, TSD_QUICKSAND, TSD_STONE, TSD_WOOD,
-    TSD_METAL, TSD_GLASS, TSD_CLOTH, TSD_FOLIAGE, TSD_HMETAL, TSD_FLESH
+    TSD_NULL = 0,
+    TSD_DIRT,
+    TSD_GRASS,
+    TSD_SNOW,
+    TSD_CEMENT,
+    TSD_SAND,
+    TSD_PACKEDDIRT,
+    TSD_UNDERWATER,
+    TSD_RAILROAD,
+    TSD_MUD,
+    TSD_ICE,
+    TSD_QUICKSAND,
+    TSD_STONE,
+    TSD_WOOD,
+    TSD_METAL,
+    TSD_GLASS,
+    TSD_CLOTH,
+    TSD_FOLIAGE,
+    TSD_HMETAL,
+    TSD_FLESH
 };
 constexpr int polytrn_SurfaceCount = 20;
 extern const char* const polytrn_SurfaceNames[polytrn_SurfaceCount]; // "TSD_NULL" ...
@@ -61,9 +78,9 @@ struct PolytrnDef {
 
 // One tile decal placed on the ground (12 bytes in files and slices).
 struct TileRecord {
-    Fixed16 x;     // left edge; covers x .. x + 16 units
-    Fixed16 y;     // top edge (largest y); covers y - 16 units .. y
-    uint8_t cell;  // atlas cell, index into the surface table
+    Fixed16 x;      // left edge; covers x .. x + 16 units
+    Fixed16 y;      // top edge (largest y); covers y - 16 units .. y
+    uint8_t cell;   // atlas cell, index into the surface table
     uint8_t orient; // bit 0 mirror u, bit 1 mirror v, bit 2 quarter turn
 };
 constexpr uint32_t polytrn_TileRecordSize = 12;

@@ -23,10 +23,10 @@ struct PolytrnData {
     int32_t tileTexSide, shadowTargetSide;
     int32_t multiStream, pixelShader;
 
-    uint16_t* depth;  // "PolyTrn Depth", 1024 x 1024 samples
-    uint8_t* mips;    // "PolyTrn mips", {min, max} cells, finest level first
+    uint16_t* depth;                      // "PolyTrn Depth", 1024 x 1024 samples
+    uint8_t* mips;                        // "PolyTrn mips", {min, max} cells, finest level first
     uint8_t* mipLevel[polytrn_MipLevels]; // [0] = 512 x 512 cells ... [9] = 1 x 1
-    uint16_t* shadow; // "PolyTrn Shd"
+    uint16_t* shadow;                     // "PolyTrn Shd"
 
     uint8_t* charmap; // "PolyTrn Charmap"
     int32_t charPitch, charShift;

@@ -116,9 +116,8 @@ int32_t polytrn_DefKeyword(DefTokens* tokens, int32_t line)
         char* field;
     };
     const NameKey names[] = {
-        {"polytrn_colormap", d.colorMap},   {"polytrn_detailmap", d.detailMap},
-        {"polytrn_charmap", d.charMap},     {"polytrn_depthmap", d.depthMap},
-        {"polytrn_polydata", d.polyData},   {"polytrn_foliagemap", d.foliageMap},
+        {"polytrn_colormap", d.colorMap}, {"polytrn_detailmap", d.detailMap}, {"polytrn_charmap", d.charMap},
+        {"polytrn_depthmap", d.depthMap}, {"polytrn_polydata", d.polyData},   {"polytrn_foliagemap", d.foliageMap},
         {"polytrn_tileinfo", d.tileInfo},
     };
     struct IntKey {

@@ -223,7 +223,7 @@ int polytrn_FillColorBlock(const uint32_t* texels, int width, int height)
     for (int k = 0; k < 1024 * 1024; ++k) {
         uint32_t c = texels[k], a = c >> 24;
         T.colorBlock[k] = (a << 24) | ((((c >> 16) & 255) * a >> 8) << 16) | ((((c >> 8) & 255) * a >> 8) << 8) |
-                          ((c & 255) * a >> 8);
+            ((c & 255) * a >> 8);
     }
     return 0;
 }

@@ -26,10 +26,7 @@ inline uint32_t sectorAt(int64_t x, int64_t rowPos)
 }
 
 // Lock pair of the quadrant holding array sample (i, j).
-inline const int32_t* lockOf(int i, int j)
-{
-    return T.locks[(i >= 512 ? 2 : 0) + (j >= 512 ? 1 : 0)];
-}
+inline const int32_t* lockOf(int i, int j) { return T.locks[(i >= 512 ? 2 : 0) + (j >= 512 ? 1 : 0)]; }
 
 inline int nextIndex(int k, int32_t lock) { return lock ? ((k + 1) & 511) + (k & 512) : (k + 1) & 1023; }
 inline int prevIndex(int k, int32_t lock) { return lock ? ((k - 1) & 511) + (k & 512) : (k - 1) & 1023; }
@@ -83,8 +80,7 @@ int segmentTest(const GameVector* from, const GameVector* to, GameVector* contac
     int64_t dz = (int64_t)to->z - az;
 
     if (absv(dx) < 2 * kUnit && absv(dy) < 2 * kUnit) {
-        if (polytrn_GetHeightPoint(from->x, from->y) <= from->z &&
-            polytrn_GetHeightPoint(to->x, to->y) <= to->z)
+        if (polytrn_GetHeightPoint(from->x, from->y) <= from->z && polytrn_GetHeightPoint(to->x, to->y) <= to->z)
             return 1;
         if (contact) {
             *contact = *from;
@@ -171,8 +167,8 @@ Fixed16 polytrn_GetHeight(Fixed16 x, Fixed16 y)
     int j1 = nextIndex(j, lock[0]), i1 = nextIndex(i, lock[1]);
     int64_t h00 = (int64_t)D(i, j) * 256, h01 = (int64_t)D(i, j1) * 256;
     int64_t h10 = (int64_t)D(i1, j) * 256, h11 = (int64_t)D(i1, j1) * 256;
-    uint32_t r = (uint32_t)((h00 * w00) >> 16) + (uint32_t)((h01 * w01) >> 16) +
-                 (uint32_t)((h10 * w10) >> 16) + (uint32_t)((h11 * w11) >> 16);
+    uint32_t r = (uint32_t)((h00 * w00) >> 16) + (uint32_t)((h01 * w01) >> 16) + (uint32_t)((h10 * w10) >> 16) +
+        (uint32_t)((h11 * w11) >> 16);
     return (Fixed16)r;
 }
 
@@ -234,8 +230,7 @@ int polytrn_GetSurface(Fixed16 x, Fixed16 y)
     int value = T.charmap[(i >> s) * T.charPitch + (j >> s)];
     for (uint32_t k = 0; k < T.tileCount; ++k) {
         const TileRecord& r = T.tiles[k];
-        if ((int64_t)r.x <= x && x <= (int64_t)r.x + 16 * kUnit &&
-            (int64_t)r.y - 16 * kUnit <= y && y <= (int64_t)r.y)
+        if ((int64_t)r.x <= x && x <= (int64_t)r.x + 16 * kUnit && (int64_t)r.y - 16 * kUnit <= y && y <= (int64_t)r.y)
             return T.surfaceTable[r.cell];
     }
     return value;
@@ -285,8 +280,16 @@ int polytrn_TraceSegment(const GameVector* from, const GameVector* to, GameVecto
         return r;
     int32_t qx = T.lastStep[0] >> 2, qy = polytrn_Neg(T.lastStep[1]) >> 2, qz = T.lastStep[2] >> 2;
     GameVector p = *contact;
-    auto back = [&] { p.x = wrapAdd(p.x, -qx); p.y = wrapAdd(p.y, -qy); p.z = wrapAdd(p.z, -qz); };
-    auto forward = [&] { p.x = wrapAdd(p.x, qx); p.y = wrapAdd(p.y, qy); p.z = wrapAdd(p.z, qz); };
+    auto back = [&] {
+        p.x = wrapAdd(p.x, -qx);
+        p.y = wrapAdd(p.y, -qy);
+        p.z = wrapAdd(p.z, -qz);
+    };
+    auto forward = [&] {
+        p.x = wrapAdd(p.x, qx);
+        p.y = wrapAdd(p.y, qy);
+        p.z = wrapAdd(p.z, qz);
+    };
     for (int k = 0; k < 9 && p.z < polytrn_GetHeight(p.x, p.y); ++k)
         back();
     for (int k = 0; k < 9 && p.z > polytrn_GetHeight(p.x, p.y); ++k)
@@ -336,7 +339,4 @@ uint32_t polytrn_GetColor(Fixed16 x, Fixed16 y)
     return out;
 }
 
-void polytrn_SetVertexColor(uint32_t rgb)
-{
-    T.terrainColor = rgb & 0xFFFFFF;
-}
+void polytrn_SetVertexColor(uint32_t rgb) { T.terrainColor = rgb & 0xFFFFFF; }

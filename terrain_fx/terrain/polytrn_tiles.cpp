@@ -9,9 +9,9 @@
 #include "terrain_fx/terrain/polytrn_data.h"
 
 const char* const polytrn_SurfaceNames[polytrn_SurfaceCount] = {
-    "TSD_NULL",   "TSD_DIRT",  "TSD_GRASS",     "TSD_SNOW",  "TSD_CEMENT", "TSD_SAND",   "TSD_PACKEDDIRT",
-    "TSD_UNDERWATER", "TSD_RAILROAD", "TSD_MUD", "TSD_ICE",  "TSD_QUICKSAND", "TSD_STONE", "TSD_WOOD",
-    "TSD_METAL",  "TSD_GLASS", "TSD_CLOTH",     "TSD_FOLIAGE", "TSD_HMETAL", "TSD_FLESH",
+    "TSD_NULL",       "TSD_DIRT",     "TSD_GRASS", "TSD_SNOW",    "TSD_CEMENT",    "TSD_SAND",  "TSD_PACKEDDIRT",
+    "TSD_UNDERWATER", "TSD_RAILROAD", "TSD_MUD",   "TSD_ICE",     "TSD_QUICKSAND", "TSD_STONE", "TSD_WOOD",
+    "TSD_METAL",      "TSD_GLASS",    "TSD_CLOTH", "TSD_FOLIAGE", "TSD_HMETAL",    "TSD_FLESH",
 };
 
 namespace {
@@ -163,8 +163,8 @@ int polytrn_LoadTileStrip(const char* name)
     }
     // Without a device (a dedicated server, the tests) the layout is still kept.
     if (Ghw.CreateTextureFromPixels)
-        T.stripTexture = Ghw.CreateTextureFromPixels(name, (const uint32_t*)img.pixels, img.width, img.height, 0,
-                                                     0x100003);
+        T.stripTexture =
+            Ghw.CreateTextureFromPixels(name, (const uint32_t*)img.pixels, img.width, img.height, 0, 0x100003);
     if (T.stripTexture && Ghw.CreateMaterial)
         T.stripMaterial = Ghw.CreateMaterial(T.stripTexture, 0x631);
     polytrn_SetTileStripSize(img.width, img.height);

@@ -29,12 +29,11 @@ protected:
 
 TEST_F(TrnDef, keys_fill_the_record)
 {
-    ASSERT_EQ(read({"POLYTRN_DEPTHMAP \"deep map.raw\"", "polytrn_charmap ch.pcx",
-                    "polytrn_tileinfo tiles", "polytrn_tilestrip strip.tga", "\tpolytrn_wrapx\t1",
+    ASSERT_EQ(read({"POLYTRN_DEPTHMAP \"deep map.raw\"", "polytrn_charmap ch.pcx", "polytrn_tileinfo tiles",
+                    "polytrn_tilestrip strip.tga", "\tpolytrn_wrapx\t1",
                     "polytrn_foliagemap \"f;g.pcx\"", // a ";" ends the line even inside quotes
-                    "polytrn_origin -2, 3", "polytrn_scale 64", "polytrn_detaildensity 256",
-                    "lock_topleft 1 0", "lock_bottomright 0, 1", "unknown_key 5 ; comment",
-                    "/polytrn_scale 9"}),
+                    "polytrn_origin -2, 3", "polytrn_scale 64", "polytrn_detaildensity 256", "lock_topleft 1 0",
+                    "lock_bottomright 0, 1", "unknown_key 5 ; comment", "/polytrn_scale 9"}),
               nullptr);
     EXPECT_STREQ(d.depthMap, "deep map.raw");
     EXPECT_STREQ(d.colorMap, "c.tga");
@@ -112,15 +111,14 @@ std::vector<std::string> sectorLines(int n)
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, TrnDefFault,
-    ::testing::Values(
-        Fault{{"polytrn_detailmap d", "polytrn_polydata p"}, false, "!Polytrn Color Map not specified"},
-        Fault{{"polytrn_colormap c", "polytrn_polydata p"}, false, "!Polytrn Detail Map not specified"},
-        Fault{{"polytrn_colormap c", "polytrn_detailmap d"}, false, "!Polytrn PolyData not specified"},
-        Fault{sectorLines(17), true, "!Polytrn Sectors exceed 16 lines"},
-        Fault{{"polytrn_sectorcount 32"}, true, "!Polytrn Sector Count exceeds 16"},
-        Fault{sectorLines(3), true, "!Polytrn Sector linecount not power of 2"},
-        Fault{{"polytrn_sectorcount 6"}, true, "!Polytrn Sector Count not power of 2"},
-        Fault{{"polytrn_sectorcount -8"}, true, "!Polytrn Sector Count not power of 2"}),
+    ::testing::Values(Fault{{"polytrn_detailmap d", "polytrn_polydata p"}, false, "!Polytrn Color Map not specified"},
+                      Fault{{"polytrn_colormap c", "polytrn_polydata p"}, false, "!Polytrn Detail Map not specified"},
+                      Fault{{"polytrn_colormap c", "polytrn_detailmap d"}, false, "!Polytrn PolyData not specified"},
+                      Fault{sectorLines(17), true, "!Polytrn Sectors exceed 16 lines"},
+                      Fault{{"polytrn_sectorcount 32"}, true, "!Polytrn Sector Count exceeds 16"},
+                      Fault{sectorLines(3), true, "!Polytrn Sector linecount not power of 2"},
+                      Fault{{"polytrn_sectorcount 6"}, true, "!Polytrn Sector Count not power of 2"},
+                      Fault{{"polytrn_sectorcount -8"}, true, "!Polytrn Sector Count not power of 2"}),
     [](const ::testing::TestParamInfo<Fault>& info) {
         return std::to_string(info.index) + "_" + trn_CaseName(info.param.text + 9);
     });
@@ -160,9 +158,9 @@ TEST_F(TrnDef, foliage_blocks_fill_in_order)
 
 TEST_F(TrnDef, unclosed_foliage_block_swallows_the_terrain_keys_after_it)
 {
-    EXPECT_STREQ(read({"polytrn_colormap c", "polytrn_detailmap d", "foliage", "graphic g", "polytrn_polydata p"},
-                      false),
-                 "!Polytrn PolyData not specified");
+    EXPECT_STREQ(
+        read({"polytrn_colormap c", "polytrn_detailmap d", "foliage", "graphic g", "polytrn_polydata p"}, false),
+        "!Polytrn PolyData not specified");
     EXPECT_STREQ(d.foliage[0].graphic, "g");
 }
 
@@ -182,8 +180,9 @@ TEST_F(TrnDef, fifth_foliage_block_ignores_the_rest_of_the_file)
 
 TEST_F(TrnDef, mission_tile_strip_replaces_the_files)
 {
-    put("map.trn", dkterrain_Lines({"polytrn_colormap c", "polytrn_detailmap d", "polytrn_polydata p",
-                                    "polytrn_tilestrip own.tga"}));
+    put("map.trn",
+        dkterrain_Lines(
+            {"polytrn_colormap c", "polytrn_detailmap d", "polytrn_polydata p", "polytrn_tilestrip own.tga"}));
     ASSERT_EQ(polytrn_ReadDef("map.xyz", "", "roads"), nullptr);
     EXPECT_STREQ(d.tileStrip, "roads.TGA");
     EXPECT_STREQ(d.tileStripTsd, "roads.TSD");

@@ -47,9 +47,15 @@ TEST_F(TrnMaps, depth_bytes_are_scaled_and_smoothed_inside_each_quadrant)
         int i, j;
         uint16_t want;
     } cases[] = {
-        {100, 100, 4 * 16 * 128 / 16}, {100, 101, 2 * 16 * 128 / 16}, {101, 101, 16 * 128 / 16},
-        {102, 102, 0},                 {1, 1, 16 * 128},              {2, 2, 16 * 128 / 16},
-        {500, 500, 16 * 128},          {499, 499, 16 * 128 / 16},     {515, 515, 4 * 16 * 128 / 16},
+        {100, 100, 4 * 16 * 128 / 16},
+        {100, 101, 2 * 16 * 128 / 16},
+        {101, 101, 16 * 128 / 16},
+        {102, 102, 0},
+        {1, 1, 16 * 128},
+        {2, 2, 16 * 128 / 16},
+        {500, 500, 16 * 128},
+        {499, 499, 16 * 128 / 16},
+        {515, 515, 4 * 16 * 128 / 16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sample(c.i, c.j), c.want) << c.i << "," << c.j;
@@ -126,8 +132,8 @@ TEST_F(TrnMaps, shadow_falls_toward_increasing_columns_behind_a_wall)
     struct Case {
         int col;
         uint16_t want;
-    } cases[] = {{290, 0}, {299, 0}, {300, 25600}, {301, 25088}, {305, 23552},
-                 {320, 18176}, {360, 3584}, {370, 0}, {380, 0}};
+    } cases[] = {{290, 0},     {299, 0},    {300, 25600}, {301, 25088}, {305, 23552},
+                 {320, 18176}, {360, 3584}, {370, 0},     {380, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(shd(1, c.col), c.want) << c.col;
     // A point on the ground just behind the wall is in shadow, one before it is lit.
@@ -226,16 +232,17 @@ DkBytes tilWithCount(uint32_t count, int records)
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, TrnTilFile,
-    ::testing::Values(TilBytes{"good", tilWithCount(3, 3), 3}, TilBytes{"count beyond the bytes", tilWithCount(4, 3), 0},
-                      TilBytes{"huge count", tilWithCount(0xFFFFFFFFu, 3), 0},
-                      TilBytes{"fewer than the bytes", tilWithCount(2, 3), 2},
-                      TilBytes{"no magic", DkBytes{'x', 'l', 'i', 't', 1, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0,
-                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                 0},
-                      TilBytes{"header cut short", DkBytes{'0', 'l', 'i', 't', 0, 0}, 0}),
-    [](const ::testing::TestParamInfo<TilBytes>& info) { return trn_CaseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Files, TrnTilFile,
+                         ::testing::Values(TilBytes{"good", tilWithCount(3, 3), 3},
+                                           TilBytes{"count beyond the bytes", tilWithCount(4, 3), 0},
+                                           TilBytes{"huge count", tilWithCount(0xFFFFFFFFu, 3), 0},
+                                           TilBytes{"fewer than the bytes", tilWithCount(2, 3), 2},
+                                           TilBytes{"no magic",
+                                                    DkBytes{'x', 'l', 'i', 't', 1, 0, 0, 0, 28, 0, 0, 0, 0, 0,
+                                                            0,   0,   0,   0,   0, 0, 0, 0, 0,  0, 0, 0, 0, 0},
+                                                    0},
+                                           TilBytes{"header cut short", DkBytes{'0', 'l', 'i', 't', 0, 0}, 0}),
+                         [](const ::testing::TestParamInfo<TilBytes>& info) { return trn_CaseName(info.param.what); });
 
 TEST_F(TrnMaps, colour_block_needs_a_1024_square_map)
 {
@@ -271,7 +278,8 @@ TEST_P(TrnNoMemory, allocation_failure_is_queued_for_its_item)
     EXPECT_EQ(T.mips != nullptr, GetParam().mips);
     EXPECT_EQ(T.shadow != nullptr, GetParam().shadow);
     ASSERT_EQ(err_GetCount(), queued + 1);
-    EXPECT_STREQ(err_GetText(queued), (std::string("Polytrn: Memory allocation failed - '") + GetParam().item + "'").c_str());
+    EXPECT_STREQ(err_GetText(queued),
+                 (std::string("Polytrn: Memory allocation failed - '") + GetParam().item + "'").c_str());
     polytrn_Free();
     for (void* p : held)
         mem_FreeMem(p);

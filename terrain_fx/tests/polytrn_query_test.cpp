@@ -62,11 +62,8 @@ TEST_F(TerrainQuery, height_is_bilinear_over_the_cell)
     struct Case {
         Fixed16 x, y, want;
     } cases[] = {
-        {0, 0, 100 * 256},
-        {U / 2, 0, 150 * 256},
-        {0, -U / 2, 200 * 256},
-        {U / 2, -U / 4, 200 * 256},
-        {U / 2, -U / 2, 250 * 256},
+        {0, 0, 100 * 256},          {U / 2, 0, 150 * 256},      {0, -U / 2, 200 * 256},
+        {U / 2, -U / 4, 200 * 256}, {U / 2, -U / 2, 250 * 256},
     };
     for (const Case& c : cases)
         EXPECT_EQ(polytrn_GetHeight(c.x, c.y), c.want) << c.x << "," << c.y;
@@ -226,11 +223,10 @@ TEST_F(TerrainQuery, surface_comes_from_map_or_covering_tile_record)
         Fixed16 x, y;
         int want;
     } cases[] = {
-        {108 * U, -58 * U, TSD_WOOD},
-        {116 * U, -58 * U, TSD_WOOD},     // right edge
-        {108 * U, -66 * U, TSD_WOOD},     // bottom edge
-        {100 * U, -50 * U, TSD_WOOD},     // top-left corner
-        {116 * U + 1, -58 * U, TSD_GRASS}, // just outside
+        {108 * U, -58 * U, TSD_WOOD},      {116 * U, -58 * U, TSD_WOOD}, // right edge
+        {108 * U, -66 * U, TSD_WOOD},                                    // bottom edge
+        {100 * U, -50 * U, TSD_WOOD},                                    // top-left corner
+        {116 * U + 1, -58 * U, TSD_GRASS},                               // just outside
         {108 * U, -66 * U - 1, TSD_GRASS},
     };
     for (const Case& c : cases)
@@ -271,9 +267,9 @@ TEST_F(TerrainQuery, line_of_sight_over_flat_ground)
     } cases[] = {
         {{10 * U, -10 * U, 20 * U}, {200 * U, -150 * U, 20 * U}, 1},
         {{10 * U, -10 * U, 20 * U}, {200 * U, -150 * U, 5 * U}, 0},
-        {{10 * U, -10 * U, 10 * U}, {200 * U, -10 * U, 10 * U}, 0},    // grazing: sample x 256 = z
+        {{10 * U, -10 * U, 10 * U}, {200 * U, -10 * U, 10 * U}, 0}, // grazing: sample x 256 = z
         {{10 * U, -10 * U, 10 * U + 1}, {200 * U, -10 * U, 10 * U + 1}, 1},
-        {{10 * U, -10 * U, 11 * U}, {11 * U, -11 * U, 11 * U}, 1},     // short: end samples only
+        {{10 * U, -10 * U, 11 * U}, {11 * U, -11 * U, 11 * U}, 1}, // short: end samples only
         {{10 * U, -10 * U, 9 * U}, {11 * U, -11 * U, 11 * U}, 0},
     };
     for (const Case& c : cases) {

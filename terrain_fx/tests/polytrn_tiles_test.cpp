@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "terrain_fx/tests/trn_fixture.h"
 #include "foundation/text/def.h"
+#include "terrain_fx/tests/trn_fixture.h"
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/dkterrain.h"
 
@@ -17,9 +17,10 @@ using TrnTiles = TrnFiles;
 
 TEST_F(TrnTiles, surface_table_lines_set_their_cells)
 {
-    put("s.TSD", dkdef_Build(dkdef_Lines({"INDEX_3 TSD_GRASS", "index_5 tsd_wood", "INDEX_300 TSD_MUD",
-                                          "INDEX_7 TSD_NOPE", "OTHER_9 TSD_ICE", "INDEX_255 TSD_FLESH"}),
-                             def_GetSeed()));
+    put("s.TSD",
+        dkdef_Build(dkdef_Lines({"INDEX_3 TSD_GRASS", "index_5 tsd_wood", "INDEX_300 TSD_MUD", "INDEX_7 TSD_NOPE",
+                                 "OTHER_9 TSD_ICE", "INDEX_255 TSD_FLESH"}),
+                    def_GetSeed()));
     ASSERT_EQ(polytrn_LoadSurfaceTable("s.TSD"), 0);
     EXPECT_EQ(polytrn_GetCellSurface(3), TSD_GRASS);
     EXPECT_EQ(polytrn_GetCellSurface(5), TSD_WOOD);
@@ -71,11 +72,11 @@ TEST_P(TrnAtlas, atlas_cells_map_to_texture_squares)
 INSTANTIATE_TEST_SUITE_P(Sizes, TrnAtlas,
                          ::testing::Values(Atlas{256, 128, 5, 0.25f, 0.5f, 0.25f, 0.5f},
                                            Atlas{256, 128, 0, 0, 0, 0.25f, 0.5f},
-                                           Atlas{32, 32, 0, 0, 0, 1, 1},     // under one cell: one row, one column
+                                           Atlas{32, 32, 0, 0, 0, 1, 1}, // under one cell: one row, one column
                                            Atlas{256, 48, 2, 0.5f, 0, 0.25f, 1}),
                          [](const ::testing::TestParamInfo<Atlas>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-                                    "_cell" + std::to_string(info.param.cell);
+                                 "_cell" + std::to_string(info.param.cell);
                          });
 
 TEST_F(TrnTiles, tile_strip_loads_its_layout_from_the_tga)

@@ -30,7 +30,7 @@ protected:
         for (char& c : name)
             c = c == '/' ? '_' : c; // parameterised names carry "/n"
         dir = std::filesystem::temp_directory_path() /
-              ("trn_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" + name);
+            ("trn_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" + name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);

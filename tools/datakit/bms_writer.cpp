@@ -50,8 +50,8 @@ void object(Out& o, const DkBmsObject& r)
         o.u16(static_cast<uint16_t>(t));
     o.u8(r.alert);
     o.u8(r.team);
-    for (int8_t v : {r.maxPlayers, r.minPlayers, r.aiByte1, r.aiByte2, r.group, r.path, r.pathPoint, r.aiAngle,
-                     r.missionValue})
+    for (int8_t v :
+         {r.maxPlayers, r.minPlayers, r.aiByte1, r.aiByte2, r.group, r.path, r.pathPoint, r.aiAngle, r.missionValue})
         o.u8(static_cast<uint8_t>(v));
     o.zero(7);
     o.i32(r.aiTime5);
@@ -165,7 +165,7 @@ void dkbms_SetBoxMission(DkBmsBox& box, const std::string& name)
     std::memcpy(bytes, name.data(), name.size() < 8 ? name.size() : 8);
     for (int w = 0; w < 2; ++w)
         box.value[w] = uint32_t(bytes[w * 4]) | uint32_t(bytes[w * 4 + 1]) << 8 | uint32_t(bytes[w * 4 + 2]) << 16 |
-                       uint32_t(bytes[w * 4 + 3]) << 24;
+            uint32_t(bytes[w * 4 + 3]) << 24;
 }
 
 // A sample object of an item at a place given in whole world units.
@@ -203,8 +203,8 @@ DkBmsMission dkbms_Sample()
     m.decorations.push_back(bunker);
     // Markers 0 and 1 span the box; 2 and 3 are the patrol path.
     for (int i = 0; i < 4; ++i) {
-        DkBmsObject mark = samplePlaced(i < 2 ? 6013 : 6005, 30 + i, i < 2 ? 490 + 30 * i : 505 + 10 * i,
-                                        i < 2 ? 490 + 30 * i : 505);
+        DkBmsObject mark =
+            samplePlaced(i < 2 ? 6013 : 6005, 30 + i, i < 2 ? 490 + 30 * i : 505 + 10 * i, i < 2 ? 490 + 30 * i : 505);
         mark.pathPoint = static_cast<int8_t>(i);
         mark.waypoint = i;
         mark.aiTime[0] = 2;

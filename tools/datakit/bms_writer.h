@@ -52,8 +52,8 @@ struct DkBmsMission {
     int32_t windSpeed = 0, windHeading = 0, hpRate = 0, manaRate = 0, music1 = 0, reverb = 0;
     int32_t countOverride[4] = {-1, -1, -1, -1}; // not -1: header count written instead
     std::vector<DkBmsObject> items, decorations, markers, organics;
-    std::vector<DkBmsPath> paths;                // up to 128; the rest are empty
-    std::vector<uint32_t> groupWords[3];         // per group: bytes 0-3, 8-11, 12-15
+    std::vector<DkBmsPath> paths;                   // up to 128; the rest are empty
+    std::vector<uint32_t> groupWords[3];            // per group: bytes 0-3, 8-11, 12-15
     uint32_t events = 0, triggers = 0, actions = 0; // empty records of these counts
     std::vector<DkBmsBox> boxes;
 };

@@ -6,7 +6,8 @@ namespace {
 
 void put32(std::vector<uint8_t>& o, uint32_t v)
 {
-    for (int i = 0; i < 4; i++) o.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; i++)
+        o.push_back(uint8_t(v >> (8 * i)));
 }
 void put16(std::vector<uint8_t>& o, uint32_t v)
 {
@@ -34,7 +35,8 @@ int dist(uint32_t a, uint32_t b)
 uint32_t mix(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb, uint32_t div)
 {
     uint32_t r = 0;
-    for (int s = 0; s < 24; s += 8) r |= ((((a >> s) & 255) * wa + ((b >> s) & 255) * wb) / div) << s;
+    for (int s = 0; s < 24; s += 8)
+        r |= ((((a >> s) & 255) * wa + ((b >> s) & 255) * wb) / div) << s;
     return r;
 }
 
@@ -51,7 +53,8 @@ std::vector<uint32_t> halve(const std::vector<uint32_t>& src, uint32_t w, uint32
             uint32_t r = 0;
             for (int s = 0; s < 32; s += 8) {
                 uint32_t t = 0;
-                for (uint32_t v : p) t += (v >> s) & 255;
+                for (uint32_t v : p)
+                    t += (v >> s) & 255;
                 r |= (t / 4) << s;
             }
             out[size_t(y) * ow + x] = r;
@@ -71,30 +74,39 @@ std::vector<uint8_t> dkdds_Header(uint32_t width, uint32_t height, uint32_t form
     put32(o, height);
     put32(o, width);
     uint32_t pitch = format == DKDDS_R5G6B5 ? width * 2 : width * 4;
-    if (compressed(format)) pitch = ((width + 3) / 4) * ((height + 3) / 4) * (format == DKDDS_DXT1 ? 8 : 16);
+    if (compressed(format))
+        pitch = ((width + 3) / 4) * ((height + 3) / 4) * (format == DKDDS_DXT1 ? 8 : 16);
     put32(o, pitch);
-    put32(o, 0);                         // depth
+    put32(o, 0); // depth
     put32(o, mipCount > 1 ? mipCount : 0);
-    for (int i = 0; i < 11; i++) put32(o, 0);
-    put32(o, 32);                        // pixel format
+    for (int i = 0; i < 11; i++)
+        put32(o, 0);
+    put32(o, 32); // pixel format
     if (compressed(format)) {
         put32(o, 0x4);
         put32(o, format);
-        for (int i = 0; i < 5; i++) put32(o, 0);
+        for (int i = 0; i < 5; i++)
+            put32(o, 0);
     } else if (format == DKDDS_R5G6B5) {
         put32(o, 0x40);
         put32(o, 0);
         put32(o, 16);
-        put32(o, 0xF800); put32(o, 0x7E0); put32(o, 0x1F); put32(o, 0);
+        put32(o, 0xF800);
+        put32(o, 0x7E0);
+        put32(o, 0x1F);
+        put32(o, 0);
     } else {
         put32(o, format == DKDDS_A8R8G8B8 ? 0x41u : 0x40u);
         put32(o, 0);
         put32(o, 32);
-        put32(o, 0xFF0000); put32(o, 0xFF00); put32(o, 0xFF);
+        put32(o, 0xFF0000);
+        put32(o, 0xFF00);
+        put32(o, 0xFF);
         put32(o, format == DKDDS_A8R8G8B8 ? 0xFF000000u : 0u);
     }
     put32(o, 0x1000 | (mipCount > 1 ? 0x400008u : 0u)); // caps
-    for (int i = 0; i < 4; i++) put32(o, 0);
+    for (int i = 0; i < 4; i++)
+        put32(o, 0);
     return o;
 }
 
@@ -102,7 +114,8 @@ std::vector<uint8_t> dkdds_EncodeBlock(uint32_t format, const uint32_t px[16])
 {
     std::vector<uint8_t> o;
     if (format == DKDDS_DXT3) {
-        for (int i = 0; i < 16; i += 2) o.push_back(uint8_t((px[i] >> 28) | ((px[i + 1] >> 28) << 4)));
+        for (int i = 0; i < 16; i += 2)
+            o.push_back(uint8_t((px[i] >> 28) | ((px[i + 1] >> 28) << 4)));
     } else if (format == DKDDS_DXT5) {
         uint32_t hi = 0, lo = 255;
         for (int i = 0; i < 16; i++) {
@@ -111,50 +124,76 @@ std::vector<uint8_t> dkdds_EncodeBlock(uint32_t format, const uint32_t px[16])
             lo = a < lo ? a : lo;
         }
         uint32_t pal[8] = {hi, lo};
-        for (int i = 1; i < 7; i++) pal[i + 1] = ((7 - i) * hi + i * lo) / 7;
+        for (int i = 1; i < 7; i++)
+            pal[i + 1] = ((7 - i) * hi + i * lo) / 7;
         uint64_t bits = 0;
         for (int i = 0; i < 16; i++) {
             uint32_t a = px[i] >> 24, best = 0;
             int bd = 1 << 30;
             for (uint32_t k = 0; k < (hi > lo ? 8u : 1u); k++) {
                 int d = int(a) - int(pal[k]);
-                if (d * d < bd) { bd = d * d; best = k; }
+                if (d * d < bd) {
+                    bd = d * d;
+                    best = k;
+                }
             }
             bits |= uint64_t(best) << (3 * i);
         }
         o.push_back(uint8_t(hi));
         o.push_back(uint8_t(lo));
-        for (int i = 0; i < 6; i++) o.push_back(uint8_t(bits >> (8 * i)));
+        for (int i = 0; i < 6; i++)
+            o.push_back(uint8_t(bits >> (8 * i)));
     }
     // colour endpoints: the brightest and darkest opaque colours in 5:6:5
     bool transparent = false;
     uint32_t c0 = 0, c1 = 0xFFFF;
     bool any = false;
     for (int i = 0; i < 16; i++) {
-        if (format == DKDDS_DXT1 && (px[i] >> 24) < 128) { transparent = true; continue; }
+        if (format == DKDDS_DXT1 && (px[i] >> 24) < 128) {
+            transparent = true;
+            continue;
+        }
         uint32_t c = to565(px[i]);
-        if (!any || c > c0) c0 = c;
-        if (!any || c < c1) c1 = c;
+        if (!any || c > c0)
+            c0 = c;
+        if (!any || c < c1)
+            c1 = c;
         any = true;
     }
-    if (!any) c0 = c1 = 0;
+    if (!any)
+        c0 = c1 = 0;
     bool three = format == DKDDS_DXT1 && transparent;
-    if (three && c0 > c1) { uint32_t t = c0; c0 = c1; c1 = t; }
+    if (three && c0 > c1) {
+        uint32_t t = c0;
+        c0 = c1;
+        c1 = t;
+    }
     uint32_t e0 = from565(c0), e1 = from565(c1);
     uint32_t pal[4] = {e0, e1, 0, 0};
     uint32_t n;
-    if (three) { pal[2] = mix(e0, e1, 1, 1, 2); n = 3; }
-    else if (c0 == c1) { n = 1; }
-    else { pal[2] = mix(e0, e1, 2, 1, 3); pal[3] = mix(e0, e1, 1, 2, 3); n = 4; }
+    if (three) {
+        pal[2] = mix(e0, e1, 1, 1, 2);
+        n = 3;
+    } else if (c0 == c1) {
+        n = 1;
+    } else {
+        pal[2] = mix(e0, e1, 2, 1, 3);
+        pal[3] = mix(e0, e1, 1, 2, 3);
+        n = 4;
+    }
     uint32_t idx = 0;
     for (int i = 0; i < 16; i++) {
         uint32_t best = 0;
-        if (three && (px[i] >> 24) < 128) best = 3;
+        if (three && (px[i] >> 24) < 128)
+            best = 3;
         else {
             int bd = 1 << 30;
             for (uint32_t k = 0; k < n; k++) {
                 int d = dist(px[i] & 0xFFFFFF, pal[k]);
-                if (d < bd) { bd = d; best = k; }
+                if (d < bd) {
+                    bd = d;
+                    best = k;
+                }
             }
         }
         idx |= best << (2 * i);
@@ -189,8 +228,10 @@ std::vector<uint8_t> dkdds_Build(uint32_t width, uint32_t height, uint32_t forma
                 }
         } else {
             for (uint32_t v : cur) {
-                if (format == DKDDS_R5G6B5) put16(o, to565(v));
-                else put32(o, format == DKDDS_X8R8G8B8 ? (v & 0xFFFFFFu) : v);
+                if (format == DKDDS_R5G6B5)
+                    put16(o, to565(v));
+                else
+                    put32(o, format == DKDDS_X8R8G8B8 ? (v & 0xFFFFFFu) : v);
             }
         }
         if (l + 1 < levels) {

@@ -49,9 +49,9 @@ struct BitWriter {
 };
 
 const char* const kSurfaceNames[20] = {
-    "TSD_NULL", "TSD_DIRT", "TSD_GRASS", "TSD_SNOW", "TSD_CEMENT", "TSD_SAND", "TSD_PACKEDDIRT",
-    "TSD_UNDERWATER", "TSD_RAILROAD", "TSD_MUD", "TSD_ICE", "TSD_QUICKSAND", "TSD_STONE", "TSD_WOOD",
-    "TSD_METAL", "TSD_GLASS", "TSD_CLOTH", "TSD_FOLIAGE", "TSD_HMETAL", "TSD_FLESH",
+    "TSD_NULL",       "TSD_DIRT",     "TSD_GRASS", "TSD_SNOW",    "TSD_CEMENT",    "TSD_SAND",  "TSD_PACKEDDIRT",
+    "TSD_UNDERWATER", "TSD_RAILROAD", "TSD_MUD",   "TSD_ICE",     "TSD_QUICKSAND", "TSD_STONE", "TSD_WOOD",
+    "TSD_METAL",      "TSD_GLASS",    "TSD_CLOTH", "TSD_FOLIAGE", "TSD_HMETAL",    "TSD_FLESH",
 };
 
 uint8_t hillByte(int row, int col)
@@ -60,7 +60,7 @@ uint8_t hillByte(int row, int col)
     // a person can walk; the same bytes on every machine (no library randomness).
     double r = row * (2.0 * kPi / 1024.0), c = col * (2.0 * kPi / 1024.0);
     double h = 0.5 * std::sin(2 * c + 0.5) * std::cos(r) + 0.3 * std::sin(3 * r + 1.3 * std::sin(c)) +
-               0.2 * std::cos(4 * c - 3 * r);
+        0.2 * std::cos(4 * c - 3 * r);
     int v = (int)std::lround(104 + 60 * h);
     return (uint8_t)(v < 8 ? 8 : v > 200 ? 200 : v);
 }
@@ -154,9 +154,9 @@ DkBytes dkterrain_LodStream()
     w.put(0, 10);
     w.put(4, 16); // vertices
     w.put(W, 4);
-    w.put(8, 7);  // strips
-    w.put(1, 1);  // shared
-    w.put(8, 8);  // indices per group
+    w.put(8, 7); // strips
+    w.put(1, 1); // shared
+    w.put(8, 8); // indices per group
     const int corner[4][2] = {{0, 0}, {1024, 0}, {0, 1024}, {1024, 1024}};
     for (const auto& v : corner) {
         w.put((uint32_t)v[0], W);
@@ -181,7 +181,9 @@ DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& strip
 {
     const std::string stripBase = stripName.empty() ? base + "_strip" : stripName;
     DkTerrainFiles t;
-    auto add = [&](const std::string& name, DkBytes bytes) { t.files.push_back({name, std::move(bytes), false, false}); };
+    auto add = [&](const std::string& name, DkBytes bytes) {
+        t.files.push_back({name, std::move(bytes), false, false});
+    };
 
     // Colour: grass green shading to brown on the heights, fully opaque.
     DkBytes depth = dkterrain_HillyDepth();

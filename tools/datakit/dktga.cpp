@@ -14,12 +14,19 @@ void put16(std::vector<uint8_t>& o, uint32_t v)
 void pixelBytes(std::vector<uint8_t>& o, uint32_t type, uint32_t bits, uint32_t argb, uint8_t index)
 {
     uint32_t base = type & 7;
-    if (base == 1) { o.push_back(index); return; }
-    if (base == 3) { o.push_back(uint8_t(argb)); return; }
+    if (base == 1) {
+        o.push_back(index);
+        return;
+    }
+    if (base == 3) {
+        o.push_back(uint8_t(argb));
+        return;
+    }
     o.push_back(uint8_t(argb));
     o.push_back(uint8_t(argb >> 8));
     o.push_back(uint8_t(argb >> 16));
-    if (bits == 32) o.push_back(uint8_t(argb >> 24));
+    if (bits == 32)
+        o.push_back(uint8_t(argb >> 24));
 }
 
 } // namespace
@@ -43,7 +50,8 @@ std::vector<uint8_t> dktga_Build(uint32_t width, uint32_t height, const std::vec
     put16(o, height);
     o.push_back(uint8_t(opt.bits));
     o.push_back(uint8_t((opt.bits == 32 ? 8 : 0) | (opt.topDown ? 0x20 : 0)));
-    for (uint32_t i = 0; i < opt.idLength; i++) o.push_back('i');
+    for (uint32_t i = 0; i < opt.idLength; i++)
+        o.push_back('i');
     if (mapped)
         for (uint32_t c : map) {
             o.push_back(uint8_t(c));
@@ -74,7 +82,8 @@ std::vector<uint8_t> dktga_Build(uint32_t width, uint32_t height, const std::vec
                 uint32_t b;
                 uint8_t ib;
                 at(x + n, y, &b, &ib);
-                if (b != a || ib != ia) break;
+                if (b != a || ib != ia)
+                    break;
                 n++;
             }
             if (n > 1) {
@@ -91,7 +100,8 @@ std::vector<uint8_t> dktga_Build(uint32_t width, uint32_t height, const std::vec
                 at(x + m, y, &b, &ib);
                 if (x + m + 1 < width) {
                     at(x + m + 1, y, &c, &ic);
-                    if (b == c && ib == ic) break;
+                    if (b == c && ib == ic)
+                        break;
                 }
                 m++;
             }

@@ -6,10 +6,10 @@
 #include <vector>
 
 struct DkTgaOptions {
-    uint32_t type = 2;      // 1 colour-mapped, 2 true colour, 3 grey; +8 run-length
-    uint32_t bits = 32;     // 24 or 32 for true colour; 8 for grey and mapped
+    uint32_t type = 2;  // 1 colour-mapped, 2 true colour, 3 grey; +8 run-length
+    uint32_t bits = 32; // 24 or 32 for true colour; 8 for grey and mapped
     bool topDown = false;
-    uint32_t idLength = 0;  // bytes of id field written (filled with 'i')
+    uint32_t idLength = 0; // bytes of id field written (filled with 'i')
 };
 
 // pixels: width x height 0xAARRGGBB, top row first. For grey the blue channel

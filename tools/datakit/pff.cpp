@@ -8,7 +8,7 @@
 uint32_t dk_GetU32(const std::vector<uint8_t>& b, uint32_t at)
 {
     return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+        static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 void dk_PutU32(std::vector<uint8_t>& b, uint32_t at, uint32_t v)
@@ -103,8 +103,7 @@ std::vector<uint8_t> dkpff_Build(const std::vector<DkPffFile>& files, const DkPf
 
 std::vector<uint8_t> dkpff_Build(const std::vector<DkPffFile>& files) { return dkpff_Build(files, DkPffOptions{}); }
 
-int dkpff_Write(const std::string& path, const std::vector<DkPffFile>& files, const DkPffOptions& o,
-                std::string* error)
+int dkpff_Write(const std::string& path, const std::vector<DkPffFile>& files, const DkPffOptions& o, std::string* error)
 {
     std::string err;
     std::vector<uint8_t> bytes = dkpff_Build(files, o, &err);

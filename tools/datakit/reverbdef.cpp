@@ -21,10 +21,8 @@ std::string dkreverb_Write(const std::vector<DkReverbPreset>& presets, bool with
 std::vector<DkReverbPreset> dkreverb_SamplePresets()
 {
     return {
-        {"off", {0, 0}, 180, {16, 24}, 128, {32, 32}},
-        {"small room", {40, 40}, 23, {30, 26}, 17, {38, 34}},
-        {"hall", {48, 44}, 95, {44, 40}, 61, {56, 52}},
-        {"canyon", {56, 56}, 180, {50, 46}, 130, {60, 58}},
+        {"off", {0, 0}, 180, {16, 24}, 128, {32, 32}},     {"small room", {40, 40}, 23, {30, 26}, 17, {38, 34}},
+        {"hall", {48, 44}, 95, {44, 40}, 61, {56, 52}},    {"canyon", {56, 56}, 180, {50, 46}, 130, {60, 58}},
         {"hangar", {50, 46}, 140, {48, 52}, 90, {58, 60}},
     };
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct DkReverbPreset {
-    const char* name;      // written as a ">" remark line ahead of the preset
-    int32_t input[2];      // signed bytes
+    const char* name; // written as a ">" remark line ahead of the preset
+    int32_t input[2]; // signed bytes
     int32_t delayAms;
     int32_t gainB[2];
     int32_t delayBms;

@@ -6,10 +6,10 @@
 #include <vector>
 
 struct SampleFile {
-    std::string name;            // bare data name, as the game asks for it
+    std::string name; // bare data name, as the game asks for it
     std::vector<uint8_t> bytes;
-    bool loose = false;          // written beside the archive, not into it
-    bool scramble = false;       // stored as a scrambled archive entry
+    bool loose = false;    // written beside the archive, not into it
+    bool scramble = false; // stored as a scrambled archive entry
 };
 using SampleSet = std::vector<SampleFile>;
 

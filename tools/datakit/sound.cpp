@@ -29,8 +29,7 @@ void set32(std::vector<uint8_t>& b, size_t at, uint32_t v)
         b[at + i] = uint8_t(v >> (8 * i));
 }
 
-void header(std::vector<uint8_t>& b, const char* magic, uint32_t count, uint32_t rateStep, uint8_t shift,
-            uint8_t width)
+void header(std::vector<uint8_t>& b, const char* magic, uint32_t count, uint32_t rateStep, uint8_t shift, uint8_t width)
 {
     putTag(b, magic);
     put32(b, count);

@@ -19,9 +19,9 @@ std::vector<uint8_t> dksound_WriteAud1(const std::vector<int16_t>& s, uint32_t w
 std::vector<uint8_t> dksound_WriteSamp(const std::vector<uint8_t>& unsigned8, uint32_t rateStep, uint8_t gainShift);
 
 struct DkWaveOptions {
-    bool listFirst = false;      // a "LIST" chunk (with an "INFO" entry) ahead of "fmt "
-    uint32_t unknownBytes = 0;   // an unknown chunk of that size ahead of "data" (0: none)
-    bool factChunk = false;      // a "fact" chunk for PCM too
+    bool listFirst = false;    // a "LIST" chunk (with an "INFO" entry) ahead of "fmt "
+    uint32_t unknownBytes = 0; // an unknown chunk of that size ahead of "data" (0: none)
+    bool factChunk = false;    // a "fact" chunk for PCM too
 };
 // PCM WAVE of interleaved 16-bit samples (channels of them a frame), written
 // as 8 or 16 bits per sample.

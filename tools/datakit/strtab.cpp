@@ -27,11 +27,20 @@ bool unescape(const std::string& in, std::string& out)
         if (++i == s.size())
             return false;
         switch (s[i]) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        default: return false;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        default:
+            return false;
         }
     }
     return true;

@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::string sample = dkitems_Text(dkitems_Sample());
     std::string odd = "begin A\r\n  num_doors 99999999999\r\n  open_rate 0\r\n  max_angle -1e300\r\n"
                       "  attrib: Door Parent ???\r\n  husk_sub_part_types 0_x 17_y 3_HULL _ 4\r\n"
-                      "  deathfx\r\n  addeweap\r\n  frobnicate 1\r\n  \"sid\" \"" + std::string(300, 'Q') +
-                      "\"\r\nend\r\nbegin\r\n";
-    fuzz_SeedCorpus(*argc, *argv, {std::vector<uint8_t>(sample.begin(), sample.end()),
-                                   std::vector<uint8_t>(odd.begin(), odd.end())});
+                      "  deathfx\r\n  addeweap\r\n  frobnicate 1\r\n  \"sid\" \"" +
+        std::string(300, 'Q') + "\"\r\nend\r\nbegin\r\n";
+    fuzz_SeedCorpus(*argc, *argv,
+                    {std::vector<uint8_t>(sample.begin(), sample.end()), std::vector<uint8_t>(odd.begin(), odd.end())});
     return 0;
 }
 

@@ -58,8 +58,7 @@ struct Cursor {
         std::memcpy(out, p + at, n);
         at += n;
     }
-    template <size_t N>
-    void text(char (&out)[N], uint32_t n)
+    template <size_t N> void text(char (&out)[N], uint32_t n)
     {
         bytes(out, n);
         out[N - 1] = 0; // a full field keeps its last byte for the terminator
@@ -84,7 +83,10 @@ struct Writer {
 
 BinAngle degrees(int32_t deg) { return static_cast<BinAngle>((int64_t(deg) << 32) / 360); }
 
-Fixed16 clampFixed(int64_t v) { return static_cast<Fixed16>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v)); }
+Fixed16 clampFixed(int64_t v)
+{
+    return static_cast<Fixed16>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+}
 
 Fixed16 units(int32_t v) { return clampFixed(int64_t(v) * 65536); }
 
@@ -95,8 +97,9 @@ struct FlagMap {
     uint32_t from, to;
 };
 const FlagMap kAiFlags[] = {
-    {0x1, 0x1}, {0x2, 0x2}, {0x4, 0x8}, {0x8, 0x4}, {0x100, 0x10}, {0x200, 0x20}, {0x400, 0x100},
-    {0x800, 0x200}, {0x1000, 0x400}, {0x2000, 0x800}, {0x4000, 0x40000}, {0x8000, 0x8000},
+    {0x1, 0x1},         {0x2, 0x2},         {0x4, 0x8},          {0x8, 0x4},
+    {0x100, 0x10},      {0x200, 0x20},      {0x400, 0x100},      {0x800, 0x200},
+    {0x1000, 0x400},    {0x2000, 0x800},    {0x4000, 0x40000},   {0x8000, 0x8000},
     {0x10000, 0x10000}, {0x40000, 0x80000}, {0x80000, 0x100000}, {0x100000, 0x200000},
 };
 
@@ -601,8 +604,7 @@ void bms_MakeDcb(dcb* object, BmsObject* r, const TextTable* table)
     }
     if (d && (d->attrib & ATTR_AIDATA)) {
         // An i8 path is always below the 128 paths; only negatives are bad.
-        if (r->path < 0 || r->pathPoint < 0 ||
-            r->pathPoint >= static_cast<int32_t>(BMS_PATH_POINTS)) {
+        if (r->path < 0 || r->pathPoint < 0 || r->pathPoint >= static_cast<int32_t>(BMS_PATH_POINTS)) {
             errlog_Printf("bms_MakeDcb(): object %u: path %i point %i skipped", r->missionId, r->path, r->pathPoint);
             r->path = 0;
             r->pathPoint = 0;

@@ -24,8 +24,12 @@ constexpr int32_t BMS_MAX_BOXES = 128;
 constexpr uint32_t BMS_EVENT_SIZE = 24, BMS_TRIGGER_SIZE = 32, BMS_ACTION_SIZE = 32;
 
 enum : uint32_t {
-    BMSF_TERRAIN_VALUE = 0x1, BMSF_FOG_LEVEL = 0x2, BMSF_FOG_COLOUR = 0x4, BMSF_PRECIP = 0x8,
-    BMSF_0X10 = 0x10, BMSF_LOW_SIGHT = 0x100000,
+    BMSF_TERRAIN_VALUE = 0x1,
+    BMSF_FOG_LEVEL = 0x2,
+    BMSF_FOG_COLOUR = 0x4,
+    BMSF_PRECIP = 0x8,
+    BMSF_0X10 = 0x10,
+    BMSF_LOW_SIGHT = 0x100000,
 };
 
 struct BmsHeader {
@@ -101,23 +105,23 @@ struct BmsObject {
     uint32_t markerWord;
     uint32_t aiWordA;
     uint32_t aiWordB;
-    char markerText[32];         // 31 characters in the file, terminated here
+    char markerText[32]; // 31 characters in the file, terminated here
     uint8_t link;
     uint8_t scoreTarget;
     int32_t aiRange1;
 };
 
 struct BmsPath {
-    uint32_t flags;              // bit 0: stop at the end
-    uint32_t count;              // 0..32
+    uint32_t flags;                   // bit 0: stop at the end
+    uint32_t count;                   // 0..32
     uint32_t marker[BMS_PATH_POINTS]; // indices into pool 3
 };
 
 struct ZoneBox {
-    GameVector min, max;         // stored in order
+    GameVector min, max; // stored in order
     uint32_t kind;
     uint32_t value[2];
-    char mission[9];             // kind 3: the two value words as a terminated name
+    char mission[9]; // kind 3: the two value words as a terminated name
 };
 
 // The settings of the game being started that the loader reads (the session's
@@ -127,14 +131,14 @@ struct BmsGameView {
     int32_t maxPlayers;
     int32_t gameType;
     int32_t numTeams;
-    uint32_t options;            // game option word
+    uint32_t options; // game option word
     int32_t charClass;
     int32_t difficulty;
-    int32_t shadowQuality;       // the shadow_quality detail value
+    int32_t shadowQuality; // the shadow_quality detail value
 };
 BmsGameView bms_GameView();
 
-extern BmsHeader bms_Header;     // the mission's header
+extern BmsHeader bms_Header; // the mission's header
 
 // Header bytes to fields and back (network, tests); texts come out terminated.
 void bms_ParseHeader(const uint8_t* bytes, BmsHeader* out);

@@ -1,9 +1,9 @@
 #include "world/objects/dcb.h"
 
-#include "foundation/math/fixmath.h"
-#include "foundation/memory/mem.h"
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
+#include "foundation/math/fixmath.h"
+#include "foundation/memory/mem.h"
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -34,12 +34,16 @@ GameVector g_spawnMin = {}, g_spawnMax = {};
 int32_t poolOfType(uint32_t type)
 {
     switch (type) {
-    case ITEM_PERSON: return 0;
+    case ITEM_PERSON:
+        return 0;
     case ITEM_VEHICLE:
-    case ITEM_OBJECT: return 1;
+    case ITEM_OBJECT:
+        return 1;
     case ITEM_DECORATION:
-    case ITEM_BUILDING: return 2;
-    default: return -1;
+    case ITEM_BUILDING:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -437,10 +441,14 @@ void dcb_BuildSpawnPointList()
             if (g_spawnCount >= DCB_SPAWN_MAX)
                 return;
             g_spawn[g_spawnCount++] = o;
-            if (o->pos.pos.x < g_spawnMin.x) g_spawnMin.x = o->pos.pos.x;
-            if (o->pos.pos.y < g_spawnMin.y) g_spawnMin.y = o->pos.pos.y;
-            if (o->pos.pos.x > g_spawnMax.x) g_spawnMax.x = o->pos.pos.x;
-            if (o->pos.pos.y > g_spawnMax.y) g_spawnMax.y = o->pos.pos.y;
+            if (o->pos.pos.x < g_spawnMin.x)
+                g_spawnMin.x = o->pos.pos.x;
+            if (o->pos.pos.y < g_spawnMin.y)
+                g_spawnMin.y = o->pos.pos.y;
+            if (o->pos.pos.x > g_spawnMax.x)
+                g_spawnMax.x = o->pos.pos.x;
+            if (o->pos.pos.y > g_spawnMax.y)
+                g_spawnMax.y = o->pos.pos.y;
         }
     }
 }
@@ -448,10 +456,7 @@ void dcb_BuildSpawnPointList()
 bool dcb_HasSpawnPoints() { return g_spawnCount > 0; }
 int32_t dcb_SpawnPointCount() { return g_spawnCount; }
 
-dcb* dcb_GetSpawnPoint(int32_t index)
-{
-    return index >= 0 && index < g_spawnCount ? g_spawn[index] : nullptr;
-}
+dcb* dcb_GetSpawnPoint(int32_t index) { return index >= 0 && index < g_spawnCount ? g_spawn[index] : nullptr; }
 
 void dcb_GetSpawnBounds(GameVector* min, GameVector* max)
 {

@@ -36,9 +36,9 @@ enum : uint32_t {
 };
 
 struct dcb {
-    uint32_t item;               // index into the item table; 0 = free record
+    uint32_t item; // index into the item table; 0 = free record
     Fixed16 radius;
-    Placement pos;               // heading, pitch, roll in ang[0..2]
+    Placement pos; // heading, pitch, roll in ang[0..2]
     uint32_t flags;
     ItemDef* itemDef;
     ModelRecord* model;
@@ -46,13 +46,13 @@ struct dcb {
     ModelRecord* thirdModel;
     AiBlock* aiBlock;
     struct Aidata* aidata;
-    uint32_t eye[3];             // class words (persons: eye offset)
+    uint32_t eye[3]; // class words (persons: eye offset)
     uint32_t netId;
     uint32_t missionId;
     uint32_t word1;
     Placement prevPos;
     GameVector velocity;
-    uint32_t spin[4];            // class words after the velocity
+    uint32_t spin[4]; // class words after the velocity
     GameMatrix matrix;
     char name[16];
     uint32_t classFlags;
@@ -64,23 +64,23 @@ struct dcb {
     uint8_t bytes14[14];
     uint8_t team;
     int32_t spawnProtect;
-    uint8_t bytes8[8];           // persons: state word in the last four
+    uint8_t bytes8[8]; // persons: state word in the last four
     uint32_t brokenParts;
     uint32_t words3[3];
     uint32_t removeCountdown;
     int32_t markerWait;
-    int8_t playerSlot;           // -1 = none
-    int8_t classByte;            // 16 = a dropped carried object
+    int8_t playerSlot; // -1 = none
+    int8_t classByte;  // 16 = a dropped carried object
     uint8_t bytes6[6];
-    Fixed16 scale;               // 0 = the item's scale
+    Fixed16 scale; // 0 = the item's scale
     dcb* used;
     dcb* user;
-    uint32_t lastAttacker;       // class word after the user
+    uint32_t lastAttacker; // class word after the user
     dcb* parent;
     uint8_t byteA, byteB;
     uint16_t heatSig;
     uint16_t radarSig;
-    uint32_t desiredHeading;     // class word after the radar signature
+    uint32_t desiredHeading; // class word after the radar signature
     uint32_t destroyTime;
     uint32_t destroyTiming;
     uint16_t light;
@@ -92,7 +92,7 @@ struct dcb {
     uint32_t ammo;
     dcb* carried;
     uint32_t words5[5];
-    uint32_t classArea[21];      // 84 bytes of class state
+    uint32_t classArea[21]; // 84 bytes of class state
     uint8_t classBytes[44];
     int32_t thinkDelay;
     dcb** nearList;
@@ -110,8 +110,8 @@ struct dcb {
     uint32_t markerWord;
     AnimState* anim;
     uint32_t word2;
-    uint8_t attachSlot;          // 255 = starts destroyed
-    uint8_t link;                // 0 = none
+    uint8_t attachSlot; // 255 = starts destroyed
+    uint8_t link;       // 0 = none
     uint8_t scoreTarget;
     uint8_t isNew;
     uint32_t words2[2];
@@ -121,9 +121,9 @@ struct dcb {
 // The per-object AI data of persons and AI vehicles. Free while owner is none.
 struct Aidata {
     dcb* owner;
-    uint32_t flags;              // behaviour flags; 0x40 = has a target
+    uint32_t flags; // behaviour flags; 0x40 = has a target
     dcb* target;
-    GameVector pendingPos;       // the pose to take (flags: their home)
+    GameVector pendingPos; // the pose to take (flags: their home)
     BinAngle pendingHeading;
     // Values of the mission record.
     Fixed16 aiScale;
@@ -133,17 +133,17 @@ struct Aidata {
     Fixed16 range2;
     Fixed16 baseRange;
     Fixed16 range1;
-    uint32_t fov;                // 1/65536 turns
-    int32_t time[5];             // updates
+    uint32_t fov;    // 1/65536 turns
+    int32_t time[5]; // updates
     int8_t byte1, byte2;
-    uint8_t angle;               // 256ths of a turn
+    uint8_t angle; // 256ths of a turn
     uint32_t wordA, wordB;
     uint8_t alert;
     uint32_t followPath;
     int32_t path;
     int32_t pathPoint;
     AiSquadMember* squadMember;
-    uint32_t ai[48];             // the AI subsystem's own words
+    uint32_t ai[48]; // the AI subsystem's own words
 };
 
 enum { DCB_POOLS = 5, DCB_COUNTED_POOLS = 4 };

@@ -14,8 +14,7 @@ namespace {
 bool valid(int32_t g) { return g >= 0 && g < GROUP_COUNT; }
 
 // Every object: pool 2, then pool 0, then pool 1, up to their counts.
-template <class F>
-void forAllObjects(F f)
+template <class F> void forAllObjects(F f)
 {
     for (int32_t pool : {2, 0, 1}) {
         dcb* p = dcb_Pools.pool[pool];

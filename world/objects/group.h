@@ -11,14 +11,14 @@ constexpr int32_t GROUP_COUNT = 64;
 enum : uint32_t { GROUP_GREEN = 0, GROUP_YELLOW = 1, GROUP_RED = 2 };
 
 struct ObjGroup {
-    uint32_t fileWord;           // bytes 0-3 of the file record
+    uint32_t fileWord; // bytes 0-3 of the file record
     uint32_t unused[8];
     uint32_t alert;
     int32_t members;
     int32_t living;
-    uint32_t fileWords[2];       // bytes 8-11 and 12-15 of the file record
-    uint32_t passes;             // grows at every living count
-    Fixed16 targetSpeed;         // world units per 64 updates
+    uint32_t fileWords[2]; // bytes 8-11 and 12-15 of the file record
+    uint32_t passes;       // grows at every living count
+    Fixed16 targetSpeed;   // world units per 64 updates
 };
 static_assert(sizeof(ObjGroup) == 64);
 

@@ -1,5 +1,7 @@
 #include "world/objects/items.h"
 
+#include "audio/sndtrig.h"
+#include "audio/sound.h"
 #include "foundation/files/file.h"
 #include "foundation/math/fmath.h"
 #include "foundation/memory/mem.h"
@@ -8,8 +10,6 @@
 #include "foundation/text/errlog.h"
 #include "foundation/text/text.h"
 #include "glib2/device/ghw.h"
-#include "audio/sndtrig.h"
-#include "audio/sound.h"
 #include "platform/files.h"
 #include "terrain_fx/effects/debris.h"
 
@@ -27,10 +27,9 @@ int32_t items_Extra[2] = {0, 0};
 
 namespace {
 
-const char* g_file = "";  // file being read, for error lines
-int32_t g_current = -1;   // record being filled; -1 = none
+const char* g_file = ""; // file being read, for error lines
+int32_t g_current = -1;  // record being filled; -1 = none
 bool g_inBlock = false;
-
 
 int32_t num(const char* s)
 {
@@ -68,11 +67,7 @@ uint32_t getWord(const uint8_t* kind, int32_t n)
     return v;
 }
 
-template <size_t N>
-void copyText(char (&field)[N], const char* text)
-{
-    str_CopyCut(field, text, N);
-}
+template <size_t N> void copyText(char (&field)[N], const char* text) { str_CopyCut(field, text, N); }
 
 // Token i of the line; "" past the end.
 const char* tok(const DefTokens* t, uint32_t i) { return i < t->count ? t->token[i] : ""; }
@@ -84,14 +79,35 @@ struct AttribWord {
     uint32_t bit;
 };
 const AttribWord kAttribs[] = {
-    {"Good", ATTR_GOOD}, {"Evil", ATTR_EVIL}, {"Aidata", ATTR_AIDATA}, {"fo", ATTR_FO},
-    {"Movecb", ATTR_MOVECB}, {"Powerup", ATTR_POWERUP}, {"Flesh", ATTR_FLESH}, {"NoAK", ATTR_NOAK},
-    {"NoTool", ATTR_NOTOOL}, {"Snap", ATTR_SNAP}, {"PFoil", ATTR_PFOIL}, {"Train", ATTR_TRAIN},
-    {"S&D", ATTR_SND}, {"NoCTool", ATTR_NOCTOOL}, {"4Team", ATTR_4TEAM}, {"EWeap", ATTR_EWEAP},
-    {"PlayerControl", ATTR_PLAYERCONTROL}, {"Door", ATTR_DOOR}, {"NoTarget", ATTR_NOTARGET},
-    {"Landable", ATTR_LANDABLE}, {"Reflect", ATTR_REFLECT}, {"Missile", ATTR_MISSILE},
-    {"NoShadow", ATTR_NOSHADOW}, {"Tire", ATTR_TIRE}, {"Easy", ATTR_EASY}, {"Armory", ATTR_ARMORY},
-    {"LeaveCorpse", ATTR_LEAVECORPSE}, {"NoDismember", ATTR_NODISMEMBER}, {"SpawnPoint", ATTR_SPAWNPOINT},
+    {"Good", ATTR_GOOD},
+    {"Evil", ATTR_EVIL},
+    {"Aidata", ATTR_AIDATA},
+    {"fo", ATTR_FO},
+    {"Movecb", ATTR_MOVECB},
+    {"Powerup", ATTR_POWERUP},
+    {"Flesh", ATTR_FLESH},
+    {"NoAK", ATTR_NOAK},
+    {"NoTool", ATTR_NOTOOL},
+    {"Snap", ATTR_SNAP},
+    {"PFoil", ATTR_PFOIL},
+    {"Train", ATTR_TRAIN},
+    {"S&D", ATTR_SND},
+    {"NoCTool", ATTR_NOCTOOL},
+    {"4Team", ATTR_4TEAM},
+    {"EWeap", ATTR_EWEAP},
+    {"PlayerControl", ATTR_PLAYERCONTROL},
+    {"Door", ATTR_DOOR},
+    {"NoTarget", ATTR_NOTARGET},
+    {"Landable", ATTR_LANDABLE},
+    {"Reflect", ATTR_REFLECT},
+    {"Missile", ATTR_MISSILE},
+    {"NoShadow", ATTR_NOSHADOW},
+    {"Tire", ATTR_TIRE},
+    {"Easy", ATTR_EASY},
+    {"Armory", ATTR_ARMORY},
+    {"LeaveCorpse", ATTR_LEAVECORPSE},
+    {"NoDismember", ATTR_NODISMEMBER},
+    {"SpawnPoint", ATTR_SPAWNPOINT},
 };
 
 struct TypeWord {
@@ -100,8 +116,8 @@ struct TypeWord {
 };
 const TypeWord kTypes[] = {
     {"vehicle", ITEM_VEHICLE}, {"decoration", ITEM_DECORATION}, {"foliage", ITEM_DECORATION},
-    {"person", ITEM_PERSON}, {"marker", ITEM_MARKER}, {"building", ITEM_BUILDING},
-    {"object", ITEM_OBJECT}, {"powerup", ITEM_OBJECT}, {"effect", ITEM_EFFECT},
+    {"person", ITEM_PERSON},   {"marker", ITEM_MARKER},         {"building", ITEM_BUILDING},
+    {"object", ITEM_OBJECT},   {"powerup", ITEM_OBJECT},        {"effect", ITEM_EFFECT},
 };
 
 const char* const kFoliageKinds[] = {"cactdeb", "palmdeb", "scrbdeb", "banadeb",
@@ -110,13 +126,13 @@ const char* const kFoliageEffects[] = {"Effect_pover_cact", "Effect_pover_palm",
                                        "Effect_pover_bana", "Effect_pover_pine", "Effect_pover_cbls",
                                        "Effect_pover_spin", "Effect_pover_mrsh"};
 
-const char* const kPersonSounds[13] = {"SSFallDead", "SSFallAlive", "SSLFootGND", "SSRFootGND",
-                                       "SSLFootOBJ", "SSRFootOBJ", "SSFootWater", "SSAudio1",
-                                       "SSAudio2", "SSAudio3", "SSAudio4", "SSAudio5", "SSAudio6"};
+const char* const kPersonSounds[13] = {"SSFallDead", "SSFallAlive", "SSLFootGND", "SSRFootGND", "SSLFootOBJ",
+                                       "SSRFootOBJ", "SSFootWater", "SSAudio1",   "SSAudio2",   "SSAudio3",
+                                       "SSAudio4",   "SSAudio5",    "SSAudio6"};
 const char* const kAiAmmo[4] = {"ammo_closeattack", "ammo_marker3", "ammo_easyrocket", "ammo_advancedrocket"};
 const char* const kAiLaunch[3] = {"launchups_closeattack", "launchups_rocket", "launchups_marker3"};
-const char* const kIgnored[] = {"random_size", "max_attack_dist", "max_engagement_dist",
-                                "min_engagement_dist", "fire_timer"};
+const char* const kIgnored[] = {"random_size", "max_attack_dist", "max_engagement_dist", "min_engagement_dist",
+                                "fire_timer"};
 
 uint32_t bitMask(const DefTokens* t)
 {
@@ -139,11 +155,16 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
     if (is("id")) {
         int64_t id = int64_t(num(v)) - 100000;
         d->id = id < INT32_MIN ? INT32_MIN : static_cast<int32_t>(id);
-    } else if (is("sid")) copyText(d->sid, v);
-    else if (is("graphic")) copyText(d->graphic, v);
-    else if (is("default_aip")) d->attrib |= ATTR_AIDATA;
-    else if (is("textid")) copyText(d->textId, v);
-    else if (is("unit_type")) d->unitType = static_cast<uint8_t>(num(v));
+    } else if (is("sid"))
+        copyText(d->sid, v);
+    else if (is("graphic"))
+        copyText(d->graphic, v);
+    else if (is("default_aip"))
+        d->attrib |= ATTR_AIDATA;
+    else if (is("textid"))
+        copyText(d->textId, v);
+    else if (is("unit_type"))
+        d->unitType = static_cast<uint8_t>(num(v));
     else if (is("destroy_timing")) {
         for (int i = 0; i < 3; ++i)
             d->destroyTiming[i] = seconds(tok(t, 1 + i));
@@ -153,7 +174,8 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
         const int* at = is("rotor_parts") ? rotor : aux;
         for (uint32_t i = 0; i < 4; ++i)
             d->kind[at[i]] = static_cast<uint8_t>(static_cast<int8_t>(num(tok(t, i + 1))));
-    } else if (is("husk")) copyText(d->husk, v);
+    } else if (is("husk"))
+        copyText(d->husk, v);
     else if (is("husk_swap_at_sec")) {
         d->huskSwapTime = static_cast<float>(fnum(v) * 62.0);
         if (d->huskSwapTime == 0.0f)
@@ -163,7 +185,8 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
             d->huskSwap = static_cast<float>(num(v)) / 100.0f;
         else
             d->huskSwap = static_cast<float>(fnum(v) * 62.0);
-    } else if (is("husk_sub_parts")) d->huskParts = static_cast<uint8_t>(num(v));
+    } else if (is("husk_sub_parts"))
+        d->huskParts = static_cast<uint8_t>(num(v));
     else if (is("husk_sub_part_types")) {
         int stored = 0;
         for (uint32_t i = 1; i < t->count && stored < 16; ++i) {
@@ -187,55 +210,78 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
             fx.fraction = static_cast<float>(fnum(tok(t, 3)) / 100.0);
             break;
         }
-    } else if (is("ups_pfx")) copyText(d->launchFx, v);
+    } else if (is("ups_pfx"))
+        copyText(d->launchFx, v);
     else if (is("shadow")) {
         copyText(d->shadowTex, v);
         for (uint32_t i = 0; i < 4; ++i)
             d->shadow[i] = static_cast<float>(fnum(tok(t, i + 2)));
-    } else if (is("huskshadow")) copyText(d->huskShadow, v);
-    else if (is("anim_def")) copyText(d->animDef, v);
-    else if (is("virtualdisplay")) copyText(d->virtualDisplay, v);
-    else if (is("ai_function")) copyText(d->classTag, v);
-    else if (is("render_function")) std::strncpy(d->poseCode, v, sizeof d->poseCode);
-    else if (is("move_function")) copyText(d->funcName, v);
-    else if (is("input_function")) copyText(d->inputName, v);
+    } else if (is("huskshadow"))
+        copyText(d->huskShadow, v);
+    else if (is("anim_def"))
+        copyText(d->animDef, v);
+    else if (is("virtualdisplay"))
+        copyText(d->virtualDisplay, v);
+    else if (is("ai_function"))
+        copyText(d->classTag, v);
+    else if (is("render_function"))
+        std::strncpy(d->poseCode, v, sizeof d->poseCode);
+    else if (is("move_function"))
+        copyText(d->funcName, v);
+    else if (is("input_function"))
+        copyText(d->inputName, v);
     else if (is("powerupdef")) {
         str_CopyCut(reinterpret_cast<char*>(d->kind), v, sizeof d->kind);
         d->attrib |= ATTR_POWERUP;
-    } else if (is("basetime")) putWord(d->kind, 0, static_cast<uint32_t>(seconds(v)));
-    else if (is("addtime")) putWord(d->kind, 1, static_cast<uint32_t>(seconds(v)));
-    else if (is("scale")) d->scale = math_TruncToInt32(fnum(v) * 65536.0);
+    } else if (is("basetime"))
+        putWord(d->kind, 0, static_cast<uint32_t>(seconds(v)));
+    else if (is("addtime"))
+        putWord(d->kind, 1, static_cast<uint32_t>(seconds(v)));
+    else if (is("scale"))
+        d->scale = math_TruncToInt32(fnum(v) * 65536.0);
     else if (is("num_doors")) {
         d->kind[0] = static_cast<uint8_t>(clampDoor(num(v)));
         d->attrib |= ATTR_DOOR;
     } else if (is("first_door")) {
         d->kind[1] = static_cast<uint8_t>(clampDoor(num(v) == INT32_MIN ? 0 : num(v) - 1));
         d->attrib |= ATTR_DOOR;
-    } else if (is("door_type")) putWord(d->kind, 2, bitMask(t));
-    else if (is("door_dir")) putWord(d->kind, 1, bitMask(t));
+    } else if (is("door_type"))
+        putWord(d->kind, 2, bitMask(t));
+    else if (is("door_dir"))
+        putWord(d->kind, 1, bitMask(t));
     else if (is("open_rate")) {
         // No opening time means the door opens at once, in one update.
         double updates = fnum(v) * 62.0;
         putWord(d->kind, 3, static_cast<uint32_t>(updates == 0.0 ? 65536 : math_TruncToInt32(65536.0 / updates)));
-    } else if (is("max_angle")) putWord(d->kind, 4, toAngle(fnum(v) / 360.0 * 4294967295.0));
-    else if (is("phrase_set")) putWord(d->kind, 0, static_cast<uint32_t>(num(v)));
-    else if (is("clipsize")) putWord(d->kind, 2, static_cast<uint32_t>(num(v)));
+    } else if (is("max_angle"))
+        putWord(d->kind, 4, toAngle(fnum(v) / 360.0 * 4294967295.0));
+    else if (is("phrase_set"))
+        putWord(d->kind, 0, static_cast<uint32_t>(num(v)));
+    else if (is("clipsize"))
+        putWord(d->kind, 2, static_cast<uint32_t>(num(v)));
     else if (is("deathtime")) {
         int64_t s = seconds(v);
         if (fnum(v) == 0.0)
             s = 8 * 62;
         s += 62;
         putWord(d->kind, 1, static_cast<uint32_t>(s > INT32_MAX ? INT32_MAX : s));
-    } else if (is("interrupt_sound_id")) copyText(d->interruptSound, v);
-    else if (is("interrupt_sound_id2")) copyText(d->interruptSound2, v);
-    else if (is("hp")) d->hp = static_cast<int16_t>(num(v));
-    else if (is("score")) d->score = static_cast<int16_t>(num(v));
+    } else if (is("interrupt_sound_id"))
+        copyText(d->interruptSound, v);
+    else if (is("interrupt_sound_id2"))
+        copyText(d->interruptSound2, v);
+    else if (is("hp"))
+        d->hp = static_cast<int16_t>(num(v));
+    else if (is("score"))
+        d->score = static_cast<int16_t>(num(v));
     else if (is("armor")) {
         d->armour1 = static_cast<int16_t>(num(v));
         d->armour2 = t->count > 2 ? static_cast<int16_t>(num(tok(t, 2))) : d->armour1;
-    } else if (is("mana")) d->mana = static_cast<int16_t>(num(v));
-    else if (is("reverb")) d->reverb = static_cast<int16_t>(num(v));
-    else if (is("music")) d->music = static_cast<int16_t>(num(v));
+    } else if (is("mana"))
+        d->mana = static_cast<int16_t>(num(v));
+    else if (is("reverb"))
+        d->reverb = static_cast<int16_t>(num(v));
+    else if (is("music"))
+        d->music = static_cast<int16_t>(num(v));
     else if (is("type")) {
         for (const TypeWord& w : kTypes)
             if (same(v, w.word)) {
@@ -274,18 +320,27 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
                 d->eweapItem[i] = id < INT32_MIN ? INT32_MIN : static_cast<int32_t>(id);
                 break;
             }
-    } else if (is("heatsig")) d->heatSig = static_cast<int16_t>(num(v));
-    else if (is("radarsig")) d->radarSig = static_cast<int16_t>(num(v));
+    } else if (is("heatsig"))
+        d->heatSig = static_cast<int16_t>(num(v));
+    else if (is("radarsig"))
+        d->radarSig = static_cast<int16_t>(num(v));
     else if (is("particlefx")) {
         copyText(d->particleFx, v);
         copyText(d->particleFx2, tok(t, 2));
-    } else if (is("particledeath")) copyText(d->particleDeath, v);
-    else if (is("particlefinale")) copyText(d->particleFinale, v);
-    else if (is("particlefire")) copyText(d->particleFire, v);
-    else if (is("particleother")) copyText(d->particleOther, v);
-    else if (is("particlespawn")) copyText(d->particleSpawn, v);
-    else if (is("sounddeath")) copyText(d->soundDeath, v);
-    else if (is("primary_weapon")) copyText(d->primaryWeapon, v);
+    } else if (is("particledeath"))
+        copyText(d->particleDeath, v);
+    else if (is("particlefinale"))
+        copyText(d->particleFinale, v);
+    else if (is("particlefire"))
+        copyText(d->particleFire, v);
+    else if (is("particleother"))
+        copyText(d->particleOther, v);
+    else if (is("particlespawn"))
+        copyText(d->particleSpawn, v);
+    else if (is("sounddeath"))
+        copyText(d->soundDeath, v);
+    else if (is("primary_weapon"))
+        copyText(d->primaryWeapon, v);
     else {
         for (int i = 0; i < 13; ++i)
             if (is(kPersonSounds[i])) {

@@ -23,14 +23,34 @@ enum ItemType : uint32_t {
 };
 
 enum ItemAttrib : uint32_t {
-    ATTR_GOOD = 0x1, ATTR_EVIL = 0x2, ATTR_AIDATA = 0x4, ATTR_FO = 0x8,
-    ATTR_MOVECB = 0x10, ATTR_POWERUP = 0x20, ATTR_FLESH = 0x40, ATTR_NOAK = 0x80,
-    ATTR_NOTOOL = 0x100, ATTR_SNAP = 0x200, ATTR_PFOIL = 0x400, ATTR_TRAIN = 0x800,
-    ATTR_SND = 0x1000, ATTR_NOCTOOL = 0x2000, ATTR_4TEAM = 0x4000, ATTR_EWEAP = 0x8000,
-    ATTR_PLAYERCONTROL = 0x10000, ATTR_DOOR = 0x20000, ATTR_NOTARGET = 0x40000,
-    ATTR_LANDABLE = 0x80000, ATTR_REFLECT = 0x100000, ATTR_MISSILE = 0x200000,
-    ATTR_NOSHADOW = 0x400000, ATTR_TIRE = 0x800000, ATTR_EASY = 0x1000000,
-    ATTR_ARMORY = 0x2000000, ATTR_LEAVECORPSE = 0x4000000, ATTR_NODISMEMBER = 0x8000000,
+    ATTR_GOOD = 0x1,
+    ATTR_EVIL = 0x2,
+    ATTR_AIDATA = 0x4,
+    ATTR_FO = 0x8,
+    ATTR_MOVECB = 0x10,
+    ATTR_POWERUP = 0x20,
+    ATTR_FLESH = 0x40,
+    ATTR_NOAK = 0x80,
+    ATTR_NOTOOL = 0x100,
+    ATTR_SNAP = 0x200,
+    ATTR_PFOIL = 0x400,
+    ATTR_TRAIN = 0x800,
+    ATTR_SND = 0x1000,
+    ATTR_NOCTOOL = 0x2000,
+    ATTR_4TEAM = 0x4000,
+    ATTR_EWEAP = 0x8000,
+    ATTR_PLAYERCONTROL = 0x10000,
+    ATTR_DOOR = 0x20000,
+    ATTR_NOTARGET = 0x40000,
+    ATTR_LANDABLE = 0x80000,
+    ATTR_REFLECT = 0x100000,
+    ATTR_MISSILE = 0x200000,
+    ATTR_NOSHADOW = 0x400000,
+    ATTR_TIRE = 0x800000,
+    ATTR_EASY = 0x1000000,
+    ATTR_ARMORY = 0x2000000,
+    ATTR_LEAVECORPSE = 0x4000000,
+    ATTR_NODISMEMBER = 0x8000000,
     ATTR_SPAWNPOINT = 0x10000000,
 };
 
@@ -84,7 +104,7 @@ struct ItemDef {
     DcbProc tick;
     ObjNetStateProc netState;
     char inputName[20];
-    InputProc input[3];          // bound by the input code
+    InputProc input[3]; // bound by the input code
     int16_t radarSig;
     int16_t heatSig;
     int16_t hp;
@@ -104,10 +124,10 @@ struct ItemDef {
     ItemSoundRef loopSet[7];
     char eweapPoint[4][11];
     int32_t eweapItem[4];
-    uint8_t eweapIndex[4];       // 1-based hardpoints, found per mission
+    uint8_t eweapIndex[4]; // 1-based hardpoints, found per mission
     char interruptSound[24];
     char interruptSound2[24];
-    uint32_t foliageDebris;      // kind 1..8 of the stock effect (items_FoliageDebrisEffect); 0 = none
+    uint32_t foliageDebris; // kind 1..8 of the stock effect (items_FoliageDebrisEffect); 0 = none
     char particleFx[32];
     char particleFx2[16];
     char particleDeath[32];
@@ -128,7 +148,7 @@ struct ItemDef {
     char personSound[13][24];
     ItemSoundRef deathSet;
     ItemSoundRef personSet[13];
-    uint8_t kind[20];            // kind block, see the accessors below
+    uint8_t kind[20]; // kind block, see the accessors below
 };
 
 // Door-set view of the kind block.
@@ -146,12 +166,12 @@ constexpr int32_t ITEMS_GROWTH = 50;
 constexpr int32_t DOOR_TABLE_SIZE = 38400;
 
 struct DoorRecord {
-    uint32_t state;              // 2 = open
+    uint32_t state; // 2 = open
     uint32_t opening;
     Fixed16 openRate;
     BinAngle maxAngle;
     dcb* building;
-    uint32_t door;               // 1..door count
+    uint32_t door; // 1..door count
 };
 
 // The table: records in file order. Valid until the next items_Load.

@@ -289,7 +289,7 @@ void obj_HandleTouch(dcb* person, dcb* touched)
     if (!net_OwnsSimulation || !person || !touched || (person->flags & DCB_DEAD))
         return;
     uint32_t state = uint32_t(person->bytes8[4]) | uint32_t(person->bytes8[5]) << 8 |
-                     uint32_t(person->bytes8[6]) << 16 | uint32_t(person->bytes8[7]) << 24;
+        uint32_t(person->bytes8[6]) << 16 | uint32_t(person->bytes8[7]) << 24;
     if (!(state & (0x80000 | 0x100000)))
         return;
     if (!touched->itemDef || !(person->flags & DCB_NETPLAYER))

@@ -65,42 +65,26 @@ const ObjClass kGeneralClasses[] = {
 };
 
 const ItemFunc kVehicleFuncs[] = {
-    {"tlvk", nullptr, nullptr},
-    {"CHel", nullptr, nullptr},
-    {"rokt", rokt_Update, nullptr},
-    {"stng", stng_Update, nullptr},
-    {"hlfr", hlfr_Update, nullptr},
-    {"arty", arty_Update, nullptr},
-    {"cveh", nullptr, nullptr},
-    {"cbot", nullptr, nullptr},
-    {"cbbt", nullptr, nullptr},
-    {"cjbt", nullptr, nullptr},
-    {"cpln", nullptr, nullptr},
-    {"ctrn", nullptr, nullptr},
-    {"aflr", flare_Update, nullptr},
-    {"gflr", flare_UpdateGround, nullptr},
+    {"tlvk", nullptr, nullptr},      {"CHel", nullptr, nullptr},
+    {"rokt", rokt_Update, nullptr},  {"stng", stng_Update, nullptr},
+    {"hlfr", hlfr_Update, nullptr},  {"arty", arty_Update, nullptr},
+    {"cveh", nullptr, nullptr},      {"cbot", nullptr, nullptr},
+    {"cbbt", nullptr, nullptr},      {"cjbt", nullptr, nullptr},
+    {"cpln", nullptr, nullptr},      {"ctrn", nullptr, nullptr},
+    {"aflr", flare_Update, nullptr}, {"gflr", flare_UpdateGround, nullptr},
     {"chld", kNullUpdate, nullptr},
 };
 
 const ItemFunc kGeneralFuncs[] = {
-    {"null", kNullUpdate, nullptr},
-    {"envs", item_EnvSoundUpdate, nullptr},
-    {"ewep", ewep_Update, nullptr},
-    {"carg", item_CarUpdate, nullptr},
-    {"loco", item_LocoUpdate, nullptr},
-    {"slgt", item_SearchlightUpdate, nullptr},
-    {"ele0", elevator_Update, nullptr},
-    {"sgul", item_GullUpdate, nullptr},
-    {"prnh", item_FishUpdate, nullptr},
-    {"para", item_ParaUpdate, nullptr},
-    {"peng", item_PenguinUpdate, nullptr},
-    {"door", item_DoorUpdate, nullptr},
-    {"towr", item_TowerFallUpdate, nullptr},
-    {"genx", item_AttachedUpdate, nullptr},
-    {"org0", person_UpdateOrg0, nullptr},
-    {"org1", person_UpdateOrg1, nullptr},
-    {"org2", person_UpdateOrg2, nullptr},
-    {"upfx", item_EffectsUpdate, nullptr},
+    {"null", kNullUpdate, nullptr},          {"envs", item_EnvSoundUpdate, nullptr},
+    {"ewep", ewep_Update, nullptr},          {"carg", item_CarUpdate, nullptr},
+    {"loco", item_LocoUpdate, nullptr},      {"slgt", item_SearchlightUpdate, nullptr},
+    {"ele0", elevator_Update, nullptr},      {"sgul", item_GullUpdate, nullptr},
+    {"prnh", item_FishUpdate, nullptr},      {"para", item_ParaUpdate, nullptr},
+    {"peng", item_PenguinUpdate, nullptr},   {"door", item_DoorUpdate, nullptr},
+    {"towr", item_TowerFallUpdate, nullptr}, {"genx", item_AttachedUpdate, nullptr},
+    {"org0", person_UpdateOrg0, nullptr},    {"org1", person_UpdateOrg1, nullptr},
+    {"org2", person_UpdateOrg2, nullptr},    {"upfx", item_EffectsUpdate, nullptr},
     {"nade", nade_Update, nullptr},
 };
 
@@ -139,7 +123,10 @@ const Row* findRow(const Row (&vehicles)[A], const Row (&general)[B], char const
 
 } // namespace
 
-const ObjClass* objclass_Find(const char* tag) { return findRow(kVehicleClasses, kGeneralClasses, &ObjClass::tag, tag); }
+const ObjClass* objclass_Find(const char* tag)
+{
+    return findRow(kVehicleClasses, kGeneralClasses, &ObjClass::tag, tag);
+}
 
 const ItemFunc* itemfunc_Find(const char* name) { return findRow(kVehicleFuncs, kGeneralFuncs, &ItemFunc::name, name); }
 
@@ -173,7 +160,4 @@ void items_BindClassFunctions()
     }
 }
 
-bool obj_ProcIsEmpty(DcbProc proc)
-{
-    return proc == nullptr || proc == kNullUpdate;
-}
+bool obj_ProcIsEmpty(DcbProc proc) { return proc == nullptr || proc == kNullUpdate; }

@@ -13,13 +13,13 @@ struct LastHit {
     BinAngle ang[3];
     GameVector velocity;
     uint32_t spin[3];
-    int32_t damage;    // hit points; 0 for terrain hits
+    int32_t damage; // hit points; 0 for terrain hits
     uint32_t zero13;
-    int32_t hitPart;   // bone or node index
+    int32_t hitPart; // bone or node index
     uint32_t zero15;
     dcb* round;
     dcb* shooter;
-    dcb* hit;          // none for terrain hits
+    dcb* hit; // none for terrain hits
 };
 
 // The per-update pass over the rounds in flight.

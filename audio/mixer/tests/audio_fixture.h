@@ -27,7 +27,7 @@ protected:
         static std::atomic<int> serial{0};
         oldDir = std::filesystem::current_path();
         dir = std::filesystem::temp_directory_path() /
-              ("swa-audio-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+            ("swa-audio-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         mem_Init();
@@ -76,7 +76,8 @@ protected:
 // Keeps a sound's bytes 16-aligned and alive for a test.
 struct SoundBytes {
     std::vector<uint8_t> store;
-    explicit SoundBytes(const std::vector<uint8_t>& b) : store(b.size() + 16)
+    explicit SoundBytes(const std::vector<uint8_t>& b)
+        : store(b.size() + 16)
     {
         std::copy(b.begin(), b.end(), data());
         size = uint32_t(b.size());

@@ -3,8 +3,8 @@
 #include "foundation/platform/window.h"
 #include "tools/datakit/sound.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Feed, FeedStream,
                                            StreamCase{2, 1001}),
                          [](const auto& info) {
                              return std::to_string(info.param.channels) + "ChannelsPulling" +
-                                    std::to_string(info.param.pullBytes);
+                                 std::to_string(info.param.pullBytes);
                          });
 
 TEST_F(Feed, ALostBufferIsRestoredAndFilled)

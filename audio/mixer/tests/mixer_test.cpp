@@ -32,7 +32,7 @@ struct MixCase {
     const char* name;
     uint32_t outChannels;
     uint32_t preset;
-    int sounds;        // 0: ramps A (16-bit, 22050) and B (8-bit, 11025); 1: both +30000; 2: both -30000
+    int sounds; // 0: ramps A (16-bit, 22050) and B (8-bit, 11025); 1: both +30000; 2: both -30000
     ChanSet a, b;
     int16_t expect[6][6]; // frames 64, 65, 100, 180, 250, 330
 };
@@ -41,34 +41,112 @@ const uint32_t kFrames[6] = {64, 65, 100, 180, 250, 330};
 
 // Expected samples worked out from the mixing rules by a separate model.
 const MixCase kMixCases[] = {
-    {"TwoSoundsSixChannels", 6, 0, 0, {0, 255, 0, 0x10000, 0}, {64, 128, 0, 0x10000, 0},
-     {{-4552, 0, -996, -151, -4552, 0}, {-4256, 0, -900, -182, -4256, 0}, {-3006, 0, 490, -220, -3006, 0},
-      {2456, 0, 250, 48, 2456, 0}, {-4142, 0, -956, -136, -4142, 0}, {1318, 0, 798, 53, 1318, 0}}},
-    {"VolumeScalesAndZeroSilences", 6, 0, 0, {0, 64, 0, 0x10000, 0}, {64, 0, 0, 0x10000, 0},
-     {{0, 0, -64, 0, 0, 0}, {0, 0, -58, 0, 0, 0}, {0, 0, 30, 0, 0, 0}, {0, 0, 14, 0, 0, 0}, {0, 0, -62, 0, 0, 0},
+    {"TwoSoundsSixChannels",
+     6,
+     0,
+     0,
+     {0, 255, 0, 0x10000, 0},
+     {64, 128, 0, 0x10000, 0},
+     {{-4552, 0, -996, -151, -4552, 0},
+      {-4256, 0, -900, -182, -4256, 0},
+      {-3006, 0, 490, -220, -3006, 0},
+      {2456, 0, 250, 48, 2456, 0},
+      {-4142, 0, -956, -136, -4142, 0},
+      {1318, 0, 798, 53, 1318, 0}}},
+    {"VolumeScalesAndZeroSilences",
+     6,
+     0,
+     0,
+     {0, 64, 0, 0x10000, 0},
+     {64, 0, 0, 0x10000, 0},
+     {{0, 0, -64, 0, 0, 0},
+      {0, 0, -58, 0, 0, 0},
+      {0, 0, 30, 0, 0, 0},
+      {0, 0, 14, 0, 0, 0},
+      {0, 0, -62, 0, 0, 0},
       {0, 0, 50, 0, 0, 0}}},
-    {"PanRightAndBehindInStereo", 2, 0, 0, {192, 255, 0, 0x10000, 0}, {128, 200, 0, 0x10000, 0},
+    {"PanRightAndBehindInStereo",
+     2,
+     0,
+     0,
+     {192, 255, 0, 0x10000, 0},
+     {128, 200, 0, 0x10000, 0},
      {{-8378, 6593}, {-7861, 6044}, {-5611, 5013}, {4496, -3962}, {-7617, 5968}, {2426, -1293}}},
     // Right carries only the bass bus (the centre's share in six channels).
-    {"PanLeftLeavesTheRightToTheBassBus", 2, 0, 0, {64, 255, 0, 0x10000, 0}, {64, 128, 0, 0x10000, 0},
+    {"PanLeftLeavesTheRightToTheBassBus",
+     2,
+     0,
+     0,
+     {64, 255, 0, 0x10000, 0},
+     {64, 128, 0, 0x10000, 0},
      {{-7351, -151}, {-6824, -182}, {-3653, -220}, {3699, 48}, {-6754, -136}, {2630, 53}}},
-    {"PanBetweenRowsInSixChannels", 6, 0, 0, {100, 255, 0, 0x10000, 0}, {200, 200, 0, 0x10000, 0},
-     {{0, -12350, 0, -347, -966, -9816}, {0, -11548, 0, -418, -872, -9172}, {0, -8152, 0, -517, 474, -6270},
-      {0, 6668, 0, 112, 242, 5244}, {0, -11240, 0, -303, -926, -8940}, {0, 3580, 0, 148, 772, 2936}}},
-    {"PitchUpAndDown", 6, 0, 0, {0, 255, 0, 0x20000, 0}, {64, 255, 0, 0x8000, 0},
-     {{-18070, 0, -950, -350, -18070, 0}, {-17482, 0, -756, -477, -17482, 0}, {3070, 0, 30, -1971, 3070, 0},
-      {13912, 0, -448, 363, 13912, 0}, {812, 0, 0, -244, 812, 0}, {-6416, 0, 0, -759, -6416, 0}}},
-    {"ReverbSendReachesFrontLeftAndRight", 2, 1, 0, {0, 255, 255, 0x10000, 0}, {64, 255, 128, 0x10000, 0},
+    {"PanBetweenRowsInSixChannels",
+     6,
+     0,
+     0,
+     {100, 255, 0, 0x10000, 0},
+     {200, 200, 0, 0x10000, 0},
+     {{0, -12350, 0, -347, -966, -9816},
+      {0, -11548, 0, -418, -872, -9172},
+      {0, -8152, 0, -517, 474, -6270},
+      {0, 6668, 0, 112, 242, 5244},
+      {0, -11240, 0, -303, -926, -8940},
+      {0, 3580, 0, 148, 772, 2936}}},
+    {"PitchUpAndDown",
+     6,
+     0,
+     0,
+     {0, 255, 0, 0x20000, 0},
+     {64, 255, 0, 0x8000, 0},
+     {{-18070, 0, -950, -350, -18070, 0},
+      {-17482, 0, -756, -477, -17482, 0},
+      {3070, 0, 30, -1971, 3070, 0},
+      {13912, 0, -448, 363, 13912, 0},
+      {812, 0, 0, -244, 812, 0},
+      {-6416, 0, 0, -759, -6416, 0}}},
+    {"ReverbSendReachesFrontLeftAndRight",
+     2,
+     1,
+     0,
+     {0, 255, 255, 0x10000, 0},
+     {64, 255, 128, 0x10000, 0},
      {{-27846, -3107}, {-25946, -3019}, {-17105, -1425}, {14432, 916}, {-25193, -2654}, {8645, 1610}}},
-    {"ClipsAtTheUpperLimit", 6, 0, 1, {32, 255, 0, 0x10000, 0}, {32, 255, 0, 0x10000, 0},
-     {{32767, 0, 0, 16575, 0, 0}, {32767, 0, 0, 16830, 0, 0}, {32767, 0, 0, 25755, 0, 0},
-      {32767, 0, 0, 32640, 0, 0}, {32767, 0, 0, 32640, 0, 0}, {32767, 0, 0, 32640, 0, 0}}},
-    {"ClipsAtTheLowerLimit", 6, 0, 2, {32, 255, 0, 0x10000, 0}, {32, 255, 0, 0x10000, 0},
-     {{-32768, 0, 0, -16640, 0, 0}, {-32768, 0, 0, -16896, 0, 0}, {-32768, 0, 0, -25856, 0, 0},
-      {-32768, 0, 0, -32768, 0, 0}, {-32768, 0, 0, -32768, 0, 0}, {-32768, 0, 0, -32768, 0, 0}}},
-    {"GainShiftOfTheSound", 6, 0, 3, {0, 255, 0, 0x10000, 1}, {64, 255, 0, 0x10000, 2},
-     {{-4518, 0, -498, -144, -4518, 0}, {-4224, 0, -450, -173, -4224, 0}, {-2982, 0, 244, -213, -2982, 0},
-      {2438, 0, 124, 46, 2438, 0}, {-4112, 0, -478, -125, -4112, 0}, {1308, 0, 398, 61, 1308, 0}}},
+    {"ClipsAtTheUpperLimit",
+     6,
+     0,
+     1,
+     {32, 255, 0, 0x10000, 0},
+     {32, 255, 0, 0x10000, 0},
+     {{32767, 0, 0, 16575, 0, 0},
+      {32767, 0, 0, 16830, 0, 0},
+      {32767, 0, 0, 25755, 0, 0},
+      {32767, 0, 0, 32640, 0, 0},
+      {32767, 0, 0, 32640, 0, 0},
+      {32767, 0, 0, 32640, 0, 0}}},
+    {"ClipsAtTheLowerLimit",
+     6,
+     0,
+     2,
+     {32, 255, 0, 0x10000, 0},
+     {32, 255, 0, 0x10000, 0},
+     {{-32768, 0, 0, -16640, 0, 0},
+      {-32768, 0, 0, -16896, 0, 0},
+      {-32768, 0, 0, -25856, 0, 0},
+      {-32768, 0, 0, -32768, 0, 0},
+      {-32768, 0, 0, -32768, 0, 0},
+      {-32768, 0, 0, -32768, 0, 0}}},
+    {"GainShiftOfTheSound",
+     6,
+     0,
+     3,
+     {0, 255, 0, 0x10000, 1},
+     {64, 255, 0, 0x10000, 2},
+     {{-4518, 0, -498, -144, -4518, 0},
+      {-4224, 0, -450, -173, -4224, 0},
+      {-2982, 0, 244, -213, -2982, 0},
+      {2438, 0, 124, 46, 2438, 0},
+      {-4112, 0, -478, -125, -4112, 0},
+      {1308, 0, 398, 61, 1308, 0}}},
 };
 
 class MixerCase : public AudioTest, public ::testing::WithParamInterface<MixCase> {};
@@ -76,8 +154,9 @@ class MixerCase : public AudioTest, public ::testing::WithParamInterface<MixCase
 TEST_P(MixerCase, TwoKnownSoundsGiveTheExpectedSamples)
 {
     const MixCase& c = GetParam();
-    writeFile("reverb.def", dkreverb_Write({{"off", {0, 0}, 180, {16, 24}, 128, {32, 32}},
-                                            {"test", {64, 64}, 2, {30, 30}, 1, {40, 40}}}));
+    writeFile(
+        "reverb.def",
+        dkreverb_Write({{"off", {0, 0}, 180, {16, 24}, 128, {32, 32}}, {"test", {64, 64}, 2, {30, 30}, 1, {40, 40}}}));
     start(c.outChannels);
     audio_SetReverb(c.preset);
     std::vector<int16_t> a = c.sounds == 1 ? dc(30000, 400) : c.sounds == 2 ? dc(-30000, 400) : rampA();
@@ -90,7 +169,8 @@ TEST_P(MixerCase, TwoKnownSoundsGiveTheExpectedSamples)
     std::vector<int16_t> out = mix(340);
     for (int f = 0; f < 6; ++f)
         for (uint32_t k = 0; k < c.outChannels; ++k)
-            EXPECT_EQ(out[kFrames[f] * c.outChannels + k], c.expect[f][k]) << "frame " << kFrames[f] << " channel " << k;
+            EXPECT_EQ(out[kFrames[f] * c.outChannels + k], c.expect[f][k])
+                << "frame " << kFrames[f] << " channel " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixer, MixerCase, ::testing::ValuesIn(kMixCases),
@@ -147,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Mixer, MixerEnd,
                                            EndCase{44100, 0x10000, 100, 50}, EndCase{11025, 0x10000, 100, 200},
                                            EndCase{22050, 0x8000, 100, 200}),
                          [](const auto& info) {
-                             return "Rate" + std::to_string(info.param.rate) + "Pitch" + std::to_string(info.param.pitch);
+                             return "Rate" + std::to_string(info.param.rate) + "Pitch" +
+                                 std::to_string(info.param.pitch);
                          });
 
 // Between a start and the next pass the game may change the pitch: the sound
@@ -215,7 +296,8 @@ TEST_P(MixerChoice, PlaySoundTakesTheQuietestChannel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixer, MixerChoice,
-                         ::testing::Values(ChoiceCase{"SameSoundOnTwelve", true, 12}, ChoiceCase{"NeitherPlaysIt", false, 17}),
+                         ::testing::Values(ChoiceCase{"SameSoundOnTwelve", true, 12},
+                                           ChoiceCase{"NeitherPlaysIt", false, 17}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Mixer, IdleChannelsAreTakenFromTheTop)

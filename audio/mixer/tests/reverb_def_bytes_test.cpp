@@ -90,9 +90,9 @@ TEST_F(ReverbDefBytes, writer_gives_the_hand_made_text)
 {
     std::string want = kHand;
     want = want.substr(0, want.find(">never"));
-    EXPECT_EQ(dkreverb_Write({{"room", {64, 64}, 100, {-1, 127}, 50, {-64, 127}},
-                              {"small", {0, 0}, 10, {1, 2}, 20, {3, 4}}}),
-              want);
+    EXPECT_EQ(
+        dkreverb_Write({{"room", {64, 64}, 100, {-1, 127}, 50, {-64, 127}}, {"small", {0, 0}, 10, {1, 2}, 20, {3, 4}}}),
+        want);
 }
 
 } // namespace

@@ -34,8 +34,9 @@ TEST_F(Reverb, ATitleAndAnEndLineLeaveTheBuiltInPresets)
 
 TEST_F(Reverb, APresetIsReadFromFiveDataLines)
 {
-    ASSERT_EQ(parse("title\r\n; comment\r\n>hall\r\n  127, -64\r\n100\r\n\r\n64 -1\r\n  ; between\r\n2\r\n7FH,7fh\r\n<\r\n"),
-              0);
+    ASSERT_EQ(
+        parse("title\r\n; comment\r\n>hall\r\n  127, -64\r\n100\r\n\r\n64 -1\r\n  ; between\r\n2\r\n7FH,7fh\r\n<\r\n"),
+        0);
     const ReverbPreset* p = reverb_GetPreset(0);
     EXPECT_EQ(p->input[0], 32639);
     EXPECT_EQ(p->input[1], -16192);

@@ -56,7 +56,8 @@ struct Converted {
     uint8_t* image = nullptr;
     AudioSound* sound = nullptr;
     int32_t result = -1;
-    explicit Converted(const std::vector<uint8_t>& bytes, uint32_t room = 16) : store(bytes.size() + room + 16, 0)
+    explicit Converted(const std::vector<uint8_t>& bytes, uint32_t room = 16)
+        : store(bytes.size() + room + 16, 0)
     {
         uintptr_t p = reinterpret_cast<uintptr_t>(store.data());
         image = store.data() + ((16 - p % 16) % 16);
@@ -96,14 +97,29 @@ void expectHeader(const Converted& c, uint32_t count, uint32_t rate, uint8_t shi
 TEST_F(SoundImageBytes, aud1_image_is_used_as_it_is)
 {
     Bytes w;
-    w.tag("AUD1").u32(2).u32(0x10000000).u8(3).u8(0).u8(0x77).u8(1).u16(1000).u16(0xFC18).u16(1000).u16(0xFC18).u16(1000).u16(0xFC18);
+    w.tag("AUD1")
+        .u32(2)
+        .u32(0x10000000)
+        .u8(3)
+        .u8(0)
+        .u8(0x77)
+        .u8(1)
+        .u16(1000)
+        .u16(0xFC18)
+        .u16(1000)
+        .u16(0xFC18)
+        .u16(1000)
+        .u16(0xFC18);
     Converted c(w.b);
     expectHeader(c, 2, 0x10000000, 3, 1);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(c.sound), c.image);
     EXPECT_EQ(*c.at(14), 0x77);
     EXPECT_EQ(c.s16(1), -1000);
-    EXPECT_EQ(dksound_WriteAud1({1000, -1000}, 1, 0x10000000, 3),
-              [&] { std::vector<uint8_t> v = w.b; v[14] = 0; return v; }());
+    EXPECT_EQ(dksound_WriteAud1({1000, -1000}, 1, 0x10000000, 3), [&] {
+        std::vector<uint8_t> v = w.b;
+        v[14] = 0;
+        return v;
+    }());
 }
 
 TEST_F(SoundImageBytes, samp_image_becomes_signed_8_bit)

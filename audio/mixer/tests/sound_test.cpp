@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(SoundLoader, SoundAdpcmStep,
                          [](const auto& info) {
                              const AdpcmCase& c = info.param;
                              return "Index" + std::to_string(c.index) + "Nibble" + std::to_string(c.nibble) + "Gives" +
-                                    (c.sample < 0 ? "Minus" : "") + std::to_string(c.sample < 0 ? -c.sample : c.sample);
+                                 (c.sample < 0 ? "Minus" : "") + std::to_string(c.sample < 0 ? -c.sample : c.sample);
                          });
 
 // A hand-made block: the header's sample is the first, then the low nibble
@@ -224,7 +224,8 @@ const BadCase kBad[] = {
      }},
     {"DataBeforeFormat", AUDIO_LOAD_UNKNOWN,
      [] {
-         std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};
+         std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
+                                   'd', 'a', 't', 'a', 4, 0, 0, 0, 1,   2,   3,   4};
          return b;
      }},
     {"SecondFormatChunk", AUDIO_LOAD_UNKNOWN,

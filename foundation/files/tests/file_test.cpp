@@ -78,7 +78,7 @@ TEST_F(FileManager, existence_tests_leave_the_open_entry_readable)
     ASSERT_EQ(file_OpenEx("a.txt"), 1);
     char buf[16] = {};
     EXPECT_EQ(file_Read(buf, 4), 4);
-    EXPECT_EQ(file_Exists("b.txt"), 1);       // not in slot 0, found in slot 1
+    EXPECT_EQ(file_Exists("b.txt"), 1); // not in slot 0, found in slot 1
     EXPECT_EQ(file_Exists("missing.txt"), 0);
     EXPECT_EQ(file_Read(buf, 16), 6);
     EXPECT_EQ(std::string(buf, 6), "456789");
@@ -220,14 +220,13 @@ TEST_F(FileManager, load_log_starts_fresh_then_appends_in_load_order)
     file_EnableLog(1);
     mount("demores.pff", {{"p.txt", bytesOf("p")}});
     file_SetLooseFirst(1);
-    EXPECT_EQ(file_Exists("a.txt"), 1);       // writes no line
+    EXPECT_EQ(file_Exists("a.txt"), 1); // writes no line
     EXPECT_EQ(file_Exists("p.txt"), 1);
     void* a = file_LoadFileEx("a.txt");
     void* p = file_LoadFileEx("P.TXT");
     mem_FreeMem(a);
     mem_FreeMem(p);
-    EXPECT_EQ(readText("_filelog.txt"),
-              "LOADED FILE: demores.pff\nLOADED FILE: a.txt\nPFF LOADED FILE: P.TXT\n");
+    EXPECT_EQ(readText("_filelog.txt"), "LOADED FILE: demores.pff\nLOADED FILE: a.txt\nPFF LOADED FILE: P.TXT\n");
 }
 
 TEST_F(FileManager, load_log_off_writes_nothing)

@@ -62,13 +62,13 @@ TEST_F(PffBytes, hand_made_archive_reads_as_the_layout_says)
 {
     const std::vector<uint8_t> stored = scrambled("World!", PFF_ARCHIVE_KEY);
     std::vector<uint8_t> b;
-    le32(b, 24);         // headerSize
-    le32(b, 0xDEADBEEF); // not interpreted
-    le32(b, 2);          // entryCount
-    le32(b, 28);         // recordSize
-    le32(b, 35);         // directoryOffset
-    le32(b, 0xAAAAAAAA); // header bytes past 20, skipped
-    text(b, "hello");    // 24..28
+    le32(b, 24);                                     // headerSize
+    le32(b, 0xDEADBEEF);                             // not interpreted
+    le32(b, 2);                                      // entryCount
+    le32(b, 28);                                     // recordSize
+    le32(b, 35);                                     // directoryOffset
+    le32(b, 0xAAAAAAAA);                             // header bytes past 20, skipped
+    text(b, "hello");                                // 24..28
     b.insert(b.end(), stored.begin(), stored.end()); // 29..34
     ASSERT_EQ(b.size(), 35u);
     record(b, {1, 29, 6, 7, "zz.txt"}, 28);
@@ -135,7 +135,8 @@ TEST_F(PffBytes, writer_lays_out_header_data_and_directory_as_the_reader_expects
 
     DkPffOptions o;
     o.key = key;
-    std::vector<uint8_t> built = dkpff_Build({{"b.dat", {'a', 'b', 'c'}}, {"nineteen_chars.bin", {'W', 'X', 'Y', 'Z'}, true}}, o);
+    std::vector<uint8_t> built =
+        dkpff_Build({{"b.dat", {'a', 'b', 'c'}}, {"nineteen_chars.bin", {'W', 'X', 'Y', 'Z'}, true}}, o);
     EXPECT_EQ(built, want);
 }
 

@@ -90,15 +90,18 @@ TEST_P(PcxRuns, decode_as_stored)
     EXPECT_EQ(std::vector<uint8_t>(pixels_, pixels_ + 8), GetParam().pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Data, PcxRuns,
-    ::testing::Values(
-        // 0xC0 writes its value once, 0xC5 five times, 0xBF is a value of its own.
-        RunCase{"run_counts_and_a_literal", {0xC0, 0x37, 0xC5, 0x37, 0xBF, 0x01}, {0x37, 0x37, 0x37, 0x37, 0x37, 0x37, 0xBF, 0x01}},
-        // A run past the end of the picture fills it and stops.
-        RunCase{"run_past_the_end_stops", {0x01, 0xFF, 0x09}, {0x01, 9, 9, 9, 9, 9, 9, 9}},
-        RunCase{"one_run_fills_the_picture", {0xC8, 0x42, 0x00, 0x00}, {0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42}}),
-    [](const auto& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Data, PcxRuns,
+                         ::testing::Values(
+                             // 0xC0 writes its value once, 0xC5 five times, 0xBF is a value of its own.
+                             RunCase{"run_counts_and_a_literal",
+                                     {0xC0, 0x37, 0xC5, 0x37, 0xBF, 0x01},
+                                     {0x37, 0x37, 0x37, 0x37, 0x37, 0x37, 0xBF, 0x01}},
+                             // A run past the end of the picture fills it and stops.
+                             RunCase{"run_past_the_end_stops", {0x01, 0xFF, 0x09}, {0x01, 9, 9, 9, 9, 9, 9, 9}},
+                             RunCase{"one_run_fills_the_picture",
+                                     {0xC8, 0x42, 0x00, 0x00},
+                                     {0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42}}),
+                         [](const auto& i) { return std::string(i.param.what); });
 
 TEST_F(Picture, bmp_rows_are_reversed_and_palette_is_bgr)
 {
@@ -173,37 +176,117 @@ protected:
     void TearDown() override { Picture::TearDown(); }
 };
 
-TEST_P(RefusedPicture, gives_null)
-{
-    EXPECT_EQ(load(GetParam().make()), nullptr);
-}
+TEST_P(RefusedPicture, gives_null) { EXPECT_EQ(load(GetParam().make()), nullptr); }
 
 std::vector<uint8_t> goodPcx() { return dkpcx_Build(4, 4, std::vector<uint8_t>(16, 1), grey()); }
 std::vector<uint8_t> goodBmp() { return dkbmp_Build(4, 4, 8, std::vector<uint8_t>(16, 1), grey(), 256); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RefusedPicture,
-    ::testing::Values(
-        BadPicture{"one_bit_pcx", [] { auto b = goodPcx(); b[3] = 1; return b; }},
-        BadPicture{"version_3_pcx", [] { auto b = goodPcx(); b[1] = 3; return b; }},
-        BadPicture{"unknown_kind", [] { return std::vector<uint8_t>{'G', 'I', 'F', '8', 0, 0}; }},
-        BadPicture{"three_bytes", [] { return std::vector<uint8_t>{0x0A, 0x05, 0x01}; }},
-        BadPicture{"empty_file", [] { return std::vector<uint8_t>{}; }},
-        BadPicture{"pcx_shorter_than_896", [] { auto b = goodPcx(); b.resize(500); return b; }},
-        BadPicture{"pcx_data_ends_early", [] { return pcxWithData(16, 16, {0xC3, 0x01}); }},
-        BadPicture{"pcx_huge_header", [] { auto b = goodPcx(); b[10] = b[11] = b[66] = b[67] = 0xFF; return b; }},
-        BadPicture{"pcx_ymax_below_ymin", [] { auto b = goodPcx(); b[6] = 5; b[10] = 1; return b; }},
-        BadPicture{"pcx_zero_width", [] { auto b = goodPcx(); b[66] = b[67] = 0; return b; }},
-        BadPicture{"bmp_short_header", [] { auto b = goodBmp(); b.resize(40); return b; }},
-        BadPicture{"bmp_pixels_past_end", [] { auto b = goodBmp(); b.resize(b.size() - 1); return b; }},
-        BadPicture{"bmp_palette_over_256", [] { auto b = goodBmp(); dk_PutU32(b, 46, 257); return b; }},
-        BadPicture{"bmp_palette_past_end", [] { auto b = goodBmp(); dk_PutU32(b, 46, 255); b.resize(300); return b; }},
-        BadPicture{"bmp_huge_size", [] { auto b = goodBmp(); dk_PutU32(b, 18, 0x7FFFFFFF); dk_PutU32(b, 22, 0x7FFFFFFF); return b; }},
-        BadPicture{"bmp_top_down", [] { auto b = goodBmp(); dk_PutU32(b, 22, static_cast<uint32_t>(-4)); return b; }},
-        BadPicture{"bmp_24_bit", [] { auto b = goodBmp(); b[28] = 24; return b; }},
-        BadPicture{"bmp_compressed", [] { auto b = goodBmp(); dk_PutU32(b, 30, 1); return b; }},
-        BadPicture{"bmp_zero_size", [] { auto b = goodBmp(); dk_PutU32(b, 18, 0); return b; }}),
-    [](const ::testing::TestParamInfo<BadPicture>& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Files, RefusedPicture,
+                         ::testing::Values(BadPicture{"one_bit_pcx",
+                                                      [] {
+                                                          auto b = goodPcx();
+                                                          b[3] = 1;
+                                                          return b;
+                                                      }},
+                                           BadPicture{"version_3_pcx",
+                                                      [] {
+                                                          auto b = goodPcx();
+                                                          b[1] = 3;
+                                                          return b;
+                                                      }},
+                                           BadPicture{"unknown_kind",
+                                                      [] { return std::vector<uint8_t>{'G', 'I', 'F', '8', 0, 0}; }},
+                                           BadPicture{"three_bytes",
+                                                      [] {
+                                                          return std::vector<uint8_t>{0x0A, 0x05, 0x01};
+                                                      }},
+                                           BadPicture{"empty_file", [] { return std::vector<uint8_t>{}; }},
+                                           BadPicture{"pcx_shorter_than_896",
+                                                      [] {
+                                                          auto b = goodPcx();
+                                                          b.resize(500);
+                                                          return b;
+                                                      }},
+                                           BadPicture{"pcx_data_ends_early",
+                                                      [] {
+                                                          return pcxWithData(16, 16, {0xC3, 0x01});
+                                                      }},
+                                           BadPicture{"pcx_huge_header",
+                                                      [] {
+                                                          auto b = goodPcx();
+                                                          b[10] = b[11] = b[66] = b[67] = 0xFF;
+                                                          return b;
+                                                      }},
+                                           BadPicture{"pcx_ymax_below_ymin",
+                                                      [] {
+                                                          auto b = goodPcx();
+                                                          b[6] = 5;
+                                                          b[10] = 1;
+                                                          return b;
+                                                      }},
+                                           BadPicture{"pcx_zero_width",
+                                                      [] {
+                                                          auto b = goodPcx();
+                                                          b[66] = b[67] = 0;
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_short_header",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          b.resize(40);
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_pixels_past_end",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          b.resize(b.size() - 1);
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_palette_over_256",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          dk_PutU32(b, 46, 257);
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_palette_past_end",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          dk_PutU32(b, 46, 255);
+                                                          b.resize(300);
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_huge_size",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          dk_PutU32(b, 18, 0x7FFFFFFF);
+                                                          dk_PutU32(b, 22, 0x7FFFFFFF);
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_top_down",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          dk_PutU32(b, 22, static_cast<uint32_t>(-4));
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_24_bit",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          b[28] = 24;
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_compressed",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          dk_PutU32(b, 30, 1);
+                                                          return b;
+                                                      }},
+                                           BadPicture{"bmp_zero_size",
+                                                      [] {
+                                                          auto b = goodBmp();
+                                                          dk_PutU32(b, 18, 0);
+                                                          return b;
+                                                      }}),
+                         [](const ::testing::TestParamInfo<BadPicture>& i) { return std::string(i.param.what); });
 
 TEST_F(Picture, picture_larger_than_the_heap_shows_no_mem_and_gives_null)
 {
@@ -216,8 +299,8 @@ TEST_F(Picture, picture_larger_than_the_heap_shows_no_mem_and_gives_null)
     }
     ASSERT_GT(uint64_t{w} * h, MEM_MAIN_HEAP_SIZE);
     std::vector<uint8_t> pcx = pcxWithData(4, 2, runs);
-    dk_PutU32(pcx, 8, (h - 1) << 16);   // xmax 0, ymax h - 1
-    pcx[66] = static_cast<uint8_t>(w);  // bytes per line
+    dk_PutU32(pcx, 8, (h - 1) << 16);  // xmax 0, ymax h - 1
+    pcx[66] = static_cast<uint8_t>(w); // bytes per line
     pcx[67] = static_cast<uint8_t>(w >> 8);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(load(pcx), nullptr);
@@ -226,9 +309,6 @@ TEST_F(Picture, picture_larger_than_the_heap_shows_no_mem_and_gives_null)
     EXPECT_EQ(info().byteSize, w * h);
 }
 
-TEST_F(Picture, missing_file_gives_null)
-{
-    EXPECT_EQ(pcx_LoadImage("nothing.pcx"), nullptr);
-}
+TEST_F(Picture, missing_file_gives_null) { EXPECT_EQ(pcx_LoadImage("nothing.pcx"), nullptr); }
 
 } // namespace

@@ -12,10 +12,7 @@
 
 namespace {
 
-void key(uint32_t msg, uint32_t vk, uint32_t data = 1)
-{
-    sys_WindowProc(1, msg, vk, PlatLParam(data));
-}
+void key(uint32_t msg, uint32_t vk, uint32_t data = 1) { sys_WindowProc(1, msg, vk, PlatLParam(data)); }
 
 class Keyboard : public ::testing::Test {
 protected:
@@ -26,17 +23,14 @@ protected:
     }
 };
 
-TEST_F(Keyboard, empty_ring_gives_0)
-{
-    EXPECT_EQ(kbd_GetKeyEvent(), 0u);
-}
+TEST_F(Keyboard, empty_ring_gives_0) { EXPECT_EQ(kbd_GetKeyEvent(), 0u); }
 
 TEST_F(Keyboard, shift_a_packs_key_character_and_shift_flag)
 {
     key(PLAT_WM_KEYDOWN, PLAT_VK_SHIFT);
     key(PLAT_WM_KEYDOWN, 'A');
     key(PLAT_WM_CHAR, 'A');
-    EXPECT_EQ(kbd_GetKeyEvent(), 0x02000010u);  // the Shift press itself
+    EXPECT_EQ(kbd_GetKeyEvent(), 0x02000010u); // the Shift press itself
     EXPECT_EQ(kbd_GetKeyEvent(), 0x02004141u);
     EXPECT_EQ(kbd_GetKeyEvent(), 0u);
 }
@@ -62,14 +56,14 @@ TEST_P(KeyFlags, key_down_sets_flags)
     EXPECT_EQ(kbd_GetKeyEvent(), c.expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyFlags,
-    ::testing::Values(
-        FlagCase{"plain", {}, 'Q', 1, 0x00000051},
-        FlagCase{"ctrl_held", {PLAT_VK_CONTROL}, 'C', 1, 0x08000043},
-        FlagCase{"ctrl_and_shift", {PLAT_VK_CONTROL, PLAT_VK_SHIFT}, 'S', 1, 0x0A000053},
-        FlagCase{"extended_key", {}, PLAT_VK_LEFT, 1 | PLAT_KEY_EXTENDED, 0x01000025},
-        FlagCase{"auto_repeat", {}, 'W', 1 | PLAT_KEY_PREVIOUS, 0x00800057},
-        FlagCase{"vk_is_masked_to_a_byte", {}, 0x141, 1, 0x00000041}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyFlags,
+    ::testing::Values(FlagCase{"plain", {}, 'Q', 1, 0x00000051},
+                      FlagCase{"ctrl_held", {PLAT_VK_CONTROL}, 'C', 1, 0x08000043},
+                      FlagCase{"ctrl_and_shift", {PLAT_VK_CONTROL, PLAT_VK_SHIFT}, 'S', 1, 0x0A000053},
+                      FlagCase{"extended_key", {}, PLAT_VK_LEFT, 1 | PLAT_KEY_EXTENDED, 0x01000025},
+                      FlagCase{"auto_repeat", {}, 'W', 1 | PLAT_KEY_PREVIOUS, 0x00800057},
+                      FlagCase{"vk_is_masked_to_a_byte", {}, 0x141, 1, 0x00000041}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Keyboard, char_without_a_key_event_does_nothing)
@@ -110,7 +104,7 @@ TEST_F(Keyboard, full_ring_keeps_the_newest_127_events)
 {
     for (uint32_t i = 0; i < 127; ++i)
         kbd_KeyDown('A' + (i % 26), 1);
-    kbd_KeyDown('9', 1);  // the 128th unread press
+    kbd_KeyDown('9', 1); // the 128th unread press
     uint32_t n = 0;
     KeyEvent last = 0, first = 0;
     while (KeyEvent e = kbd_GetKeyEvent()) {
@@ -120,7 +114,7 @@ TEST_F(Keyboard, full_ring_keeps_the_newest_127_events)
         ++n;
     }
     EXPECT_EQ(n, 127u);
-    EXPECT_EQ(first & 0xFF, uint32_t('B'));  // the oldest one went
+    EXPECT_EQ(first & 0xFF, uint32_t('B')); // the oldest one went
     EXPECT_EQ(last & 0xFF, uint32_t('9'));
 }
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -46,10 +46,7 @@ struct SinEntry {
 };
 class SinTableEntries : public ::testing::TestWithParam<SinEntry> {};
 
-TEST_P(SinTableEntries, entry_matches_truncated_sine)
-{
-    EXPECT_EQ(math_SinTable[GetParam().index], GetParam().value);
-}
+TEST_P(SinTableEntries, entry_matches_truncated_sine) { EXPECT_EQ(math_SinTable[GetParam().index], GetParam().value); }
 
 INSTANTIATE_TEST_SUITE_P(Table, SinTableEntries,
                          ::testing::Values(SinEntry{0, 0}, SinEntry{1, 25735}, SinEntry{255, 4194225},
@@ -95,13 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SinCosCase{0xFFF00000, true, 0, ONE22}, SinCosCase{0x40000000, true, ONE22, 0},
                       SinCosCase{0x1FFFFF, true, 0, ONE22}, SinCosCase{0x200000, true, 25735, 4194225},
                       // reference values: interpolation with floor products, rounding of the fast form
-                      SinCosCase{0x12345678, false, 1812293, 3782548}, SinCosCase{0x9ABCDEF0, false, -2559132, -3323100},
-                      SinCosCase{0x7FFFFFFF, false, 0, -ONE22}, SinCosCase{0xC0000001, false, -ONE22, 0},
-                      SinCosCase{0x12345678, true, 1816527, 3780531}, SinCosCase{0xFFE00000, true, 0, ONE22},
-                      SinCosCase{0xFFDFFFFF, true, -25735, 4194225}),
-                         [](const ::testing::TestParamInfo<SinCosCase>& i) {
-                             return test_CaseText(i.index, "%s_%08x", i.param.fast ? "fast" : "interpolated", i.param.angle);
-                         });
+                      SinCosCase{0x12345678, false, 1812293, 3782548},
+                      SinCosCase{0x9ABCDEF0, false, -2559132, -3323100}, SinCosCase{0x7FFFFFFF, false, 0, -ONE22},
+                      SinCosCase{0xC0000001, false, -ONE22, 0}, SinCosCase{0x12345678, true, 1816527, 3780531},
+                      SinCosCase{0xFFE00000, true, 0, ONE22}, SinCosCase{0xFFDFFFFF, true, -25735, 4194225}),
+    [](const ::testing::TestParamInfo<SinCosCase>& i) {
+        return test_CaseText(i.index, "%s_%08x", i.param.fast ? "fast" : "interpolated", i.param.angle);
+    });
 
 struct LengthCase {
     int32_t a, b, c, want;
@@ -303,8 +300,7 @@ TEST_P(PlacementAngles, rotate_angles_applies_rotation_in_own_frame_and_keeps_tr
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, PlacementAngles,
-                         ::testing::Values(std::array<BinAngle, 3>{0, 0, 0},
-                                           std::array<BinAngle, 3>{0x40000000, 0, 0},
+                         ::testing::Values(std::array<BinAngle, 3>{0, 0, 0}, std::array<BinAngle, 3>{0x40000000, 0, 0},
                                            std::array<BinAngle, 3>{23860928u * 10, 23860928u * 20, 23860928u * 30},
                                            std::array<BinAngle, 3>{0xC0000000, 0x10000000, 0x70000000},
                                            std::array<BinAngle, 3>{0x12345678, 0xF0000000, 0x87654321}),
@@ -409,23 +405,50 @@ struct MatrixCase {
 };
 
 const MatrixCase MATRIX_CASES[] = {
-    {"angles_p1", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P1); },
+    {"angles_p1",
+     [](GameMatrix& m) { math_AnglesToMatrix(&m, &P1); },
      {3494618, 1521207, -1750884, 100, 1674340, -3845586, 680, -200, -1605090, -699514, -3811353, 300}},
-    {"angles_p2", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P2); },
+    {"angles_p2",
+     [](GameMatrix& m) { math_AnglesToMatrix(&m, &P2); },
      {0, -3875031, -1605090, 0, -3875031, 614242, -1482909, 0, 1605090, 1482909, -3580062, 0}},
-    {"angles_p3_only_angle1", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P3); },
+    {"angles_p3_only_angle1",
+     [](GameMatrix& m) { math_AnglesToMatrix(&m, &P3); },
      {2097143, 0, -3632357, 327680, 0, 4194304, 0, 0, 3632357, 0, 2097143, -1}},
-    {"angles_ex_p1_scale_1_5", [](GameMatrix& m) { math_AnglesToMatrixEx(&m, &P1, 98304); },
+    {"angles_ex_p1_scale_1_5",
+     [](GameMatrix& m) { math_AnglesToMatrixEx(&m, &P1, 98304); },
      {5241926, 2281811, -2626325, 100, 2511509, -5768379, 1020, -200, -2407635, -1049271, -5717030, 300}},
-    {"angles_ex_p2_scale_0_75", [](GameMatrix& m) { math_AnglesToMatrixEx(&m, &P2, 49152); },
+    {"angles_ex_p2_scale_0_75",
+     [](GameMatrix& m) { math_AnglesToMatrixEx(&m, &P2, 49152); },
      {0, -2906274, -1203818, 0, -2906273, 460681, -1112182, 0, 1203817, 1112181, -2685047, 0}},
-    {"multiply_p1_p2", [](GameMatrix& m) { GameMatrix a, b; math_AnglesToMatrix(&a, &P1); math_AnglesToMatrix(&b, &P2); math_MatrixMultiply(&a, &b, &m); },
+    {"multiply_p1_p2",
+     [](GameMatrix& m) {
+         GameMatrix a, b;
+         math_AnglesToMatrix(&a, &P1);
+         math_AnglesToMatrix(&b, &P2);
+         math_MatrixMultiply(&a, &b, &m);
+     },
      {-2075446, -3624861, -380687, 100, 3553117, -2109822, 718296, -200, -812275, 32952, 4114749, 300}},
-    {"inverse_scaled_p1", [](GameMatrix& m) { GameMatrix a; math_AnglesToMatrixEx(&a, &P1, 98304); math_MatrixInverseScaled(&a, &m, 98304); },
+    {"inverse_scaled_p1",
+     [](GameMatrix& m) {
+         GameMatrix a;
+         math_AnglesToMatrixEx(&a, &P1, 98304);
+         math_MatrixInverseScaled(&a, &m, 98304);
+     },
      {2329744, 1116226, -1070060, -100, 1014138, -2563724, -466343, 200, -1167256, 453, -2540903, -300}},
-    {"orthonormalize_skewed_p2", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P2); m.m[0][1] += 30000; m.m[2][2] -= 20000; m.m[1][0] -= 77777; math_MatrixOrthonormalize(&m); },
+    {"orthonormalize_skewed_p2",
+     [](GameMatrix& m) {
+         math_AnglesToMatrix(&m, &P2);
+         m.m[0][1] += 30000;
+         m.m[2][2] -= 20000;
+         m.m[1][0] -= 77777;
+         math_MatrixOrthonormalize(&m);
+     },
      {-2937, -3877721, -1598579, 0, -3877717, 611781, -1476893, 0, 1598588, 1476884, -3585458, 0}},
-    {"rotate_angles_p3_by_p1", [](GameMatrix& m) { math_AnglesToMatrix(&m, &P3); math_MatrixRotateAngles(&m, P1.ang[0], P1.ang[1], P1.ang[2]); },
+    {"rotate_angles_p3_by_p1",
+     [](GameMatrix& m) {
+         math_AnglesToMatrix(&m, &P3);
+         math_MatrixRotateAngles(&m, P1.ang[0], P1.ang[1], P1.ang[2]);
+     },
      {3137343, 1366394, 2425274, 327680, 1674340, -3845586, 680, 0, 2223872, 967642, -3421972, -1}},
 };
 

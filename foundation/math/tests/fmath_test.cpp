@@ -1,6 +1,6 @@
+#include "foundation/math/fixmath.h"
 #include "foundation/math/fmath.h"
 #include "testsupport/case_name.h"
-#include "foundation/math/fixmath.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -53,7 +53,8 @@ TEST_P(AxisExchange, d3d_is_minus_y_z_x_over_65536_and_back)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, AxisExchange,
-                         ::testing::Values(ExchangeCase{{65536, 0, 0}, {0, 0, 1}}, ExchangeCase{{0, 65536, 0}, {-1, 0, 0}},
+                         ::testing::Values(ExchangeCase{{65536, 0, 0}, {0, 0, 1}},
+                                           ExchangeCase{{0, 65536, 0}, {-1, 0, 0}},
                                            ExchangeCase{{0, 0, 65536}, {0, 1, 0}},
                                            ExchangeCase{{-32768, 98304, 16384}, {-1.5f, 0.25f, -0.5f}}),
                          [](const ::testing::TestParamInfo<ExchangeCase>& i) {
@@ -144,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Placements, PlacementF,
                                            Placement{{-65536 * 7, 0, 65536 * 9}, {0x11111111, 0x0A000000, 0x33333333}},
                                            Placement{{0, 0, 0}, {0xF0000000, 0xF8000000, 0x80000000}}),
                          [](const ::testing::TestParamInfo<Placement>& i) {
-                             return test_CaseText(i.index, "%08x_%08x_%08x", i.param.ang[0], i.param.ang[1], i.param.ang[2]);
+                             return test_CaseText(i.index, "%08x_%08x_%08x", i.param.ang[0], i.param.ang[1],
+                                                  i.param.ang[2]);
                          });
 
 TEST(PlacementF, zero_angles_give_pure_translation_by_exchanged_position)
@@ -231,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Quats, QuatBranches,
                                            Quaternion{0.1f, 0.9f, 0.3f, 0.05f}, Quaternion{0.1f, 0.3f, 0.9f, 0.05f},
                                            Quaternion{0.5f, 0.1f, 0.85f, 0.05f}, Quaternion{0, 0, 1, 0}),
                          [](const ::testing::TestParamInfo<Quaternion>& i) {
-                             return test_CaseText(i.index, "%.2f_%.2f_%.2f_%.2f", i.param.x, i.param.y, i.param.z, i.param.w);
+                             return test_CaseText(i.index, "%.2f_%.2f_%.2f_%.2f", i.param.x, i.param.y, i.param.z,
+                                                  i.param.w);
                          });
 
 TEST(QuatSlerp, ends_return_the_inputs_and_near_inputs_blend_linearly)

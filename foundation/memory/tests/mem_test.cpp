@@ -1,6 +1,6 @@
 #include "foundation/memory/mem.h"
-#include "testsupport/case_name.h"
 #include "foundation/platform/sysblock.h"
+#include "testsupport/case_name.h"
 #include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -296,7 +296,9 @@ TEST(MainHeap, dump_to_file_writes_listing_and_unwritable_path_writes_nothing)
     TempDir tmp("memdump", false);
     const fs::path dir = tmp.path;
     fs::path file = dir / "_audovr.txt";
-    { std::ofstream(file) << "old content that must go\n"; }
+    {
+        std::ofstream(file) << "old content that must go\n";
+    }
     mem_DumpStatsToFile(file.string().c_str());
     std::stringstream ss;
     ss << std::ifstream(file).rdbuf();

@@ -1,8 +1,8 @@
+#include "foundation/input/cursor.h"
 #include "foundation/platform/gamerun.h"
+#include "foundation/platform/msgbox.h"
 #include "foundation/platform/sysblock.h"
 #include "foundation/platform/winmain.h"
-#include "foundation/input/cursor.h"
-#include "foundation/platform/msgbox.h"
 #include "platform/crash.h"
 #include "platform/window.h"
 
@@ -45,7 +45,7 @@ void countingFilter(const PlatCrashInfo* info)
     std::fprintf(stderr, "filter saw signal %d\n", info->signal);
     ++g_second;
     if (g_second == 1)
-        std::raise(SIGSEGV);  // a fault inside the filter goes straight on
+        std::raise(SIGSEGV); // a fault inside the filter goes straight on
 }
 
 TEST_F(CrashFilter, game_filter_writes_the_dump_shows_its_box_and_lets_the_fault_go_on)
@@ -91,22 +91,22 @@ TEST_F(CrashFilter, runs_once_even_when_it_faults_itself)
 
 TEST(Cursor, counter_is_shown_at_0_or_more_and_boxes_restore_it)
 {
-    cursor_Show();  // the counter is program-wide: earlier boxes may have left it anywhere
+    cursor_Show(); // the counter is program-wide: earlier boxes may have left it anywhere
     cursor_Hide();
     int32_t hidden = plat_ShowCursor(true);
     plat_ShowCursor(false);
-    EXPECT_EQ(hidden, 0);  // Hide left it at -1
+    EXPECT_EQ(hidden, 0); // Hide left it at -1
     cursor_Show();
     int32_t shown = plat_ShowCursor(false);
     plat_ShowCursor(true);
-    EXPECT_EQ(shown, -1);  // Show left it at 0
+    EXPECT_EQ(shown, -1); // Show left it at 0
     cursor_ShowStep();
     EXPECT_EQ(plat_ShowCursor(false), 0);
     cursor_Hide();
     testing::internal::CaptureStderr();
     sys_MessageBoxCaption("Caption", nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[box] Caption: NULL\n");
-    EXPECT_EQ(plat_ShowCursor(true), 0);  // hidden again after the box
+    EXPECT_EQ(plat_ShowCursor(true), 0); // hidden again after the box
 }
 
 } // namespace

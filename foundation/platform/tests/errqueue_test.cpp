@@ -15,7 +15,7 @@ namespace {
 // The queue is program-wide and never reset, so one test fills it in order.
 TEST(ErrorQueue, formats_records_and_drops_the_65th)
 {
-    EXPECT_EQ(err_GetText(0), nullptr);  // empty queue
+    EXPECT_EQ(err_GetText(0), nullptr); // empty queue
     err_Queue(ERR_MEMORY, "Polytrn", "colortga");
     err_Queue(ERR_FILE_NOT_FOUND, "Mission", nullptr);
     err_Queue(ERR_TOO_MUCH_MEMORY, "Mission is too large", "Remove some object types and re-export");
@@ -30,7 +30,7 @@ TEST(ErrorQueue, formats_records_and_drops_the_65th)
     // Kinds other than the three have a text of their own; the result buffer holds 1023 characters.
     err_Queue(7, "Odd", nullptr);
     EXPECT_STREQ(err_GetText(4), "Odd: Unknown error");
-    static const std::string longSource(2000, 's');  // kept by reference: outlives the test
+    static const std::string longSource(2000, 's'); // kept by reference: outlives the test
     err_Queue(ERR_MEMORY, longSource.c_str(), "d");
     EXPECT_EQ(std::string(err_GetText(5)), std::string(1023, 's'));
 
@@ -59,16 +59,17 @@ TEST_P(ExpandMacros, replaces_the_three_macros)
     EXPECT_STREQ(text_ExpandMacros(m.tmpl, m.a, m.b, m.c), m.expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExpandMacros,
-    ::testing::Values(
-        MacroCase{"all_three", "$A killed $B with $C", "Ann", "Bob", "a knife", "Ann killed Bob with a knife"},
-        MacroCase{"missing_argument_drops_macro", "$A hit $B.", "Ann", nullptr, nullptr, "Ann hit ."},
-        MacroCase{"lower_case_is_copied", "cost $a", "x", nullptr, nullptr, "cost $a"},
-        MacroCase{"other_letter_is_copied", "$D and $A", "x", nullptr, nullptr, "$D and x"},
-        MacroCase{"dollar_at_end_is_kept", "price$", "x", nullptr, nullptr, "price$"},
-        MacroCase{"dollar_before_macro", "$$A", "x", nullptr, nullptr, "$x"},
-        MacroCase{"empty_template", "", "x", "y", "z", ""},
-        MacroCase{"null_template", nullptr, "x", "y", "z", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpandMacros,
+    ::testing::Values(MacroCase{"all_three", "$A killed $B with $C", "Ann", "Bob", "a knife",
+                                "Ann killed Bob with a knife"},
+                      MacroCase{"missing_argument_drops_macro", "$A hit $B.", "Ann", nullptr, nullptr, "Ann hit ."},
+                      MacroCase{"lower_case_is_copied", "cost $a", "x", nullptr, nullptr, "cost $a"},
+                      MacroCase{"other_letter_is_copied", "$D and $A", "x", nullptr, nullptr, "$D and x"},
+                      MacroCase{"dollar_at_end_is_kept", "price$", "x", nullptr, nullptr, "price$"},
+                      MacroCase{"dollar_before_macro", "$$A", "x", nullptr, nullptr, "$x"},
+                      MacroCase{"empty_template", "", "x", "y", "z", ""},
+                      MacroCase{"null_template", nullptr, "x", "y", "z", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExpandMacrosBound, result_is_cut_to_its_255_characters)

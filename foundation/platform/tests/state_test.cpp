@@ -21,7 +21,7 @@ struct FakeClock {
     std::deque<uint32_t> jumps;
     uint32_t sleepStep = 1;
     uint32_t sleeps = 0;
-    uint32_t perRead = 0;  // ms added on every read
+    uint32_t perRead = 0; // ms added on every read
 };
 FakeClock* g_fake = nullptr;
 
@@ -49,11 +49,35 @@ struct Script {
 };
 Script* g_s = nullptr;
 
-void sInit() { ++g_s->inits; if (g_s->init) g_s->init(); }
-int32_t sUpdate() { ++g_s->updates; return g_s->update ? g_s->update() : 0; }
-void sTick() { ++g_s->ticks; if (g_s->tick) g_s->tick(); }
-void sDraw() { ++g_s->draws; if (g_s->draw) g_s->draw(); }
-void sExit() { ++g_s->exits; if (g_s->exit) g_s->exit(); }
+void sInit()
+{
+    ++g_s->inits;
+    if (g_s->init)
+        g_s->init();
+}
+int32_t sUpdate()
+{
+    ++g_s->updates;
+    return g_s->update ? g_s->update() : 0;
+}
+void sTick()
+{
+    ++g_s->ticks;
+    if (g_s->tick)
+        g_s->tick();
+}
+void sDraw()
+{
+    ++g_s->draws;
+    if (g_s->draw)
+        g_s->draw();
+}
+void sExit()
+{
+    ++g_s->exits;
+    if (g_s->exit)
+        g_s->exit();
+}
 
 ScreenState makeState(const char* name, const char* menu, bool withUpdate = true)
 {
@@ -114,7 +138,7 @@ TEST_F(MainLoop, stall_is_capped_at_8000_units_125_ticks_and_32_updates)
 {
     ScreenState s = makeState("Stall", "");
     int32_t seenUpdates = -1;
-    script.init = [&] { clock.jumps = {0, 10000}; };  // prev read, then a 10 s stall
+    script.init = [&] { clock.jumps = {0, 10000}; }; // prev read, then a 10 s stall
     script.update = [&] {
         if (script.updates == 1)
             seenUpdates = state_UpdatesThisFrame;
@@ -123,10 +147,10 @@ TEST_F(MainLoop, stall_is_capped_at_8000_units_125_ticks_and_32_updates)
     state_RunLoop(&s);
     EXPECT_EQ(seenUpdates, 32);
     EXPECT_EQ(script.updates, 32);
-    EXPECT_EQ(script.ticks, 125);  // the tick after the leaving update still runs
-    EXPECT_EQ(script.draws, 0);    // the frame that leaves is not drawn
+    EXPECT_EQ(script.ticks, 125); // the tick after the leaving update still runs
+    EXPECT_EQ(script.draws, 0);   // the frame that leaves is not drawn
     EXPECT_EQ(state_GameMs, 500);
-    EXPECT_EQ(state_GetSmoothedFrameTime(), 8000u);  // first frame after init: raw time
+    EXPECT_EQ(state_GetSmoothedFrameTime(), 8000u); // first frame after init: raw time
 }
 
 TEST_F(MainLoop, smoothing_keeps_fifteen_sixteenths_of_the_old_frame_time)
@@ -138,7 +162,7 @@ TEST_F(MainLoop, smoothing_keeps_fifteen_sixteenths_of_the_old_frame_time)
     script.draw = [&] {
         ticksPerFrame.push_back(script.ticks - lastTicks);
         lastTicks = script.ticks;
-        clock.jumps.push_back(16);  // the next frame sees 16 ms (256 units)
+        clock.jumps.push_back(16); // the next frame sees 16 ms (256 units)
     };
     script.update = [&] { return ticksPerFrame.size() >= 2 ? 1 : 0; };
     state_RunLoop(&s);
@@ -166,12 +190,12 @@ TEST_F(MainLoop, menus_make_a_frame_last_16_ms_with_1_ms_pauses)
 TEST_F(MainLoop, minimum_frame_gives_up_after_500_pauses)
 {
     menus_Running = 1;
-    clock.sleepStep = 0;  // a clock that never moves
+    clock.sleepStep = 0; // a clock that never moves
     ScreenState s = makeState("Frozen", "");
     script.draw = [&] { clock.jumps.push_back(100); };
     script.update = [&] { return 1; };
     state_RunLoop(&s);
-    EXPECT_EQ(clock.sleeps, 500u * 2u);  // two frames: none with ticks, then the one leaving
+    EXPECT_EQ(clock.sleeps, 500u * 2u); // two frames: none with ticks, then the one leaving
 }
 
 TEST_F(MainLoop, hosting_a_multiplayer_game_also_waits)
@@ -201,7 +225,7 @@ TEST_F(MainLoop, update_runs_on_every_fourth_tick_and_flags_the_first_of_a_frame
     ScreenState s = makeState("Rate", "");
     std::vector<int32_t> firstFlags;
     std::vector<int> tickAtUpdate;
-    script.init = [&] { clock.jumps = {0, 100}; };  // 1600 units: 25 ticks in the first frame
+    script.init = [&] { clock.jumps = {0, 100}; }; // 1600 units: 25 ticks in the first frame
     script.update = [&] {
         firstFlags.push_back(state_FirstUpdate);
         tickAtUpdate.push_back(script.ticks);
@@ -213,7 +237,7 @@ TEST_F(MainLoop, update_runs_on_every_fourth_tick_and_flags_the_first_of_a_frame
         EXPECT_EQ(tickAtUpdate[i], int(i) * 4);
     EXPECT_EQ(firstFlags[0], 1);
     EXPECT_EQ(firstFlags[1], 0);
-    EXPECT_EQ(state_GameMs, 100);  // 25 ticks of 4 ms
+    EXPECT_EQ(state_GameMs, 100); // 25 ticks of 4 ms
 }
 
 TEST_F(MainLoop, updates_this_frame_counts_the_multiples_of_4_among_the_coming_ticks)
@@ -222,7 +246,7 @@ TEST_F(MainLoop, updates_this_frame_counts_the_multiples_of_4_among_the_coming_t
     std::vector<int32_t> counted;
     std::vector<int> updatesRun;
     int lastUpdates = 0;
-    script.init = [&] { clock.jumps = {0, 100}; };  // 1600 units: 25 ticks from tick 0
+    script.init = [&] { clock.jumps = {0, 100}; }; // 1600 units: 25 ticks from tick 0
     script.draw = [&] {
         counted.push_back(state_UpdatesThisFrame);
         updatesRun.push_back(script.updates - lastUpdates);
@@ -246,7 +270,7 @@ TEST_F(MainLoop, near_draw_is_set_on_ticks_that_leave_less_than_16_ms)
 {
     ScreenState s = makeState("Near", "");
     std::vector<int32_t> near;
-    script.init = [&] { clock.jumps = {0, 40}; };  // 640 units: 10 ticks
+    script.init = [&] { clock.jumps = {0, 40}; }; // 640 units: 10 ticks
     script.tick = [&] { near.push_back(state_NearDraw); };
     script.update = [&] { return script.updates == 3 ? 1 : 0; };
     state_RunLoop(&s);
@@ -329,7 +353,7 @@ TEST_F(MainLoop, pending_null_ends_the_loop_and_a_state_without_init_keeps_the_c
     script.exit = [&] { inB = true; };
     state_RunLoop(&a);
     EXPECT_EQ(script.exits, 2);
-    EXPECT_EQ(counterSeenInB, 8u);  // not reset: B has no init
+    EXPECT_EQ(counterSeenInB, 8u); // not reset: B has no init
 }
 
 TEST_F(MainLoop, draw_restart_request_restarts_the_frame_clock)
@@ -342,20 +366,20 @@ TEST_F(MainLoop, draw_restart_request_restarts_the_frame_clock)
         ticksPerFrame.push_back(script.ticks - last);
         last = script.ticks;
         if (script.draws == 1) {
-            clock.jumps.push_back(3000);  // a long load inside the first draw
+            clock.jumps.push_back(3000); // a long load inside the first draw
             state_DrawRestart = 1;
         }
     };
     script.update = [&] { return ticksPerFrame.size() >= 2 ? 1 : 0; };
     state_RunLoop(&s);
     ASSERT_GE(ticksPerFrame.size(), 2u);
-    EXPECT_EQ(ticksPerFrame[1], 0);  // the load time is not counted
+    EXPECT_EQ(ticksPerFrame[1], 0); // the load time is not counted
 }
 
 TEST_F(MainLoop, work_time_counts_the_frames_and_is_taken_once)
 {
     ScreenState s = makeState("Work", "");
-    script.draw = [&] { clock.jumps.push_back(7); };  // read at the end of the frame
+    script.draw = [&] { clock.jumps.push_back(7); }; // read at the end of the frame
     script.update = [&] { return script.draws >= 3 ? 1 : 0; };
     state_RunLoop(&s);
     ASSERT_GE(script.draws, 3);
@@ -390,7 +414,7 @@ TEST(StateHistory, set_flushes_the_key_ring)
 
 struct BackCase {
     const char* name;
-    std::vector<const char*> menus;  // entries 0..n-1
+    std::vector<const char*> menus; // entries 0..n-1
     const char* arg;
     uint32_t expectIndex;
 };
@@ -421,13 +445,13 @@ TEST_P(StateBack, steps_the_history_index)
     EXPECT_EQ(state_GetPending(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StateBack,
-    ::testing::Values(
-        BackCase{"without_name_one_down", {"a", "b", "c"}, nullptr, 1},
-        BackCase{"name_found_goes_before_it", {"a", "b", "c", "d"}, "c", 1},
-        BackCase{"name_matches_without_case", {"a", "MultiPlayer", "c"}, "multiplayer", 0},
-        BackCase{"unknown_name_is_one_down", {"a", "b", "c"}, "zzz", 1},
-        BackCase{"name_of_entry_0_gives_0", {"a", "b", "c"}, "a", 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateBack,
+    ::testing::Values(BackCase{"without_name_one_down", {"a", "b", "c"}, nullptr, 1},
+                      BackCase{"name_found_goes_before_it", {"a", "b", "c", "d"}, "c", 1},
+                      BackCase{"name_matches_without_case", {"a", "MultiPlayer", "c"}, "multiplayer", 0},
+                      BackCase{"unknown_name_is_one_down", {"a", "b", "c"}, "zzz", 1},
+                      BackCase{"name_of_entry_0_gives_0", {"a", "b", "c"}, "a", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StateHistory, back_without_name_at_index_0_changes_nothing)

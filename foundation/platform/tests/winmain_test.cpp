@@ -102,26 +102,26 @@ TEST_P(CommandLine, options_take_effect)
 
 std::vector<std::string> manyWords(int n, const std::string& last)
 {
-    std::vector<std::string> w(size_t(n - 2), "x");  // words 2..n-1 (the name is word 1)
+    std::vector<std::string> w(size_t(n - 2), "x"); // words 2..n-1 (the name is word 1)
     w.push_back(last);
     return w;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
-    ::testing::Values(
-        ParseCase{"no_options_all_defaults", {}, 1, 0, 0, 0, 1, 0, -1},
-        ParseCase{"each_option", {"/D", "/16", "/NOHUD", "/VIDTEST", "/2"}, 1, 1, 1, 0, 0, 1, 1},
-        ParseCase{"case_does_not_matter", {"/d", "/nohud", "/VidTest"}, 1, 1, 0, 0, 0, 1, -1},
-        ParseCase{"only_whole_words_match", {"/NOHUDX", "/DD", "D", "/1"}, 1, 0, 0, 0, 1, 0, -1},
-        ParseCase{"aa_takes_the_next_word_as_its_number", {"/AA", "4"}, 1, 0, 0, 4, 1, 0, -1},
-        ParseCase{"aa_followed_by_16_takes_it_as_0", {"/AA", "/16"}, 1, 0, 0, 0, 1, 0, -1},
-        ParseCase{"aa_at_the_end_does_nothing", {"/AA"}, 1, 0, 0, 0, 1, 0, -1},
-        ParseCase{"semicolon_ends_the_words", {"/D", ";", "/16"}, 1, 1, 0, 0, 1, 0, -1},
-        ParseCase{"word_30_is_read", manyWords(30, "/16"), 1, 0, 1, 0, 1, 0, -1},
-        ParseCase{"word_31_is_not", manyWords(31, "/16"), 1, 0, 0, 0, 1, 0, -1},
-        ParseCase{"help_ends_after_earlier_options", {"/D", "/?", "/16"}, 0, 1, 0, 0, 1, 0, -1},
-        ParseCase{"sys_ends_the_parse", {"/sys", "/D"}, 0, 0, 0, 0, 1, 0, -1},
-        ParseCase{"quoted_word_with_spaces_is_one_word", {"/D /16"}, 1, 0, 0, 0, 1, 0, -1}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(ParseCase{"no_options_all_defaults", {}, 1, 0, 0, 0, 1, 0, -1},
+                      ParseCase{"each_option", {"/D", "/16", "/NOHUD", "/VIDTEST", "/2"}, 1, 1, 1, 0, 0, 1, 1},
+                      ParseCase{"case_does_not_matter", {"/d", "/nohud", "/VidTest"}, 1, 1, 0, 0, 0, 1, -1},
+                      ParseCase{"only_whole_words_match", {"/NOHUDX", "/DD", "D", "/1"}, 1, 0, 0, 0, 1, 0, -1},
+                      ParseCase{"aa_takes_the_next_word_as_its_number", {"/AA", "4"}, 1, 0, 0, 4, 1, 0, -1},
+                      ParseCase{"aa_followed_by_16_takes_it_as_0", {"/AA", "/16"}, 1, 0, 0, 0, 1, 0, -1},
+                      ParseCase{"aa_at_the_end_does_nothing", {"/AA"}, 1, 0, 0, 0, 1, 0, -1},
+                      ParseCase{"semicolon_ends_the_words", {"/D", ";", "/16"}, 1, 1, 0, 0, 1, 0, -1},
+                      ParseCase{"word_30_is_read", manyWords(30, "/16"), 1, 0, 1, 0, 1, 0, -1},
+                      ParseCase{"word_31_is_not", manyWords(31, "/16"), 1, 0, 0, 0, 1, 0, -1},
+                      ParseCase{"help_ends_after_earlier_options", {"/D", "/?", "/16"}, 0, 1, 0, 0, 1, 0, -1},
+                      ParseCase{"sys_ends_the_parse", {"/sys", "/D"}, 0, 0, 0, 0, 1, 0, -1},
+                      ParseCase{"quoted_word_with_spaces_is_one_word", {"/D /16"}, 1, 0, 0, 0, 1, 0, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineText, parse_sets_the_texts_and_heap_sizes)
@@ -167,7 +167,7 @@ TEST(CommandLineFlags, options_set_the_words_of_their_subsystems)
     EXPECT_EQ(netmsg_ShowBadPackets, 1);
     EXPECT_EQ(client_SaveScores, 1);
     EXPECT_EQ(server_PuntFileOn, 1);
-    EXPECT_NE(readText("_PUNT.TXT"), "old records");  // the old punt file is deleted first
+    EXPECT_NE(readText("_PUNT.TXT"), "old records"); // the old punt file is deleted first
     EXPECT_EQ(part_Disabled, 1);
     EXPECT_EQ(config_Block.audio_channels, 6);
     EXPECT_EQ(errlog_IsOn(), 1u);
@@ -181,12 +181,12 @@ TEST(DevServer, one_file_named_devkest_points_the_gateway_at_port_7597)
     gate_ServerPort = 1;
     fs::create_directory("_DEVKEST.TXT");
     parse({});
-    EXPECT_EQ(gate_ServerPort, 1);  // a folder does not count
+    EXPECT_EQ(gate_ServerPort, 1); // a folder does not count
     fs::remove("_DEVKEST.TXT");
     writeText("_devkest.txt", "");
     writeText("_DevKest.TXT", "");
     parse({});
-    EXPECT_EQ(gate_ServerPort, 1);  // two entries match: neither counts
+    EXPECT_EQ(gate_ServerPort, 1); // two entries match: neither counts
     fs::remove("_DevKest.TXT");
     parse({});
     EXPECT_EQ(gate_ServerPort, 7597);
@@ -201,7 +201,7 @@ TEST(EarlyError, shows_the_line_with_its_line_end)
     sys_ShowEarlyErrorLine(9);
     std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("[box] : no archive demores.pff\r\n"), std::string::npos);
-    EXPECT_NE(out.find("[box] : \n"), std::string::npos);  // past the last line: empty
+    EXPECT_NE(out.find("[box] : \n"), std::string::npos); // past the last line: empty
 }
 
 TEST(EarlyError, missing_file_shows_unable_to_open)
@@ -243,7 +243,7 @@ protected:
     static bool lockKeysRestored()
     {
         return kbd_GetScrollLock() == sys_SavedScrollLock && kbd_GetNumLock() == sys_SavedNumLock &&
-               kbd_GetCapsLock() == sys_SavedCapsLock;
+            kbd_GetCapsLock() == sys_SavedCapsLock;
     }
     static void writeArchive(const std::string& path)
     {
@@ -268,7 +268,7 @@ TEST_F(ProgramRun, no_archive_shows_line_4_and_exits_with_minus_1)
     TempDir t("spine");
     writeText("earlyerr.txt", kEarly);
     EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255), "no archive demores.pff");
-    EXPECT_TRUE(fs::exists("_audovr.txt"));  // sys_Exit wrote the memory statistics
+    EXPECT_TRUE(fs::exists("_audovr.txt")); // sys_Exit wrote the memory statistics
 }
 
 TEST_F(ProgramRun, no_archive_and_no_early_error_file_says_so)
@@ -305,7 +305,7 @@ TEST_F(ProgramRun, failed_start_up_still_writes_the_configuration_and_restores_t
         {
             // Mesa then offers no OpenGL 3.3 core context: no usable 3D device.
             setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
-            signalOnceTheWindowIsUp(SIGINT, 5000);  // only if the device list did come up
+            signalOnceTheWindowIsUp(SIGINT, 5000); // only if the device list did come up
             int r = runMain({});
             std::exit(lockKeysRestored() ? r : 101);
         },
@@ -317,7 +317,7 @@ TEST_F(ProgramRun, archive_is_found_in_the_setup_folder_of_the_data_set_folder)
 {
     TempDir t("spine");
     writeText("earlyerr.txt", kEarly);
-    writeText("assets.cd", "ab and more");  // only the first two bytes count
+    writeText("assets.cd", "ab and more"); // only the first two bytes count
     fs::create_directories("ab/swaSETUP");
     writeArchive("ab/swaSETUP/demores.pff");
     EXPECT_EXIT(

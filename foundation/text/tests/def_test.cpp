@@ -30,25 +30,24 @@ struct TokenCase {
 
 class Tokenizer : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(Tokenizer, splits_line_into_tokens)
-{
-    EXPECT_EQ(tokensOf(GetParam().line), GetParam().tokens);
-}
+TEST_P(Tokenizer, splits_line_into_tokens) { EXPECT_EQ(tokensOf(GetParam().line), GetParam().tokens); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Tokenizer,
     ::testing::Values(
         TokenCase{"word_quoted_comma_number_comment", "word  \"two words\", 42; comment", {"word", "two words", "42"}},
-        TokenCase{"blank_before_comment_adds_empty_token", "word  \"two words\", 42 ; comment", {"word", "two words", "42", ""}},
+        TokenCase{"blank_before_comment_adds_empty_token",
+                  "word  \"two words\", 42 ; comment",
+                  {"word", "two words", "42", ""}},
         TokenCase{"two_words", "a b", {"a", "b"}},
         TokenCase{"trailing_blanks_add_empty_token", "a b  ", {"a", "b", ""}},
-        TokenCase{"leading_blanks_and_separator_runs", "  \t lead,,,  tabs\tand,commas", {"lead", "tabs", "and", "commas"}},
+        TokenCase{
+            "leading_blanks_and_separator_runs", "  \t lead,,,  tabs\tand,commas", {"lead", "tabs", "and", "commas"}},
         TokenCase{"quoted_empty_text_gives_no_token", "x \"\" y", {"x", "y"}},
         TokenCase{"semicolon_inside_quotes_starts_comment", "\"a;b\" c", {"a"}},
         TokenCase{"separators_inside_quotes_are_kept", "\"in, quotes\ttab\" x", {"in, quotes\ttab", "x"}},
         TokenCase{"closing_quote_at_end_adds_empty_token", "name \"Big Gun\"", {"name", "Big Gun", ""}},
-        TokenCase{"comment_only", "; only a comment", {}},
-        TokenCase{"empty_line", "", {}},
+        TokenCase{"comment_only", "; only a comment", {}}, TokenCase{"empty_line", "", {}},
         TokenCase{"blanks_only", "   \t ", {}}),
     [](const auto& i) { return std::string(i.param.what); });
 
@@ -275,9 +274,10 @@ TEST_F(ErrorLog, on_appends_text_with_date_and_time)
     errlog_Write("server_ProcessPacket(): Unable to find player ID: 3!");
     errlog_Printf("Total Memory Used: %ldMb", 12L);
     std::string log = readText("_errlog.txt");
-    std::regex line(R"(earlier line\n)"
-                    R"(server_ProcessPacket\(\): Unable to find player ID: 3! - \d{1,2}/\d{1,2}/\d{4}, \d{1,2}:\d\d:\d\d\n)"
-                    R"(Total Memory Used: 12Mb - \d{1,2}/\d{1,2}/\d{4}, \d{1,2}:\d\d:\d\d\n)");
+    std::regex line(
+        R"(earlier line\n)"
+        R"(server_ProcessPacket\(\): Unable to find player ID: 3! - \d{1,2}/\d{1,2}/\d{4}, \d{1,2}:\d\d:\d\d\n)"
+        R"(Total Memory Used: 12Mb - \d{1,2}/\d{1,2}/\d{4}, \d{1,2}:\d\d:\d\d\n)");
     EXPECT_TRUE(std::regex_match(log, line)) << log;
 }
 

@@ -43,11 +43,11 @@ TEST_F(StrtabBytes, hand_made_table_reads_as_the_layout_says)
 {
     std::vector<uint8_t> b;
     le32(b, 0x11111111);
-    le32(b, 0);          // groupTableOffset, set below
+    le32(b, 0); // groupTableOffset, set below
     le32(b, 0x22222222);
-    le32(b, 3);          // N
+    le32(b, 3); // N
     for (int i = 0; i < 3; ++i) {
-        le32(b, 0);      // text offset from the text area, set below
+        le32(b, 0); // text offset from the text area, set below
         le32(b, 0x33333333);
         le32(b, 0x44444444);
         le32(b, 0x55555555);
@@ -89,11 +89,8 @@ TEST_F(StrtabBytes, hand_made_table_reads_as_the_layout_says)
         const char *group, *key, *text;
         int32_t entry;
     } const rows[] = {
-        {"Menu", "CS_DEFAULTNAME", "Pilot", 0},
-        {"MENU", "cs_noname", "", 1},
-        {"title", "M01", "First\rMission", 2},
-        {"TITLE", "CS_NONAME", nullptr, -1},
-        {"Nothing", "m01", nullptr, -1},
+        {"Menu", "CS_DEFAULTNAME", "Pilot", 0}, {"MENU", "cs_noname", "", 1},    {"title", "M01", "First\rMission", 2},
+        {"TITLE", "CS_NONAME", nullptr, -1},    {"Nothing", "m01", nullptr, -1},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(text_FindEntry(table_, r.group, r.key), r.entry) << r.group << "/" << r.key;
@@ -118,17 +115,17 @@ TEST_F(StrtabBytes, writer_puts_entries_texts_and_group_table_where_the_layout_s
 {
     std::vector<uint8_t> want;
     le32(want, 1);
-    le32(want, 0);  // group table offset, set below
+    le32(want, 0); // group table offset, set below
     le32(want, 0);
     le32(want, 2);
     le32(want, 0), le32(want, 0), le32(want, 0), le32(want, 0);
     le32(want, 5), le32(want, 1), le32(want, 0), le32(want, 0);
     ASSERT_EQ(want.size(), 48u);
-    cstr(want, "Blue");  // text area 48..52
-    cstr(want, "Red");   // 53..56
-    want.resize(60, 0);  // padded to 4
+    cstr(want, "Blue"); // text area 48..52
+    cstr(want, "Red");  // 53..56
+    want.resize(60, 0); // padded to 4
     put32(want, 4, 60);
-    le32(want, 2);       // G at 60
+    le32(want, 2);          // G at 60
     le32(want, 16 + 2 + 4); // group 0's key names, after "A" and "Grp", from the first record at 64
     le32(want, 1);
     le32(want, 16 + 2 + 4 + 3);

@@ -41,8 +41,14 @@ uint32_t W(const GStageDesc* d, int stage, int field) { return d->w[gperm_Word(s
 struct Op {
     uint32_t op, a1, a2;
 };
-Op alphaOf(const GStageDesc* d, int s) { return {W(d, s, GPERM_S_ALPHAOP), W(d, s, GPERM_S_ALPHAARG1), W(d, s, GPERM_S_ALPHAARG2)}; }
-Op colourOf(const GStageDesc* d, int s) { return {W(d, s, GPERM_S_COLOROP), W(d, s, GPERM_S_COLORARG1), W(d, s, GPERM_S_COLORARG2)}; }
+Op alphaOf(const GStageDesc* d, int s)
+{
+    return {W(d, s, GPERM_S_ALPHAOP), W(d, s, GPERM_S_ALPHAARG1), W(d, s, GPERM_S_ALPHAARG2)};
+}
+Op colourOf(const GStageDesc* d, int s)
+{
+    return {W(d, s, GPERM_S_COLOROP), W(d, s, GPERM_S_COLORARG1), W(d, s, GPERM_S_COLORARG2)};
+}
 void expectOp(Op got, uint32_t op, uint32_t a1, uint32_t a2)
 {
     EXPECT_EQ(got.op, op);
@@ -101,19 +107,30 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, PermVariant,
     ::testing::Values(
         VariantCase{"alpha 0x00 last", 0, 0x00, 0, 3, 0, GPU_TOP_SELECTARG1, GPU_TA_TEXTURE, GPU_TA_DIFFUSE, true},
-        VariantCase{"alpha 0x30 on stage 1 uses CURRENT", 0, 0x30, 1, 0, 0, GPU_TOP_SELECTARG1, GPU_TA_CURRENT, GPU_TA_CURRENT, false},
-        VariantCase{"alpha bit 31 keeps TEXTURE", 0, 0x80000030u, 1, 0, 0, GPU_TOP_SELECTARG1, GPU_TA_TEXTURE, GPU_TA_CURRENT, false},
-        VariantCase{"alpha 0x60 always TEXTURE", 0, 0x60, 2, 1, 0, GPU_TOP_SELECTARG2, GPU_TA_CURRENT, GPU_TA_TEXTURE, false},
+        VariantCase{"alpha 0x30 on stage 1 uses CURRENT", 0, 0x30, 1, 0, 0, GPU_TOP_SELECTARG1, GPU_TA_CURRENT,
+                    GPU_TA_CURRENT, false},
+        VariantCase{"alpha bit 31 keeps TEXTURE", 0, 0x80000030u, 1, 0, 0, GPU_TOP_SELECTARG1, GPU_TA_TEXTURE,
+                    GPU_TA_CURRENT, false},
+        VariantCase{"alpha 0x60 always TEXTURE", 0, 0x60, 2, 1, 0, GPU_TOP_SELECTARG2, GPU_TA_CURRENT, GPU_TA_TEXTURE,
+                    false},
         VariantCase{"alpha 0xE0 has one", 0, 0xE0, 1, 0, 0, GPU_TOP_SUBTRACT, GPU_TA_CURRENT, GPU_TA_TEXTURE, true},
-        VariantCase{"alpha pass-through", 0, GPERM_PASSTHROUGH, 1, 1, 0, GPU_TOP_SELECTARG2, GPU_TA_DIFFUSE, GPU_TA_CURRENT, true},
+        VariantCase{"alpha pass-through", 0, GPERM_PASSTHROUGH, 1, 1, 0, GPU_TOP_SELECTARG2, GPU_TA_DIFFUSE,
+                    GPU_TA_CURRENT, true},
         VariantCase{"colour 0x200 has nine", 1, 0x200, 0, 8, 0, GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_DIFFUSE, true},
-        VariantCase{"colour 0x600 with 2x", 1, 0x600, 0, 0, 1, GPU_TOP_MODULATE2X, GPU_TA_TEXTURE, GPU_TA_DIFFUSE, false},
-        VariantCase{"colour 0x600 without 2x", 1, 0x631, 0, 1, 0, GPU_TOP_MODULATE, GPU_TA_DIFFUSE, GPU_TA_TEXTURE, true},
-        VariantCase{"colour 0x700 replicates alpha", 1, 0x700, 1, 0, 0, GPU_TOP_MODULATE, GPU_TA_CURRENT | GPU_TA_ALPHAREPLICATE, GPU_TA_DIFFUSE, false},
-        VariantCase{"colour 0x2000", 1, 0x2000, 0, 0, 1, GPU_TOP_MODULATE2X, GPU_TA_TEXTURE, GPU_TA_TEXTURE | GPU_TA_ALPHAREPLICATE, true},
-        VariantCase{"colour texture by its alpha", 1, GPERM_TEXTURE_ALPHA, 0, 0, 0, GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_TEXTURE | GPU_TA_ALPHAREPLICATE, true},
-        VariantCase{"colour 0x800 dot product", 1, 0x800, 0, 1, 0, GPU_TOP_DOTPRODUCT3, GPU_TA_TFACTOR, GPU_TA_TEXTURE, true},
-        VariantCase{"a variant past the last writes the last", 1, 0x100, 0, 7, 0, GPU_TOP_SELECTARG2, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, true}),
+        VariantCase{"colour 0x600 with 2x", 1, 0x600, 0, 0, 1, GPU_TOP_MODULATE2X, GPU_TA_TEXTURE, GPU_TA_DIFFUSE,
+                    false},
+        VariantCase{"colour 0x600 without 2x", 1, 0x631, 0, 1, 0, GPU_TOP_MODULATE, GPU_TA_DIFFUSE, GPU_TA_TEXTURE,
+                    true},
+        VariantCase{"colour 0x700 replicates alpha", 1, 0x700, 1, 0, 0, GPU_TOP_MODULATE,
+                    GPU_TA_CURRENT | GPU_TA_ALPHAREPLICATE, GPU_TA_DIFFUSE, false},
+        VariantCase{"colour 0x2000", 1, 0x2000, 0, 0, 1, GPU_TOP_MODULATE2X, GPU_TA_TEXTURE,
+                    GPU_TA_TEXTURE | GPU_TA_ALPHAREPLICATE, true},
+        VariantCase{"colour texture by its alpha", 1, GPERM_TEXTURE_ALPHA, 0, 0, 0, GPU_TOP_MODULATE, GPU_TA_TEXTURE,
+                    GPU_TA_TEXTURE | GPU_TA_ALPHAREPLICATE, true},
+        VariantCase{"colour 0x800 dot product", 1, 0x800, 0, 1, 0, GPU_TOP_DOTPRODUCT3, GPU_TA_TFACTOR, GPU_TA_TEXTURE,
+                    true},
+        VariantCase{"a variant past the last writes the last", 1, 0x100, 0, 7, 0, GPU_TOP_SELECTARG2, GPU_TA_DIFFUSE,
+                    GPU_TA_TFACTOR, true}),
     [](const ::testing::TestParamInfo<VariantCase>& i) { return test_CaseName(i.index, i.param.what); });
 
 TEST(PermVariantEmpty, unlisted_modes_set_nothing_and_have_one_variant)
@@ -156,7 +173,9 @@ TEST(PermBlendVariant, mode_2_has_three_variants_and_14_sets_nothing)
 
 TEST_F(PermBuild, blend_mode_2_falls_back_to_srcalpha_one_when_one_one_is_refused)
 {
-    fake.refuse = [](const GStageDesc& d) { return d.w[GPERM_W_SRC] == GPU_BLEND_ONE && d.w[GPERM_W_DST] == GPU_BLEND_ONE; };
+    fake.refuse = [](const GStageDesc& d) {
+        return d.w[GPERM_W_SRC] == GPU_BLEND_ONE && d.w[GPERM_W_DST] == GPU_BLEND_ONE;
+    };
     const GStageDesc* d = ghw_BuildPermutationS(&b, 0x632);
     EXPECT_EQ(d->w[GPERM_W_COUNT], 1u);
     EXPECT_EQ(d->w[GPERM_W_SRC], GPU_BLEND_SRCALPHA);
@@ -262,7 +281,8 @@ TEST_F(PermBuild, three_stage_candidates_need_exactly_one_pass_and_nothing_gives
     reset(0, 0, 1);
     fake.passes = 2;
     EXPECT_EQ(ghw_BuildPermutationD(&b, 0x600, 0), nullptr);
-    // blend 1, s0 alpha 0x30 4, s0 colour 0x400 8, s1 alpha 0xF0 2, s1 colour 0xF00 2, s2 alpha 0x00 4, s2 colour 0x600 2
+    // blend 1, s0 alpha 0x30 4, s0 colour 0x400 8, s1 alpha 0xF0 2, s1 colour 0xF00 2, s2 alpha 0x00 4, s2 colour 0x600
+    // 2
     EXPECT_EQ(fake.validates, 4 * 8 * 2 * 2 * 4 * 2);
     EXPECT_EQ(fake.resends, fake.validates);
 }
@@ -286,8 +306,8 @@ TEST_F(PermBuild, forced_two_texture_rows_give_their_forms_and_log_lines)
     EXPECT_EQ(fake.log.back(), "Forced Permutation Match DS\n");
     EXPECT_EQ(d->w[GPERM_W_COUNT], 2u);
     expectOp(alphaOf(d, 0), GPU_TOP_SELECTARG1, GPU_TA_TEXTURE, GPU_TA_DIFFUSE); // 0x00 variant 3
-    expectOp(alphaOf(d, 1), GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_CURRENT);  // 0xF0 variant 1
-    expectOp(colourOf(d, 1), GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_CURRENT); // 0xF00 variant 1
+    expectOp(alphaOf(d, 1), GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_CURRENT);   // 0xF0 variant 1
+    expectOp(colourOf(d, 1), GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_CURRENT);  // 0xF00 variant 1
 
     reset(2);
     d = ghw_BuildPermutationD(&b, 0x650, 1);
@@ -297,8 +317,8 @@ TEST_F(PermBuild, forced_two_texture_rows_give_their_forms_and_log_lines)
     EXPECT_EQ(d->w[GPERM_W_COUNT], 3u);
     expectOp(alphaOf(d, 0), GPU_TOP_SELECTARG1, GPU_TA_TEXTURE, GPU_TA_DIFFUSE);  // 0x30 variant 3
     expectOp(colourOf(d, 0), GPU_TOP_SELECTARG1, GPU_TA_TEXTURE, GPU_TA_DIFFUSE); // 0x400 variant 2
-    expectOp(alphaOf(d, 1), GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_CURRENT);   // 0xF0 variant 1
-    expectOp(colourOf(d, 2), GPU_TOP_MODULATE, GPU_TA_CURRENT, GPU_TA_DIFFUSE);  // 0x600 variant 0
+    expectOp(alphaOf(d, 1), GPU_TOP_MODULATE, GPU_TA_TEXTURE, GPU_TA_CURRENT);    // 0xF0 variant 1
+    expectOp(colourOf(d, 2), GPU_TOP_MODULATE, GPU_TA_CURRENT, GPU_TA_DIFFUSE);   // 0x600 variant 0
 }
 
 TEST_F(PermBuild, flags2_6_tries_two_stages_then_three_then_gives_one)

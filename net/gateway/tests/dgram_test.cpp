@@ -76,13 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DgramBytes,
     ::testing::Values(
         // W = CRC-32/MPEG-2 of "123456789", 0x0376E6E7.
-        FramedCase{"check_text", {'1', '2', '3', '4', '5', '6', '7', '8', '9'},
+        FramedCase{"check_text",
+                   {'1', '2', '3', '4', '5', '6', '7', '8', '9'},
                    {0xE7, 0xE6, 0x76, 0x03, '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
         // CRC 0xCCA8773F woven into bit 0 of the bytes; W keeps their own bits 0, 0xAAAAAAAA.
-        FramedCase{"woven_32", letters32(),
-                   {0xAA, 0xAA, 0xAA, 0xAA, 0x41, 0x41, 0x43, 0x43, 0x45, 0x45, 0x46, 0x46,
-                    0x49, 0x49, 0x4B, 0x4A, 0x4D, 0x4D, 0x4F, 0x4E, 0x50, 0x50, 0x52, 0x53,
-                    0x54, 0x55, 0x56, 0x57, 0x58, 0x58, 0x5B, 0x5B, 0x5C, 0x5C, 0x5F, 0x5F}}),
+        FramedCase{"woven_32", letters32(), {0xAA, 0xAA, 0xAA, 0xAA, 0x41, 0x41, 0x43, 0x43, 0x45, 0x45, 0x46, 0x46,
+                                             0x49, 0x49, 0x4B, 0x4A, 0x4D, 0x4D, 0x4F, 0x4E, 0x50, 0x50, 0x52, 0x53,
+                                             0x54, 0x55, 0x56, 0x57, 0x58, 0x58, 0x5B, 0x5B, 0x5C, 0x5C, 0x5F, 0x5F}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 class DgramRoundTrip : public ::testing::TestWithParam<int> {};
@@ -165,7 +165,7 @@ TEST(DgramDecode, short_form_with_zero_saved_bits_behind_a_zero_word_is_taken)
     std::vector<uint8_t> p(40);
     for (size_t i = 0; i < p.size(); ++i)
         p[i] = (uint8_t)(i * 2 + 40);
-    p[5] = 10;  // read as a long form's header length, which fits the datagram
+    p[5] = 10; // read as a long form's header length, which fits the datagram
     auto d = encode(p);
     ASSERT_EQ(word(d.data()), 0u);
     std::vector<uint8_t> out(p.size());
@@ -179,7 +179,7 @@ TEST(DgramEncode, refuses_empty_payloads_and_a_short_buffer)
 {
     const auto p = payloadOf(10);
     std::vector<uint8_t> out(14);
-    int32_t size = 13;  // the payload length + 3
+    int32_t size = 13; // the payload length + 3
     EXPECT_EQ(dgram_Encode(p.data(), 10, out.data(), &size), -1);
     size = 14;
     EXPECT_EQ(dgram_Encode(p.data(), 0, out.data(), &size), -1);

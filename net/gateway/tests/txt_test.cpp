@@ -50,7 +50,7 @@ TEST(TxtReadLine, bad_arguments_and_the_end_give_minus_one)
     EXPECT_EQ(txt_ReadLine("a", &next, buf, 0), -1);
     EXPECT_EQ(txt_ReadLine(text, &next, buf, 4), -1);
     EXPECT_EQ(next, text);
-    EXPECT_EQ(txt_ReadLine("abc", nullptr, buf, 1), 0);  // room for the terminator only
+    EXPECT_EQ(txt_ReadLine("abc", nullptr, buf, 1), 0); // room for the terminator only
 }
 
 TEST(TxtSplitWords, quotes_group_and_are_dropped)
@@ -140,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"31d", 1, 31, 3}, NumberCase{"31x", 0, 0, 0}, NumberCase{"'A'", 1, 65, 3},
                       NumberCase{"'\xff'", 1, -1, 3}, NumberCase{"0x1Fh", 1, 31, 5}, NumberCase{"$1G", 0, 0, 0},
                       NumberCase{"0.5", 0, 0, 0}, NumberCase{"192.168.0.1", 0, 0, 0}, NumberCase{"0x", 0, 0, 0},
-                      NumberCase{"4294967297", 1, 1, 10}, NumberCase{"7 apples", 1, 7, 1},
-                      NumberCase{"", 0, 0, 0}));
+                      NumberCase{"4294967297", 1, 1, 10}, NumberCase{"7 apples", 1, 7, 1}, NumberCase{"", 0, 0, 0}));
 
 TEST(TxtParseNumber, digit_runs_over_255_are_no_number)
 {
@@ -187,8 +186,7 @@ TEST_P(TxtParseIPv4, reads_four_dotted_numbers_first_in_the_lowest_byte)
 INSTANTIATE_TEST_SUITE_P(Cases, TxtParseIPv4,
                          ::testing::Values(AddressCase{"127.0.0.1", 1, 0x0100007Fu, 9},
                                            AddressCase{"300.1.2.3", 1, 0x0302012Cu, 9},
-                                           AddressCase{"1.2.3.4:80", 1, 0x04030201u, 7},
-                                           AddressCase{"1.2.3", 0, 0, 0}, AddressCase{"1..2.3", 0, 0, 0},
-                                           AddressCase{"a.b.c.d", 0, 0, 0}));
+                                           AddressCase{"1.2.3.4:80", 1, 0x04030201u, 7}, AddressCase{"1.2.3", 0, 0, 0},
+                                           AddressCase{"1..2.3", 0, 0, 0}, AddressCase{"a.b.c.d", 0, 0, 0}));
 
 } // namespace

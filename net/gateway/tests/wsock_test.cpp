@@ -57,7 +57,7 @@ TEST(WsockStartup, starting_twice_is_fine)
 
 TEST(WsockStartup, stopping_leaves_the_sockets_of_other_users_working)
 {
-    ASSERT_EQ(pnet_Startup(), 0);  // another user of the socket layer
+    ASSERT_EQ(pnet_Startup(), 0); // another user of the socket layer
     EXPECT_EQ(wsock_Startup(), 0);
     wsock_Cleanup();
     const PlatSocket s = pnet_OpenUdp(pnet_Address(127, 0, 0, 1), 0);

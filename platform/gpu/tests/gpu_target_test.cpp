@@ -21,9 +21,12 @@ protected:
     }
     void TearDown() override
     {
-        if (dev) dev->Release();
-        if (win) gpu_DestroyHiddenWindow(win);
-        if (sys) sys->Release();
+        if (dev)
+            dev->Release();
+        if (win)
+            gpu_DestroyHiddenWindow(win);
+        if (sys)
+            sys->Release();
     }
     static constexpr int kW = 32, kH = 24;
     GpuSystem* sys = nullptr;
@@ -56,7 +59,7 @@ TEST_F(GpuTargets, a_texture_target_takes_draws_and_the_viewport_follows_it)
     ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLELIST, 1, v, sizeof(TlVertex)), GPU_OK);
     std::vector<uint32_t> px(32);
     ASSERT_EQ(dev->ReadPixels(0, 0, 8, 4, px.data()), GPU_OK);
-    EXPECT_EQ(px[0] & 0xFFFFFF, 0xFF0000u);      // top row drawn
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0xFF0000u);         // top row drawn
     EXPECT_EQ(px[3 * 8 + 7] & 0xFFFFFF, 0x0000FFu); // bottom right cleared
     std::vector<uint32_t> tex(32);
     ASSERT_EQ(t->ReadLevelARGB(0, tex.data()), GPU_OK);

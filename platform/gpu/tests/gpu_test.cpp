@@ -1,8 +1,8 @@
 #include "platform/gpu/tests/gpu_fixture.h"
 #include "testsupport/case_name.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -26,9 +26,12 @@ protected:
     }
     void TearDown() override
     {
-        if (dev) dev->Release();
-        if (win) gpu_DestroyHiddenWindow(win);
-        if (sys) sys->Release();
+        if (dev)
+            dev->Release();
+        if (win)
+            gpu_DestroyHiddenWindow(win);
+        if (sys)
+            sys->Release();
     }
     // A 1-radian left-handed perspective (near 1, far 100) with identity view and world.
     void usePerspective()
@@ -49,7 +52,8 @@ protected:
     void tri(const float (*p)[2], uint32_t color)
     {
         TlVertex v[3];
-        for (int i = 0; i < 3; i++) v[i] = {p[i][0], p[i][1], 0.5f, 1.0f, color};
+        for (int i = 0; i < 3; i++)
+            v[i] = {p[i][0], p[i][1], 0.5f, 1.0f, color};
         ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLELIST, 1, v, sizeof(TlVertex)), GPU_OK);
     }
     static constexpr int kW = 64, kH = 48;
@@ -62,17 +66,23 @@ protected:
 bool covered(const float (*p)[2], int px, int py)
 {
     double a[3][2];
-    for (int i = 0; i < 3; i++) { a[i][0] = p[i][0]; a[i][1] = p[i][1]; }
+    for (int i = 0; i < 3; i++) {
+        a[i][0] = p[i][0];
+        a[i][1] = p[i][1];
+    }
     double area = (a[1][0] - a[0][0]) * (a[2][1] - a[0][1]) - (a[1][1] - a[0][1]) * (a[2][0] - a[0][0]);
-    if (area == 0) return false;
-    if (area < 0) std::swap(a[1], a[2]);
+    if (area == 0)
+        return false;
+    if (area < 0)
+        std::swap(a[1], a[2]);
     for (int i = 0; i < 3; i++) {
         const double* s = a[i];
         const double* e = a[(i + 1) % 3];
         double dx = e[0] - s[0], dy = e[1] - s[1];
         double f = dx * (py - s[1]) - dy * (px - s[0]);
         bool topLeft = (dy == 0 && dx > 0) || dy < 0;
-        if (f < 0 || (f == 0 && !topLeft)) return false;
+        if (f < 0 || (f == 0 && !topLeft))
+            return false;
     }
     return true;
 }
@@ -97,7 +107,8 @@ TEST_P(GpuFillRule, pre_transformed_triangle_covers_the_pixels_of_the_reference_
             bool got = (px[y * kW + x] & 0xFFFFFF) == 0xFFFFFF;
             expectedCount += want;
             if (want != got) {
-                if (mismatches < 5) ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " want " << want;
+                if (mismatches < 5)
+                    ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " want " << want;
                 mismatches++;
             }
         }
@@ -105,18 +116,17 @@ TEST_P(GpuFillRule, pre_transformed_triangle_covers_the_pixels_of_the_reference_
     EXPECT_GT(expectedCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GpuFillRule,
-    ::testing::Values(
-        TriCase{"right_angle_on_centres", {{0, 0}, {10, 0}, {0, 10}}},
-        TriCase{"reversed_winding", {{0, 0}, {0, 10}, {10, 0}}},
-        TriCase{"bottom_right_half", {{10, 0}, {10, 10}, {0, 10}}},
-        TriCase{"shared_diagonal_other_half", {{20, 5}, {30, 5}, {30, 15}}},
-        TriCase{"half_pixel_vertices", {{2.5f, 3.5f}, {17.5f, 3.5f}, {2.5f, 20.5f}}},
-        TriCase{"sloped_edges", {{5, 2}, {40, 17}, {12, 40}}},
-        TriCase{"thin_sliver", {{1, 30}, {60, 31}, {1, 32}}},
-        TriCase{"fractional", {{3.25f, 1.75f}, {33.125f, 9.5f}, {7.0625f, 27.3125f}}}),
-    [](const ::testing::TestParamInfo<TriCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GpuFillRule,
+                         ::testing::Values(TriCase{"right_angle_on_centres", {{0, 0}, {10, 0}, {0, 10}}},
+                                           TriCase{"reversed_winding", {{0, 0}, {0, 10}, {10, 0}}},
+                                           TriCase{"bottom_right_half", {{10, 0}, {10, 10}, {0, 10}}},
+                                           TriCase{"shared_diagonal_other_half", {{20, 5}, {30, 5}, {30, 15}}},
+                                           TriCase{"half_pixel_vertices", {{2.5f, 3.5f}, {17.5f, 3.5f}, {2.5f, 20.5f}}},
+                                           TriCase{"sloped_edges", {{5, 2}, {40, 17}, {12, 40}}},
+                                           TriCase{"thin_sliver", {{1, 30}, {60, 31}, {1, 32}}},
+                                           TriCase{"fractional",
+                                                   {{3.25f, 1.75f}, {33.125f, 9.5f}, {7.0625f, 27.3125f}}}),
+                         [](const ::testing::TestParamInfo<TriCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GpuPixels, two_triangles_sharing_an_edge_cover_every_pixel_once)
 {
@@ -130,12 +140,13 @@ TEST_F(GpuPixels, two_triangles_sharing_an_edge_cover_every_pixel_once)
     tri(b, 0xFF404040);
     std::vector<uint32_t> px = read();
     for (int y = 4; y < 36; y++)
-        for (int x = 4; x < 36; x++) ASSERT_EQ(px[y * kW + x] & 0xFFFFFF, 0x404040u) << x << "," << y;
+        for (int x = 4; x < 36; x++)
+            ASSERT_EQ(px[y * kW + x] & 0xFFFFFF, 0x404040u) << x << "," << y;
 }
 
 TEST_F(GpuPixels, counter_clockwise_culling_removes_screen_counter_clockwise_triangles)
 {
-    const float cw[3][2] = {{2, 2}, {20, 2}, {2, 20}};   // clockwise on a y-down screen
+    const float cw[3][2] = {{2, 2}, {20, 2}, {2, 20}}; // clockwise on a y-down screen
     const float ccw[3][2] = {{30, 2}, {30, 20}, {48, 2}};
     dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
     dev->SetRenderState(GPU_RS_CULLMODE, GPU_CULL_CCW);
@@ -169,7 +180,10 @@ TEST_F(GpuPixels, clear_with_rectangles_touches_only_them)
 TEST_F(GpuPixels, transformed_geometry_keeps_row_vector_left_handed_depth)
 {
     // A quad at z = 2 in front of a z = 5 one: the nearer wins with a less-equal test.
-    struct V { float x, y, z; uint32_t c; };
+    struct V {
+        float x, y, z;
+        uint32_t c;
+    };
     usePerspective();
     dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
     dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_TRUE);
@@ -187,8 +201,10 @@ TEST_F(GpuPixels, transformed_geometry_keeps_row_vector_left_handed_depth)
     ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, up, sizeof(V)), GPU_OK);
     px = read();
     int top = 0, bottom = 0;
-    for (int y = 0; y < kH / 2; y++) top += px[y * kW + kW / 2] == 0xFF0000FFu;
-    for (int y = kH / 2; y < kH; y++) bottom += px[y * kW + kW / 2] == 0xFF0000FFu;
+    for (int y = 0; y < kH / 2; y++)
+        top += px[y * kW + kW / 2] == 0xFF0000FFu;
+    for (int y = kH / 2; y < kH; y++)
+        bottom += px[y * kW + kW / 2] == 0xFF0000FFu;
     EXPECT_GT(top, 0);
     EXPECT_EQ(bottom, 0);
 }
@@ -225,7 +241,8 @@ TEST(GpuRecord, reset_refuses_while_default_pool_objects_live_and_after_simulate
     GpuDevice* dev = nullptr;
     ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
     GpuVertexBuffer* vb = nullptr;
-    ASSERT_EQ(dev->CreateVertexBuffer(400, GPU_USAGE_DYNAMIC | GPU_USAGE_WRITEONLY, 0x2C4, GPU_POOL_DEFAULT, &vb), GPU_OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(400, GPU_USAGE_DYNAMIC | GPU_USAGE_WRITEONLY, 0x2C4, GPU_POOL_DEFAULT, &vb),
+              GPU_OK);
     dev->SimulateLoss();
     EXPECT_EQ(dev->TestCooperativeLevel(), GPU_ERR_DEVICELOST);
     EXPECT_EQ(dev->Reset(&pp), GPU_ERR_DEVICELOST);
@@ -267,7 +284,9 @@ TEST(GpuRecord, buffer_locks_check_ranges_and_refuse_a_second_lock)
 
 namespace {
 
-struct StrideCase { uint32_t fvf, stride; };
+struct StrideCase {
+    uint32_t fvf, stride;
+};
 class GpuLayouts : public ::testing::TestWithParam<StrideCase> {};
 TEST_P(GpuLayouts, every_layout_the_game_uses_has_its_stride)
 {
@@ -287,9 +306,9 @@ INSTANTIATE_TEST_SUITE_P(Game, GpuLayouts,
 struct StageCase {
     const char* name;
     uint32_t cop, c1, c2, aop, a1, a2;
-    uint32_t stage1;        // 0: one stage; else stage 1 colour op with CURRENT and TFACTOR
+    uint32_t stage1; // 0: one stage; else stage 1 colour op with CURRENT and TFACTOR
     bool temp, specular;
-    uint32_t want;          // 0xAARRGGBB, within 2 per channel
+    uint32_t want; // 0xAARRGGBB, within 2 per channel
 };
 
 class GpuCombiner : public GpuPixels, public ::testing::WithParamInterface<StageCase> {};
@@ -297,7 +316,10 @@ class GpuCombiner : public GpuPixels, public ::testing::WithParamInterface<Stage
 TEST_P(GpuCombiner, stage_operations_follow_the_d3d_rules)
 {
     const StageCase& c = GetParam();
-    struct V { float x, y, z, rhw; uint32_t d, s; };
+    struct V {
+        float x, y, z, rhw;
+        uint32_t d, s;
+    };
     dev->SetVertexShader(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | GPU_FVF_SPECULAR);
     dev->SetRenderState(GPU_RS_TEXTUREFACTOR, 0xC0FF8000u);
     dev->SetRenderState(GPU_RS_SPECULARENABLE, c.specular ? 1 : 0);
@@ -316,8 +338,10 @@ TEST_P(GpuCombiner, stage_operations_follow_the_d3d_rules)
         dev->SetTextureStageState(1, GPU_TSS_ALPHAARG1, GPU_TA_CURRENT);
     }
     dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
-    V q[4] = {{0, 0, 0.5f, 1, 0x80402010u, 0x00101010u}, {16, 0, 0.5f, 1, 0x80402010u, 0x00101010u},
-              {0, 16, 0.5f, 1, 0x80402010u, 0x00101010u}, {16, 16, 0.5f, 1, 0x80402010u, 0x00101010u}};
+    V q[4] = {{0, 0, 0.5f, 1, 0x80402010u, 0x00101010u},
+              {16, 0, 0.5f, 1, 0x80402010u, 0x00101010u},
+              {0, 16, 0.5f, 1, 0x80402010u, 0x00101010u},
+              {16, 16, 0.5f, 1, 0x80402010u, 0x00101010u}};
     ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V)), GPU_OK);
     uint32_t p = read()[8 * kW + 8];
     for (int sh = 0; sh < 32; sh += 8)
@@ -328,21 +352,33 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, GpuCombiner,
     ::testing::Values(
         // CURRENT on stage 0 is the diffuse colour.
-        StageCase{"current_on_stage0_is_diffuse", GPU_TOP_SELECTARG1, GPU_TA_CURRENT, 0, GPU_TOP_SELECTARG1, GPU_TA_CURRENT, 0, 0, false, false, 0x80402010},
-        StageCase{"modulate2x_doubles", GPU_TOP_MODULATE2X, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_SELECTARG1, GPU_TA_TFACTOR, 0, 0, false, false, 0xC0802000},
-        StageCase{"modulate4x_clamps_each_stage", GPU_TOP_MODULATE4X, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_MODULATE, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, 0, false, false, 0x60FF4000},
-        StageCase{"alpha_replicate", GPU_TOP_SELECTARG1, GPU_TA_TFACTOR | GPU_TA_ALPHAREPLICATE, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0x80C0C0C0},
-        StageCase{"complement", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE | GPU_TA_COMPLEMENT, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0x80BFDFEF},
-        StageCase{"dot_product_to_all_channels", GPU_TOP_DOTPRODUCT3, GPU_TA_TFACTOR, GPU_TA_TFACTOR, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0xFFFFFFFF},
-        StageCase{"subtract_clamps_at_zero", GPU_TOP_SUBTRACT, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0x80000010},
-        StageCase{"specular_added_after_the_stages", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, true, 0x80503020},
-        StageCase{"temp_result_feeds_a_later_stage", GPU_TOP_SELECTARG1, GPU_TA_TFACTOR, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_MODULATE, true, false, 0x80FF4000},
-        StageCase{"second_stage_adds_to_current", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_ADD, false, false, 0x80FFA010}),
+        StageCase{"current_on_stage0_is_diffuse", GPU_TOP_SELECTARG1, GPU_TA_CURRENT, 0, GPU_TOP_SELECTARG1,
+                  GPU_TA_CURRENT, 0, 0, false, false, 0x80402010},
+        StageCase{"modulate2x_doubles", GPU_TOP_MODULATE2X, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_SELECTARG1,
+                  GPU_TA_TFACTOR, 0, 0, false, false, 0xC0802000},
+        StageCase{"modulate4x_clamps_each_stage", GPU_TOP_MODULATE4X, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_MODULATE,
+                  GPU_TA_DIFFUSE, GPU_TA_TFACTOR, 0, false, false, 0x60FF4000},
+        StageCase{"alpha_replicate", GPU_TOP_SELECTARG1, GPU_TA_TFACTOR | GPU_TA_ALPHAREPLICATE, 0, GPU_TOP_SELECTARG1,
+                  GPU_TA_DIFFUSE, 0, 0, false, false, 0x80C0C0C0},
+        StageCase{"complement", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE | GPU_TA_COMPLEMENT, 0, GPU_TOP_SELECTARG1,
+                  GPU_TA_DIFFUSE, 0, 0, false, false, 0x80BFDFEF},
+        StageCase{"dot_product_to_all_channels", GPU_TOP_DOTPRODUCT3, GPU_TA_TFACTOR, GPU_TA_TFACTOR,
+                  GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, 0, false, false, 0xFFFFFFFF},
+        StageCase{"subtract_clamps_at_zero", GPU_TOP_SUBTRACT, GPU_TA_DIFFUSE, GPU_TA_TFACTOR, GPU_TOP_SELECTARG1,
+                  GPU_TA_DIFFUSE, 0, 0, false, false, 0x80000010},
+        StageCase{"specular_added_after_the_stages", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_SELECTARG1,
+                  GPU_TA_DIFFUSE, 0, 0, false, true, 0x80503020},
+        StageCase{"temp_result_feeds_a_later_stage", GPU_TOP_SELECTARG1, GPU_TA_TFACTOR, 0, GPU_TOP_SELECTARG1,
+                  GPU_TA_DIFFUSE, 0, GPU_TOP_MODULATE, true, false, 0x80FF4000},
+        StageCase{"second_stage_adds_to_current", GPU_TOP_SELECTARG1, GPU_TA_DIFFUSE, 0, GPU_TOP_SELECTARG1,
+                  GPU_TA_DIFFUSE, 0, GPU_TOP_ADD, false, false, 0x80FFA010}),
     [](const ::testing::TestParamInfo<StageCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GpuPixels, a_directional_light_lights_a_facing_quad_with_the_material_colour)
 {
-    struct V { float x, y, z, nx, ny, nz; };
+    struct V {
+        float x, y, z, nx, ny, nz;
+    };
     usePerspective();
     dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_NORMAL);
     dev->SetRenderState(GPU_RS_LIGHTING, 1);
@@ -354,7 +390,7 @@ TEST_F(GpuPixels, a_directional_light_lights_a_facing_quad_with_the_material_col
     GpuLight l{};
     l.type = GPU_LIGHT_DIRECTIONAL;
     l.diffuse = {1, 1, 1, 1};
-    l.direction = {0, 0, 1}; // shining away from the eye, onto the quad's front
+    l.direction = {0, 0, 1};                    // shining away from the eye, onto the quad's front
     ASSERT_EQ(dev->SetLight(1000, &l), GPU_OK); // any index of the large space
     dev->LightEnable(1000, 1);
     V q[4] = {{-2, -2, 5, 0, 0, -1}, {-2, 2, 5, 0, 0, -1}, {2, -2, 5, 0, 0, -1}, {2, 2, 5, 0, 0, -1}};
@@ -412,13 +448,17 @@ namespace {
 TEST_F(GpuPixels, a_viewport_depth_range_puts_its_geometry_in_front)
 {
     // The near viewport of first-person models: depth 0 to 0.1 wins over the world's range.
-    struct V { float x, y, z; uint32_t c; };
+    struct V {
+        float x, y, z;
+        uint32_t c;
+    };
     usePerspective();
     dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_DIFFUSE);
     dev->SetRenderState(GPU_RS_ZENABLE, GPU_ZB_TRUE);
     dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0, 1.0f, 0);
     V nearWorld[4] = {{-1, -1, 2, 0xFFFF0000}, {-1, 1, 2, 0xFFFF0000}, {1, -1, 2, 0xFFFF0000}, {1, 1, 2, 0xFFFF0000}};
-    V farModel[4] = {{-9, -9, 50, 0xFF00FF00}, {-9, 9, 50, 0xFF00FF00}, {9, -9, 50, 0xFF00FF00}, {9, 9, 50, 0xFF00FF00}};
+    V farModel[4] = {
+        {-9, -9, 50, 0xFF00FF00}, {-9, 9, 50, 0xFF00FF00}, {9, -9, 50, 0xFF00FF00}, {9, 9, 50, 0xFF00FF00}};
     dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, nearWorld, sizeof(V));
     GpuViewport vp{0, 0, kW, kH, 0.0f, 0.1f};
     ASSERT_EQ(dev->SetViewport(&vp), GPU_OK);
@@ -437,9 +477,9 @@ TEST_F(GpuPixels, a_sub_viewport_clips_screen_vertices_and_clears)
     const float t[3][2] = {{0, 0}, {60, 0}, {0, 44}};
     tri(t, 0xFFFFFFFF);
     std::vector<uint32_t> px = read();
-    EXPECT_EQ(px[2 * kW + 2], 0xFF000000u);      // outside: untouched
-    EXPECT_EQ(px[10 * kW + 20], 0xFFFFFFFFu);    // inside and under the triangle
-    EXPECT_EQ(px[30 * kW + 46], 0xFF0000FFu);    // inside, cleared, not under the triangle
+    EXPECT_EQ(px[2 * kW + 2], 0xFF000000u);   // outside: untouched
+    EXPECT_EQ(px[10 * kW + 20], 0xFFFFFFFFu); // inside and under the triangle
+    EXPECT_EQ(px[30 * kW + 46], 0xFF0000FFu); // inside, cleared, not under the triangle
 }
 
 } // namespace

@@ -64,7 +64,8 @@ TEST_F(ImageFiles, tga_type_9_loads_at_its_size_with_all_pixels_0)
     writeBytes("mapped.tga", dktga_Build(3, 3, {}, o, {0x123456}, std::vector<uint8_t>(9, 0)));
     ASSERT_EQ(image_LoadTGA(&rec, "mapped.tga"), IMAGE_OK);
     EXPECT_EQ(rec.width, 3);
-    for (int i = 0; i < 9; i++) EXPECT_EQ(px(i), 0u);
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(px(i), 0u);
 }
 
 struct Pow2Case {
@@ -92,8 +93,8 @@ TEST_P(ImagePow2, power_of_two_fields)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ImagePow2,
                          ::testing::Values(Pow2Case{256, 64, 8, 6, 255, 63, 0x10}, Pow2Case{300, 200, 0, 0, 0, 0, 0},
-                                           Pow2Case{2, 16384 / 2, 1, 13, 1, 8191, 0x10},
-                                           Pow2Case{1, 4, 0, 2, 0, 3, 0}, Pow2Case{128, 100, 7, 0, 127, 0, 0}),
+                                           Pow2Case{2, 16384 / 2, 1, 13, 1, 8191, 0x10}, Pow2Case{1, 4, 0, 2, 0, 3, 0},
+                                           Pow2Case{128, 100, 7, 0, 127, 0, 0}),
                          [](const ::testing::TestParamInfo<Pow2Case>& i) {
                              return test_CaseText(i.index, "%dx%d", i.param.w, i.param.h);
                          });
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ImagePow2,
 TEST_F(ImageFiles, pcx_33_wide_drops_padding_and_24_bit_takes_its_planes)
 {
     std::vector<uint8_t> ix(33 * 3);
-    for (size_t i = 0; i < ix.size(); i++) ix[i] = uint8_t(i + 1);
+    for (size_t i = 0; i < ix.size(); i++)
+        ix[i] = uint8_t(i + 1);
     writeBytes("odd.pcx", dkpcx_Build(33, 3, ix, imgtest::greyPalette()));
     ASSERT_EQ(image_LoadPCX(&rec, "odd.pcx"), IMAGE_OK);
     EXPECT_EQ(rec.width, 33);
@@ -150,7 +152,10 @@ std::vector<ErrorCase> errorCases()
     pcx4[3] = 4;
     std::vector<uint8_t> tga = dktga_Build(8, 8, imgtest::pattern(8, 8));
     std::vector<uint8_t> dds = dkdds_Build(8, 8, DKDDS_DXT5, imgtest::pattern(8, 8));
-    auto cut = [](std::vector<uint8_t> v, size_t n) { v.resize(n); return v; };
+    auto cut = [](std::vector<uint8_t> v, size_t n) {
+        v.resize(n);
+        return v;
+    };
     return {
         {"pcx_depth_4", 0, pcx4, IMAGE_ERR_PCXDEPTH},
         {"pcx_indexed_depth_4", 1, pcx4, IMAGE_ERR_PCXDEPTH},
@@ -172,9 +177,9 @@ TEST_P(ImageErrors, damaged_files_give_their_result_and_no_pixels)
     image_Clear(&r);
     image_ClearIndexed(&ir);
     int32_t got = c.loader == 0 ? image_LoadPCX(&r, "bad.img")
-                  : c.loader == 1 ? image_LoadPCXIndexed(&ir, "bad.img")
-                  : c.loader == 2 ? image_LoadTGA(&r, "bad.img")
-                                  : image_LoadDDS(&r, "bad.img");
+        : c.loader == 1         ? image_LoadPCXIndexed(&ir, "bad.img")
+        : c.loader == 2         ? image_LoadTGA(&r, "bad.img")
+                                : image_LoadDDS(&r, "bad.img");
     EXPECT_EQ(got, c.result);
     EXPECT_EQ(r.pixels, nullptr);
     EXPECT_EQ(ir.image.pixels, nullptr);
@@ -220,7 +225,8 @@ TEST_F(ImageFiles, alloc_gives_zeroed_aligned_pixels)
     EXPECT_EQ(rec.height, 5);
     EXPECT_EQ(rec.pixelCount, 15);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(rec.pixels) % 32, 0u);
-    for (int i = 0; i < 15; i++) EXPECT_EQ(px(i), 0u);
+    for (int i = 0; i < 15; i++)
+        EXPECT_EQ(px(i), 0u);
     EXPECT_EQ(image_Alloc(&rec, 0, 5), IMAGE_ERR_NOMEM);
     EXPECT_EQ(rec.pixels, nullptr);
 }

@@ -23,7 +23,8 @@ namespace {
 std::vector<uint32_t> greyOf(const std::vector<uint32_t>& p)
 {
     std::vector<uint32_t> g(p.size());
-    for (size_t i = 0; i < p.size(); i++) g[i] = 0xFF000000u | (p[i] & 0xFF) * 0x010101u;
+    for (size_t i = 0; i < p.size(); i++)
+        g[i] = 0xFF000000u | (p[i] & 0xFF) * 0x010101u;
     return g;
 }
 
@@ -57,9 +58,12 @@ std::vector<RoundTrip> roundTrips()
         {"tga24_rle_top_down", tga(10, 24, true), opaque, IMG_TGA},
         {"tga_grey", tga(3, 8, false), greyOf, IMG_TGA},
         {"tga_grey_rle", tga(11, 8, false), greyOf, IMG_TGA},
-        {"dds_argb", [](const std::vector<uint32_t>& p) { return dkdds_Build(kW, kH, DKDDS_A8R8G8B8, p); }, same, IMG_DDS},
-        {"dds_xrgb", [](const std::vector<uint32_t>& p) { return dkdds_Build(kW, kH, DKDDS_X8R8G8B8, p); }, opaque, IMG_DDS},
-        {"dds_565", [](const std::vector<uint32_t>& p) { return dkdds_Build(kW, kH, DKDDS_R5G6B5, p); }, opaque, IMG_DDS},
+        {"dds_argb", [](const std::vector<uint32_t>& p) { return dkdds_Build(kW, kH, DKDDS_A8R8G8B8, p); }, same,
+         IMG_DDS},
+        {"dds_xrgb", [](const std::vector<uint32_t>& p) { return dkdds_Build(kW, kH, DKDDS_X8R8G8B8, p); }, opaque,
+         IMG_DDS},
+        {"dds_565", [](const std::vector<uint32_t>& p) { return dkdds_Build(kW, kH, DKDDS_R5G6B5, p); }, opaque,
+         IMG_DDS},
         {"pcx24", [](const std::vector<uint32_t>& p) { return imgtest::pcx24(kW, kH, p); }, opaque, IMG_PCX},
         {"bmp24", [](const std::vector<uint32_t>& p) { return imgtest::bmp24(kW, kH, p); }, opaque, IMG_BMP},
         {"png", [](const std::vector<uint32_t>& p) { return platpng_Encode(p.data(), kW, kH); }, same, IMG_PNG},
@@ -93,7 +97,8 @@ TEST_P(ImgRoundTrip, every_shorter_prefix_is_refused)
         int32_t r = c.kind == IMG_TGA ? imgdec_DecodeTga(cut.data(), cut.size(), TGA_FULL, &out)
                                       : imgdec_Decode(cut.data(), cut.size(), &out);
         // a PNG's trailing chunk end is not needed for its pixels
-        if (c.kind == IMG_PNG && r == IMGDEC_OK) continue;
+        if (c.kind == IMG_PNG && r == IMGDEC_OK)
+            continue;
         EXPECT_NE(r, IMGDEC_OK) << c.name << " cut at " << n;
         EXPECT_TRUE(out.pixels.empty()) << n;
     }
@@ -177,7 +182,8 @@ TEST(ImgTga, huge_header_on_little_data_is_refused_before_allocating)
 TEST(ImgPcx, padding_byte_of_odd_widths_is_dropped)
 {
     std::vector<uint8_t> idx(33 * 2);
-    for (size_t i = 0; i < idx.size(); i++) idx[i] = uint8_t(i * 3);
+    for (size_t i = 0; i < idx.size(); i++)
+        idx[i] = uint8_t(i * 3);
     std::vector<uint8_t> f = dkpcx_Build(33, 2, idx, imgtest::greyPalette());
     ImgPixels out;
     ASSERT_EQ(imgdec_DecodePcx(f.data(), f.size(), &out), IMGDEC_OK);
@@ -219,7 +225,8 @@ TEST(ImgPcx, runs_beyond_the_data_and_bad_headers_are_refused)
 TEST(ImgPcx, every_prefix_of_an_8_bit_file_is_refused)
 {
     std::vector<uint8_t> idx(10 * 5);
-    for (size_t i = 0; i < idx.size(); i++) idx[i] = uint8_t(i < 20 ? 0xC9 : i);
+    for (size_t i = 0; i < idx.size(); i++)
+        idx[i] = uint8_t(i < 20 ? 0xC9 : i);
     std::vector<uint8_t> f = dkpcx_Build(10, 5, idx, imgtest::greyPalette());
     for (size_t n = 0; n < f.size(); n++) {
         std::vector<uint8_t> cut(f.begin(), f.begin() + long(n));
@@ -260,7 +267,8 @@ TEST(ImgJpeg, colour_survives_lossy_coding_roughly_and_damage_is_refused)
     EXPECT_EQ(imgdec_DecodeJpeg(f.data(), f.size(), &out, 8), IMGDEC_ERR_SIZE);
     // Cut inside the picture data: the library would pad it with grey.
     std::vector<uint32_t> busy(64 * 64);
-    for (size_t i = 0; i < busy.size(); i++) busy[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
+    for (size_t i = 0; i < busy.size(); i++)
+        busy[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
     std::vector<uint8_t> g = platjpeg_Encode(busy.data(), 64, 64, 90);
     ASSERT_EQ(imgdec_Decode(g.data(), g.size(), &out), IMGDEC_OK);
     std::vector<uint8_t> early(g.begin(), g.begin() + std::ptrdiff_t(g.size() * 3 / 4));
@@ -274,7 +282,8 @@ uint32_t pngCrc(const uint8_t* p, size_t n)
     uint32_t c = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; i++) {
         c ^= p[i];
-        for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; k++)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     }
     return ~c;
 }
@@ -289,7 +298,8 @@ TEST(ImgPng, a_header_promising_more_than_the_file_can_hold_is_damage)
         big[i] = 0, big[i + 1] = 0, big[i + 2] = 0x3E, big[i + 3] = 0x80; // 16000
     }
     uint32_t crc = pngCrc(big.data() + 12, 17);
-    for (int i = 0; i < 4; i++) big[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    for (int i = 0; i < 4; i++)
+        big[29 + i] = uint8_t(crc >> (24 - 8 * i));
     EXPECT_FALSE(platpng_FitsFile(big.data(), big.size()));
     ImgPixels out;
     EXPECT_EQ(imgdec_DecodePng(big.data(), big.size(), &out), IMGDEC_ERR_DAMAGED);
@@ -309,7 +319,8 @@ TEST(ImgPng, too_large_for_the_limit_and_damaged_data)
     ImgPixels out;
     EXPECT_EQ(imgdec_DecodePng(f.data(), f.size(), &out, 16), IMGDEC_ERR_SIZE);
     std::vector<uint8_t> bad = f;
-    for (size_t i = 40; i < bad.size() - 12; i++) bad[i] ^= 0x5A;
+    for (size_t i = 40; i < bad.size() - 12; i++)
+        bad[i] ^= 0x5A;
     EXPECT_NE(imgdec_DecodePng(bad.data(), bad.size(), &out), IMGDEC_OK);
 }
 
@@ -329,7 +340,8 @@ TEST_P(ImgDxt, solid_blocks_decode_exactly_and_the_mip_chain_is_laid_out)
     std::vector<uint32_t> px(64);
     const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF84C310u};
     for (uint32_t y = 0; y < 8; y++)
-        for (uint32_t x = 0; x < 8; x++) px[y * 8 + x] = colours[(y / 4) * 2 + x / 4];
+        for (uint32_t x = 0; x < 8; x++)
+            px[y * 8 + x] = colours[(y / 4) * 2 + x / 4];
     std::vector<uint8_t> f = dkdds_Build(8, 8, format, px, 4);
     DdsImage img;
     ASSERT_EQ(dds_Parse(f.data(), f.size(), &img), DDS_OK);
@@ -359,10 +371,10 @@ TEST(ImgDds, dxt1_three_colour_mode_gives_transparent_black)
     const uint8_t block[8] = {0x00, 0x00, 0xFF, 0xFF, 0xE4, 0, 0, 0};
     uint32_t out[16];
     dds_DecodeBlock(1, block, out);
-    EXPECT_EQ(out[0], 0xFF000000u);     // index 0: c0 black
-    EXPECT_EQ(out[1], 0xFFFFFFFFu);     // index 1: c1 white
-    EXPECT_EQ(out[2], 0xFF7F7F7Fu);     // index 2: the mean
-    EXPECT_EQ(out[3], 0x00000000u);     // index 3: transparent
+    EXPECT_EQ(out[0], 0xFF000000u); // index 0: c0 black
+    EXPECT_EQ(out[1], 0xFFFFFFFFu); // index 1: c1 white
+    EXPECT_EQ(out[2], 0xFF7F7F7Fu); // index 2: the mean
+    EXPECT_EQ(out[3], 0x00000000u); // index 3: transparent
 }
 
 TEST(ImgDds, dxt3_and_dxt5_alpha)
@@ -388,16 +400,18 @@ TEST(ImgDds, headers_that_contradict_themselves)
     DdsImage img;
     auto with = [&](size_t at, uint32_t v) {
         std::vector<uint8_t> g = f;
-        for (int i = 0; i < 4; i++) g[at + i] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; i++)
+            g[at + i] = uint8_t(v >> (8 * i));
         return dds_Parse(g.data(), g.size(), &img);
     };
-    EXPECT_EQ(with(4, 123), DDS_ERR_FORMAT);           // header size
-    EXPECT_EQ(with(12, 0), DDS_ERR_FORMAT);            // height 0
-    EXPECT_EQ(with(16, 70000), DDS_ERR_FORMAT);        // width over the limit
+    EXPECT_EQ(with(4, 123), DDS_ERR_FORMAT);              // header size
+    EXPECT_EQ(with(12, 0), DDS_ERR_FORMAT);               // height 0
+    EXPECT_EQ(with(16, 70000), DDS_ERR_FORMAT);           // width over the limit
     EXPECT_EQ(with(84, 0x31545846), DDS_ERR_UNSUPPORTED); // unknown four-cc
     std::vector<uint8_t> g = f;
     g[8] |= 0x02; // mip count flag (bit 17 of the flags)
     g[10] |= 0x02;
-    for (int i = 0; i < 4; i++) g[28 + i] = uint8_t(9 >> (8 * i)); // nine levels for 4x4
+    for (int i = 0; i < 4; i++)
+        g[28 + i] = uint8_t(9 >> (8 * i)); // nine levels for 4x4
     EXPECT_EQ(dds_Parse(g.data(), g.size(), &img), DDS_ERR_FORMAT);
 }

@@ -27,7 +27,8 @@ inline std::vector<uint32_t> pattern(uint32_t w, uint32_t h, bool alpha = true)
 inline std::vector<uint8_t> greyPalette()
 {
     std::vector<uint8_t> p(768);
-    for (int i = 0; i < 768; i++) p[i] = uint8_t(255 - i / 3);
+    for (int i = 0; i < 768; i++)
+        p[i] = uint8_t(255 - i / 3);
     return p;
 }
 
@@ -67,7 +68,8 @@ inline std::vector<uint8_t> bmp24(uint32_t w, uint32_t h, const std::vector<uint
     uint32_t stride = (w * 3 + 3) & ~3u;
     std::vector<uint8_t> o(54, 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++) o[at + i] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; i++)
+            o[at + i] = uint8_t(v >> (8 * i));
     };
     o[0] = 'B';
     o[1] = 'M';
@@ -93,7 +95,8 @@ inline std::vector<uint8_t> bmp24(uint32_t w, uint32_t h, const std::vector<uint
 
 inline std::vector<uint32_t> opaque(std::vector<uint32_t> p)
 {
-    for (uint32_t& v : p) v |= 0xFF000000u;
+    for (uint32_t& v : p)
+        v |= 0xFF000000u;
     return p;
 }
 

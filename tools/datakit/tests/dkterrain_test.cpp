@@ -120,8 +120,9 @@ TEST(DkTerrain, sample_mission_header_names_the_sample_terrain)
     auto has = [&](std::string name) {
         for (const SampleFile& f : set)
             if (f.name.size() == name.size() &&
-                std::equal(name.begin(), name.end(), f.name.begin(),
-                           [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
+                std::equal(name.begin(), name.end(), f.name.begin(), [](char a, char b) {
+                    return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+                }))
                 return true;
         return false;
     };

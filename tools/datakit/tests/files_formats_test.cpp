@@ -5,12 +5,12 @@
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
 #include "foundation/text/text.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/pcx.h"
 #include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
 #include "tools/datakit/strtab.h"
-#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,8 @@ TEST_F(Written, string_table_compiles_from_source_and_loads)
     std::string error;
     std::vector<uint8_t> table = dkstr_Compile(source, &error);
     ASSERT_FALSE(table.empty()) << error;
-    std::ofstream("strings.bin", std::ios::binary).write(reinterpret_cast<const char*>(table.data()),
-                                                        static_cast<std::streamsize>(table.size()));
+    std::ofstream("strings.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
     TextTable* t = text_LoadTable("strings.bin", TEXT_ID_MENUS);
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(text_GetString(t, "general", "hello"), "Hello, world");
@@ -113,13 +113,14 @@ TEST_P(StringSource, bad_source_names_its_line)
     EXPECT_EQ(error, GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, StringSource,
-                         ::testing::Values(BadSource{"key_before_group", "KEY = before group", "line 1: key before the first [group]"},
-                                           BadSource{"no_equals_sign", "[G]\nno equals sign", "line 2: expected KEY = text"},
-                                           BadSource{"empty_key", "[G]\n = text", "line 2: empty key"},
-                                           BadSource{"bad_escape", "[G]\nK = bad \\q", "line 2: bad escape"},
-                                           BadSource{"unclosed_group", "\n[G", "line 2: bad group line"}),
-                         [](const auto& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, StringSource,
+    ::testing::Values(BadSource{"key_before_group", "KEY = before group", "line 1: key before the first [group]"},
+                      BadSource{"no_equals_sign", "[G]\nno equals sign", "line 2: expected KEY = text"},
+                      BadSource{"empty_key", "[G]\n = text", "line 2: empty key"},
+                      BadSource{"bad_escape", "[G]\nK = bad \\q", "line 2: bad escape"},
+                      BadSource{"unclosed_group", "\n[G", "line 2: bad group line"}),
+    [](const auto& i) { return std::string(i.param.what); });
 
 class WrittenDefFile : public Written, public ::testing::WithParamInterface<uint32_t> {};
 
@@ -139,17 +140,15 @@ TEST_P(WrittenDefFile, reads_back_line_by_line)
     EXPECT_EQ(dkdef_Lines({"name alpha", "// skipped", "size 12"}), text);
     std::vector<uint8_t> file = dkdef_Build(text, GetParam());
     EXPECT_EQ(file.size(), text.size() + (GetParam() ? 4 : 0));
-    std::ofstream("items.def", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                       static_cast<std::streamsize>(file.size()));
+    std::ofstream("items.def", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     g_lines.clear();
     EXPECT_EQ(def_LoadFile("items.def", collect, GetParam()), 0);
     EXPECT_EQ(g_lines, (std::vector<std::string>{"1:name=alpha", "3:size=12"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WrittenDefFile, ::testing::Values(0u, DEF_PROGRAM_SEED),
-                         [](const ::testing::TestParamInfo<uint32_t>& i) {
-                             return i.param ? "scrambled" : "plain";
-                         });
+                         [](const ::testing::TestParamInfo<uint32_t>& i) { return i.param ? "scrambled" : "plain"; });
 
 TEST_F(Written, pictures_read_back_with_their_pixels)
 {

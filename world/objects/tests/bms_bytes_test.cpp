@@ -26,7 +26,10 @@ void putText(std::vector<uint8_t>& b, size_t at, const char* s)
         b.at(at + i) = static_cast<uint8_t>(s[i]);
 }
 
-void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& part) { out.insert(out.end(), part.begin(), part.end()); }
+void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& part)
+{
+    out.insert(out.end(), part.begin(), part.end());
+}
 
 // Bytes the reader must not look at: filled with a pattern when junk is on.
 void fill(std::vector<uint8_t>& b, size_t at, size_t n, bool junk)
@@ -101,26 +104,26 @@ std::vector<uint8_t> personRecord(bool junk)
     put(r, 56, 90, 2);  // field of view
     for (int i = 0; i < 4; ++i)
         put(r, 58 + 2 * i, i + 1, 2);
-    put(r, 66, 2, 1);   // alert
-    put(r, 67, 1, 1);   // team
+    put(r, 66, 2, 1); // alert
+    put(r, 67, 1, 1); // team
     put(r, 68, 8, 1);
     put(r, 69, 2, 1);
     put(r, 70, static_cast<uint8_t>(-3), 1);
     put(r, 71, 4, 1);
-    put(r, 72, 2, 1);   // group
-    put(r, 73, 1, 1);   // path
-    put(r, 74, 1, 1);   // path point
-    put(r, 75, 90, 1);  // AI angle
+    put(r, 72, 2, 1);  // group
+    put(r, 73, 1, 1);  // path
+    put(r, 74, 1, 1);  // path point
+    put(r, 75, 90, 1); // AI angle
     put(r, 76, static_cast<uint8_t>(-5), 1);
     fill(r, 77, 7, junk);
-    put(r, 84, 5, 4);   // AI time 5
+    put(r, 84, 5, 4); // AI time 5
     fill(r, 92, 5, junk);
     fill(r, 101, 8, junk);
     put(r, 109, 0x11223344, 4);
     put(r, 113, 0x55667788, 4);
     fill(r, 148, 1, junk);
-    put(r, 149, 7, 1);  // link
-    put(r, 150, 9, 1);  // score target
+    put(r, 149, 7, 1); // link
+    put(r, 150, 9, 1); // score target
     fill(r, 151, 5, junk);
     put(r, 156, 30, 4); // AI range 1
     fill(r, 160, 16, junk);
@@ -140,9 +143,9 @@ std::vector<uint8_t> plainRecord(int32_t id, int16_t heading, bool junk)
 std::vector<uint8_t> waypointRecord(bool junk)
 {
     std::vector<uint8_t> r = plainRecord(6005, 90, junk);
-    put(r, 28, 0, 4);   // radius 0: one unit
-    put(r, 58, 3, 2);   // wait time in seconds
-    put(r, 88, 12, 4);  // waypoint number
+    put(r, 28, 0, 4);  // radius 0: one unit
+    put(r, 58, 3, 2);  // wait time in seconds
+    put(r, 88, 12, 4); // waypoint number
     put(r, 97, 0xCAFEBABE, 4);
     return r;
 }

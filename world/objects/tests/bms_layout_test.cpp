@@ -44,22 +44,16 @@ bool zeroAt(const std::vector<uint8_t>& b, uint32_t offset, uint32_t size)
     return true;
 }
 
-template <class R>
-struct Field {
+template <class R> struct Field {
     const char* name;
     uint32_t offset, size;
     int64_t value;
     std::function<int64_t(const R&)> get;
 };
 
-template <class R>
-void PrintTo(const Field<R>& f, std::ostream* os)
-{
-    *os << f.name << " at " << f.offset;
-}
+template <class R> void PrintTo(const Field<R>& f, std::ostream* os) { *os << f.name << " at " << f.offset; }
 
-template <class R>
-struct Text {
+template <class R> struct Text {
     const char* name;
     uint32_t offset, size;
     const char* value;
@@ -104,11 +98,7 @@ DkBmsMission fullHeader()
     return m;
 }
 
-template <class R>
-void PrintTo(const Text<R>& f, std::ostream* os)
-{
-    *os << f.name << " at " << f.offset;
-}
+template <class R> void PrintTo(const Text<R>& f, std::ostream* os) { *os << f.name << " at " << f.offset; }
 
 using H = BmsHeader;
 const Field<H> kHeaderFields[] = {
@@ -156,8 +146,7 @@ const Text<H> kHeaderTexts[] = {
 const uint32_t kHeaderGaps[][2] = {{140, 8}, {204, 16}, {260, 2}, {312, 244}, {564, 52}};
 
 // The writer put the value at the offset and the reader took it from there.
-template <class R>
-void expectField(const std::vector<uint8_t>& bytes, const R& parsed, const Field<R>& f)
+template <class R> void expectField(const std::vector<uint8_t>& bytes, const R& parsed, const Field<R>& f)
 {
     EXPECT_EQ(at(bytes, f.offset, f.size), stored(f.value, f.size));
     EXPECT_EQ(f.get(parsed), f.value);

@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Bms, Placement, ::testing::ValuesIn(kPlaceCases),
 
 TEST_F(Bms, placement_flags_map_to_the_ai_behaviour_flags)
 {
-    const uint32_t map[][2] = {{0x1, 0x1},          {0x2, 0x2},           {0x4, 0x8},          {0x8, 0x4},
-                               {0x100, 0x10},       {0x200, 0x20},        {0x400, 0x100},      {0x800, 0x200},
-                               {0x1000, 0x400},     {0x2000, 0x800},      {0x4000, 0x40000},   {0x8000, 0x8000},
-                               {0x10000, 0x10000},  {0x40000, 0x80000},   {0x80000, 0x100000}, {0x100000, 0x200000}};
+    const uint32_t map[][2] = {{0x1, 0x1},         {0x2, 0x2},         {0x4, 0x8},          {0x8, 0x4},
+                               {0x100, 0x10},      {0x200, 0x20},      {0x400, 0x100},      {0x800, 0x200},
+                               {0x1000, 0x400},    {0x2000, 0x800},    {0x4000, 0x40000},   {0x8000, 0x8000},
+                               {0x10000, 0x10000}, {0x40000, 0x80000}, {0x80000, 0x100000}, {0x100000, 0x200000}};
     DkBmsMission m;
     for (const auto& row : map) {
         DkBmsObject r = record(1000);
@@ -307,8 +307,8 @@ TEST_F(Bms, markers_keep_their_numbers_and_texts)
 
 TEST_F(Bms, names_from_a_string_table_are_cut_to_15_characters)
 {
-    std::vector<uint8_t> table = dkstr_Build({{"PeopleNames", {{"STRNAME007", "Sergeant Averyverylongname"}}},
-                                              {"WPNames", {{"STRWPNAME003", "Bridge"}}}});
+    std::vector<uint8_t> table = dkstr_Build(
+        {{"PeopleNames", {{"STRNAME007", "Sergeant Averyverylongname"}}}, {"WPNames", {{"STRWPNAME003", "Bridge"}}}});
     const auto* t = reinterpret_cast<const TextTable*>(table.data());
     dcb o{};
     BmsObject r{};

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(World, StartHitPoints,
                              auto n = [](int64_t v) { return (v < 0 ? "minus" : "") + std::to_string(v < 0 ? -v : v); };
                              const HitPointCase& c = info.param;
                              return "hp_" + n(c.itemHp) + (c.multiplayer ? "_multiplayer" : "_single") +
-                                    "_difficulty_" + n(c.difficulty);
+                                 "_difficulty_" + n(c.difficulty);
                          });
 
 TEST_F(World, hit_points_without_an_item_are_0)

@@ -13,89 +13,115 @@ namespace {
 
 // Written as the writer lays a file out: a remark line, blocks with their
 // lines indented by two blanks, every line ended by CR LF.
-const char kHandText[] =
-    "; item types\r\n"
-    "begin TANK\r\n"
-    "  id 101234\r\n"
-    "  sid TK1\r\n"
-    "  TYPE vehicle\r\n"
-    "  attrib: Aidata fo bogus S&D noshadow Parent\r\n"
-    "  graphic tank01\r\n"
-    "  husk tank01xa\r\n"
-    "  destroy_timing 1 0.5 2\r\n"
-    "  rotor_parts 1 -2 3 4\r\n"
-    "  aux_parts 5 6 -7 8\r\n"
-    "  husk_swap_at 75\r\n"
-    "  scale 1.5\r\n"
-    "  armor 50 20\r\n"
-    "  Hp 300\r\n"
-    "  mana 7\r\n"
-    "  score 250\r\n"
-    "  heatsig 40\r\n"
-    "  radarsig 21\r\n"
-    "  reverb 3\r\n"
-    "  music 2\r\n"
-    "  unit_type 5\r\n"
-    "  shadow shad01 1.5 2 3 4\r\n"
-    "  deathfx fire smoke 25\r\n"
-    "  soundloop engine1\r\n"
-    "  soundloop engine2\r\n"
-    "  addeweap HP_GUN 102600\r\n"
-    "  render_function veh0\r\n"
-    "  ai_function cveh\r\n"
-    "  move_function mveh\r\n"
-    "  foliagedebris palmdeb\r\n"
-    "  particlefx spark glow\r\n"
-    "  SSAudio3 shout\r\n"
-    "  ammo_easyrocket rk1\r\n"
-    "  launchups_marker3 lm3\r\n"
-    "  max_engagement_dist 99\r\n"
-    "end\r\n"
-    "begin HOUSE\r\n"
-    "  id 103500\r\n"
-    "  type building\r\n"
-    "  num_doors 40\r\n"
-    "  first_door 0\r\n"
-    "  door_type 0 1 1\r\n"
-    "  door_dir 1\r\n"
-    "  open_rate 2\r\n"
-    "  max_angle 90\r\n"
-    "end\r\n"
-    "begin GRUNT\r\n"
-    "  id 101500\r\n"
-    "  type person\r\n"
-    "  phrase_set 7\r\n"
-    "  deathtime 0\r\n"
-    "  clipsize 30\r\n"
-    "  husk_swap_at_sec 2\r\n"
-    "  husk_swap_at 75\r\n"
-    "  armor 50\r\n"
-    "end\r\n"
-    "begin MEDKIT\r\n"
-    "  id 104400\r\n"
-    "  type powerup\r\n"
-    "  powerupdef medkit\r\n"
-    "end\r\n"
-    "begin CLOCK\r\n"
-    "  id 104401\r\n"
-    "  basetime 2\r\n"
-    "  addtime 0.5\r\n"
-    "end\r\n";
+const char kHandText[] = "; item types\r\n"
+                         "begin TANK\r\n"
+                         "  id 101234\r\n"
+                         "  sid TK1\r\n"
+                         "  TYPE vehicle\r\n"
+                         "  attrib: Aidata fo bogus S&D noshadow Parent\r\n"
+                         "  graphic tank01\r\n"
+                         "  husk tank01xa\r\n"
+                         "  destroy_timing 1 0.5 2\r\n"
+                         "  rotor_parts 1 -2 3 4\r\n"
+                         "  aux_parts 5 6 -7 8\r\n"
+                         "  husk_swap_at 75\r\n"
+                         "  scale 1.5\r\n"
+                         "  armor 50 20\r\n"
+                         "  Hp 300\r\n"
+                         "  mana 7\r\n"
+                         "  score 250\r\n"
+                         "  heatsig 40\r\n"
+                         "  radarsig 21\r\n"
+                         "  reverb 3\r\n"
+                         "  music 2\r\n"
+                         "  unit_type 5\r\n"
+                         "  shadow shad01 1.5 2 3 4\r\n"
+                         "  deathfx fire smoke 25\r\n"
+                         "  soundloop engine1\r\n"
+                         "  soundloop engine2\r\n"
+                         "  addeweap HP_GUN 102600\r\n"
+                         "  render_function veh0\r\n"
+                         "  ai_function cveh\r\n"
+                         "  move_function mveh\r\n"
+                         "  foliagedebris palmdeb\r\n"
+                         "  particlefx spark glow\r\n"
+                         "  SSAudio3 shout\r\n"
+                         "  ammo_easyrocket rk1\r\n"
+                         "  launchups_marker3 lm3\r\n"
+                         "  max_engagement_dist 99\r\n"
+                         "end\r\n"
+                         "begin HOUSE\r\n"
+                         "  id 103500\r\n"
+                         "  type building\r\n"
+                         "  num_doors 40\r\n"
+                         "  first_door 0\r\n"
+                         "  door_type 0 1 1\r\n"
+                         "  door_dir 1\r\n"
+                         "  open_rate 2\r\n"
+                         "  max_angle 90\r\n"
+                         "end\r\n"
+                         "begin GRUNT\r\n"
+                         "  id 101500\r\n"
+                         "  type person\r\n"
+                         "  phrase_set 7\r\n"
+                         "  deathtime 0\r\n"
+                         "  clipsize 30\r\n"
+                         "  husk_swap_at_sec 2\r\n"
+                         "  husk_swap_at 75\r\n"
+                         "  armor 50\r\n"
+                         "end\r\n"
+                         "begin MEDKIT\r\n"
+                         "  id 104400\r\n"
+                         "  type powerup\r\n"
+                         "  powerupdef medkit\r\n"
+                         "end\r\n"
+                         "begin CLOCK\r\n"
+                         "  id 104401\r\n"
+                         "  basetime 2\r\n"
+                         "  addtime 0.5\r\n"
+                         "end\r\n";
 
 std::vector<DkItem> handItems()
 {
     return {
         {"TANK",
-         {"id 101234", "sid TK1", "TYPE vehicle", "attrib: Aidata fo bogus S&D noshadow Parent", "graphic tank01",
-          "husk tank01xa", "destroy_timing 1 0.5 2", "rotor_parts 1 -2 3 4", "aux_parts 5 6 -7 8",
-          "husk_swap_at 75", "scale 1.5", "armor 50 20", "Hp 300", "mana 7", "score 250", "heatsig 40",
-          "radarsig 21", "reverb 3", "music 2", "unit_type 5", "shadow shad01 1.5 2 3 4", "deathfx fire smoke 25",
-          "soundloop engine1", "soundloop engine2", "addeweap HP_GUN 102600", "render_function veh0",
-          "ai_function cveh", "move_function mveh", "foliagedebris palmdeb", "particlefx spark glow",
-          "SSAudio3 shout", "ammo_easyrocket rk1", "launchups_marker3 lm3", "max_engagement_dist 99"}},
+         {"id 101234",
+          "sid TK1",
+          "TYPE vehicle",
+          "attrib: Aidata fo bogus S&D noshadow Parent",
+          "graphic tank01",
+          "husk tank01xa",
+          "destroy_timing 1 0.5 2",
+          "rotor_parts 1 -2 3 4",
+          "aux_parts 5 6 -7 8",
+          "husk_swap_at 75",
+          "scale 1.5",
+          "armor 50 20",
+          "Hp 300",
+          "mana 7",
+          "score 250",
+          "heatsig 40",
+          "radarsig 21",
+          "reverb 3",
+          "music 2",
+          "unit_type 5",
+          "shadow shad01 1.5 2 3 4",
+          "deathfx fire smoke 25",
+          "soundloop engine1",
+          "soundloop engine2",
+          "addeweap HP_GUN 102600",
+          "render_function veh0",
+          "ai_function cveh",
+          "move_function mveh",
+          "foliagedebris palmdeb",
+          "particlefx spark glow",
+          "SSAudio3 shout",
+          "ammo_easyrocket rk1",
+          "launchups_marker3 lm3",
+          "max_engagement_dist 99"}},
         {"HOUSE",
-         {"id 103500", "type building", "num_doors 40", "first_door 0", "door_type 0 1 1", "door_dir 1",
-          "open_rate 2", "max_angle 90"}},
+         {"id 103500", "type building", "num_doors 40", "first_door 0", "door_type 0 1 1", "door_dir 1", "open_rate 2",
+          "max_angle 90"}},
         {"GRUNT",
          {"id 101500", "type person", "phrase_set 7", "deathtime 0", "clipsize 30", "husk_swap_at_sec 2",
           "husk_swap_at 75", "armor 50"}},

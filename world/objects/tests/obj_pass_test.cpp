@@ -202,8 +202,8 @@ TEST_F(Pass, a_dedicated_server_does_not_tick_its_placeholder_player)
 
 struct NearCase {
     int32_t id;
-    int32_t dx;      // offset of the neighbour, whole units
-    bool building;   // the neighbour is a building (else an item)
+    int32_t dx;    // offset of the neighbour, whole units
+    bool building; // the neighbour is a building (else an item)
     int32_t expected;
 };
 
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Pass, NearLists,
                          [](const auto& info) {
                              const NearCase& c = info.param;
                              return "item_" + std::to_string(c.id) + (c.building ? "_building_" : "_item_") +
-                                    std::to_string(c.dx) + "_units_away";
+                                 std::to_string(c.dx) + "_units_away";
                          });
 
 TEST_F(Pass, the_shared_near_array_ends_at_3000_entries)

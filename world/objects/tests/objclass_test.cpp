@@ -29,12 +29,12 @@ INSTANTIATE_TEST_SUITE_P(Tables, ClassTags,
                                            ClassCase{"nonsense", objclass_NullEvent},
                                            ClassCase{"loco", objclass_LocoEvent}, ClassCase{"LOCO", objclass_LocoEvent},
                                            ClassCase{"Bldg", objclass_BuildingEvent},
-                                           ClassCase{"target", objclass_TargetEvent},
-                                           ClassCase{"rokt", ordnance_Event}, ClassCase{"ARTY", ordnance_Event},
-                                           ClassCase{"ele0", elevator_Think}, ClassCase{"nade", nullptr}),
+                                           ClassCase{"target", objclass_TargetEvent}, ClassCase{"rokt", ordnance_Event},
+                                           ClassCase{"ARTY", ordnance_Event}, ClassCase{"ele0", elevator_Think},
+                                           ClassCase{"nade", nullptr}),
                          [](const auto& info) {
                              return (info.param.tag[0] ? std::string(info.param.tag) : std::string("empty")) + "_" +
-                                    std::to_string(info.index);
+                                 std::to_string(info.index);
                          });
 
 TEST(ClassTables, empty_tag_binds_the_null_event_and_nothing_else)
@@ -96,15 +96,15 @@ TEST(FunctionTables, vehicle_table_is_searched_first)
 namespace {
 
 // The tags and names of the tables, vehicle tables first.
-const char* const kClassTags[] = {
-    "tlvk", "CHel", "tgrp", "rokt", "stng", "hlfr", "arty", "cveh", "cbot", "cpln", "ctrn", "aflr", "gflr",
-    "null", "bld2", "cran", "loco", "org0", "org1", "plyr", "brrl", "clay", "cly2", "schg", "ibom", "smok", "envs",
-    "ewep", "slgt", "tree", "ele0", "sgul", "prnh", "gnrc", "gnrl", "gnl2", "bldg", "peng", "flag", "door", "towr",
-    "target", "nade"};
-const char* const kFunctionNames[] = {
-    "tlvk", "CHel", "rokt", "stng", "hlfr", "arty", "cveh", "cbot", "cbbt", "cjbt", "cpln", "ctrn", "aflr", "gflr",
-    "chld", "null", "envs", "ewep", "carg", "loco", "slgt", "ele0", "sgul", "prnh", "para", "peng", "door", "towr",
-    "genx", "org0", "org1", "org2", "upfx", "nade"};
+const char* const kClassTags[] = {"tlvk", "CHel", "tgrp", "rokt", "stng", "hlfr",   "arty", "cveh", "cbot",
+                                  "cpln", "ctrn", "aflr", "gflr", "null", "bld2",   "cran", "loco", "org0",
+                                  "org1", "plyr", "brrl", "clay", "cly2", "schg",   "ibom", "smok", "envs",
+                                  "ewep", "slgt", "tree", "ele0", "sgul", "prnh",   "gnrc", "gnrl", "gnl2",
+                                  "bldg", "peng", "flag", "door", "towr", "target", "nade"};
+const char* const kFunctionNames[] = {"tlvk", "CHel", "rokt", "stng", "hlfr", "arty", "cveh", "cbot", "cbbt",
+                                      "cjbt", "cpln", "ctrn", "aflr", "gflr", "chld", "null", "envs", "ewep",
+                                      "carg", "loco", "slgt", "ele0", "sgul", "prnh", "para", "peng", "door",
+                                      "towr", "genx", "org0", "org1", "org2", "upfx", "nade"};
 
 std::string upper(const char* s)
 {
