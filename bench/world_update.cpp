@@ -27,7 +27,7 @@ int32_t spot() // 0..1023 units, as Fixed16
     return static_cast<int32_t>((g_seed >> 8) % (1024u << 16));
 }
 
-void think(dcb* o, int32_t event, int32_t) { o->thinkDelay = 30; }
+void think(dcb* o, int32_t, int32_t) { o->thinkDelay = 30; }
 void move(dcb* o) { o->pos.pos.x += 1; }
 
 void fill(int32_t pool, uint32_t item, int32_t n, bool ticks)

@@ -2,7 +2,10 @@
 add_library(engine_flags INTERFACE)
 target_include_directories(engine_flags INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_compile_options(engine_flags INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+if(SWA_WERROR)
+  target_compile_options(engine_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+endif()
 target_compile_definitions(engine_flags INTERFACE
   SWA_ARCHIVE_KEY=${SWA_ARCHIVE_KEY}u SWA_DEF_SEED=${SWA_DEF_SEED}u
   SWA_DEV_SERVER_ADDRESS="${SWA_DEV_SERVER_ADDRESS}")

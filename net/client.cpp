@@ -12,14 +12,14 @@ NetMsgQueue s_queue;
 }
 
 // Least until the game client is built: no network player slots to filter.
-void client_ClearReceiveFilters(dcb* player) {}
+void client_ClearReceiveFilters(dcb*) {}
 // Least until the game client is built: no server values.
 int32_t client_GetPlayerHitPoints() { return 0; }
 int32_t client_GetPlayerHitPoints2() { return 0; }
 // Least until the game client is built: never held.
 int32_t client_IsUnlocked() { return 1; }
 // Least until the object network data is built: nothing packed.
-int32_t client_PackObjectData(dcb* obj, uint8_t* buf, int32_t size, int32_t mode, int32_t* outLen)
+int32_t client_PackObjectData(dcb*, uint8_t*, int32_t, int32_t, int32_t* outLen)
 {
     if (outLen)
         *outLen = 0;
@@ -47,7 +47,7 @@ int32_t client_PutTwoU32(uint8_t* buf, int32_t room, uint32_t a, uint32_t b)
 }
 
 // Least until the game client is built: no host to ask.
-void client_RequestDoor(dcb* obj, int32_t door) {}
+void client_RequestDoor(dcb*, int32_t) {}
 
 // Least until the game client is built: only the queue and the inbound loopback side.
 void client_Reset()
@@ -62,10 +62,8 @@ int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const voi
 }
 
 // Least until the game client is built: nothing sent.
-void client_SendCreateObject(int32_t itemId, int32_t weaponIndex, const GameVector* pos, BinAngle heading,
-                             BinAngle pitch, int32_t placementCode)
-{}
+void client_SendCreateObject(int32_t, int32_t, const GameVector*, BinAngle, BinAngle, int32_t) {}
 // Least until the game client is built: nothing reported.
-void client_SendRoundFired(const Placement* pose, dcb* shooter, int32_t zero, int32_t flags, int32_t index) {}
+void client_SendRoundFired(const Placement*, dcb*, int32_t, int32_t, int32_t) {}
 // Least until the game client is built: nothing sent.
-void client_SendWeaponState(dcb* obj, int32_t slot) {}
+void client_SendWeaponState(dcb*, int32_t) {}

@@ -1,7 +1,7 @@
 #include "net/objdata.h"
 
 // Least until object network data is built: nothing packed.
-int32_t objdata_PackProjectile(dcb* obj, uint8_t* buf, int32_t size, int32_t kind, int32_t* outLen)
+int32_t objdata_PackProjectile(dcb*, uint8_t*, int32_t, int32_t, int32_t* outLen)
 {
     if (outLen)
         *outLen = 0;
@@ -9,4 +9,4 @@ int32_t objdata_PackProjectile(dcb* obj, uint8_t* buf, int32_t size, int32_t kin
 }
 
 // Least until object network data is built: the message is ignored.
-void objdata_UnpackById(const uint8_t* payload, int32_t length) {}
+void objdata_UnpackById(const uint8_t*, int32_t) {}

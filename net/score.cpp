@@ -7,7 +7,7 @@ int s_haveTable = 0;
 }
 
 // Least until scoring is built: the table exists but carries no points.
-int32_t score_Award(int32_t gameType, dcb* obj, int32_t event, dcb* other, int32_t value)
+int32_t score_Award(int32_t gameType, dcb*, int32_t event, dcb*, int32_t)
 {
     if (gameType < 0 || gameType > 8 || !s_haveTable || event < 1 || event > 9)
         return -1;

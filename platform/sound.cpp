@@ -188,7 +188,7 @@ int32_t plat_SoundLock(PlatSoundBuffer* buf, uint32_t offset, uint32_t bytes, vo
     return PLAT_SOUND_OK;
 }
 
-int32_t plat_SoundUnlock(PlatSoundBuffer* buf, void* p1, uint32_t n1, void* p2, uint32_t n2)
+int32_t plat_SoundUnlock(PlatSoundBuffer* buf, void*, uint32_t, void*, uint32_t)
 {
     if (!buf || !buf->locked)
         return PLAT_SOUND_FAIL;

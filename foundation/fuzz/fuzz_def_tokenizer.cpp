@@ -10,7 +10,7 @@
 
 namespace {
 
-int32_t touch(DefTokens* t, int32_t line)
+int32_t touch(DefTokens* t, int32_t)
 {
     if (!t)
         return 0;

@@ -243,17 +243,14 @@ int mem_InitAux2()
     return heap_Setup(&g_aux2, MEM_FIRST_ID, size, "MemMgr Base");
 }
 
-void* mem_GetMemEx(uint32_t size, uint32_t alignment, uint32_t flags, const char* name)
+void* mem_GetMemEx(uint32_t size, uint32_t alignment, uint32_t, const char* name)
 {
     return heap_Alloc(&g_main, size, alignment, name);
 }
 
-void* mem_GetMem(uint32_t size, uint32_t alignment, uint32_t flags)
-{
-    return heap_Alloc(&g_main, size, alignment, nullptr);
-}
+void* mem_GetMem(uint32_t size, uint32_t alignment, uint32_t) { return heap_Alloc(&g_main, size, alignment, nullptr); }
 
-void* mem_GetMemId(uint32_t size, uint32_t alignment, uint32_t flags, const char* name, uint32_t id)
+void* mem_GetMemId(uint32_t size, uint32_t alignment, uint32_t, const char* name, uint32_t id)
 {
     void* p = heap_Alloc(&g_main, size, alignment, name);
     mem_SetBlockId(p, id);
@@ -324,7 +321,7 @@ void mem_ReleaseHeap(MemHeap* heap)
     *heap = MemHeap{};
 }
 
-void* mem_GetMemHeap(MemHeap* heap, uint32_t size, uint32_t alignment, uint32_t flags, const char* name)
+void* mem_GetMemHeap(MemHeap* heap, uint32_t size, uint32_t alignment, uint32_t, const char* name)
 {
     return heap_Alloc(heap, size, alignment, name);
 }

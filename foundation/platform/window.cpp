@@ -49,7 +49,7 @@ PlatResult mouseButtonNc(uint32_t bit, bool down, PlatWindow w, uint32_t msg, Pl
 
 } // namespace
 
-int32_t sys_CreateWindow(uintptr_t instance, int32_t showCommand)
+int32_t sys_CreateWindow(uintptr_t instance, int32_t)
 {
     char text[512] = "";
     if (sys_Block.title && sys_Block.version)

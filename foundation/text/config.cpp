@@ -282,7 +282,7 @@ void config_SetDefaults()
     c.startWord = 1;
 }
 
-int32_t config_ReadKey(DefTokens* tokens, int32_t line)
+int32_t config_ReadKey(DefTokens* tokens, int32_t)
 {
     if (!tokens || tokens->count == 0)
         return 0;

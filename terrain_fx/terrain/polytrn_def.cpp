@@ -100,7 +100,7 @@ int32_t defLine(DefTokens* tokens, int32_t line)
 
 } // namespace
 
-int32_t polytrn_DefKeyword(DefTokens* tokens, int32_t line)
+int32_t polytrn_DefKeyword(DefTokens* tokens, int32_t)
 {
     if (!tokens || tokens->count == 0)
         return 0;

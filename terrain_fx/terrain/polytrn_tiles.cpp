@@ -94,7 +94,7 @@ const TileRecord* polytrn_GetTileRecords(uint32_t* count)
     return T.tiles;
 }
 
-int32_t polytrn_ParseTsdLine(DefTokens* tokens, int32_t line)
+int32_t polytrn_ParseTsdLine(DefTokens* tokens, int32_t)
 {
     if (!tokens || tokens->count < 1)
         return 0;

@@ -1,3 +1,3 @@
 #include "tools/datakit/sample.h"
 
-void sample_Config(SampleSet& set) {}
+void sample_Config(SampleSet&) {}
