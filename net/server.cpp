@@ -1,6 +1,7 @@
 #include "net/server.h"
 
 #include "audio/sound.h"
+#include "foundation/text/errlog.h"
 #include "terrain_fx/particles/part.h"
 #include "world/objects/dcb.h"
 
@@ -26,7 +27,11 @@ void server_FlagCaptured(dcb*, dcb*) {}
 void server_FlagReturned(dcb*, dcb*, Fixed16, Fixed16, Fixed16) {}
 void server_FlagTaken(dcb*, dcb*) {}
 WeaponSlots* server_GetClientWeaponSlots(dcb*) { return nullptr; }
-void server_Init() {}
+// The punt records go out when the error log closes at shutdown.
+void server_Init()
+{
+    errlog_SetCloseHook([] { server_WritePuntLog(); });
+}
 void server_KillObjectsInBox(Fixed16, Fixed16, Fixed16, Fixed16, Fixed16, Fixed16) {}
 void server_LoadTeamNames() {}
 void server_MedicRevive(dcb*, dcb*) {}

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #ifndef SWA_DEV_SERVER_ADDRESS
 #define SWA_DEV_SERVER_ADDRESS "127.0.0.1"
@@ -201,7 +200,7 @@ int32_t sys_ParseCommandLine()
     for (uint32_t i = 1; i < words; ++i) {
         const char* w = word[i];
         for (int o = 0; o < int(sizeof kOptions / sizeof kOptions[0]); ++o) {
-            if (strcasecmp(w, kOptions[o]) != 0)
+            if (str_CompareNoCase(w, kOptions[o]) != 0)
                 continue;
             switch (o) {
             case OPT_D:

@@ -7,8 +7,6 @@
 // Main thread only.
 #include <cstdint>
 
-#include "mission/session/game.h"
-
 struct DefTokens;
 
 constexpr int32_t CONFIG_VERSION = 5;
@@ -114,10 +112,6 @@ uint32_t config_FormatFile(char* buf, uint32_t size);
 // it stands (1). out is always terminated.
 int32_t config_ProtectText(const char* plain, char* out, uint32_t outSize);
 int32_t config_UnprotectText(const char* value, char* out, uint32_t outSize);
-
-// Fills game_StartSettings from the block and the current pilot profile. The
-// web panel's cookies and the mission text table are not handled here yet.
-void session_FillFromConfig();
 
 // One ChaCha20 block (20 rounds) of key, block counter and nonce; the cipher
 // behind the protected password form.

@@ -1,6 +1,5 @@
 #include "foundation/text/errlog.h"
 
-#include "net/server.h"
 #include "platform/files.h"
 
 #include <cstdarg>
@@ -9,7 +8,8 @@
 
 namespace {
 uint32_t g_on = 0;
-}
+void (*g_closeHook)() = nullptr;
+} // namespace
 
 void errlog_Write(const char* text)
 {
@@ -50,6 +50,8 @@ uint32_t errlog_IsOn() { return g_on; }
 
 void errlog_Close()
 {
-    if (g_on)
-        server_WritePuntLog();
+    if (g_on && g_closeHook)
+        g_closeHook();
 }
+
+void errlog_SetCloseHook(void (*hook)()) { g_closeHook = hook; }

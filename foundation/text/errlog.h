@@ -13,5 +13,8 @@ void errlog_Printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 void errlog_Enable(uint32_t on);
 // 1 when the log is on.
 uint32_t errlog_IsOn();
-// Shutdown: when the log is on, the server writes its punt records.
+// Shutdown: when the log is on, runs the close hook (the server's writer of its
+// punt records, registered by server_Init); nothing without a hook.
 void errlog_Close();
+// Sets the hook errlog_Close runs (null: none).
+void errlog_SetCloseHook(void (*hook)());

@@ -608,3 +608,10 @@ int32_t items_AllocDoorSlot()
 }
 
 void items_InitGhwTable() { GLib_GetInterface(&Ghw, 3); }
+
+int32_t items_IsHelicopterName(const char* name)
+{
+    if (!name)
+        return 0;
+    return str_CompareNoCase(name, "talvek") == 0 || str_CompareNoCase(name, "talvek2") == 0 ? 1 : 0;
+}

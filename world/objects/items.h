@@ -209,5 +209,7 @@ const char* items_FoliageDebrisEffect(const ItemDef* item);
 int32_t items_AllocDoorSlot();
 // Fills the program's graphics-layer table (version 3).
 void items_InitGhwTable();
+// 1 for "talvek" or "talvek2" in any case, else 0 (also for none).
+int32_t items_IsHelicopterName(const char* name);
 // Frees the table (shutdown, tests).
 void items_Free();

@@ -281,4 +281,21 @@ TEST_F(ErrorLog, on_appends_text_with_date_and_time)
     EXPECT_TRUE(std::regex_match(log, line)) << log;
 }
 
+int g_closeRuns = 0;
+
+TEST_F(ErrorLog, close_runs_the_registered_hook_only_while_the_log_is_on)
+{
+    g_closeRuns = 0;
+    errlog_SetCloseHook([] { ++g_closeRuns; });
+    errlog_Close();
+    EXPECT_EQ(g_closeRuns, 0);
+    errlog_Enable(1);
+    errlog_Close();
+    EXPECT_EQ(g_closeRuns, 1);
+    errlog_SetCloseHook(nullptr);
+    errlog_Close();
+    EXPECT_EQ(g_closeRuns, 1);
+    errlog_Enable(0);
+}
+
 } // namespace

@@ -518,4 +518,13 @@ TEST_F(World, enabling_an_illegal_index_is_harmless)
     EXPECT_EQ(items_Extra[0], 0);
 }
 
+TEST(HelicopterName, talvek_and_talvek2_match_without_case)
+{
+    EXPECT_EQ(items_IsHelicopterName("TALVEK"), 1);
+    EXPECT_EQ(items_IsHelicopterName("Talvek2"), 1);
+    EXPECT_EQ(items_IsHelicopterName("talvek3"), 0);
+    EXPECT_EQ(items_IsHelicopterName("talve"), 0);
+    EXPECT_EQ(items_IsHelicopterName(nullptr), 0);
+}
+
 } // namespace

@@ -1,11 +1,13 @@
 // The game-start settings that the configuration and the current pilot
 // profile give a mission or a multiplayer game.
-#include "foundation/text/config.h"
+#include "mission/session/session.h"
 
 #include "foundation/platform/gamerun.h"
+#include "foundation/platform/gfxstart.h"
+#include "foundation/text/config.h"
 #include "foundation/text/profile.h"
 #include "foundation/text/text.h"
-#include "glib2/gfxstart.h"
+#include "mission/session/game.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,5 +1,8 @@
+#include "mission/session/session.h"
+
 #include "foundation/text/config.h"
 #include "foundation/text/profile.h"
+#include "mission/session/game.h"
 
 #include <gtest/gtest.h>
 
