@@ -2,7 +2,7 @@
 
 #include "audio/music.h"
 #include "foundation/input/kbd.h"
-#include "foundation/text/def.h"
+#include "foundation/text/str.h"
 #include "mission/cine/cine.h"
 #include "net/netgame.h"
 #include "platform/clock.h"

@@ -12,6 +12,7 @@
 #include "foundation/text/config.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "foundation/text/sysinfo.h"
 #include "mission/session/game.h"
 #include "net/client.h"

@@ -1,6 +1,7 @@
 #include "foundation/text/config.h"
 
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 #include "platform/userdata.h"
 
 #include <cfloat>

@@ -4,6 +4,7 @@
 //   protected form: "pw1:" hex(nonce[12] | cipher(zero[8] | text))
 #include "foundation/text/config.h"
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 
 #include "platform/userdata.h"
 

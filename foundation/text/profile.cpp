@@ -3,6 +3,7 @@
 #include "foundation/files/file.h"
 #include "foundation/platform/gamerun.h"
 #include "foundation/text/config.h"
+#include "foundation/text/str.h"
 #include "foundation/text/text.h"
 #include "platform/userdata.h"
 
@@ -177,20 +178,6 @@ bool pilot_ReadRecord(PilotProfile* profile, const uint8_t* in, uint32_t size)
     Codec c{const_cast<uint8_t*>(in), false};
     profile_Code(profile, c);
     return true;
-}
-
-void str_SplitList(uint8_t* slots, const char* nameList)
-{
-    std::memset(slots, 0, PILOT_WEAPON_BYTES + 1);
-    if (!nameList)
-        return;
-    const char* n = nameList;
-    for (int32_t i = 0; i < PILOT_WEAPON_SLOTS && *n; ++i) {
-        size_t len = std::strlen(n);
-        slots[33 * i] = 1;
-        std::memcpy(slots + 33 * i + 1, n, len > 32 ? 32 : len);
-        n += len + 1;
-    }
 }
 
 void pilot_InitRecord(PilotProfile* p, const char* weaponList)

@@ -115,9 +115,6 @@ void pilot_LoadFile();
 int32_t pilot_SaveFile();
 // A new profile; weaponList is NUL-separated names ended by an empty name, or null.
 void pilot_InitRecord(PilotProfile* profile, const char* weaponList);
-// Clears the 825-byte slot array and the byte after it (826 bytes) and fills up
-// to 25 slots from the name list (names cut at 32 characters).
-void str_SplitList(uint8_t* slots, const char* nameList);
 // Adds the result to the current profile and saves the file. A mission number
 // above 32 keeps statistics but no progress entry; above 255 no statistics.
 void pilot_RecordMissionResult(const PilotGameResult* result);

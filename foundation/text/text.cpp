@@ -5,6 +5,7 @@
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 
 #include <cstring>
 

@@ -8,6 +8,7 @@
 #include "foundation/platform/errqueue.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "render/image/image.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"

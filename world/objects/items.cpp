@@ -8,6 +8,7 @@
 #include "foundation/platform/msgbox.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "foundation/text/text.h"
 #include "glib2/device/ghw.h"
 #include "platform/files.h"

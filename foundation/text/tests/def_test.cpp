@@ -222,41 +222,6 @@ TEST(Crc, check_value_and_continuation)
     EXPECT_EQ(crc_Continue(crc_Block("1234", 4), "56789", 5), 0x0376E6E7u);
 }
 
-struct ExtCase {
-    const char* what;
-    const char* name;
-    const char* ext;
-    const char* result;
-};
-
-class SetExtension : public ::testing::TestWithParam<ExtCase> {};
-
-TEST_P(SetExtension, replaces_from_the_first_dot)
-{
-    char buf[64];
-    std::strcpy(buf, GetParam().name);
-    str_SetExtension(buf, GetParam().ext);
-    EXPECT_STREQ(buf, GetParam().result);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, SetExtension,
-                         ::testing::Values(ExtCase{"two_dots", "a.b.c", "x", "a.x"},
-                                           ExtCase{"no_dot", "mission", "bin", "mission.bin"},
-                                           ExtCase{"one_dot", "m1.bms", "bin", "m1.bin"},
-                                           ExtCase{"dot_at_end", "dot.", "t", "dot.t"},
-                                           ExtCase{"empty_name", "", "e", ".e"}),
-                         [](const auto& i) { return std::string(i.param.what); });
-
-TEST(StrHelpers, compare_ignores_ascii_case_and_copy_cuts)
-{
-    EXPECT_EQ(str_CompareNoCase("Team Names", "TEAM names"), 0);
-    EXPECT_LT(str_CompareNoCase("abc", "abd"), 0);
-    EXPECT_GT(str_CompareNoCase("abcd", "ABC"), 0);
-    char buf[4];
-    str_CopyCut(buf, "abcdef", sizeof buf);
-    EXPECT_STREQ(buf, "abc");
-}
-
 class ErrorLog : public filetest::InFolder {};
 
 TEST_F(ErrorLog, off_creates_no_file)
