@@ -14,6 +14,15 @@ namespace {
 
 PffArchive* g_first = nullptr;
 PffArchive* g_second = nullptr;
+// Why the last mount failed, for the caller to tell; "" after a success.
+char g_failure[1200] = "";
+bool g_failureMissing = false;
+
+void setFailure(bool missing, const char* format, const char* path, const char* why = "")
+{
+    std::snprintf(g_failure, sizeof g_failure, format, path, why);
+    g_failureMissing = missing;
+}
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -84,6 +93,7 @@ void freeArchive(PffArchive* a)
 PffArchive* refuse(PffArchive* a, const char* path, const char* why)
 {
     errlog_Printf("pff_Open(): Damaged archive %s: %s", path, why);
+    setFailure(false, "%s is damaged: %s", path, why);
     freeArchive(a);
     return nullptr;
 }
@@ -134,7 +144,19 @@ PffArchive* mountFrom(const char* name, const char* folder)
     int n = std::snprintf(path, sizeof path, "%s\\%s", folder, name);
     if (n < 0 || n >= static_cast<int>(sizeof path))
         return nullptr;
-    return pff_Open(path);
+    // A damaged archive here says more than a missing one in the other folder.
+    char first[sizeof g_failure];
+    const bool firstMissing = g_failureMissing;
+    std::memcpy(first, g_failure, sizeof first);
+    PffArchive* a = pff_Open(path);
+    if (!a && g_failureMissing) {
+        if (firstMissing)
+            setFailure(true, "%s is missing: neither here nor as %s", name, path);
+        else
+            std::memcpy(g_failure, first, sizeof first);
+        g_failureMissing = g_failureMissing && firstMissing;
+    }
+    return a;
 }
 
 // Mounts name into the file slot in place of what keep held; false when it
@@ -179,11 +201,18 @@ PffArchive* pff_Open(const char* path)
     if (!path)
         return nullptr;
     int32_t handle = plat_FileOpen(path, PLAT_OF_READ);
-    if (handle < 0)
+    if (handle < 0) {
+        char host[1024];
+        if (plat_ResolvePath(path, host, sizeof host))
+            setFailure(false, "%s cannot be opened", path);
+        else
+            setFailure(true, "%s is missing", path);
         return nullptr;
+    }
     auto* a = static_cast<PffArchive*>(mem_GetMemAux2Named(sizeof(PffArchive), "PFF STRUCT"));
     if (!a) {
         plat_FileClose(handle);
+        setFailure(false, "%s cannot be mounted: no memory for it", path);
         return nullptr;
     }
     std::memset(a, 0, sizeof *a);
@@ -221,6 +250,7 @@ PffArchive* pff_Open(const char* path)
         a->entries = static_cast<PffEntry*>(mem_GetMemAux2Named(static_cast<uint32_t>(bytes), "PFF ENTRIES"));
         if (!a->entries) {
             freeArchive(a);
+            setFailure(false, "%s cannot be mounted: no memory for its directory", path);
             return nullptr;
         }
         if (const char* why = readDirectory(a))
@@ -229,8 +259,12 @@ PffArchive* pff_Open(const char* path)
                   [](const PffEntry& x, const PffEntry& y) { return pff_CompareNames(x.name, y.name) < 0; });
     }
     a->lastFailed = 0;
+    g_failure[0] = 0;
+    g_failureMissing = false;
     return a;
 }
+
+const char* pff_GetOpenFailure() { return g_failure; }
 
 void pff_Close(PffArchive* archive)
 {

@@ -75,6 +75,11 @@ int32_t pff_FileSize(const char* name, PffArchive* archive);
 // slot 0; a second name likewise into slot 1. 0 all mounted, 1 the first
 // failed, 2 the second failed (the first stays mounted).
 int32_t pff_OpenArchives(const char* name, const char* secondName, const char* folder);
+// Why the last pff_Open (or pff_OpenArchives) failed, as a sentence naming the
+// file: "... is missing", "... cannot be opened", "... is damaged: <why>",
+// "... cannot be mounted: no memory ..."; "" after a success. A damaged archive
+// in the working folder is named before a missing one in the second folder.
+const char* pff_GetOpenFailure();
 // Closes both archives of pff_OpenArchives and empties their slots.
 void pff_CloseArchives();
 

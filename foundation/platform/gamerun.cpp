@@ -136,6 +136,8 @@ int32_t game_Init(char*)
     char folder[16];
     std::snprintf(folder, sizeof folder, "%s\\swaSETUP", sys_DataSetFolder);
     if (pff_OpenArchives("demores.pff", nullptr, folder) != 0) {
+        // The box keeps the early-error line; the reason goes where it can be read.
+        errlog_Warn("game_Init(): %s", pff_GetOpenFailure());
         sys_ShowEarlyErrorLine(4);
         sys_Exit();
     }

@@ -1,7 +1,9 @@
 #include "foundation/text/config.h"
 
 #include "foundation/text/def.h"
+#include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
+#include "platform/secretbox.h"
 #include "platform/userdata.h"
 
 #include <cfloat>
@@ -181,6 +183,10 @@ constexpr int KEY_COUNT = static_cast<int>(sizeof KEYS / sizeof KEYS[0]);
 // Read, never written.
 const KeyRow DUAL_CPU = INT(dual_cpu, nullptr);
 
+// Password values that could not be opened (refused or missing key, damaged
+// value), by row: written back exactly as they were read, never blanked.
+std::string g_sealed[KEY_COUNT];
+
 #undef F
 #undef INT
 #undef TXT
@@ -240,6 +246,8 @@ void config_SetDefaults()
 {
     ConfigBlock& c = config_Block;
     std::memset(&c, 0, sizeof c);
+    for (std::string& v : g_sealed)
+        v.clear();
     c.game_res = 5;
     c.gamma = 1.0f;
     c.no_anim = -1;
@@ -333,8 +341,16 @@ int32_t config_ReadKey(DefTokens* tokens, int32_t)
             break;
         if (row->secret) {
             char plain[256];
-            config_UnprotectText(value, plain, sizeof plain);
-            copyCut(dst, plain, row->limit);
+            std::string& sealed = g_sealed[row - KEYS];
+            int32_t r = config_UnprotectText(value, plain, sizeof plain);
+            if (r == 1) {
+                copyCut(dst, plain, row->limit);
+                sealed.clear();
+            } else {
+                dst[0] = 0;
+                sealed = value;
+                errlog_Printf("config_Load(): %s kept as it was read: %s", row->key, config_KeyProblem(r));
+            }
             std::memset(plain, 0, sizeof plain);
         } else {
             copyCut(dst, value, row->limit);
@@ -391,10 +407,12 @@ void config_Load()
     config_ApplyResolutionMask();
 }
 
-uint32_t config_FormatFile(char* buf, uint32_t size)
+namespace {
+
+std::string formatFile()
 {
     std::string out;
-    char line[512];
+    char line[1024];
     for (int i = 0; i < KEY_COUNT; ++i) {
         const KeyRow& row = KEYS[i];
         switch (row.kind) {
@@ -420,18 +438,36 @@ uint32_t config_FormatFile(char* buf, uint32_t size)
             const char* text = reinterpret_cast<const char*>(field(row));
             char prot[256];
             if (row.secret) {
-                // Without a user key the password is left out rather than written in the clear.
-                if (text[0] == 0 || !config_ProtectText(text, prot, sizeof prot))
-                    prot[0] = 0;
-                text = prot;
+                // A value that could not be opened goes back as it came; a new one without a
+                // user key is left out rather than written in the clear.
+                const std::string& sealed = g_sealed[i];
+                int32_t r = text[0] ? config_ProtectText(text, prot, sizeof prot) : 1;
+                if (!text[0])
+                    text = sealed.c_str();
+                else if (r == 1)
+                    text = prot;
+                else {
+                    errlog_Printf("config_Write(): %s %s: %s", row.key,
+                                  sealed.empty() ? "left out" : "kept as it was read", config_KeyProblem(r));
+                    text = sealed.c_str();
+                }
             }
             std::snprintf(line, sizeof line, row.format, text);
+            std::memset(prot, 0, sizeof prot);
             break;
         }
         }
         out += line;
     }
     std::memset(line, 0, sizeof line);
+    return out;
+}
+
+} // namespace
+
+uint32_t config_FormatFile(char* buf, uint32_t size)
+{
+    std::string out = formatFile();
     uint32_t n = static_cast<uint32_t>(out.size());
     if (buf && size) {
         uint32_t m = n < size ? n : size - 1;
@@ -444,8 +480,8 @@ uint32_t config_FormatFile(char* buf, uint32_t size)
 
 void config_Write()
 {
-    uint32_t n = config_FormatFile(nullptr, 0);
-    std::string text(n + 1, '\0');
-    config_FormatFile(text.data(), n + 1);
-    plat_WriteFileReplace(CONFIG_FILE_NAME, text.data(), n, 0600);
+    // Formatted once: every format seals the passwords again under fresh nonces.
+    std::string text = formatFile();
+    plat_WriteFileReplace(CONFIG_FILE_NAME, text.data(), static_cast<uint32_t>(text.size()), 0600);
+    plat_Wipe(text.data(), static_cast<uint32_t>(text.size()));
 }

@@ -40,6 +40,19 @@ void errlog_Printf(const char* format, ...)
     errlog_Write(text);
 }
 
+void errlog_Warn(const char* format, ...)
+{
+    if (!format)
+        return;
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    std::fprintf(stderr, "%s\n", text);
+    errlog_Write(text);
+}
+
 void errlog_Enable(uint32_t on)
 {
     plat_FileDelete("errorlog.txt");

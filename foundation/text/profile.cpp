@@ -3,8 +3,10 @@
 #include "foundation/files/file.h"
 #include "foundation/platform/gamerun.h"
 #include "foundation/text/config.h"
+#include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
 #include "foundation/text/text.h"
+#include "platform/files.h"
 #include "platform/userdata.h"
 
 #include <cstdio>
@@ -209,9 +211,15 @@ void pilot_InitRecord(PilotProfile* p, const char* weaponList)
     }
 }
 
+namespace {
+// The file was there but could not be read: the first save sets it aside.
+bool g_keepAside = false;
+} // namespace
+
 void pilot_LoadFile()
 {
     bool read = false;
+    g_keepAside = false;
     std::vector<uint8_t> buf(PILOT_FILE_SIZE);
     if (file_RawOpen(PILOT_FILE_NAME) >= 0) {
         int32_t got = file_RawRead(buf.data(), 8);
@@ -233,6 +241,8 @@ void pilot_LoadFile()
         file_RawClose();
     }
     if (!read || std::memcmp(pilot_Profiles[0].version, "0071", 4) != 0) {
+        char host[512];
+        g_keepAside = plat_ResolvePath(PILOT_FILE_NAME, host, sizeof host);
         config_Block.player_index = 0;
         for (int32_t i = 0; i < PILOT_COUNT; ++i) {
             pilot_InitRecord(&pilot_Profiles[i], pilot_DefaultWeapons);
@@ -246,6 +256,19 @@ void pilot_LoadFile()
 
 int32_t pilot_SaveFile()
 {
+    if (g_keepAside) {
+        char host[512], aside[600];
+        if (!plat_ResolvePath(PILOT_FILE_NAME, host, sizeof host)) {
+            g_keepAside = false; // gone meanwhile: nothing to keep
+        } else if (plat_KeepAside(host, aside, sizeof aside) == 0) {
+            errlog_Warn("pilot_SaveFile(): %s could not be read: kept as %s", PILOT_FILE_NAME, aside);
+            g_keepAside = false;
+        } else {
+            errlog_Warn("pilot_SaveFile(): %s could not be read and cannot be set aside: not replaced",
+                        PILOT_FILE_NAME);
+            return -1;
+        }
+    }
     std::vector<uint8_t> buf(PILOT_FILE_SIZE);
     std::memcpy(buf.data(), HEADER, 8);
     for (int32_t i = 0; i < PILOT_COUNT; ++i)

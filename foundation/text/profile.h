@@ -111,7 +111,9 @@ extern PilotProfile* pilot_Current;
 // 0 of another version) gives five new profiles and player_index 0. A
 // player_index outside 0..4 becomes 0. Text fields are always terminated.
 void pilot_LoadFile();
-// Writes header, records and trailer; 0, or -1 (profiles kept in memory).
+// Writes header, records and trailer; 0, or -1 (profiles kept in memory). A
+// file that pilot_LoadFile found but could not read is first renamed aside
+// ("swadmplr.sav.bad", ...) and told; when that fails it is not replaced (-1).
 int32_t pilot_SaveFile();
 // A new profile; weaponList is NUL-separated names ended by an empty name, or null.
 void pilot_InitRecord(PilotProfile* profile, const char* weaponList);

@@ -31,6 +31,10 @@ namespace {
 const char* g_file = ""; // file being read, for error lines
 int32_t g_current = -1;  // record being filled; -1 = none
 bool g_inBlock = false;
+// Lines of the file being read that held no keyword, and the first of them.
+int32_t g_unknownLines = 0;
+int32_t g_firstUnknownLine = 0;
+char g_firstUnknown[32];
 
 int32_t num(const char* s)
 {
@@ -382,6 +386,9 @@ static void items_ResetParser()
 {
     g_current = -1;
     g_inBlock = false;
+    g_unknownLines = 0;
+    g_firstUnknownLine = 0;
+    g_firstUnknown[0] = 0;
 }
 
 // The line handler of the definition-file reader.
@@ -405,8 +412,13 @@ static int32_t items_ParseLine(DefTokens* tokens, int32_t line)
     if (!g_inBlock || !d)
         return 0;
     // An unknown word costs its line only; the rest of the file still counts.
-    if (!parseKeyword(d, tokens))
+    if (!parseKeyword(d, tokens)) {
         errlog_Printf("%s(%i): %s", g_file, line, first);
+        if (g_unknownLines++ == 0) {
+            g_firstUnknownLine = line;
+            str_CopyCut(g_firstUnknown, first, sizeof g_firstUnknown);
+        }
+    }
     return 0;
 }
 
@@ -472,7 +484,18 @@ int32_t items_Load(const char* file, uint32_t seed)
     }
     items_ResetParser();
     g_file = file ? file : "";
-    def_LoadFile(file, items_ParseLine, seed);
+    const int32_t before = items_Count;
+    const int32_t read = def_LoadFile(file, items_ParseLine, seed);
+    // Start-up goes on whatever the file holds, but the player hears why the world is empty.
+    if (read == 1)
+        errlog_Warn("items_Load(): %s not found: the game has no item types", g_file);
+    else if (read == 2)
+        errlog_Warn("items_Load(): %s could not be read: no memory for it", g_file);
+    else if (items_Count == before)
+        errlog_Warn("items_Load(): %s is damaged: it holds no item type", g_file);
+    else if (g_unknownLines > 0)
+        errlog_Warn("items_Load(): %s is damaged: %i lines not understood, the first at line %i (\"%s\")", g_file,
+                    g_unknownLines, g_firstUnknownLine, g_firstUnknown);
     g_file = "";
     return 1;
 }

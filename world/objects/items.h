@@ -181,7 +181,10 @@ extern int32_t items_Capacity;
 extern DoorRecord items_Doors[DOOR_TABLE_SIZE];
 extern int32_t items_DoorCount;
 
-// Makes the table and reads the files. 1, or 0 when no table could be made.
+// Makes the table and reads the files. 1, or 0 when no table could be made. A
+// main file that is missing, cannot be read, holds no item or holds lines that
+// are not understood is told on the standard error stream (and the error log);
+// whatever was read stays.
 int32_t items_Load(const char* file, uint32_t seed);
 // Appends a cleared record; its index, -1 when the table cannot grow.
 int32_t items_Add();

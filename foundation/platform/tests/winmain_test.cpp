@@ -271,6 +271,24 @@ TEST_F(ProgramRun, no_archive_shows_line_4_and_exits_with_minus_1)
     EXPECT_TRUE(fs::exists("_audovr.txt")); // sys_Exit wrote the memory statistics
 }
 
+TEST_F(ProgramRun, a_missing_archive_is_named_on_the_error_stream_and_in_the_log)
+{
+    TempDir t("spine");
+    writeText("earlyerr.txt", kEarly);
+    EXPECT_EXIT(run({"/L"}), ::testing::ExitedWithCode(255),
+                "game_Init\\(\\): demores.pff is missing: neither here nor as \\\\swaSETUP\\\\demores.pff");
+    EXPECT_NE(readText("_errlog.txt").find("game_Init(): demores.pff is missing"), std::string::npos);
+}
+
+TEST_F(ProgramRun, a_damaged_archive_is_named_with_its_damage)
+{
+    TempDir t("spine");
+    writeText("earlyerr.txt", kEarly);
+    writeText("demores.pff", "short");
+    EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255),
+                "game_Init\\(\\): demores.pff is damaged: header shorter than 20 bytes(.|\n)*no archive demores.pff");
+}
+
 TEST_F(ProgramRun, no_archive_and_no_early_error_file_says_so)
 {
     TempDir t("spine");

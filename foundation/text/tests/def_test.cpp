@@ -246,6 +246,20 @@ TEST_F(ErrorLog, on_appends_text_with_date_and_time)
     EXPECT_TRUE(std::regex_match(log, line)) << log;
 }
 
+TEST_F(ErrorLog, warnings_go_to_the_error_stream_and_to_the_log_while_it_is_on)
+{
+    testing::internal::CaptureStderr();
+    errlog_Warn("items_Load(): %s not found", "items.def");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "items_Load(): items.def not found\n");
+    EXPECT_FALSE(std::filesystem::exists("_errlog.txt"));
+    errlog_Enable(1);
+    testing::internal::CaptureStderr();
+    errlog_Warn("second %i", 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "second 2\n");
+    errlog_Enable(0);
+    EXPECT_EQ(readText("_errlog.txt").rfind("second 2 - ", 0), 0u) << readText("_errlog.txt");
+}
+
 int g_closeRuns = 0;
 
 TEST_F(ErrorLog, close_runs_the_registered_hook_only_while_the_log_is_on)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -446,6 +447,62 @@ TEST_F(World, nsi_files_come_first_when_loose_files_are_preferred)
     EXPECT_EQ(items_Table[0].id, 9000);
     EXPECT_EQ(items_Count, static_cast<int32_t>(testItems().size()) + 1);
     EXPECT_EQ(items_FindById(2000), 4);
+}
+
+// What start-up says of a bad "items.def": each fault its own line, and the game goes on.
+struct ItemsFault {
+    const char* what;
+    std::function<void(const TempDir&)> make; // writes the file, or nothing for a missing one
+    const char* said;
+    int32_t items; // records read
+};
+
+class ItemsFileFault : public World, public ::testing::WithParamInterface<ItemsFault> {};
+
+TEST_P(ItemsFileFault, is_told_on_the_error_stream_and_start_up_goes_on)
+{
+    std::filesystem::remove(dir.path / "items.def");
+    GetParam().make(dir);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(items_Load("items.def", 0), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(GetParam().said), std::string::npos) << said;
+    EXPECT_EQ(items_Count, GetParam().items);
+}
+
+const ItemsFault kItemsFaults[] = {
+    {"missing", [](const TempDir&) {}, "items_Load(): items.def not found: the game has no item types", 0},
+    {"no_item_in_it",
+     [](const TempDir& d) {
+         d.write("items.def", dkdef_Build(dkdef_Lines({"id 100007", "hp 5"}), 0));
+     },
+     "items_Load(): items.def is damaged: it holds no item type", 0},
+    {"scrambled_under_another_seed",
+     [](const TempDir& d) {
+         d.write("items.def", dkitems_Build({{"A", {"id 100007"}}}, 0x1234567u));
+     },
+     "items_Load(): items.def is damaged: it holds no item type", 0},
+    {"lines_not_understood",
+     [](const TempDir& d) {
+         d.write("items.def", dkitems_Build({{"A", {"id 100007", "frobnicate 1", "hp 5", "wibble"}}}, 0));
+     },
+     "items_Load(): items.def is damaged: 2 lines not understood, the first at line 4 (\"frobnicate\")", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Start, ItemsFileFault, ::testing::ValuesIn(kItemsFaults),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(World, a_bad_items_file_is_told_in_the_error_log_too)
+{
+    std::filesystem::remove(dir.path / "items.def");
+    errlog_Enable(1);
+    testing::internal::CaptureStderr();
+    items_Load("items.def", 0);
+    testing::internal::GetCapturedStderr();
+    errlog_Enable(0);
+    std::stringstream text;
+    text << std::ifstream(dir.path / "_errlog.txt").rdbuf();
+    EXPECT_NE(text.str().find("items_Load(): items.def not found"), std::string::npos) << text.str();
 }
 
 TEST_F(World, lookups_by_id_and_name)
