@@ -15,14 +15,17 @@ struct FakeCard {
     std::set<uint32_t> backBuffers, depths;
     int calls = 0;
 };
-int32_t fakeType(void* c, uint32_t, uint32_t bb, int32_t)
+int32_t fakeType(const GhwFormatChecker* c, uint32_t, uint32_t bb, int32_t)
 {
-    auto* f = static_cast<FakeCard*>(c);
+    auto* f = static_cast<FakeCard*>(c->ctx);
     f->calls++;
     return f->backBuffers.count(bb) ? 0 : -1;
 }
-int32_t fakeDepth(void* c, uint32_t, uint32_t d) { return static_cast<FakeCard*>(c)->depths.count(d) ? 0 : -1; }
-int32_t fakeMatch(void*, uint32_t, uint32_t, uint32_t) { return 0; }
+int32_t fakeDepth(const GhwFormatChecker* c, uint32_t, uint32_t d)
+{
+    return static_cast<FakeCard*>(c->ctx)->depths.count(d) ? 0 : -1;
+}
+int32_t fakeMatch(const GhwFormatChecker*, uint32_t, uint32_t, uint32_t) { return 0; }
 
 struct ComboCase {
     const char* name;
@@ -39,7 +42,7 @@ TEST_P(GhwDisplayCombos, the_first_working_row_of_the_tables_is_taken)
     TempFolder folder;
     const ComboCase& c = GetParam();
     FakeCard card{c.backBuffers, c.depths};
-    GhwFormatChecker checker{&card, fakeType, fakeDepth, fakeMatch};
+    GhwFormatChecker checker{&card, 0, fakeType, fakeDepth, fakeMatch};
     GhwDisplayCombo row{};
     EXPECT_EQ(ghw_FindDisplayCombination(&checker, c.bpp, c.windowed, &row), c.result);
     if (c.result == 0) {
@@ -172,6 +175,46 @@ TEST(GhwQuirks, a_known_driver_guid_is_treated_as_a_voodoo2)
     EXPECT_EQ(q.forcedPermutationList, 1);
     EXPECT_EQ(q.noTwoStageSetups, 1);
     EXPECT_EQ(q.dxt3Textures, 1);
+}
+
+TEST(GhwQuirks, a_failed_identifier_read_keeps_the_dxt3_flag_and_clears_the_rest)
+{
+    TempFolder folder;
+    GDevice dev;
+    dev.quirks.radeonFamily = 1;
+    dev.whql = 1;
+    ghw_SetDeviceQuirks(&dev, nullptr, 1);
+    EXPECT_EQ(dev.quirks.dxt3Textures, 1);
+    EXPECT_EQ(dev.quirks.radeonFamily, 0);
+    EXPECT_EQ(dev.whql, 1); // nothing read, nothing changed
+    GpuAdapterId id{};
+    id.vendorId = 0x1002;
+    id.deviceId = 0x514C;
+    id.whqlLevel = 0;
+    id.guid[0] = 0x42;
+    ghw_SetDeviceQuirks(&dev, &id, 0);
+    EXPECT_EQ(dev.quirks.dxt3Textures, 0);
+    EXPECT_EQ(dev.quirks.radeonFamily, 1);
+    EXPECT_EQ(dev.whql, 0);
+    EXPECT_EQ(dev.driverGuid[0], 0x42);
+}
+
+TEST(GhwFormatCheck, the_system_checker_asks_the_adapter_it_was_made_for)
+{
+    TempFolder folder;
+    ghw_SetStartupBackend(GPU_BACKEND_RECORD);
+    ASSERT_EQ(ghw_Startup(), 0);
+    // The recording system has one adapter: checks for a second one are refused.
+    GhwFormatChecker first = ghw_SystemChecker(g_ghwDevice.d3d, 0);
+    GhwFormatChecker second = ghw_SystemChecker(g_ghwDevice.d3d, 1);
+    EXPECT_EQ(first.deviceType(&first, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, 0), 0);
+    EXPECT_EQ(first.depthFormat(&first, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8), 0);
+    EXPECT_EQ(first.depthMatch(&first, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8), 0);
+    EXPECT_EQ(second.deviceType(&second, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, 0), -1);
+    EXPECT_EQ(second.depthFormat(&second, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8), -1);
+    EXPECT_EQ(second.depthMatch(&second, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8), -1);
+    ghw_ReleaseDirect3D();
+    ghw_SetStartupBackend(GPU_BACKEND_GL);
 }
 
 TEST(GhwCapsRecord, fields_follow_the_device_capabilities_and_quirks)

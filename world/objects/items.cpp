@@ -74,6 +74,14 @@ uint32_t getWord(const uint8_t* kind, int32_t n)
 
 template <size_t N> void copyText(char (&field)[N], const char* text) { str_CopyCut(field, text, N); }
 
+// The short id is a field of 8 characters, not a text: a full one has no terminator.
+template <size_t N> void copyShortId(char (&field)[N], const char* text)
+{
+    std::memset(field, 0, N);
+    for (size_t i = 0; i < N && text[i]; ++i)
+        field[i] = text[i];
+}
+
 // Token i of the line; "" past the end.
 const char* tok(const DefTokens* t, uint32_t i) { return i < t->count ? t->token[i] : ""; }
 
@@ -161,7 +169,7 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
         int64_t id = int64_t(num(v)) - 100000;
         d->id = id < INT32_MIN ? INT32_MIN : static_cast<int32_t>(id);
     } else if (is("sid"))
-        copyText(d->sid, v);
+        copyShortId(d->sid, v);
     else if (is("graphic"))
         copyText(d->graphic, v);
     else if (is("default_aip"))

@@ -73,7 +73,7 @@ struct ItemDeathFx {
 
 struct ItemDef {
     char name[32];
-    char sid[8];
+    char sid[8]; // "sid": 8 characters, terminated only when shorter
     int32_t id;
     uint32_t attrib;
     uint32_t type;

@@ -1,6 +1,10 @@
 #include "foundation/platform/winmain.h"
 
+#include "foundation/files/file.h"
+#include "foundation/files/pff.h"
 #include "foundation/input/kbd.h"
+#include "foundation/memory/mem.h"
+#include "foundation/platform/gamerun.h"
 #include "foundation/platform/sysblock.h"
 #include "foundation/platform/window.h"
 #include "foundation/text/config.h"
@@ -202,6 +206,29 @@ TEST(EarlyError, shows_the_line_with_its_line_end)
     std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("[box] : no archive demores.pff\r\n"), std::string::npos);
     EXPECT_NE(out.find("[box] : \n"), std::string::npos); // past the last line: empty
+}
+
+TEST(ArchiveStep, a_missing_archive_restores_the_lock_keys_before_the_exit)
+{
+    TempDir t("spine");
+    mem_Init();
+    mem_InitAux1();
+    mem_InitAux2();
+    file_Init();
+    kbd_SetScrollLock(1);
+    kbd_SetNumLock(0);
+    kbd_SetCapsLock(1);
+    sys_SavedScrollLock = 0;
+    sys_SavedNumLock = 1;
+    sys_SavedCapsLock = 0;
+    sys_DataSetFolder[0] = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game_MountArchive(), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("game_Init(): demores.pff is missing"), std::string::npos) << said;
+    EXPECT_EQ(kbd_GetScrollLock(), 0);
+    EXPECT_EQ(kbd_GetNumLock(), 1);
+    EXPECT_EQ(kbd_GetCapsLock(), 0);
 }
 
 TEST(EarlyError, missing_file_shows_unable_to_open)

@@ -100,7 +100,7 @@ const KeywordCase kKeywordCases[] = {
      {"graphic abcdefghijklmnopqrstuvwxyz", "sid ABCDEFGHIJ", "ai_function organicX1"},
      [](const ItemDef* d) {
          EXPECT_STREQ(d->graphic, "abcdefghijklmno");
-         EXPECT_STREQ(d->sid, "ABCDEFG");
+         EXPECT_EQ(std::string(d->sid, sizeof d->sid), "ABCDEFGH"); // the short id keeps all 8
          EXPECT_STREQ(d->classTag, "organic");
      }},
     {"attrib_words_any_case",
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Items, AttribWords, ::testing::ValuesIn(kAttribCases), 
     return name;
 });
 
-// Every text keyword: the second word, cut to the field and terminated.
+// Every text keyword but the short id: the second word, cut to the field and terminated.
 struct TextKeywordCase {
     const char* keyword;
     size_t size;
@@ -346,13 +346,27 @@ TEST_P(TextKeywords, copy_the_word_cut_to_the_field)
     }
 }
 
+// The short id holds 8 characters, terminated only when shorter.
+TEST_F(Block, the_short_id_keeps_eight_characters)
+{
+    const struct {
+        const char* word;
+        const char* want; // 8 bytes as stored
+    } rows[] = {
+        {"TK1", "TK1\0\0\0\0\0"}, {"ABCDEFG", "ABCDEFG\0"}, {"ABCDEFGH", "ABCDEFGH"}, {"ABCDEFGHIJ", "ABCDEFGH"}};
+    for (const auto& row : rows) {
+        const ItemDef* d = read({std::string("sid ") + row.word});
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(std::string(d->sid, sizeof d->sid), std::string(row.want, 8)) << row.word;
+    }
+}
+
 #define TEXT_ROW(keyword, field)                                                                                       \
     TextKeywordCase                                                                                                    \
     {                                                                                                                  \
         keyword, sizeof(ItemDef::field), [](const ItemDef* d) { return d->field; }                                     \
     }
 const TextKeywordCase kTextKeywordCases[] = {
-    TEXT_ROW("sid", sid),
     TEXT_ROW("graphic", graphic),
     TEXT_ROW("textid", textId),
     TEXT_ROW("husk", husk),
