@@ -24,7 +24,7 @@ namespace {
 int32_t g_buildService = 1;
 int32_t g_memoryMb;
 
-enum KeyKind : uint8_t { K_GROUP, K_INT, K_LONG, K_FLOAT, K_TEXT, K_RES, K_DEVICE };
+enum class KeyKind : uint8_t { Group, Int, Long, Float, Text, Res, Device };
 
 struct KeyRow {
     const char* key;    // null for a group line
@@ -38,26 +38,26 @@ struct KeyRow {
 #define F(field) static_cast<uint32_t>(offsetof(ConfigBlock, field))
 #define INT(k, fmt)                                                                                                    \
     {                                                                                                                  \
-#k, fmt, K_INT, F(k), 0, false                                                                                 \
+#k, fmt, KeyKind::Int, F(k), 0, false                                                                          \
     }
 #define TXT(k, fmt, n)                                                                                                 \
     {                                                                                                                  \
-#k, fmt, K_TEXT, F(k), n, false                                                                                \
+#k, fmt, KeyKind::Text, F(k), n, false                                                                         \
     }
 #define PWD(k, fmt, n)                                                                                                 \
     {                                                                                                                  \
-#k, fmt, K_TEXT, F(k), n, true                                                                                 \
+#k, fmt, KeyKind::Text, F(k), n, true                                                                          \
     }
 #define RES(k, fmt, bit)                                                                                               \
     {                                                                                                                  \
-#k, fmt, K_RES, F(resMask), bit, false                                                                         \
+#k, fmt, KeyKind::Res, F(resMask), bit, false                                                                  \
     }
 
 // In the order written; each group after the first is preceded by an empty line.
 const KeyRow KEYS[] = {
-    {nullptr, "// DISPLAY\n", K_GROUP, 0, 0, false},
+    {nullptr, "// DISPLAY\n", KeyKind::Group, 0, 0, false},
     INT(windowed, "windowed       = %i\n"),
-    {"hw3d_deviceno", "hw3d_deviceno    = %i\n", K_DEVICE, 0, 0, false},
+    {"hw3d_deviceno", "hw3d_deviceno    = %i\n", KeyKind::Device, 0, 0, false},
     TXT(hw3d_name, "hw3d_name        = \"%s\"\n", 31),
     TXT(hw3d_guid, "hw3d_guid        = \"%s\"\n", 35),
     RES(hw3d_res512x384, "hw3d_res512x384  = %i\n", 0),
@@ -69,7 +69,7 @@ const KeyRow KEYS[] = {
     RES(hw3d_res1920x1440, "hw3d_res1920x1440 = %i\n", 6),
     RES(hw3d_res2048x1536, "hw3d_res2048x1536 = %i\n", 7),
     INT(game_res, "game_res         = %i\n"),
-    {"gamma", "gamma            = %.1f\n", K_FLOAT, F(gamma), 0, false},
+    {"gamma", "gamma            = %.1f\n", KeyKind::Float, F(gamma), 0, false},
     INT(no_anim, "no_anim          = %i\n"),
     INT(window_size, "window_size      = %i\n"),
     INT(version, "version          = %i\n"),
@@ -97,12 +97,12 @@ const KeyRow KEYS[] = {
     INT(NoBlood, "NoBlood          = %i\n"),
     INT(NoCasings, "NoCasings        = %i\n"),
     INT(NoSmoke, "NoSmoke\t      = %i\n"),
-    {nullptr, "\n// CONTROLS\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n// CONTROLS\n", KeyKind::Group, 0, 0, false},
     INT(crosshairs, "crosshairs       = %i\n"),
     INT(crosshairs_color, "crosshairs_color = %i\n"),
     INT(showgun, "showgun          = %i\n"),
     INT(picinpic, "picinpic         = %i\n"),
-    {nullptr, "\n// MULTIPLAYER\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n// MULTIPLAYER\n", KeyKind::Group, 0, 0, false},
     INT(mpattrib, "mpattrib         = %i\n"),
     INT(mp_gameport, "mp_gameport      = %i\n"),
     INT(mp_vonport, "mp_vonport       = %i\n"),
@@ -138,9 +138,9 @@ const KeyRow KEYS[] = {
     INT(min_level, "min_level        = %i\n"),
     INT(max_level, "max_level        = %i\n"),
     INT(ping, "ping             = %i\n"),
-    {"sendplayerlist", "sendplayerlist   = %ld\n", K_LONG, F(sendplayerlist), 0, false},
+    {"sendplayerlist", "sendplayerlist   = %ld\n", KeyKind::Long, F(sendplayerlist), 0, false},
     TXT(location, "location         = \"%s\"\n", 31),
-    {"teamchange_time", "teamchange_time  = %ld\n", K_LONG, F(teamchange_time), 0, false},
+    {"teamchange_time", "teamchange_time  = %ld\n", KeyKind::Long, F(teamchange_time), 0, false},
     INT(allow_cannon, "allow_cannon     = %i\n"),
     INT(allow_hydra, "allow_hydra      = %i\n"),
     INT(allow_stinger, "allow_stinger    = %i\n"),
@@ -148,11 +148,11 @@ const KeyRow KEYS[] = {
     INT(allow_efams, "allow_efams      = %i\n"),
     INT(allow_artillery, "allow_artillery  = %i\n"),
     INT(allow_autotargeting, "allow_autotargeting = %i\n"),
-    {nullptr, "\n// MAP\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n// MAP\n", KeyKind::Group, 0, 0, false},
     INT(map_infrared, "map_infrared     = %i\n"),
     INT(map_iff, "map_iff          = %i\n"),
     INT(map_AWAC, "map_AWAC         = %i\n"),
-    {nullptr, "\n// SYSTEM\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n// SYSTEM\n", KeyKind::Group, 0, 0, false},
     INT(player_index, "player_index\t  = %i\n"),
     INT(preempt_pff, "preempt_pff      = %i\n"),
     INT(whichbrowser, "whichbrowser     = %i\n"),
@@ -176,7 +176,7 @@ const KeyRow KEYS[] = {
     INT(mp_ClientGamePort, "mp_ClientGamePort = %i\n"),
     INT(AltLock, "AltLock     = %i\n"),
     INT(AltLockType, "AltLockType = %i\n"),
-    {nullptr, "\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n", KeyKind::Group, 0, 0, false},
 };
 constexpr int KEY_COUNT = static_cast<int>(sizeof KEYS / sizeof KEYS[0]);
 
@@ -312,8 +312,8 @@ int32_t config_ReadKey(DefTokens* tokens, int32_t)
         return 0;
     const char* value = tokens->count > valueIndex && tokens->token[valueIndex] ? tokens->token[valueIndex] : "";
     switch (row->kind) {
-    case K_INT:
-    case K_LONG: {
+    case KeyKind::Int:
+    case KeyKind::Long: {
         int32_t v = parseInt(value);
         if (row->offset == offsetof(ConfigBlock, maxplayers) && v > 16)
             v = 16;
@@ -322,20 +322,20 @@ int32_t config_ReadKey(DefTokens* tokens, int32_t)
         setInt(*row, v);
         break;
     }
-    case K_FLOAT: {
+    case KeyKind::Float: {
         // Beyond the float range the clamp takes over; the conversion must not overflow.
         double g = std::strtod(value, nullptr);
         config_Block.gamma = g > FLT_MAX ? HUGE_VALF : (g < -FLT_MAX ? -HUGE_VALF : static_cast<float>(g));
         break;
     }
-    case K_RES:
+    case KeyKind::Res:
         if (parseInt(value) == 1)
             config_Block.resMask |= 1u << row->limit;
         break;
-    case K_DEVICE:
+    case KeyKind::Device:
         config_DeviceNo = parseInt(value);
         break;
-    case K_TEXT: {
+    case KeyKind::Text: {
         char* dst = reinterpret_cast<char*>(field(*row));
         if (row->offset == offsetof(ConfigBlock, location) && value[0] == 0)
             break;
@@ -357,7 +357,7 @@ int32_t config_ReadKey(DefTokens* tokens, int32_t)
         }
         break;
     }
-    case K_GROUP:
+    case KeyKind::Group:
         break;
     }
     return 0;
@@ -416,25 +416,25 @@ std::string formatFile()
     for (int i = 0; i < KEY_COUNT; ++i) {
         const KeyRow& row = KEYS[i];
         switch (row.kind) {
-        case K_GROUP:
+        case KeyKind::Group:
             out += row.format;
             continue;
-        case K_INT:
+        case KeyKind::Int:
             std::snprintf(line, sizeof line, row.format, getInt(row));
             break;
-        case K_LONG:
+        case KeyKind::Long:
             std::snprintf(line, sizeof line, row.format, static_cast<long>(getInt(row)));
             break;
-        case K_FLOAT:
+        case KeyKind::Float:
             std::snprintf(line, sizeof line, row.format, static_cast<double>(config_GammaInUse));
             break;
-        case K_RES:
+        case KeyKind::Res:
             std::snprintf(line, sizeof line, row.format, (config_Block.resMask >> row.limit) & 1u ? 1 : 0);
             break;
-        case K_DEVICE:
+        case KeyKind::Device:
             std::snprintf(line, sizeof line, row.format, config_DeviceNo);
             break;
-        case K_TEXT: {
+        case KeyKind::Text: {
             const char* text = reinterpret_cast<const char*>(field(row));
             char prot[256];
             if (row.secret) {

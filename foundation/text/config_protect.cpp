@@ -10,6 +10,8 @@
 #include "platform/userdata.h"
 
 #include <cstring>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -31,27 +33,27 @@ void emptyOut(char* out, uint32_t outSize)
         out[0] = 0;
 }
 
-// The hex digits into raw; the byte count, or -1 for an odd length, a foreign
-// digit or more than room bytes.
-int32_t fromHex(const char* hex, uint8_t* raw, uint32_t room)
+// The hex digits into raw; the bytes written, or none for an odd length, a
+// foreign digit or more bytes than raw holds.
+std::optional<std::span<uint8_t>> fromHex(const char* hex, std::span<uint8_t> raw)
 {
     size_t n = std::strlen(hex);
-    if (n % 2 != 0 || n / 2 > room)
-        return -1;
+    if (n % 2 != 0 || n / 2 > raw.size())
+        return std::nullopt;
     for (size_t i = 0; i < n / 2; ++i) {
         int hi = str_HexDigit(hex[2 * i]), lo = str_HexDigit(hex[2 * i + 1]);
         if (hi < 0 || lo < 0)
-            return -1;
+            return std::nullopt;
         raw[i] = static_cast<uint8_t>(hi << 4 | lo);
     }
-    return static_cast<int32_t>(n / 2);
+    return raw.first(n / 2);
 }
 
 // The text up to its first NUL, cut to the buffer.
-void copyText(char* out, uint32_t outSize, const uint8_t* text, uint32_t len)
+void copyText(char* out, uint32_t outSize, std::span<const uint8_t> text)
 {
     uint32_t n = 0;
-    while (n < len && n < outSize - 1 && text[n] != 0) {
+    while (n < text.size() && n < outSize - 1 && text[n] != 0) {
         out[n] = static_cast<char>(text[n]);
         ++n;
     }
@@ -59,32 +61,33 @@ void copyText(char* out, uint32_t outSize, const uint8_t* text, uint32_t len)
 }
 
 // 1 opened, 0 damaged or sealed under another key.
-int32_t openNew(const uint8_t* raw, uint32_t n, const uint8_t* key, char* out, uint32_t outSize)
+int32_t openNew(std::span<const uint8_t> raw, const uint8_t* key, char* out, uint32_t outSize)
 {
-    if (n < NONCE_LEN + MAC_LEN)
+    if (raw.size() < NONCE_LEN + MAC_LEN)
         return 0;
     uint8_t text[MAX_TEXT];
-    const uint32_t len = n - NONCE_LEN - MAC_LEN;
-    if (plat_SecretboxOpen(text, raw + NONCE_LEN, n - NONCE_LEN, raw, key) != 0)
+    const std::span<const uint8_t> box = raw.subspan(NONCE_LEN);
+    if (plat_SecretboxOpen(text, box.data(), static_cast<uint32_t>(box.size()), raw.data(), key) != 0)
         return 0;
-    copyText(out, outSize, text, len);
+    copyText(out, outSize, {text, box.size() - MAC_LEN});
     plat_Wipe(text, sizeof text);
     return 1;
 }
 
 // The older form had only its eight zero bytes to tell a foreign key.
-int32_t openOld(uint8_t* raw, uint32_t n, const uint8_t* key, char* out, uint32_t outSize)
+int32_t openOld(std::span<uint8_t> raw, const uint8_t* key, char* out, uint32_t outSize)
 {
-    if (n < OLD_NONCE_LEN + OLD_CHECK_LEN || n > OLD_NONCE_LEN + OLD_CHECK_LEN + MAX_TEXT)
+    if (raw.size() < OLD_NONCE_LEN + OLD_CHECK_LEN || raw.size() > OLD_NONCE_LEN + OLD_CHECK_LEN + MAX_TEXT)
         return 0;
-    if (plat_ChaCha20Xor(raw + OLD_NONCE_LEN, n - OLD_NONCE_LEN, raw, 1, key) != 0)
+    const std::span<uint8_t> sealed = raw.subspan(OLD_NONCE_LEN);
+    if (plat_ChaCha20Xor(sealed.data(), static_cast<uint32_t>(sealed.size()), raw.data(), 1, key) != 0)
         return 0;
     uint8_t check = 0;
     for (uint32_t i = 0; i < OLD_CHECK_LEN; ++i)
-        check |= raw[OLD_NONCE_LEN + i];
+        check |= sealed[i];
     if (check != 0)
         return 0;
-    copyText(out, outSize, raw + OLD_NONCE_LEN + OLD_CHECK_LEN, n - OLD_NONCE_LEN - OLD_CHECK_LEN);
+    copyText(out, outSize, sealed.subspan(OLD_CHECK_LEN));
     return 1;
 }
 
@@ -131,20 +134,18 @@ int32_t config_UnprotectText(const char* value, char* out, uint32_t outSize)
     const bool current = std::strncmp(value, PREFIX, PREFIX_LEN) == 0;
     if (!current && std::strncmp(value, OLD_PREFIX, PREFIX_LEN) != 0) {
         // Written by hand: taken as it stands.
-        copyText(out, outSize, reinterpret_cast<const uint8_t*>(value), static_cast<uint32_t>(std::strlen(value)));
+        copyText(out, outSize, {reinterpret_cast<const uint8_t*>(value), std::strlen(value)});
         return 1;
     }
     uint8_t raw[MAX_RAW];
-    int32_t n = fromHex(value + PREFIX_LEN, raw, sizeof raw);
-    if (n < 0)
+    const std::optional<std::span<uint8_t>> bytes = fromHex(value + PREFIX_LEN, raw);
+    if (!bytes)
         return 0;
     uint8_t key[PLAT_USER_KEY_SIZE];
     int32_t k = plat_GetUserKey(key, 0);
     int32_t r = k;
-    if (k == PLAT_KEY_OK) {
-        const uint32_t size = static_cast<uint32_t>(n);
-        r = current ? openNew(raw, size, key, out, outSize) : openOld(raw, size, key, out, outSize);
-    }
+    if (k == PLAT_KEY_OK)
+        r = current ? openNew(*bytes, key, out, outSize) : openOld(*bytes, key, out, outSize);
     plat_Wipe(key, sizeof key);
     plat_Wipe(raw, sizeof raw);
     if (r != 1)

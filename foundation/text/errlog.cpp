@@ -7,7 +7,7 @@
 #include <ctime>
 
 namespace {
-uint32_t g_on = 0;
+bool g_on = false;
 void (*g_closeHook)() = nullptr;
 } // namespace
 
@@ -56,10 +56,10 @@ void errlog_Warn(const char* format, ...)
 void errlog_Enable(uint32_t on)
 {
     plat_FileDelete("errorlog.txt");
-    g_on = on ? 1 : 0;
+    g_on = on != 0;
 }
 
-uint32_t errlog_IsOn() { return g_on; }
+uint32_t errlog_IsOn() { return g_on ? 1 : 0; }
 
 void errlog_Close()
 {

@@ -13,7 +13,7 @@ GDevice g_ghwDevice;
 namespace {
 
 GpuBackend g_backend = GPU_BACKEND_GL;
-int32_t g_initialised = 0;
+bool g_initialised = false;
 char g_adapterName[512];
 int32_t g_modeAdapter = -1;
 GpuAdapterId g_modeId{};
@@ -124,8 +124,8 @@ void logAdapters(GDevice* dev)
 
 GpuDevice* ghw_GetDevice() { return g_ghwDevice.device; }
 void ghw_SetStartupBackend(GpuBackend backend) { g_backend = backend; }
-int32_t ghw_IsInitialised() { return g_initialised; }
-void ghw_SetInitialised(int32_t v) { g_initialised = v; }
+bool ghw_IsInitialised() { return g_initialised; }
+void ghw_SetInitialised(bool on) { g_initialised = on; }
 
 const GhwDisplayCombo* ghw_DisplayTable(int32_t bits, int32_t* count)
 {
@@ -611,6 +611,6 @@ int32_t ghw_Init(void*, void* window, int32_t adapter, int32_t width, int32_t he
     ghw_CreateDefaultMaterials();
     ghw_SetDeviceDefaults(true);
     ghw_SetWanted(GHW_RS_CULL, GPU_CULL_NONE);
-    g_initialised = 1;
+    g_initialised = true;
     return 0;
 }

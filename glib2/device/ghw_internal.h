@@ -126,8 +126,8 @@ uint32_t ghw_SnapshotPixel(uint32_t format, uint32_t argb);
 // ---- render-state cache internals ----
 void ghw_ResetStateCache(); // forget what was sent (after a device reset)
 void ghw_ForceStates();     // the next flush sends everything
-int32_t ghw_IsInitialised();
-void ghw_SetInitialised(int32_t v);
+bool ghw_IsInitialised();
+void ghw_SetInitialised(bool on);
 // Sends the remembered fog mode and coordinate modes again (the device lost them).
 void ghw_ResendModes();
 // A new device holds its defaults: the next fog and coordinate modes are sent whatever they are.
