@@ -197,16 +197,24 @@ struct BadFile {
     const char* format;  // header format text
     const char* version; // profile 0's version
 };
-class PilotRefused : public PilotFile, public ::testing::WithParamInterface<BadFile> {};
+class PilotRefused : public PilotFile, public ::testing::WithParamInterface<BadFile> {
+protected:
+    // Writes the row's file and gives its bytes.
+    std::vector<uint8_t> putBadFile()
+    {
+        std::vector<DkPilot> pilots(5, pilotNamed("Kept"));
+        pilots[0].version = GetParam().version;
+        std::vector<uint8_t> b = dkpilot_File(pilots, GetParam().format);
+        if (GetParam().size)
+            b.resize(GetParam().size);
+        put(b);
+        return b;
+    }
+};
 
 TEST_P(PilotRefused, short_or_foreign_file_gives_new_profiles)
 {
-    std::vector<DkPilot> pilots(5, pilotNamed("Kept"));
-    pilots[0].version = GetParam().version;
-    std::vector<uint8_t> b = dkpilot_File(pilots, GetParam().format);
-    if (GetParam().size)
-        b.resize(GetParam().size);
-    put(b);
+    putBadFile();
     config_Block.player_index = 2;
     pilot_LoadFile();
     expectNewProfiles();
@@ -214,12 +222,7 @@ TEST_P(PilotRefused, short_or_foreign_file_gives_new_profiles)
 
 TEST_P(PilotRefused, the_file_is_kept_aside_at_the_first_save)
 {
-    std::vector<DkPilot> pilots(5, pilotNamed("Kept"));
-    pilots[0].version = GetParam().version;
-    std::vector<uint8_t> b = dkpilot_File(pilots, GetParam().format);
-    if (GetParam().size)
-        b.resize(GetParam().size);
-    put(b);
+    const std::vector<uint8_t> b = putBadFile();
     pilot_LoadFile();
     EXPECT_EQ(get(), b); // loading alone changes nothing
     testing::internal::CaptureStderr();

@@ -5,10 +5,19 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace {
 bool g_on = false;
 void (*g_closeHook)() = nullptr;
+
+// Texts are cut at 1023 characters.
+__attribute__((format(printf, 1, 0))) std::string formatText(const char* format, va_list ap)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, ap);
+    return text;
+}
 } // namespace
 
 void errlog_Write(const char* text)
@@ -32,25 +41,23 @@ void errlog_Printf(const char* format, ...)
 {
     if (!g_on || !format)
         return;
-    char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    const std::string text = formatText(format, ap);
     va_end(ap);
-    errlog_Write(text);
+    errlog_Write(text.c_str());
 }
 
 void errlog_Warn(const char* format, ...)
 {
     if (!format)
         return;
-    char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    const std::string text = formatText(format, ap);
     va_end(ap);
-    std::fprintf(stderr, "%s\n", text);
-    errlog_Write(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    errlog_Write(text.c_str());
 }
 
 void errlog_Enable(uint32_t on)
