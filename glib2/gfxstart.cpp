@@ -1,6 +1,7 @@
 // Graphics start-up glue and detail presets.
 #include "glib2/gfxstart.h"
 
+#include "mission/cine/cine.h"
 #include "net/client.h"
 #include "platform/msgbox.h"
 #include "terrain_fx/terrain/polytrn.h"
@@ -164,3 +165,11 @@ void game_UpdateExtras()
 }
 
 float gfx_GetGauge(int32_t which) { return which == 1 ? g_gauge[0] : which == 2 ? g_gauge[1] : 0.0f; }
+
+void cine_ReloadForMission()
+{
+    cine_FreeAll();
+    cine_LoadForMission();
+    cine_ResetClock();
+    cine_Tick();
+}

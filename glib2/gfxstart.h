@@ -46,3 +46,7 @@ int32_t misc_ReadTileDataChunk(const uint8_t* data, uint32_t size);
 // join here when those services exist.
 void game_UpdateExtras();
 float gfx_GetGauge(int32_t which); // 1 hit points, 2 mana
+
+// Frees every cinematic event, loads the mission's cinematic, rewinds its
+// clock and advances it one update.
+void cine_ReloadForMission();

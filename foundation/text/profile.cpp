@@ -4,6 +4,9 @@
 #include "foundation/platform/gamerun.h"
 #include "foundation/text/config.h"
 #include "foundation/text/text.h"
+#include "mission/session/game.h"
+#include "net/score.h"
+#include "net/server.h"
 #include "platform/userdata.h"
 
 #include <cstdio>
@@ -267,27 +270,37 @@ int32_t pilot_SaveFile()
     return plat_WriteFileReplace(PILOT_FILE_NAME, buf.data(), PILOT_FILE_SIZE, 0644);
 }
 
-void pilot_RecordMissionResult(const PilotGameResult* r)
+void pilot_RecordMissionResult()
 {
     PilotProfile* p = pilot_Current;
-    if (!r || !p)
+    if (!p)
         return;
+    const GameStartSettings& g = game_StartSettings;
+    const ScoreReport& score = score_Report;
+    // The local entry; a report without one adds nothing of its own.
+    int32_t kills = 0, deaths = 0, weight = 0;
+    if (score.localEntry >= 0 && score.localEntry < score.count && score.localEntry < SCORE_MAX_ENTRIES) {
+        const ScoreReportEntry& e = score.entries[score.localEntry];
+        kills = e.kills;
+        deaths = e.deaths;
+        weight = e.weight;
+    }
     // Points of the local entry: kills times the 16.16 weight, truncated.
-    int64_t pts64 = static_cast<int64_t>(r->kills) * r->weight / 65536;
-    uint32_t points = static_cast<uint32_t>(pts64);
-    if (r->multiplayer) {
-        p->mpKills += static_cast<uint32_t>(r->kills);
-        p->mpDeaths += static_cast<uint32_t>(r->deaths);
+    uint32_t points = static_cast<uint32_t>(static_cast<int64_t>(kills) * weight / 65536);
+    const int32_t m = game_CurrentMission ? game_CurrentMission->number : 0;
+    if (g.multiplayer) {
+        p->mpKills += static_cast<uint32_t>(kills);
+        p->mpDeaths += static_cast<uint32_t>(deaths);
         p->mpPoints += points;
-        if ((r->gameType == 1 || r->gameType == 3 || r->gameType == 7) && r->wonByMyTeam)
+        if ((g.gameType == 1 || g.gameType == 3 || g.gameType == 7) && score.winningTeam == score.localTeam)
             ++p->mpWins;
-    } else if (r->missionNumber > 0) {
-        const int32_t m = r->missionNumber;
-        const uint8_t diff = static_cast<uint8_t>(r->difficulty);
+    } else if (m > 0) {
+        const uint8_t diff = static_cast<uint8_t>(game_CurrentMission->difficulty);
+        const bool success = score.localTeam == 1;
         // Progress entries exist for missions 1..32 only; a higher number keeps
         // its statistics but is not written past the arrays.
-        if (r->success && m <= PILOT_MISSIONS) {
-            p->missionResult[m] = r->resultValue;
+        if (success && m <= PILOT_MISSIONS) {
+            p->missionResult[m] = g.missionResult;
             if (diff > p->missionDifficulty[m - 1])
                 p->missionDifficulty[m - 1] = diff;
         }
@@ -296,9 +309,9 @@ void pilot_RecordMissionResult(const PilotGameResult* r)
         PilotMissionStat* s = m <= 255 ? stat_Slot(p, static_cast<uint8_t>(m), diff) : nullptr;
         if (s) {
             ++s->played;
-            if (!r->success)
+            if (!success)
                 ++s->failed;
-            const int32_t* w = r->counters;
+            const int32_t* w = server_MissionCounters;
             int64_t total = int64_t{w[7]} + w[9] + w[11] + w[13] + w[15] + w[17];
             int32_t t32 = static_cast<int32_t>(total);
             if (t32 > s->bestPoints) {
@@ -314,11 +327,11 @@ void pilot_RecordMissionResult(const PilotGameResult* r)
                 s->hits14 = static_cast<uint16_t>(w[14]);
             }
         }
-        p->spKills += static_cast<uint32_t>(r->kills);
-        p->spDeaths += static_cast<uint32_t>(r->deaths);
+        p->spKills += static_cast<uint32_t>(kills);
+        p->spDeaths += static_cast<uint32_t>(deaths);
         p->spPoints += points;
         ++p->spMissions;
     }
-    p->word3860 = r->word3860;
+    p->word3860 = g.profileWord;
     pilot_SaveFile();
 }

@@ -7,3 +7,9 @@ LastHit g_lastHit;
 
 void round_UpdateAll() {}
 LastHit* round_GetLastHit() { return &g_lastHit; }
+
+int32_t round_ResetAll() // STANDIN(rounds): no round is ever live; only the last hit is cleared
+{
+    g_lastHit = LastHit{};
+    return 0;
+}
