@@ -62,9 +62,9 @@ struct GameStartSettings {
 
     // the mission to start, set by the menus (mission start copies a pending
     // save's mission over missionFile)
-    int32_t looseFile;  // the mission file is read as a loose file
-    int32_t team;       // the player's team
-    int32_t charClass;  // the player's character class
+    int32_t looseFile;   // the mission file is read as a loose file
+    int32_t team;        // the player's team
+    int32_t charClass;   // the player's character class
     int16_t pendingSave; // > 0: load the save named in saveFile at the next start; -1 once read
     char saveFile[64];
     uint8_t carryOver; // 1 when the last mission ended by following a mission link (end code 8)
@@ -76,15 +76,15 @@ struct GameStartSettings {
     uint32_t renderBits;      // 0x02 .. 0x20 cleared at every start
     uint32_t missionSwitches; // the mission switch word (32 switches)
     int32_t missionOver;
-    uint32_t missionResult;   // 1 when won; kept for the mission by the pilot's progress
-    uint32_t updateNumber;    // updates not paused since the start
-    uint32_t playClock;       // every update; 0 only at a restart in place
+    uint32_t missionResult; // 1 when won; kept for the mission by the pilot's progress
+    uint32_t updateNumber;  // updates not paused since the start
+    uint32_t playClock;     // every update; 0 only at a restart in place
     int32_t missionStats[208];
-    int32_t hudDisplay;       // the HUD is shown
-    int32_t displayMode;      // the display mode in use, remembered for the menus
-    int32_t frameDrawn;       // the draw ran since the last update
+    int32_t hudDisplay;  // the HUD is shown
+    int32_t displayMode; // the display mode in use, remembered for the menus
+    int32_t frameDrawn;  // the draw ran since the last update
     int32_t framesThisSecond, framesPerSecond;
-    int32_t scopeReticle;     // 0..8
+    int32_t scopeReticle; // 0..8
     int32_t commandMapOpen;
 };
 

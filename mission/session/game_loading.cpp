@@ -13,12 +13,12 @@
 
 #include <cstdio>
 
-const uint32_t game_BusyColours[8] = {0xA02020, 0x981818, 0x901010, 0x880808,
-                                      0x880808, 0x901010, 0x981818, 0xA02020};
+const uint32_t game_BusyColours[8] = {0xA02020, 0x981818, 0x901010, 0x880808, 0x880808, 0x901010, 0x981818, 0xA02020};
 
 namespace {
 
-// STANDIN(draw2d): pictures (GImage from PCX pixels, drawn over the screen), draw2d_ScaleXY, draw2d_Text, font_Load and the "stdbox" box style wait for the 2D layer; until then a picture keeps only its size and each request is noted.
+// STANDIN(draw2d): pictures (GImage from PCX pixels, drawn over the screen), draw2d_ScaleXY, draw2d_Text, font_Load and
+// the "stdbox" box style wait for the 2D layer; until then a picture keeps only its size and each request is noted.
 namespace standin2d {
 
 struct Picture {

@@ -85,7 +85,7 @@ namespace {
 
 constexpr uint32_t kHudPalette[9] = {0xFFFFFFFF, 0xFF010101, 0xFF00FF00, 0xFFA0C0FF, 0xFFFFFF00,
                                      0xFFFF0101, 0xFFFF40FF, 0xFFFF6000, 0xFF6F6F6F};
-constexpr uint32_t kMinFreeHeap = 0xC00000; // 12 MB
+constexpr uint32_t kMinFreeHeap = 0xC00000;     // 12 MB
 constexpr uint32_t kMainDepthBits = 0x3F7FFE00; // 0.99997
 constexpr uint32_t kShadeFlags = 0x600221;
 constexpr int32_t kCooperative = 2;
