@@ -95,6 +95,7 @@ int32_t g_startFailed = 0;
 int32_t g_clockRestart = 0;
 uint32_t g_savedOptions = 0;
 
+// Draws only while the loading picture is up: never during a restart.
 void progress(int32_t n) { game_AddLoadingLine("", 0, n); }
 
 // The main loop goes on to the menus, which read end code 1.
@@ -404,8 +405,7 @@ void Ruvive_Start(int32_t restart)
     }
     model_SetTextureFlags(g.detail[2]); // texture_res
     animmap_Init();
-    if (full)
-        progress(31);
+    progress(31);
     game_BindItemTypes();
     if (full) {
         progress(32);
@@ -421,30 +421,23 @@ void Ruvive_Start(int32_t restart)
     // The music's open resets its volumes, so the configured volume follows it.
     music_Open("rizova.SBF", "rizova.BIN", "swamusic");
     music_SetVolume(config_Block.music_volume);
-    if (full)
-        progress(33);
+    progress(33);
 
     ammodef_Load("ammo.def");
-    if (full)
-        progress(34);
+    progress(34);
     weapon_ClearDefs();
     weapon_LoadDefs("weapon.def");
-    if (full)
-        progress(35);
+    progress(35);
     ai_Init();
-    if (full)
-        progress(36);
+    progress(36);
     bms_SetupAllDcbs();
-    if (full)
-        progress(37);
+    progress(37);
     errlog_Printf("Weapon Table CRC: %x", weapon_TableCrc());
     if (powerup_LoadDefs("powerup.def") != 0)
         errlog_Write("Unable to load powerup.def");
-    if (full)
-        progress(38);
+    progress(38);
     player_EnableCharacterItems();
-    if (full)
-        progress(39);
+    progress(39);
 
     sky_LoadBodies();
     round_ResetAll();
@@ -491,8 +484,7 @@ void Ruvive_Start(int32_t restart)
 
     if (net_LocalPlayerExists)
         client_SendMapCheck();
-    if (full)
-        progress(95);
+    progress(95);
 
     mouse_InitHandlers(mouseIgnored);
     game_EndCode = 0;

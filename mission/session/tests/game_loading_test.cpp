@@ -37,20 +37,17 @@ TEST_P(GameFonts, file_and_scale_follow_the_screen_width)
     EXPECT_EQ(got.scale, c.scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, GameFonts,
-                         ::testing::Values(FontCase{0, 640, "arial12b.fnt", 65536}, FontCase{0, 320, "arial12b.fnt", 32768},
-                                           FontCase{0, 800, "arial14b.fnt", 65536},
-                                           FontCase{0, 1024, "arial16b.fnt", 65536},
-                                           FontCase{0, 1280, "arial16b.fnt", 81920}, // 1.25
-                                           FontCase{0, 1600, "arial16b.fnt", 102400},
-                                           // between 641 and 1023 other than 800: the 640 font, divisor 640
-                                           FontCase{0, 641, "arial12b.fnt", 65638}, FontCase{0, 768, "arial12b.fnt", 78643},
-                                           FontCase{0, 801, "arial12b.fnt", 82022},
-                                           FontCase{0, 1023, "arial12b.fnt", 104755},
-                                           FontCase{1, 800, "Serpen24.fnt", 65536},
-                                           FontCase{1, 1024, "Serpen24.fnt", 83886},
-                                           FontCase{2, 640, "Serpe36b.fnt", 52428},
-                                           FontCase{2, 1280, "Serpe36b.fnt", 104857}));
+INSTANTIATE_TEST_SUITE_P(
+    Widths, GameFonts,
+    ::testing::Values(FontCase{0, 640, "arial12b.fnt", 65536}, FontCase{0, 320, "arial12b.fnt", 32768},
+                      FontCase{0, 800, "arial14b.fnt", 65536}, FontCase{0, 1024, "arial16b.fnt", 65536},
+                      FontCase{0, 1280, "arial16b.fnt", 81920}, // 1.25
+                      FontCase{0, 1600, "arial16b.fnt", 102400},
+                      // between 641 and 1023 other than 800: the 640 font, divisor 640
+                      FontCase{0, 641, "arial12b.fnt", 65638}, FontCase{0, 768, "arial12b.fnt", 78643},
+                      FontCase{0, 801, "arial12b.fnt", 82022}, FontCase{0, 1023, "arial12b.fnt", 104755},
+                      FontCase{1, 800, "Serpen24.fnt", 65536}, FontCase{1, 1024, "Serpen24.fnt", 83886},
+                      FontCase{2, 640, "Serpe36b.fnt", 52428}, FontCase{2, 1280, "Serpe36b.fnt", 104857}));
 
 // What the 2D record shows of one call: its name's notes in order.
 std::vector<int32_t> notesOf(const char* name)
@@ -103,6 +100,16 @@ protected:
         EXPECT_EQ(wrong, 0);
     }
     static bool in(int x, int y, int x0, int y0, int x1, int y1) { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    // A number in white on black, read back.
+    std::vector<uint32_t> drawNumber(int x, int y, int w, int h, int value)
+    {
+        clear(0xFF000000);
+        Ghw.BeginScene();
+        Ghw.SetDrawColor(0xFFFFFFFF);
+        game_DrawSegmentNumber(x, y, w, h, value);
+        Ghw.EndScene();
+        return pixels();
+    }
 };
 
 // The frame of a meter at (L, T) of width w and height h: black outside, the
@@ -201,9 +208,9 @@ TEST_F(Drawing, meter_is_placed_from_the_viewport_origin)
 
 // Segment bits as the test reads them: top, upper right, lower right, bottom,
 // lower left, upper left, middle.
-const char* const kPatterns[10] = {"T UR LR B LL UL", "UR LR", "T UR M LL B", "T UR M LR B", "UL M UR LR",
-                                   "T UL M LR B",    "T UL M LL LR B", "T UR LR",  "T UR LR B LL UL M",
-                                   "T UL UR M LR B"};
+const char* const kPatterns[10] = {"T UR LR B LL UL",   "UR LR",         "T UR M LL B",    "T UR M LR B",
+                                   "UL M UR LR",        "T UL M LR B",   "T UL M LL LR B", "T UR LR",
+                                   "T UR LR B LL UL M", "T UL UR M LR B"};
 
 bool hasSegment(const char* pattern, const char* seg)
 {
@@ -215,12 +222,7 @@ TEST_F(Drawing, each_digit_lights_its_seven_segment_pattern)
 {
     const int W = 6, H = 12;
     for (int digit = 0; digit < 10; ++digit) {
-        clear(0xFF000000);
-        Ghw.BeginScene();
-        Ghw.SetDrawColor(0xFFFFFFFF);
-        game_DrawSegmentNumber(20, 10, W, H, digit);
-        Ghw.EndScene();
-        std::vector<uint32_t> px = pixels();
+        std::vector<uint32_t> px = drawNumber(20, 10, W, H, digit);
         auto lit = [&](int x, int y) { return rgb(px[y * kW + x]) == 0xFFFFFF; };
         // The tens digit (0) comes first; the ones digit follows W + 2 to the
         // right. The middle of each of its segments, away from the ends.
@@ -228,8 +230,8 @@ TEST_F(Drawing, each_digit_lights_its_seven_segment_pattern)
         struct {
             const char* seg;
             int px, py;
-        } probes[] = {{"T", x + W / 2, y},         {"UR", x + W, y + W / 2}, {"LR", x + W, y + W + (H - W) / 2},
-                      {"B", x + W / 2, y + H},     {"LL", x, y + W + (H - W) / 2}, {"UL", x, y + W / 2},
+        } probes[] = {{"T", x + W / 2, y},     {"UR", x + W, y + W / 2},       {"LR", x + W, y + W + (H - W) / 2},
+                      {"B", x + W / 2, y + H}, {"LL", x, y + W + (H - W) / 2}, {"UL", x, y + W / 2},
                       {"M", x + W / 2, y + W}};
         for (const auto& p : probes)
             EXPECT_EQ(lit(p.px, p.py), hasSegment(kPatterns[digit], p.seg)) << digit << " " << p.seg;
@@ -240,12 +242,7 @@ TEST_F(Drawing, number_leaves_out_a_zero_hundreds_digit_and_keeps_the_tens)
 {
     const int W = 4, H = 8;
     auto litColumns = [&](int value) {
-        clear(0xFF000000);
-        Ghw.BeginScene();
-        Ghw.SetDrawColor(0xFFFFFFFF);
-        game_DrawSegmentNumber(4, 4, W, H, value);
-        Ghw.EndScene();
-        std::vector<uint32_t> px = pixels();
+        std::vector<uint32_t> px = drawNumber(4, 4, W, H, value);
         std::string cols;
         for (int x = 0; x < 24; ++x) {
             bool any = false;
