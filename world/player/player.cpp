@@ -4,9 +4,8 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 
-// STANDIN(player): the player object is the first person whose item type is
-// player-controlled, as the mission file's player start made it; no weapons,
-// no player state.
+// STANDIN(player): the player object is the first person of a player-controlled item type (the mission's player start);
+// no weapons, no player state.
 int32_t player_initPlayer()
 {
     standin_Note("player_initPlayer");
@@ -23,5 +22,5 @@ int32_t player_initPlayer()
     return 0;
 }
 void player_EnableCharacterItems() { standin_Note("player_EnableCharacterItems"); } // STANDIN(player): noted only
-void player_SaveState() { standin_Note("player_SaveState"); }                     // STANDIN(player): noted only
-void player_SmoothMeter() { standin_Note("player_SmoothMeter"); }                 // STANDIN(player): noted only
+void player_SaveState() { standin_Note("player_SaveState"); }                       // STANDIN(player): noted only
+void player_SmoothMeter() { standin_Note("player_SmoothMeter"); }                   // STANDIN(player): noted only
