@@ -5,8 +5,7 @@
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
 
-// STANDIN(worldrender): nothing is drawn yet; the frame only counts itself, tells the next update that it ran and
-// passes on the frame-clock restart.
+// STANDIN(worldrender): nothing is drawn; the frame counts itself, flags that it ran, passes on the clock restart.
 void game_Draw()
 {
     standin_Note("game_Draw");

@@ -17,8 +17,8 @@ const uint32_t game_BusyColours[8] = {0xA02020, 0x981818, 0x901010, 0x880808, 0x
 
 namespace {
 
-// STANDIN(draw2d): pictures (GImage from PCX pixels, drawn over the screen), draw2d_ScaleXY, draw2d_Text, font_Load and
-// the "stdbox" box style wait for the 2D layer; until then a picture keeps only its size and each request is noted.
+// STANDIN(draw2d): GImage pictures, draw2d_ScaleXY, draw2d_Text, font_Load, uibox "stdbox"; requests are noted.
+// Until the 2D layer lands a picture keeps only its size: made from the PCX pixels, drawn over the whole screen.
 namespace standin2d {
 
 struct Picture {

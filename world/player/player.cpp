@@ -4,8 +4,7 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 
-// STANDIN(player): the player object is the first person of a player-controlled item type (the mission's player start);
-// no weapons, no player state.
+// STANDIN(player): the player object is the body the mission's player start made; no weapons, no player state.
 int32_t player_initPlayer()
 {
     standin_Note("player_initPlayer");
