@@ -52,3 +52,21 @@ void sound_SetListener(const GameVector* position);
 const GameVector* sound_GetListener();
 // The object that speaks the current dialog line, or null. For now: null.
 dcb* sound_SpeechObject();
+
+// ---- the mission's sounds
+// Loads the mission's two sound-trigger files and resolves the named sounds,
+// then the mission's dialog file when it exists.
+void sound_LoadMission(const char* mainFile, const char* secondFile);
+// Releases the mission's sounds, trigger files and dialogs.
+void sound_UnloadMission();
+// Stops the six reserved handles, unloads streamed samples, clears the loop table.
+void sound_StopAll();
+// Once per update: the delayed sounds that are due play at full volume.
+void sound_UpdateDelayed();
+// Once per drawn frame: starts, re-attenuates, pans and stops the looping sounds.
+void sound_UpdateLoops(uint32_t updateNumber);
+// Plays a set without position at the effects volume; nothing for none.
+void sound_Play2D(const SoundSet* set);
+// Named sounds resolved by sound_LoadMission (none while absent).
+extern const SoundSet* sound_NamedCScreenOpen;  // "PU_CSCREEN_OPEN"
+extern const SoundSet* sound_NamedCScreenClose; // "PU_CSCREEN_CLOSE"

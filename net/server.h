@@ -100,3 +100,27 @@ void server_TrackObjectChange(dcb* obj, int32_t value);
 void server_TransferWeapon(dcb* owner, dcb* pickup);
 // Appends the noted punts to "punt.log"; the close result, 0 when it cannot be opened.
 int32_t server_WritePuntLog();
+
+// ---- the server's part of a mission's start, updates and end
+// Ticks left of the start-delay countdown on the hosting machine.
+int32_t server_GetStartDelay();
+// Frees the sorted record list, resets the change tracker, clears the pointer array.
+void server_ClearMissionLists();
+// Received client packets are processed (1) or not (0).
+void server_EnablePackets(int32_t on);
+// Every pending client packet received (processed while enabled), then every client's queue flushed.
+void server_PumpAndFlush();
+// The host's own client slot 0 (name, team, option word, class); its weapon cache cleared.
+void server_SetupHostSlot(const char* name, int32_t team, uint32_t options, int32_t charClass);
+// A player object, with its weapons cached, for every connected client.
+void server_SpawnClientPlayers();
+// The teams in use and the objects by class, for the game-type rules.
+void server_CountTeams();
+// The marker list, built without and then with collecting.
+void server_RebuildMarkerList();
+// Resets the 17 client slots (those not in use are cleared).
+void server_ResetClients();
+// Once per update where this machine owns the simulation and the game is not
+// paused: packets, countdowns, a quarter of the mission events, the clients'
+// state updates, the end-of-game delay (end codes 3 and 4).
+void server_Frame();

@@ -147,22 +147,6 @@ void text_OrKey(const char* group, const char* key, char* out, uint32_t size)
     out[n] = 0;
 }
 
-PilotMissionStat* stat_Slot(PilotProfile* p, uint8_t mission, uint8_t difficulty)
-{
-    for (PilotMissionStat& s : p->stats)
-        if (s.mission == mission && s.difficulty == difficulty && (s.mission || s.difficulty))
-            return &s;
-    for (PilotMissionStat& s : p->stats) {
-        if (s.mission == 0 && s.difficulty == 0) {
-            s = PilotMissionStat{};
-            s.mission = mission;
-            s.difficulty = difficulty;
-            return &s;
-        }
-    }
-    return nullptr; // all 128 in use: this pair is not kept
-}
-
 } // namespace
 
 void pilot_WriteRecord(const PilotProfile* profile, uint8_t* out)
@@ -277,58 +261,18 @@ int32_t pilot_SaveFile()
     return plat_WriteFileReplace(PILOT_FILE_NAME, buf.data(), PILOT_FILE_SIZE, 0644);
 }
 
-void pilot_RecordMissionResult(const PilotGameResult* r)
+PilotMissionStat* pilot_StatSlot(PilotProfile* p, uint8_t mission, uint8_t difficulty)
 {
-    PilotProfile* p = pilot_Current;
-    if (!r || !p)
-        return;
-    // Points of the local entry: kills times the 16.16 weight, truncated.
-    int64_t pts64 = static_cast<int64_t>(r->kills) * r->weight / 65536;
-    uint32_t points = static_cast<uint32_t>(pts64);
-    if (r->multiplayer) {
-        p->mpKills += static_cast<uint32_t>(r->kills);
-        p->mpDeaths += static_cast<uint32_t>(r->deaths);
-        p->mpPoints += points;
-        if ((r->gameType == 1 || r->gameType == 3 || r->gameType == 7) && r->wonByMyTeam)
-            ++p->mpWins;
-    } else if (r->missionNumber > 0) {
-        const int32_t m = r->missionNumber;
-        const uint8_t diff = static_cast<uint8_t>(r->difficulty);
-        // Progress entries exist for missions 1..32 only; a higher number keeps
-        // its statistics but is not written past the arrays.
-        if (r->success && m <= PILOT_MISSIONS) {
-            p->missionResult[m] = r->resultValue;
-            if (diff > p->missionDifficulty[m - 1])
-                p->missionDifficulty[m - 1] = diff;
+    for (PilotMissionStat& s : p->stats)
+        if (s.mission == mission && s.difficulty == difficulty && (s.mission || s.difficulty))
+            return &s;
+    for (PilotMissionStat& s : p->stats) {
+        if (s.mission == 0 && s.difficulty == 0) {
+            s = PilotMissionStat{};
+            s.mission = mission;
+            s.difficulty = difficulty;
+            return &s;
         }
-        // The slot holds the mission number in a byte: a larger one would
-        // land on another mission's slot, or on a free one.
-        PilotMissionStat* s = m <= 255 ? stat_Slot(p, static_cast<uint8_t>(m), diff) : nullptr;
-        if (s) {
-            ++s->played;
-            if (!r->success)
-                ++s->failed;
-            const int32_t* w = r->counters;
-            int64_t total = int64_t{w[7]} + w[9] + w[11] + w[13] + w[15] + w[17];
-            int32_t t32 = static_cast<int32_t>(total);
-            if (t32 > s->bestPoints) {
-                s->bestPoints = t32;
-                s->hitCounts[0] = static_cast<uint16_t>(w[8]);
-                s->hitCounts[1] = static_cast<uint16_t>(w[10]);
-                s->hitCounts[2] = static_cast<uint16_t>(w[12]);
-                s->enemyCounts[0] = static_cast<uint16_t>(w[3]);
-                s->enemyCounts[1] = static_cast<uint16_t>(w[4]);
-                s->enemyCounts[2] = static_cast<uint16_t>(w[5]);
-                s->objectives = static_cast<uint8_t>(w[16]);
-                s->teams = static_cast<uint8_t>(w[1]);
-                s->hits14 = static_cast<uint16_t>(w[14]);
-            }
-        }
-        p->spKills += static_cast<uint32_t>(r->kills);
-        p->spDeaths += static_cast<uint32_t>(r->deaths);
-        p->spPoints += points;
-        ++p->spMissions;
     }
-    p->word3860 = r->word3860;
-    pilot_SaveFile();
+    return nullptr; // all 128 in use: this pair is not kept
 }

@@ -87,22 +87,6 @@ struct PilotProfile {
     uint8_t keyBindings[PILOT_KEY_BYTES];        // 5028
 };
 
-// What a finished game adds to the current profile (filled by the caller from
-// the session, the score table and the server's mission counters).
-struct PilotGameResult {
-    int32_t multiplayer;   // non-zero: multiplayer totals
-    int32_t gameType;      // 1, 3 and 7 count wins
-    int32_t wonByMyTeam;   // the winning team is the local player's
-    int32_t missionNumber; // single player: statistics only above 0
-    int32_t difficulty;    // 0..255, kept as a byte
-    int32_t success;
-    uint32_t resultValue; // the mission result value of a successful play
-    int32_t kills, deaths;
-    int32_t weight;       // 16.16 points per kill
-    int32_t counters[18]; // the mission counters, word n at [n]
-    uint32_t word3860;    // from the game-start settings
-};
-
 extern PilotProfile pilot_Profiles[PILOT_COUNT];
 // The current profile (pilot_Profiles[player_index]) once pilot_LoadFile ran.
 extern PilotProfile* pilot_Current;
@@ -117,9 +101,18 @@ void pilot_LoadFile();
 int32_t pilot_SaveFile();
 // A new profile; weaponList is NUL-separated names ended by an empty name, or null.
 void pilot_InitRecord(PilotProfile* profile, const char* weaponList);
-// Adds the result to the current profile and saves the file. A mission number
-// above 32 keeps statistics but no progress entry; above 255 no statistics.
-void pilot_RecordMissionResult(const PilotGameResult* result);
+// Adds the finished game to the current profile and saves the file. Reads the
+// game-start settings (multiplayer, game type, mission result, the profile word
+// to take back), the current mission record (number, difficulty), the score
+// table's local entry (kills, deaths, 16.16 weight) and team words (a won team
+// game; in single player, local team 1 = success) and the server's mission
+// counters. A mission number above 32 keeps statistics but no progress entry;
+// above 255 no statistics. Defined with the session (mission/session/pilot_result.cpp),
+// which owns what it reads.
+void pilot_RecordMissionResult();
+// The statistics slot of (mission, difficulty), taking a free one for a new
+// pair; null when all 128 are in use.
+PilotMissionStat* pilot_StatSlot(PilotProfile* p, uint8_t mission, uint8_t difficulty);
 
 // The record's bytes as they stand in the file, and back (false when size is short).
 void pilot_WriteRecord(const PilotProfile* profile, uint8_t* out);
