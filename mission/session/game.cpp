@@ -6,3 +6,4 @@ int32_t game_ShuttingDown = 0;
 GameFontRecord game_Fonts[3] = {};
 
 GameStartSettings game_StartSettings;
+GameState game_State = {};

@@ -53,3 +53,10 @@ struct GameStartSettings {
 };
 
 extern GameStartSettings game_StartSettings;
+
+// The game's running state.
+struct GameState {
+    uint32_t updateNumber; // +1 per game update while not paused, 0 at mission start
+};
+// STANDIN(session): only the update number, which nothing advances yet
+extern GameState game_State;
