@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -33,6 +35,25 @@ bool hasName(const SampleSet& set, const char* name)
 }
 
 } // namespace
+
+std::filesystem::path sample_SourceDir()
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory("data/sample/strings", ec))
+        return "data/sample";
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "sample";
+}
+
+bool sample_ReadSource(const std::filesystem::path& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
 
 int sample_Build(const std::string& dir)
 {

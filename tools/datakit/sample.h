@@ -2,6 +2,7 @@
 // The sample data set: each area adds its files to the set; `datakit sample DIR`
 // writes the loose ones into DIR and packs the rest into "demores.pff".
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ void sample_Config(SampleSet& set);     // swa.cfg and profiles, if any
 void sample_World(SampleSet& set);      // items.def, the sample mission
 void sample_Terrain(SampleSet& set);    // the sample terrain
 void sample_Audio(SampleSet& set);      // sounds, reverb.def
+
+// The readable sources: data/sample of the working folder (scripts/run starts
+// datakit at the top of the tree), else the tree datakit was built from.
+std::filesystem::path sample_SourceDir();
+// The file's bytes into out; false when it cannot be read.
+bool sample_ReadSource(const std::filesystem::path& path, std::string& out);
 
 // Builds the whole set into dir; 0 on success, -1 with a message on stderr.
 int sample_Build(const std::string& dir);

@@ -4,36 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-// The readable sources: data/sample of the working folder (scripts/run starts
-// datakit at the top of the tree), else the tree this file was built from.
-std::filesystem::path sourceDir()
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory("data/sample/strings", ec))
-        return "data/sample";
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "sample";
-}
-
-bool readSource(const std::filesystem::path& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 void addTable(SampleSet& set, const std::filesystem::path& dir, const char* source, const char* name, bool scramble)
 {
     std::string text, error;
-    if (!readSource(dir / "strings" / source, text)) {
+    if (!sample_ReadSource(dir / "strings" / source, text)) {
         std::fprintf(stderr, "datakit: missing %s\n", (dir / "strings" / source).c_str());
         return;
     }
@@ -49,9 +26,9 @@ void addTable(SampleSet& set, const std::filesystem::path& dir, const char* sour
 
 void sample_Foundation(SampleSet& set)
 {
-    const std::filesystem::path dir = sourceDir();
+    const std::filesystem::path dir = sample_SourceDir();
     std::string early;
-    if (readSource(dir / "earlyerr.txt", early))
+    if (sample_ReadSource(dir / "earlyerr.txt", early))
         set.push_back(SampleFile{"earlyerr.txt", std::vector<uint8_t>(early.begin(), early.end()), true, false});
     else
         std::fprintf(stderr, "datakit: missing %s\n", (dir / "earlyerr.txt").c_str());
