@@ -7,9 +7,12 @@
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
 
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -55,15 +58,35 @@ void copyName(char* dst, const uint8_t* src, uint32_t size)
 }
 
 // The open trigger file, read by offset with every length checked against it.
+// Small records come through a window, so that many layers cost few reads.
 struct Reader {
+    static constexpr uint32_t kWindow = 16384;
     uint32_t size = 0;
+    mutable std::vector<uint8_t> window = std::vector<uint8_t>(kWindow);
+    mutable uint32_t start = 0, filled = 0;
+
+    static bool direct(uint32_t offset, void* out, uint32_t len)
+    {
+        return file_Seek(int32_t(offset), 0) == int32_t(offset) && file_Read(out, len) == int32_t(len);
+    }
     bool read(uint32_t offset, void* out, uint32_t len) const
     {
         if (uint64_t(offset) + len > size)
             return false;
         if (len == 0)
             return true;
-        return file_Seek(int32_t(offset), 0) == int32_t(offset) && file_Read(out, len) == int32_t(len);
+        if (offset < start || uint64_t(offset) + len > uint64_t(start) + filled) {
+            if (len > kWindow / 2)
+                return direct(offset, out, len);
+            uint32_t n = size - offset < kWindow ? size - offset : kWindow;
+            filled = 0;
+            if (!direct(offset, window.data(), n))
+                return false;
+            start = offset;
+            filled = n;
+        }
+        std::memcpy(out, window.data() + (offset - start), len);
+        return true;
     }
     bool fits(uint64_t offset, uint64_t len) const { return offset + len <= size; }
 };
@@ -204,7 +227,8 @@ bool readEntries(const Reader& r, SndTrigFile* f)
     return true;
 }
 
-bool readMembers(const Reader& r, SndTrigFile* f, SoundLayer& layer, const uint8_t* raw)
+bool readMembers(const Reader& r, SndTrigFile* f, SoundLayer& layer, const uint8_t* raw,
+                 std::vector<SoundEntry*>* preload)
 {
     uint32_t count = bytes_GetU16(raw);
     if (count > SNDTRIG_MAX_MEMBERS)
@@ -236,13 +260,12 @@ bool readMembers(const Reader& r, SndTrigFile* f, SoundLayer& layer, const uint8
         uint32_t max = bytes_GetU32(b + 16);
         mem.maximum = max > 255 ? 255 : max; // a byte: more would wrap to quiet
         if ((layer.flags & SNDTRIG_PRELOAD) && mem.entry)
-            if (SoundEntry* e = entryByName(mem.entry->name, f, !isLwf1(f)))
-                e->preload = 1;
+            preload->push_back(mem.entry);
     }
     return true;
 }
 
-bool readSets(const Reader& r, SndTrigFile* f)
+bool readSets(const Reader& r, SndTrigFile* f, std::vector<SoundEntry*>* preload)
 {
     if (f->setHeaderOffset == 0)
         return true;
@@ -286,11 +309,39 @@ bool readSets(const Reader& r, SndTrigFile* f)
         set.layerCount = layers;
         for (uint32_t l = 0; l < layers; ++l) {
             uint8_t lb[SNDTRIG_LAYER_BYTES];
-            if (!r.read(bytes_GetU32(b + 40 + 4 * l), lb, SNDTRIG_LAYER_BYTES) || !readMembers(r, f, set.layers[l], lb))
+            if (!r.read(bytes_GetU32(b + 40 + 4 * l), lb, SNDTRIG_LAYER_BYTES) ||
+                !readMembers(r, f, set.layers[l], lb, preload))
                 return false;
         }
     }
     return true;
+}
+
+// A preloading layer marks its members' entries found again by name: the first
+// of that name (samples inside: the first with data).
+void markPreloads(SndTrigFile* f, const std::vector<SoundEntry*>& asked)
+{
+    if (asked.empty())
+        return;
+    std::unordered_map<std::string, SoundEntry*> first;
+    bool inside = !isLwf1(f);
+    for (uint32_t i = 0; i < f->entryCount; ++i) {
+        SoundEntry& e = f->entries[i];
+        if (inside && e.dataSize == 0)
+            continue;
+        std::string key(e.name);
+        for (char& c : key)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        first.emplace(key, &e);
+    }
+    for (SoundEntry* a : asked) {
+        std::string key(a->name);
+        for (char& c : key)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        auto it = first.find(key);
+        if (it != first.end())
+            it->second->preload = 1;
+    }
 }
 
 bool readFileNames(const Reader& r, SndTrigFile* f)
@@ -403,7 +454,10 @@ int32_t sndtrig_Load(const char* name, SndTrigFile* file, uint32_t memId)
     bool ok = readHeader(r, file);
     if (ok) {
         file->loader = isLwf1(file) ? loadSeparate : loadInside;
-        ok = readEntries(r, file) && readSets(r, file) && readFileNames(r, file);
+        std::vector<SoundEntry*> preload;
+        ok = readEntries(r, file) && readSets(r, file, &preload) && readFileNames(r, file);
+        if (ok)
+            markPreloads(file, preload);
     }
     file_Close();
     if (!ok) {

@@ -62,8 +62,7 @@ protected:
     {
         save("m.SBF", dksbf_Write(format, tracks));
     }
-    int32_t open(const std::string& source, const std::vector<DkSbfTrack>& tracks,
-                 uint32_t format = MUSIC_FORMAT_PCM8)
+    int32_t open(const std::string& source, const std::vector<DkSbfTrack>& tracks, uint32_t format = MUSIC_FORMAT_PCM8)
     {
         writeBank(tracks, format);
         save("m.BIN", assemble(source));
@@ -259,8 +258,7 @@ TEST_F(Music, GlobalWordsAreSetWhilePlayingAndWithinTheGlobals)
 {
     EXPECT_EQ(music_GetVarAddr(1), nullptr);
     music_SetVar(1, 5); // nothing plays: nothing happens
-    ASSERT_EQ(open(script("    ldg 4\n    host GEcho\n    clear\n    track 0\n    jmp s\n"), {dksbf_SilentTrack()}),
-              1);
+    ASSERT_EQ(open(script("    ldg 4\n    host GEcho\n    clear\n    track 0\n    jmp s\n"), {dksbf_SilentTrack()}), 1);
     int32_t* w = music_GetVarAddr(1);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(*w, 0);
@@ -313,12 +311,30 @@ struct OpCase {
     int32_t expect;
 };
 const OpCase kOps[] = {
-    {"add", 2, 3, 5},        {"sub", 2, 5, -3},          {"mul", -4, 5, -20},         {"div", -7, 2, -3},
-    {"mod", -7, 2, -1},      {"mod", 7, -2, 1},          {"land", 1, 2, -1},          {"land", 1, 0, 0},
-    {"lor", 0, 0, 0},        {"lor", 0, 3, -1},          {"and", 12, 10, 8},          {"or", 12, 10, 14},
-    {"xor", 12, 10, 6},      {"shl", 1, 31, INT_MIN},    {"shr", -8, 1, -4},          {"shr", INT_MIN, 31, -1},
-    {"eq", 4, 4, -1},        {"ne", 4, 4, 0},            {"ge", -1, 0, 0},            {"le", -1, 0, -1},
-    {"gt", 3, -3, -1},       {"lt", 3, -3, 0},           {"add", INT_MAX, 1, INT_MIN}, {"mul", 65536, 65536, 0},
+    {"add", 2, 3, 5},
+    {"sub", 2, 5, -3},
+    {"mul", -4, 5, -20},
+    {"div", -7, 2, -3},
+    {"mod", -7, 2, -1},
+    {"mod", 7, -2, 1},
+    {"land", 1, 2, -1},
+    {"land", 1, 0, 0},
+    {"lor", 0, 0, 0},
+    {"lor", 0, 3, -1},
+    {"and", 12, 10, 8},
+    {"or", 12, 10, 14},
+    {"xor", 12, 10, 6},
+    {"shl", 1, 31, INT_MIN},
+    {"shr", -8, 1, -4},
+    {"shr", INT_MIN, 31, -1},
+    {"eq", 4, 4, -1},
+    {"ne", 4, 4, 0},
+    {"ge", -1, 0, 0},
+    {"le", -1, 0, -1},
+    {"gt", 3, -3, -1},
+    {"lt", 3, -3, 0},
+    {"add", INT_MAX, 1, INT_MIN},
+    {"mul", 65536, 65536, 0},
 };
 class MusicOp : public Music, public ::testing::WithParamInterface<OpCase> {};
 
@@ -562,11 +578,11 @@ TEST_P(MusicDamagedScript, IsRefused)
     EXPECT_EQ(music_LoadScript("bad.BIN"), nullptr);
 }
 const DamagedScript kDamagedScripts[] = {
-    {"EntryCountPastTheFile", 8, 1000},     {"EntryTablePastTheFile", 12, 0xFFFFFF00},
-    {"ImportNamesPastTheFile", 20, 100000}, {"ImportTablePastTheFile", 24, 100000},
-    {"EntryPastTheFile", 28, 100000},       {"CodeBasePastTheFile", 1032, 100000},
+    {"EntryCountPastTheFile", 8, 1000},      {"EntryTablePastTheFile", 12, 0xFFFFFF00},
+    {"ImportNamesPastTheFile", 20, 100000},  {"ImportTablePastTheFile", 24, 100000},
+    {"EntryPastTheFile", 28, 100000},        {"CodeBasePastTheFile", 1032, 100000},
     {"StateTablePastTheFile", 1036, 100000}, {"StateCountPastTheFile", 1040, 0x40000000},
-    {"ConstantsPastTheFile", 1052, 100000}, {"ListingPastTheFile", 1068, 100000},
+    {"ConstantsPastTheFile", 1052, 100000},  {"ListingPastTheFile", 1068, 100000},
     {"GlobalsTooLarge", 1024, 0x7FFFFFFF},
 };
 INSTANTIATE_TEST_SUITE_P(Fields, MusicDamagedScript, ::testing::ValuesIn(kDamagedScripts),

@@ -49,12 +49,12 @@ std::vector<uint8_t> handMade()
     le(b, 180, 4);
     for (int i = 0; i < 7; ++i)
         le(b, 0, 4);
-    le(b, 640, 4); // range
-    le(b, 1, 4);   // flags
-    le(b, 1, 2);   // members
-    le(b, 0, 2);   // sequence position
-    le(b, 50, 2);  // range
-    le(b, 5, 2);   // far range
+    le(b, 640, 4);   // range
+    le(b, 1, 4);     // flags
+    le(b, 1, 2);     // members
+    le(b, 0, 2);     // sequence position
+    le(b, 50, 2);    // range
+    le(b, 5, 2);     // far range
     le(b, 0x117, 4); // flags, the run-time bit among them
     le(b, 3, 2);     // rotation start (run time)
     le(b, 0, 2);

@@ -1,7 +1,9 @@
 #include "audio/tests/audio_sets.h"
 
+#include "audio/sound.h"
 #include "foundation/memory/mem.h"
 #include "testsupport/case_name.h"
+#include "tools/datakit/sample.h"
 
 #include <cstring>
 
@@ -21,7 +23,8 @@ protected:
     {
         DkLwf f;
         for (uint32_t i = 0; i < n; ++i)
-            f.entries.push_back(DkLwfEntry{"e" + std::to_string(i), uint8_t(10 + i), tone(2000 + 100 * i, 300 + 50 * i), ""});
+            f.entries.push_back(
+                DkLwfEntry{"e" + std::to_string(i), uint8_t(10 + i), tone(2000 + 100 * i, 300 + 50 * i), ""});
         return f;
     }
     static DkLwfSet set(const char* name, std::vector<DkLwfLayer> layers, uint32_t range = 1000)
@@ -327,8 +330,9 @@ struct MaskCase {
     bool heard;
 };
 const MaskCase kMasks[] = {
-    {2, 4, 0, false},       {2, 6, 0, true},        {4, 4, 0, true},         {6, 1, 0, false},
-    {2 | 0x20, 2, 1, false}, {2 | 0x20, 2 | 0x20, 1, true}, {2, 2 | 0x20, 1, false}, {2, 2 | 0x20, 0, true},
+    {2, 4, 0, false},        {2, 6, 0, true},         {4, 4, 0, true},
+    {6, 1, 0, false},        {2 | 0x20, 2, 1, false}, {2 | 0x20, 2 | 0x20, 1, true},
+    {2, 2 | 0x20, 1, false}, {2, 2 | 0x20, 0, true},
 };
 class SndTrigMask : public SndTrig, public ::testing::WithParamInterface<MaskCase> {};
 
@@ -519,8 +523,12 @@ struct AttenuateCase {
     uint32_t volume, cap, expect;
 };
 const AttenuateCase kAttenuate[] = {
-    {0, 10, 200, 200, (199u << 8) | 200}, {5, 10, 255, 255, (63u << 8) | 254}, {9, 10, 1, 255, 0},
-    {10, 10, 255, 255, 0},                {3, 0, 255, 255, 0},                 {1, 100, 128, 64, (64u << 8) | 64},
+    {0, 10, 200, 200, (199u << 8) | 200},
+    {5, 10, 255, 255, (63u << 8) | 254},
+    {9, 10, 1, 255, 0},
+    {10, 10, 255, 255, 0},
+    {3, 0, 255, 255, 0},
+    {1, 100, 128, 64, (64u << 8) | 64},
 };
 class SndTrigAttenuate : public ::testing::TestWithParam<AttenuateCase> {};
 
@@ -532,5 +540,47 @@ TEST_P(SndTrigAttenuate, PacksLoudnessAndSend)
 INSTANTIATE_TEST_SUITE_P(Cases, SndTrigAttenuate, ::testing::ValuesIn(kAttenuate), [](const auto& i) {
     return test_CaseText(i.index, "d%d_r%d_v%u_c%u", i.param.distance, i.param.range, i.param.volume, i.param.cap);
 });
+
+} // namespace
+
+namespace {
+
+class SampleTriggers : public AudioSets {
+protected:
+    void SetUp() override
+    {
+        AudioSets::SetUp();
+        SampleSet set;
+        sample_Audio(set);
+        for (const SampleFile& f : set)
+            save(f.name, f.bytes);
+    }
+};
+
+TEST_F(SampleTriggers, TheGamesFileHasEveryNamedSoundAndItsSamplesLoad)
+{
+    SndTrigFile f{};
+    ASSERT_EQ(sndtrig_LoadFile("swademo.lwf", &f), 1);
+    EXPECT_NE(std::memcmp(f.kind, "LWF1", 4), 0);
+    for (const char* n : sound_NamedNames)
+        EXPECT_NE(sndtrig_FindSet(n, &f), nullptr) << n;
+    for (const char* n : {"LPLOCKONME", "MENU_START", "MENU_BUTTONDOWN", "MENU_HOVERIN", "MENU_HOVEROUT",
+                          "MENU_NEWSCREEN", "HELI_LOOP"})
+        EXPECT_NE(sndtrig_FindSet(n, &f), nullptr) << n;
+    for (uint32_t i = 0; i < f.entryCount; ++i)
+        EXPECT_NE(sndtrig_GetSample(f.entries[i].name, &f), nullptr) << f.entries[i].name;
+    sndtrig_Unload(&f);
+}
+
+TEST_F(SampleTriggers, TheMissionsFileNamesSoundFilesOfTheSet)
+{
+    SndTrigFile f{};
+    ASSERT_EQ(sndtrig_LoadFile("cswanew.lwf", &f), 1);
+    EXPECT_EQ(std::memcmp(f.kind, "LWF1", 4), 0);
+    EXPECT_EQ(sndtrig_FindEntry("MS_CLICK", &f)->loaded, 1); // its layer preloads it
+    for (uint32_t i = 0; i < f.entryCount; ++i)
+        EXPECT_NE(sndtrig_GetSample(f.entries[i].name, &f), nullptr) << f.entries[i].fileName;
+    sndtrig_Unload(&f);
+}
 
 } // namespace

@@ -120,11 +120,16 @@ struct BearingCase {
     uint32_t expect;
 };
 const BearingCase kBearings[] = {
-    {0, 100 * U, 0, 255},           {0, 0, 100 * U, 63},          {0, 0, -100 * U, 191},
-    {0, -100 * U, 0, 127},          {0x40000000, 0, 100 * U, 255}, {0, 100 * U, 100 * U, 31},
+    {0, 100 * U, 0, 255},
+    {0, 0, 100 * U, 63},
+    {0, 0, -100 * U, 191},
+    {0, -100 * U, 0, 127},
+    {0x40000000, 0, 100 * U, 255},
+    {0, 100 * U, 100 * U, 31},
     {0x20000000, 100 * U, -100 * U, 191},
     // Within 1.0 on both horizontal axes: straight ahead, the bearing of the heading.
-    {0, U / 2, -U / 2, 255}, {0x40000000, -U + 1, U - 1, 255},
+    {0, U / 2, -U / 2, 255},
+    {0x40000000, -U + 1, U - 1, 255},
 };
 class SoundBearing : public SoundEvents, public ::testing::WithParamInterface<BearingCase> {};
 
@@ -492,13 +497,15 @@ TEST_F(SoundEvents, TheSixLoudestLoopsPlayAndAFreedChannelGoesToTheNext)
         EXPECT_TRUE(plays(ch, s)) << ch;
     std::vector<int16_t> got = mix(2000);
     // Heard against the six that should play: distances 10, 20, 40, 50, 60 and 70.
-    std::vector<int16_t> want = heard([&] {
-        sound_StopAll();
-        sound_UpdateLoops(3);
-        for (int i : {0, 1, 3, 4, 5, 6})
-            ask(&things[i], loop, GameVector{(10 + 10 * i) * U, 0, 0});
-        sound_UpdateLoops(4);
-    }, 2000);
+    std::vector<int16_t> want = heard(
+        [&] {
+            sound_StopAll();
+            sound_UpdateLoops(3);
+            for (int i : {0, 1, 3, 4, 5, 6})
+                ask(&things[i], loop, GameVector{(10 + 10 * i) * U, 0, 0});
+            sound_UpdateLoops(4);
+        },
+        2000);
     EXPECT_EQ(got, want);
 }
 
@@ -663,8 +670,8 @@ struct InterpolateCase {
     int32_t x, x0, x1, y0, y1, expect;
 };
 const InterpolateCase kInterpolate[] = {
-    {5, 10, 20, 100, 200, 100}, {25, 10, 20, 100, 200, 200}, {15, 10, 20, 100, 200, 150},
-    {13, 10, 20, 200, 100, 170}, {11, 10, 13, -1, 1, -1},      {10, 10, 10, 7, 8, -99},
+    {5, 10, 20, 100, 200, 100},  {25, 10, 20, 100, 200, 200}, {15, 10, 20, 100, 200, 150},
+    {13, 10, 20, 200, 100, 170}, {11, 10, 13, -1, 1, -1},     {10, 10, 10, 7, 8, -99},
 };
 class SoundInterpolate : public ::testing::TestWithParam<InterpolateCase> {};
 
