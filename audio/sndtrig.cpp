@@ -113,6 +113,17 @@ void freeBlocks(SndTrigFile* f)
 
 bool isLwf1(const SndTrigFile* f) { return std::memcmp(f->kind, "LWF1", 4) == 0; }
 
+// A loaded sound becomes the entry's, in a block of the file's memory id.
+int32_t takeSound(SoundEntry* e, SndTrigFile* f, AudioSound* s)
+{
+    if (!s)
+        return 0;
+    mem_SetBlockId(s, f->memId);
+    e->sound = s;
+    e->loaded = 1;
+    return 1;
+}
+
 // Samples inside: the image is read again from the trigger file and converted.
 int32_t loadInside(SoundEntry* e, SndTrigFile* f)
 {
@@ -129,26 +140,14 @@ int32_t loadInside(SoundEntry* e, SndTrigFile* f)
         return 0;
     }
     // A decoded sound is a block of its own; the loader frees the image then.
-    AudioSound* s = audio_LoadSoundImage(img, e->dataSize, e->name);
-    if (!s)
-        return 0;
-    mem_SetBlockId(s, f->memId);
-    e->sound = s;
-    e->loaded = 1;
-    return 1;
+    return takeSound(e, f, audio_LoadSoundImage(img, e->dataSize, e->name));
 }
 
 int32_t loadSeparate(SoundEntry* e, SndTrigFile* f)
 {
     if (!e->fileName || !e->fileName[0])
         return 0;
-    AudioSound* s = audio_LoadSoundFile(e->fileName);
-    if (!s)
-        return 0;
-    mem_SetBlockId(s, f->memId);
-    e->sound = s;
-    e->loaded = 1;
-    return 1;
+    return takeSound(e, f, audio_LoadSoundFile(e->fileName));
 }
 
 SoundEntry* entryByName(const char* name, SndTrigFile* f, bool inside)

@@ -11,11 +11,11 @@
 #include "audio/music.h"
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
+#include "bench/bench_cpu.h"
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
-#include "foundation/platform/sysblock.h"
 #include "mission/session/game.h"
-#include "platform/sound.h"
+#include "testsupport/audio_start.h"
 #include "tools/datakit/lwf.h"
 #include "tools/datakit/pff.h"
 #include "tools/datakit/reverbdef.h"
@@ -25,7 +25,6 @@
 #include "world/objects/dcb.h"
 #include "world/player/player.h"
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,10 +52,7 @@ struct Setup {
         std::filesystem::create_directories(dir);
         mem_Init();
         file_Init();
-        plat_SoundSetManualClock(true);
-        sys_Block.active.store(0);
-        audio_OutputMode = 2;
-        audio_Init();
+        test_StartQuietAudio();
         std::string def = dkreverb_Write(dkreverb_SamplePresets());
         reverb_ParseText(def.data(), uint32_t(def.size()), nullptr, 0);
         audio_SetReverb(2);
@@ -112,8 +108,6 @@ Setup& setup()
     return s;
 }
 
-double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
 void speech(Setup& s)
 {
     audio_PlayLooped(s.sound(20), 0, 200, 40, 0x10000, 0);
@@ -132,7 +126,7 @@ void setsAndMusicTenSeconds(std::vector<uint8_t>& out)
     for (uint32_t u = 1; u <= kUpdates; ++u) {
         game_State.updateNumber = u;
         sound_SetListener(&ear, u * 0x01000000u);
-        GameVector at{Fixed16(u % 200) * U, 40 * U, 0};
+        GameVector at{Fixed16(u % 5) * U, 3 * U, 0}; // near: every share of the mix is heard
         sound_PlayPos(s.oneShots[u % kOneShots], &at);
         for (uint32_t i = 0; i < kLoops; ++i)
             sound_StartLoop(&s.objects[i], s.loops[i], &s.objects[i].pos.pos, 0, 10, 0x10000, 0xFFFF, nullptr);
@@ -173,14 +167,10 @@ double mixerAloneSeconds()
     static double best = 0;
     if (best == 0) {
         std::vector<uint8_t> out(4 * kFramesPerUpdate);
-        for (int i = 0; i < 3; ++i) {
-            double t0 = cpuSeconds();
+        best = bench_BestOfThree([&] {
             mixerAloneTenSeconds(out);
             benchmark::DoNotOptimize(out.data());
-            double t = cpuSeconds() - t0;
-            if (best == 0 || t < best)
-                best = t;
-        }
+        });
     }
     return best;
 }
@@ -190,10 +180,10 @@ void BM_SetsLoopsAndMusicOn24Channels(benchmark::State& state)
     std::vector<uint8_t> out(4 * kFramesPerUpdate);
     double total = 0;
     for (auto _ : state) {
-        double t0 = cpuSeconds();
+        double t0 = bench_CpuSeconds();
         setsAndMusicTenSeconds(out);
         benchmark::DoNotOptimize(out.data());
-        total += cpuSeconds() - t0;
+        total += bench_CpuSeconds() - t0;
     }
     double perRun = total / double(state.iterations());
     state.counters["ratio_to_mixer_alone"] = perRun / mixerAloneSeconds();

@@ -4,8 +4,7 @@
 #include "audio/mixer/audiomgr.h"
 #include "audio/sndtrig.h"
 #include "foundation/fuzz/fuzz_common.h"
-#include "foundation/platform/sysblock.h"
-#include "platform/sound.h"
+#include "testsupport/audio_start.h"
 #include "testsupport/fuzz_seed.h"
 #include "tools/datakit/lwf.h"
 #include "tools/datakit/sound.h"
@@ -88,10 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "swa-fuzz-lwf";
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    plat_SoundSetManualClock(true);
-    sys_Block.active.store(0);
-    audio_OutputMode = 2;
-    audio_Init();
+    test_StartQuietAudio();
     return 0;
 }
 

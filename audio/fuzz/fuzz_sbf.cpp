@@ -3,8 +3,7 @@
 #include "audio/mixer/audiomgr.h"
 #include "audio/music.h"
 #include "foundation/fuzz/fuzz_common.h"
-#include "foundation/platform/sysblock.h"
-#include "platform/sound.h"
+#include "testsupport/audio_start.h"
 #include "testsupport/fuzz_seed.h"
 #include "tools/datakit/sbf.h"
 #include "tools/datakit/scr.h"
@@ -33,10 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
                     {dksbf_Write(2, {dksbf_AdpcmTrack(l, r), dksbf_SilentTrack()}),
                      dksbf_Write(MUSIC_FORMAT_PCM8, {pcm, pcm, dksbf_SilentTrack()})});
     fuzz_InitFiles();
-    plat_SoundSetManualClock(true);
-    sys_Block.active.store(0);
-    audio_OutputMode = 2;
-    audio_Init();
+    test_StartQuietAudio();
     std::string error;
     std::vector<uint8_t> program = dkscr_Assemble(kScript, &error);
     g_script = (std::filesystem::temp_directory_path() / "swa-fuzz-music.BIN").string();

@@ -8,6 +8,7 @@
 #include "audio/sndtrig.h"
 #include "tools/datakit/lwf.h"
 #include "tools/datakit/reverbdef.h"
+#include "tools/datakit/sample.h"
 #include "tools/datakit/sound.h"
 
 #include <functional>
@@ -43,6 +44,15 @@ protected:
         audio_SetReverb(kPreset);
         play();
         return mix(frames);
+    }
+
+    // The sample set's sound files, written loose into the test's folder.
+    void saveSampleAudio()
+    {
+        SampleSet set;
+        sample_Audio(set);
+        for (const SampleFile& f : set)
+            save(f.name, f.bytes);
     }
 
     // Whether the channel plays that sound.

@@ -73,13 +73,18 @@ protected:
     {
         return ".entry swamusic\n.globals 32\n.locals 16\n" + extra + ".state s\n.start s\ns:\n" + body;
     }
-    // Runs the machine alone on a script: the result of one run.
-    int32_t runAlone(const std::string& source)
+    // The machine alone on a script, its thread started.
+    void startAlone(const std::string& source)
     {
         save("v.BIN", assemble(source));
         vm = music_LoadScript("v.BIN");
-        EXPECT_NE(vm, nullptr);
-        EXPECT_EQ(music_StartThread(vm, "swamusic"), 1);
+        ASSERT_NE(vm, nullptr);
+        ASSERT_EQ(music_StartThread(vm, "swamusic"), 1);
+    }
+    // The same, and the result of one run.
+    int32_t runAlone(const std::string& source)
+    {
+        startAlone(source);
         return music_RunScript();
     }
     MusicScript* vm = nullptr;
@@ -443,9 +448,7 @@ TEST_F(Music, ASwitchRunsOneCaseAndGoesOnAfterIt)
     const int32_t echoed[4] = {10, 99, 1000, 99};
     for (int32_t v = 0; v < 4; ++v) {
         g_echoes.clear();
-        save("v.BIN", assemble(script(body)));
-        vm = music_LoadScript("v.BIN");
-        ASSERT_EQ(music_StartThread(vm, "swamusic"), 1);
+        startAlone(script(body));
         *music_ThreadGlobal(0) = v;
         EXPECT_EQ(music_RunScript(), 1);
         EXPECT_EQ(g_echoes, std::vector<int32_t>({echoed[v]})) << v;
@@ -460,9 +463,7 @@ TEST_F(Music, ASwitchCaseThatJumpsContinuesWhereItLeads)
                        "two:\n    push 2\n    host GEcho\n    yield\n";
     for (int32_t v = 0; v < 3; ++v) {
         g_echoes.clear();
-        save("v.BIN", assemble(script(body)));
-        vm = music_LoadScript("v.BIN");
-        ASSERT_EQ(music_StartThread(vm, "swamusic"), 1);
+        startAlone(script(body));
         *music_ThreadGlobal(0) = v;
         music_RunScript();
         EXPECT_EQ(g_echoes, std::vector<int32_t>({v == 2 ? 0 : v + 1})) << v;
@@ -531,9 +532,7 @@ TEST_F(Music, RandomNumbersStayWithinTheirBounds)
     std::string body = "    push 3\n    push 5\n    host GGRnd\n    host GEcho\n    clear\n"
                        "    push 9\n    pushw 8\n    host GGRnd\n    host GEcho\n    clear\n"
                        "    pushw 1\n    pushw 0\n    host GGRnd\n    host GEcho\n    clear\n    jmp s\n";
-    save("v.BIN", assemble(script(body)));
-    vm = music_LoadScript("v.BIN");
-    ASSERT_EQ(music_StartThread(vm, "swamusic"), 1);
+    startAlone(script(body));
     bool seen[3] = {};
     for (int run = 0; run < 40; ++run) {
         g_echoes.clear();
@@ -608,10 +607,7 @@ protected:
     void SetUp() override
     {
         Music::SetUp();
-        SampleSet set;
-        sample_Audio(set);
-        for (const SampleFile& f : set)
-            save(f.name, f.bytes);
+        saveSampleAudio();
     }
     // Streams until the script has chosen that many tracks (or gives up).
     void playUntil(size_t tracks)

@@ -550,10 +550,7 @@ protected:
     void SetUp() override
     {
         AudioSets::SetUp();
-        SampleSet set;
-        sample_Audio(set);
-        for (const SampleFile& f : set)
-            save(f.name, f.bytes);
+        saveSampleAudio();
     }
 };
 

@@ -20,6 +20,7 @@ constexpr Fixed16 U = 65536;
 class SoundEvents : public AudioSets {
 protected:
     dcb player{};
+    dcb thing{}; // an object of the world, alive
     void SetUp() override
     {
         AudioSets::SetUp();
@@ -29,6 +30,7 @@ protected:
         config_Block.SFXLevel = 255;
         config_Block.DialogueLevel = 255;
         player.item = 1;
+        thing.item = 1;
         player_State = PlayerState{&player, 1};
         game_State.updateNumber = 1;
         game_StartSettings.missionFile[0] = 0;
@@ -192,8 +194,6 @@ TEST_F(SoundEvents, WithoutALocalPlayerOnlyRelativeSoundsStart)
     sound_PlayFrom(set("SHOT"), &p, nullptr);
     sound_PlayAt(set("SHOT"), &p, nullptr);
     sound_QueueVoice(&player, set("SHOT"));
-    dcb thing{};
-    thing.item = 1;
     sound_StartLoop(&thing, set("LOOP"), &p, 0, 10, 0x10000, 0xFFFF, nullptr);
     sound_UpdateLoops(1);
     for (int i = 0; i < 200; ++i)
@@ -397,8 +397,6 @@ void ask(dcb* o, const SoundSet* s, GameVector p, uint32_t key = 0, uint16_t vol
 TEST_F(SoundEvents, ALoopIsHeardAtItsAttenuatedLoudness)
 {
     loadMission();
-    dcb thing{};
-    thing.item = 1;
     const AudioSound* s = sample(2);
     std::vector<int16_t> got = heard([&] {
         ask(&thing, set("LOOP"), GameVector{50 * U, 0, 0});
@@ -412,8 +410,6 @@ TEST_F(SoundEvents, ALoopIsHeardAtItsAttenuatedLoudness)
 TEST_F(SoundEvents, AFarRangeLoopFadesInTowardItAndOutBeyondIt)
 {
     loadMission();
-    dcb thing{};
-    thing.item = 1;
     const AudioSound* s = sample(3);
     for (Fixed16 d : {10 * U, 60 * U}) {
         std::vector<int16_t> got = heard([&] {
@@ -430,8 +426,6 @@ TEST_F(SoundEvents, AFarRangeLoopFadesInTowardItAndOutBeyondIt)
 TEST_F(SoundEvents, AMovingListenerHearsALoopsDopplerPitch)
 {
     loadMission();
-    dcb thing{};
-    thing.item = 1;
     const AudioSound* s = sample(2);
     GameVector at{0, 0, 0}, step{U, 0, 0}, jump{2 * U, 0, 0};
     std::vector<int16_t> got = heard([&] {
@@ -460,8 +454,6 @@ TEST_F(SoundEvents, AMovingListenerHearsALoopsDopplerPitch)
 TEST_F(SoundEvents, ALoopAskedForOnceLastsItsHoldTime)
 {
     loadMission();
-    dcb thing{};
-    thing.item = 1;
     const AudioSound* s = sample(2);
     ask(&thing, set("LOOP"), GameVector{20 * U, 0, 0});
     for (uint32_t u = 1; u <= 11; ++u) {
@@ -512,8 +504,6 @@ TEST_F(SoundEvents, TheSixLoudestLoopsPlayAndAFreedChannelGoesToTheNext)
 TEST_F(SoundEvents, EveryLayerIsALoopOfItsOwnAndForgettingTheObjectEndsBoth)
 {
     loadMission();
-    dcb thing{};
-    thing.item = 1;
     ask(&thing, set("TWO"), GameVector{20 * U, 0, 0});
     sound_UpdateLoops(1);
     EXPECT_GE(loopChannel(sample(2)), 4);
@@ -543,8 +533,6 @@ TEST_F(SoundEvents, LoopsOfAnotherKeyOrLayerOrObjectAreTold)
 TEST_F(SoundEvents, AFreedObjectsLoopsEnd)
 {
     loadMission();
-    dcb thing{};
-    thing.item = 1;
     ask(&thing, set("LOOP"), GameVector{20 * U, 0, 0});
     sound_UpdateLoops(1);
     EXPECT_EQ(loopChannel(sample(2)), 4);
@@ -556,8 +544,6 @@ TEST_F(SoundEvents, AFreedObjectsLoopsEnd)
 TEST_F(SoundEvents, AStoppedChannelIsTakenAgain)
 {
     loadMission();
-    dcb thing{};
-    thing.item = 1;
     ask(&thing, set("LOOP"), GameVector{20 * U, 0, 0});
     sound_UpdateLoops(1);
     audio_StopAll(); // e.g. the pause command
@@ -571,8 +557,6 @@ TEST_F(SoundEvents, AMovingObjectKeepsItsItemsLoop)
     loadMission();
     auto def = std::make_unique<ItemDef>();
     def->loopSet[0] = set("LOOP");
-    dcb thing{};
-    thing.item = 1;
     thing.itemDef = def.get();
     thing.pos.pos = GameVector{20 * U, 0, 0};
     thing.classNumber = 3 * U; // its current speed
