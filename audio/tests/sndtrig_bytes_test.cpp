@@ -5,7 +5,7 @@
 
 namespace {
 
-void le(std::vector<uint8_t>& b, uint32_t v, int n)
+void le(std::vector<uint8_t>& b, uint64_t v, int n)
 {
     for (int i = 0; i < n; ++i)
         b.push_back(uint8_t(v >> (8 * i)));
