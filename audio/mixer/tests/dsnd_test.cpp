@@ -197,6 +197,35 @@ TEST_F(Feed, ResumeRebuildsASilentBuffer)
     EXPECT_EQ(audio_IsOn(), 0u);
 }
 
+// The window knows nothing of the output: audio_Init hangs the feed on the
+// timer, the rebuild on activation and the release on the window's destruction.
+TEST_F(Feed, TheWindowReachesTheOutputThroughTheCallbacksAudioInitInstalls)
+{
+    sys_SetActivateCallback(nullptr);
+    sys_SetTimerWorkCallback(nullptr);
+    sys_SetWindowShutdownCallback(nullptr);
+    startOutput(2);
+    sys_TimerCallback(0, 0);
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
+    uint32_t windowed = sys_Block.windowed;
+    sys_Block.windowed = 1; // nothing to restore or minimise
+    sys_WindowProc(0, PLAT_WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(dsnd_IsReady(), 1u);
+    EXPECT_EQ(dsnd_WriteOffset(), 0u); // rebuilt
+    sys_WindowProc(0, PLAT_WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(dsnd_IsReady(), 1u); // deactivation changes nothing
+    sys_Block.windowed = windowed;
+    SysCallback destroy = sys_Block.destroyCallback;
+    sys_Block.destroyCallback = nullptr;
+    sys_WindowProc(0, PLAT_WM_DESTROY, 0, 0);
+    sys_Block.destroyCallback = destroy;
+    EXPECT_EQ(audio_IsOn(), 0u);
+    EXPECT_EQ(dsnd_IsReady(), 0u);
+    PlatMsg m;
+    while (plat_PeekMessage(&m, 0, 0, true)) {
+    }
+}
+
 // Without a usable device the game runs silent, and output stays off for the
 // run (checked in a child process, since the off state is for good).
 TEST_F(Feed, NoDeviceLeavesTheOutputOffForTheRun)
