@@ -17,13 +17,18 @@ void dsnd_Init();
 void dsnd_Release();
 // When ready: release and init again (a fresh, silent buffer).
 void dsnd_Restore();
-// Timer thread: one refill when ready and no feed is under way.
+// Timer thread: one refill when ready, not lost and no feed is under way.
 void dsnd_Feed();
 // One refill of the buffer: lock the missing part of the fifth of a second
 // ahead at the write offset (multiples of 16 bytes, never below a 32nd of it),
-// mix into it, unlock. A failed position query rebuilds the output; a lost
+// mix into it, unlock. A failed position query marks the output lost and posts
+// dsnd_RebuildLost to the main thread (the feed never frees the buffer); a lost
 // buffer is restored and locked once more.
 void dsnd_Fill(PlatSoundBuffer* buf);
+// Main thread: rebuilds the output when the feed found it lost (dsnd_Restore).
+void dsnd_RebuildLost();
+// 1 from a failed position query until the rebuild (or a release).
+uint32_t dsnd_IsLost();
 
 // 1 while the output exists.
 uint32_t dsnd_IsReady();

@@ -39,6 +39,18 @@ protected:
         plat_SoundGetPosition(dsnd_GetBuffer(), &p, &w);
         return p;
     }
+    // Hands the calls posted for the main thread to the window procedure, as
+    // the pump does; the number run.
+    static int runPostedCalls()
+    {
+        int n = 0;
+        PlatMsg m;
+        while (plat_PeekMessage(&m, PLAT_WM_USER, PLAT_WM_USER, true)) {
+            sys_WindowProc(m.window, m.message, m.wParam, m.lParam);
+            ++n;
+        }
+        return n;
+    }
     // What the mixer alone makes of the same start, frames long.
     std::vector<uint8_t> reference(uint32_t channels, uint32_t bytes)
     {
@@ -154,13 +166,23 @@ TEST_F(Feed, ALostBufferIsRestoredAndFilled)
     EXPECT_GT(nonzero, 1000u);
 }
 
-TEST_F(Feed, AFailedPositionQueryRebuildsTheOutput)
+TEST_F(Feed, AFailedPositionQueryRebuildsTheOutputOnTheMainThread)
 {
     startOutput(2);
     dsnd_Feed();
     PlatSoundBuffer* old = dsnd_GetBuffer();
     plat_SoundSimulateDeviceFailure(old);
     dsnd_Feed();
+    // The feed only flags the loss: the buffer stays, and nothing is fed into it.
+    EXPECT_EQ(dsnd_IsLost(), 1u);
+    EXPECT_EQ(dsnd_GetBuffer(), old);
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
+    pull(8000);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
+    // One call was posted for the main thread, whose window procedure rebuilds.
+    EXPECT_EQ(runPostedCalls(), 1);
+    EXPECT_EQ(dsnd_IsLost(), 0u);
     EXPECT_EQ(dsnd_IsReady(), 1u);
     EXPECT_EQ(dsnd_WriteOffset(), 0u);
     std::vector<uint8_t> b = pull(4096); // a fresh, silent buffer
@@ -168,6 +190,63 @@ TEST_F(Feed, AFailedPositionQueryRebuildsTheOutput)
         ASSERT_EQ(x, 0);
     dsnd_Feed();
     EXPECT_EQ(dsnd_WriteOffset(), 4096u + 17632u);
+}
+
+TEST_F(Feed, AReleaseBeforeThePostedRebuildLeavesTheOutputOff)
+{
+    startOutput(2);
+    dsnd_Feed();
+    plat_SoundSimulateDeviceFailure(dsnd_GetBuffer());
+    dsnd_Feed();
+    audio_Shutdown();
+    EXPECT_EQ(dsnd_IsLost(), 0u);
+    EXPECT_EQ(runPostedCalls(), 1);
+    EXPECT_EQ(dsnd_IsReady(), 0u);
+}
+
+// Stress: the timer thread feeds without pause while the main thread keeps
+// using the buffer, breaks the device again and again, and re-activates. Only
+// the main thread frees the buffer, so no thread ever touches a freed one (the
+// sanitized build checks that), and the output comes back each time.
+TEST_F(Feed, LostOutputsAreRebuiltWhileTheTimerFeeds)
+{
+    startOutput(2);
+    std::atomic<bool> stop{false};
+    std::thread timer([&] {
+        while (!stop.load())
+            dsnd_Feed();
+    });
+    std::vector<uint8_t> out(1470);
+    int rebuilds = 0, gone = 0;
+    for (int i = 0; i < 3000; ++i) {
+        PlatSoundBuffer* b = dsnd_GetBuffer();
+        if (!b) { // only the main thread's own rebuild may take it away
+            ++gone;
+            continue;
+        }
+        plat_SoundPull(b, out.data(), uint32_t(out.size()));
+        uint32_t p = 0, w = 0;
+        plat_SoundGetPosition(b, &p, &w);
+        if (i % 40 == 7)
+            plat_SoundSimulateDeviceFailure(b);
+        if (i % 173 == 0)
+            audiomgr_Resume();
+        rebuilds += runPostedCalls();
+    }
+    // The last loss is rebuilt too.
+    plat_SoundSimulateDeviceFailure(dsnd_GetBuffer());
+    for (int i = 0; i < 2000 && !dsnd_IsLost(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(dsnd_IsLost(), 1u);
+    rebuilds += runPostedCalls();
+    stop.store(true);
+    timer.join();
+    EXPECT_GT(rebuilds, 0);
+    EXPECT_EQ(gone, 0);
+    EXPECT_EQ(dsnd_IsLost(), 0u);
+    EXPECT_EQ(dsnd_IsReady(), 1u);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
 }
 
 TEST_F(Feed, AnInactiveWindowGetsItsOutputWhenActivated)
