@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 struct PlatSoundDevice {
-    bool sdl; // the SDL audio subsystem was started for it
+    bool sdl;    // the SDL audio subsystem was started for it
+    bool silent; // on SDL's "dummy" driver because no real output opened
 };
 
 struct PlatSoundBuffer {
@@ -28,6 +30,27 @@ struct PlatSoundBuffer {
 namespace {
 
 std::atomic<bool> g_manual{false};
+// Once no real output opened, the run stays on the silent driver (rebuilds do not probe again).
+bool g_silentForRun = false;
+
+// A driver the user named is theirs: its failure is not papered over.
+bool driverNamed()
+{
+    const char* d = std::getenv("SDL_AUDIODRIVER");
+    return d && *d;
+}
+
+// Restarts SDL audio on the silent driver (the game then runs without sound).
+bool startSilent()
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO))
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    g_silentForRun = true;
+    return true;
+}
 
 void copyOut(PlatSoundBuffer* b, uint8_t* out, uint32_t len)
 {
@@ -62,14 +85,23 @@ void plat_SoundSetManualClock(bool on) { g_manual.store(on); }
 
 PlatSoundDevice* plat_SoundOpenDevice()
 {
-    bool sdl = false;
+    bool sdl = false, silent = false;
     if (!g_manual.load()) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return nullptr;
+        if (g_silentForRun && !driverNamed()) {
+            if (!startSilent())
+                return nullptr;
+            silent = true;
+        } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (driverNamed() || !startSilent())
+                return nullptr;
+            silent = true;
+        }
         sdl = true;
     }
-    return new (std::nothrow) PlatSoundDevice{sdl};
+    return new (std::nothrow) PlatSoundDevice{sdl, silent};
 }
+
+bool plat_SoundIsSilent(const PlatSoundDevice* dev) { return dev && dev->silent; }
 
 void plat_SoundCloseDevice(PlatSoundDevice* dev)
 {
@@ -107,6 +139,11 @@ PlatSoundBuffer* plat_SoundCreateBuffer(PlatSoundDevice* dev, uint32_t channels,
         want.callback = deviceCallback;
         want.userdata = b;
         b->dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (b->dev == 0 && !dev->silent && !driverNamed() && startSilent()) {
+            // The system's driver started but no real output opens (no sound card).
+            dev->silent = true;
+            b->dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        }
         if (b->dev == 0) {
             delete[] b->ring;
             delete b;

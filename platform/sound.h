@@ -15,14 +15,21 @@ enum : int32_t {
     PLAT_SOUND_FAIL = -1,
 };
 
-// The default output device; null when the system has no usable audio.
+// The default output device; null when the system has no usable audio. When
+// SDL_AUDIODRIVER names no driver and no real output starts or opens (a
+// machine without a sound card), the device and its buffers fall back to SDL's
+// silent "dummy" driver for the rest of the run; a driver the user named is
+// used or fails as it is.
 PlatSoundDevice* plat_SoundOpenDevice();
+// True when the device is the silent fallback.
+bool plat_SoundIsSilent(const PlatSoundDevice* dev);
 // Null is allowed. Buffers of the device must be released first.
 void plat_SoundCloseDevice(PlatSoundDevice* dev);
 
 // A silent ring of `bytes` rounded down to whole frames (2 x channels bytes),
 // 16-bit signed little-endian samples at `rate`. Not playing yet. Null when the
-// device refuses the format. channels is 1..8.
+// device (after the silent fallback, where it applies) refuses the format.
+// channels is 1..8.
 PlatSoundBuffer* plat_SoundCreateBuffer(PlatSoundDevice* dev, uint32_t channels, uint32_t rate, uint32_t bytes);
 // Stops and frees; null is allowed.
 void plat_SoundReleaseBuffer(PlatSoundBuffer* buf);

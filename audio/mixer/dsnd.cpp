@@ -3,6 +3,7 @@
 #include "audio/mixer/audiomgr.h"
 #include "audio/mixer/audiomgr_fatal.h"
 #include "foundation/platform/window.h"
+#include "foundation/text/errlog.h"
 #include "platform/sound.h"
 
 #include <atomic>
@@ -25,6 +26,7 @@ std::atomic<bool> g_feeding{false};
 // the main thread, so only the main thread rebuilds it (a posted call).
 std::atomic<bool> g_lost{false};
 thread_local bool t_inFeed = false;
+bool g_silentTold = false;
 
 void createSecondary()
 {
@@ -85,6 +87,10 @@ void dsnd_Init()
         return;
     }
     createSecondary();
+    if (plat_SoundIsSilent(g_device) && !g_silentTold) {
+        errlog_Write("dsnd_Init(): No sound output could be opened, the game runs silent");
+        g_silentTold = true;
+    }
     g_ready.store(1);
 }
 

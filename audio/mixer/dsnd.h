@@ -10,8 +10,10 @@ constexpr uint32_t DSND_BUFFER_BYTES = 131072;
 
 // Main thread. Nothing when ready; else releases what exists and, unless the
 // output is off for good (no device), opens the device and a fresh silent
-// buffer, playing. A buffer that cannot be made is fatal ("DirectSound unable
-// to Create Secondary buffer", "Software Error" box).
+// buffer, playing. A machine without a sound card gets the platform's silent
+// output (told once in the error log) and the game goes on. A buffer that
+// cannot be made is fatal ("DirectSound unable to Create Secondary buffer",
+// "Software Error" box).
 void dsnd_Init();
 // Not ready; stops and frees the buffer and the device. Waits for a feed under way.
 void dsnd_Release();

@@ -1,13 +1,16 @@
 #include "audio/mixer/tests/audio_fixture.h"
 
 #include "foundation/platform/window.h"
+#include "foundation/text/errlog.h"
 #include "tools/datakit/sound.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 namespace {
@@ -321,6 +324,47 @@ TEST_F(Feed, NoDeviceLeavesTheOutputOffForTheRun)
         std::vector<uint8_t> b(64);
         off = off && audiomgr_Mix(b.data(), 64) == 64; // the mixer itself runs on
         std::_Exit(off ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// A machine with no sound card: no driver is named and none of the system's
+// outputs opens (the sound servers and the device are pointed at nothing). The
+// output runs silent on the fallback, the error log says so once across a
+// rebuild, and the game goes on (checked in a child process: the fallback is
+// for the run).
+TEST_F(Feed, NoSoundCardGivesASilentOutputAndOneLogLine)
+{
+    auto run = [&] {
+        unsetenv("SDL_AUDIODRIVER");
+        setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);
+        setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
+        setenv("AUDIODEV", "/nonexistent/sound-device", 1);
+        errlog_Enable(1);
+        plat_SoundSetManualClock(false);
+        sys_Block.active.store(1);
+        start(2);
+        bool ok = dsnd_IsReady() == 1 && dsnd_OutputMode() == 2 && dsnd_GetBuffer();
+        for (int i = 0; i < 50 && ok && dsnd_WriteOffset() == 0; ++i) {
+            dsnd_Feed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ok = ok && dsnd_WriteOffset() != 0; // the silent device takes what is fed
+        audiomgr_Resume();                  // a rebuild stays on it without a second line
+        ok = ok && dsnd_IsReady() == 1;
+        audio_Shutdown();
+        std::ifstream in("_errlog.txt");
+        std::string line, all;
+        int lines = 0;
+        while (std::getline(in, line)) {
+            all += line + "\n";
+            ++lines;
+        }
+        ok = ok && lines == 1 &&
+            all.rfind("dsnd_Init(): No sound output could be opened, the game runs silent - ", 0) == 0;
+        if (!ok)
+            std::fprintf(stderr, "log: %s", all.c_str());
+        std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
