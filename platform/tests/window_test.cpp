@@ -230,6 +230,25 @@ TEST_F(GameWindow, sigterm_arrives_as_a_close_and_destroys_the_window)
     EXPECT_EQ(sys_Clock.running.load(), 0u); // the destroy stops the timer
 }
 
+// Nothing pumps while a modal box is up, so a signal cannot become a close:
+// it ends the program as its default action does.
+TEST_F(GameWindow, sigterm_while_a_modal_box_is_up_ends_the_program)
+{
+    EXPECT_EXIT(
+        {
+            plat_EnterModal();
+            std::raise(SIGTERM);
+            std::_Exit(3); // the signal was swallowed
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    // Once the box is gone, a signal is a close again.
+    plat_EnterModal();
+    plat_LeaveModal();
+    std::raise(SIGINT);
+    sys_PumpMessages();
+    EXPECT_EQ(sys_Block.window, 0u);
+}
+
 TEST_F(GameWindow, sigint_does_the_same_and_the_pump_takes_the_quit_off)
 {
     std::raise(SIGINT);
