@@ -222,6 +222,10 @@ void netmsg_MarkSent(NetMsgQueue* q, int32_t entry)
 
 void netmsg_ReleaseAcked(NetMsgQueue* q, uint32_t ack)
 {
+    // Only a packet that went out can be acknowledged: a higher number (a forged 0xFFFFFFFF)
+    // would free reliable messages the peer never had.
+    if (ack == 0 || ack >= q->packetSeq)
+        return;
     int16_t k = q->sendList.first;
     while (k >= 0) {
         const int16_t next = q->entries[k].next;
@@ -296,8 +300,18 @@ int32_t netmsg_ReadPacket(NetMsgQueue* q, const NetHandlerIndex* index, ClientSl
     if (q->highestRecv != 0 && seq <= q->highestRecv)
         return -1;
     // A sequence far ahead is no packet of this peer; taking it would refuse every real one after it.
-    if (seq - q->highestRecv >= NETMSG_SEQUENCE_JUMP)
+    const uint32_t ahead = seq - q->highestRecv;
+    if (ahead >= NETMSG_SEQUENCE_JUMP)
         return -1;
+    if (ahead > NETMSG_SEQUENCE_STEP) {
+        // A real peer that lost many packets goes on from where it jumped; a lone forged
+        // datagram does not, and must not make the peer's next packets look old.
+        const uint32_t held = q->farPacket;
+        q->farPacket = seq;
+        if (held == 0 || seq <= held || seq - held > NETMSG_SEQUENCE_STEP)
+            return -1;
+    }
+    q->farPacket = 0;
     q->highestRecv = seq;
     netmsg_ReleaseAcked(q, ack);
 
