@@ -701,6 +701,9 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
         glGenFramebuffers(1, &m->rtFbo);
         m->s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") ||
             SDL_GL_ExtensionSupported("GL_ANGLE_texture_compression_dxt5");
+        m->memInfo = SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info") ? 1
+            : SDL_GL_ExtensionSupported("GL_ATI_meminfo")                ? 2
+                                                                         : 0;
         probeFillRule(d);
     }
     *pp = p;

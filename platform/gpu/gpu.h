@@ -586,6 +586,9 @@ public:
     GpuResult GetGammaRamp(GpuGammaRamp* ramp);
     GpuResult ValidateDevice(uint32_t* passes);
     GpuResult GetDeviceCaps(GpuCaps* caps);
+    // Texture memory free: the driver's figure where GL reports one (GL_NVX_gpu_memory_info,
+    // GL_ATI_meminfo), else an estimate of 256 MB less the textures and depth surfaces made
+    // through this device (4 bytes a texel, DXT as stored). At most 4 GB - 1.
     uint32_t GetAvailableTextureMem();
 
     GpuResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GpuVertexBuffer** out);

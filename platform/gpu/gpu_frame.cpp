@@ -547,4 +547,23 @@ GpuResult GpuDevice::ValidateDevice(uint32_t* passes)
 
 GpuResult GpuDevice::GetDeviceCaps(GpuCaps* caps) { return m_sys->GetDeviceCaps(0, caps); }
 
-uint32_t GpuDevice::GetAvailableTextureMem() { return 256u << 20; }
+uint32_t GpuDevice::GetAvailableTextureMem()
+{
+    uint64_t bytes = 0;
+    bool fromDriver = false;
+    if (m->gl && m->memInfo) {
+        // Both report kilobytes: NVX the video memory free now, ATI the texture pool's free total first.
+        const GLenum what = m->memInfo == 1 ? 0x9049 : 0x87FC;
+        GLint kb[4] = {};
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; i++) {
+        }
+        glGetIntegerv(what, kb);
+        if (glGetError() == GL_NO_ERROR && kb[0] > 0) {
+            bytes = uint64_t(kb[0]) * 1024;
+            fromDriver = true;
+        }
+    }
+    if (!fromDriver)
+        bytes = kTextureBudget > m->madeBytes ? kTextureBudget - m->madeBytes : 0;
+    return uint32_t(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+}

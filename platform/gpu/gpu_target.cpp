@@ -50,6 +50,7 @@ uint32_t GpuSurface::Release()
     if (m_kind == 4) {
         if (d->m->gl && m_gl)
             glDeleteRenderbuffers(1, &m_gl);
+        d->m->madeBytes -= uint64_t(m_w) * m_h * (m_format == GPU_FMT_D16 ? 2 : 4);
         d->m_defaultPoolObjects--;
         delete this;
         d->Release();
@@ -83,6 +84,7 @@ GpuResult GpuDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, 
         glBindRenderbuffer(GL_RENDERBUFFER, s->m_gl);
         glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(width), GLsizei(height));
     }
+    m->madeBytes += uint64_t(width) * height * (format == GPU_FMT_D16 ? 2 : 4);
     m_defaultPoolObjects++;
     AddRef();
     *out = s;

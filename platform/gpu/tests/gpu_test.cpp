@@ -1,8 +1,14 @@
 #include "platform/gpu/tests/gpu_fixture.h"
 #include "testsupport/case_name.h"
 
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL_opengl.h>
+
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,6 +262,110 @@ TEST(GpuRecord, reset_refuses_while_default_pool_objects_live_and_after_simulate
     sys->Release();
 }
 
+// Without a figure from a driver the device estimates: 256 MB less what was made through
+// it, at 4 bytes a texel and DXT blocks as stored. Each row: what is made, what it takes.
+struct TextureMemCase {
+    const char* what;
+    std::function<GpuResult(GpuDevice*, GpuTexture**, GpuSurface**)> make;
+    uint32_t bytes;
+};
+
+class GpuTextureMemory : public ::testing::TestWithParam<TextureMemCase> {};
+
+TEST_P(GpuTextureMemory, the_estimate_falls_by_what_is_made_and_comes_back_on_release)
+{
+    const TextureMemCase& c = GetParam();
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    GpuPresentParams pp{};
+    pp.backBufferWidth = 8;
+    pp.backBufferHeight = 8;
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u);
+    GpuTexture* t = nullptr;
+    GpuSurface* s = nullptr;
+    ASSERT_EQ(c.make(dev, &t, &s), GPU_OK) << c.what;
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u - c.bytes) << c.what;
+    if (t)
+        t->Release();
+    if (s)
+        s->Release();
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u) << c.what;
+    dev->Release();
+    sys->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GpuTextureMemory,
+    ::testing::Values(
+        // 256 x 256 with its whole chain: 65536 + 16384 + ... + 1 = 87381 texels.
+        TextureMemCase{"full_chain_256",
+                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
+                           return d->CreateTexture(256, 256, 0, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, t);
+                       },
+                       349524},
+        // 16-bit colour is kept as 32-bit texels all the same.
+        TextureMemCase{"r5g6b5_one_level",
+                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
+                           return d->CreateTexture(64, 32, 1, 0, GPU_FMT_R5G6B5, GPU_POOL_MANAGED, t);
+                       },
+                       8192},
+        // 16 x 16 blocks of 8 bytes, then 8 x 8 and 4 x 4.
+        TextureMemCase{"dxt1_three_levels",
+                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
+                           return d->CreateTexture(64, 64, 3, 0, GPU_FMT_DXT1, GPU_POOL_MANAGED, t);
+                       },
+                       2048 + 512 + 128},
+        TextureMemCase{"dxt5_one_level_of_6x6",
+                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
+                           return d->CreateTexture(6, 6, 1, 0, GPU_FMT_DXT5, GPU_POOL_MANAGED, t);
+                       },
+                       64},
+        TextureMemCase{"cube_of_six_faces",
+                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
+                           return d->CreateCubeTexture(64, 1, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, t);
+                       },
+                       98304},
+        // 8 x 8 x 8, then 4 x 4 x 4, 2 x 2 x 2 and one: 585 texels.
+        TextureMemCase{"volume_full_chain",
+                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
+                           return d->CreateVolumeTexture(8, 8, 8, 0, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, t);
+                       },
+                       2340},
+        TextureMemCase{"depth_d16",
+                       [](GpuDevice* d, GpuTexture**, GpuSurface** s) {
+                           return d->CreateDepthStencilSurface(128, 128, GPU_FMT_D16, 0, s);
+                       },
+                       32768},
+        TextureMemCase{"depth_d24s8",
+                       [](GpuDevice* d, GpuTexture**, GpuSurface** s) {
+                           return d->CreateDepthStencilSurface(100, 10, GPU_FMT_D24S8, 0, s);
+                       },
+                       4000}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(GpuRecord, the_estimate_never_falls_below_zero)
+{
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    GpuPresentParams pp{};
+    pp.backBufferWidth = 8;
+    pp.backBufferHeight = 8;
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    // Five depth surfaces of 4096 x 4096 at 4 bytes: 320 MB.
+    std::vector<GpuSurface*> ds(5);
+    for (GpuSurface*& s : ds)
+        ASSERT_EQ(dev->CreateDepthStencilSurface(4096, 4096, GPU_FMT_D24S8, 0, &s), GPU_OK);
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 0u);
+    ds[0]->Release();
+    ds[1]->Release();
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 67108864u); // three of 64 MB left
+    for (size_t i = 2; i < ds.size(); ++i)
+        ds[i]->Release();
+    dev->Release();
+    sys->Release();
+}
+
 TEST(GpuRecord, buffer_locks_check_ranges_and_refuse_a_second_lock)
 {
     GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
@@ -425,6 +535,29 @@ TEST_F(GpuPixels, validate_device_accepts_the_fixed_stages_and_takes_an_injected
     EXPECT_EQ(dev->ValidateDevice(&passes), GPU_ERR_UNSUPPORTEDCOLOROPERATION);
     EXPECT_EQ(calls, 1);
     dev->SetValidateHook(nullptr, nullptr);
+}
+
+// The driver's own figure where GL tells one; Mesa's software renderer does not, and
+// then the estimate falls by exactly what a texture takes.
+TEST_F(GpuPixels, texture_memory_is_the_drivers_figure_where_gl_reports_it)
+{
+    const bool nvx = SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info");
+    const bool ati = SDL_GL_ExtensionSupported("GL_ATI_meminfo");
+    const uint32_t before = dev->GetAvailableTextureMem();
+    GpuTexture* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(64, 64, 1, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, &t), GPU_OK);
+    const uint32_t after = dev->GetAvailableTextureMem();
+    if (!nvx && !ati) {
+        EXPECT_EQ(before, 268435456u);
+        EXPECT_EQ(before - after, 16384u);
+    } else {
+        GLint kb[4] = {};
+        glGetIntegerv(nvx ? 0x9049 : 0x87FC, kb);
+        const double driver = double(kb[0]) * 1024;
+        EXPECT_GT(after, 0u);
+        EXPECT_NEAR(double(after), driver, 64.0 * 1048576); // the driver's free memory moves a little
+    }
+    t->Release();
 }
 
 TEST_F(GpuPixels, programs_are_cached_by_state_key)
