@@ -118,8 +118,8 @@ int32_t netmsg_Queue(NetMsgQueue* q, int32_t type, int32_t reliable, int32_t sen
                      int32_t length);
 // Writes one frame (the length field chosen from length; flags: 0x20 or 0) into buf;
 // the bytes written, or -1 when it does not fit in room or length is over 2048.
-int32_t netmsg_EncodeHeader(uint8_t* buf, int32_t room, uint32_t flags, int32_t type, uint16_t relSeq,
-                            const void* payload, int32_t length);
+[[nodiscard]] int32_t netmsg_EncodeHeader(uint8_t* buf, int32_t room, uint32_t flags, int32_t type, uint16_t relSeq,
+                                          const void* payload, int32_t length);
 // For each entry copied into a packet: first packet noted, send count stepped.
 void netmsg_MarkSent(NetMsgQueue* q, int32_t entry);
 // Frees every sent entry whose first packet is not above the acknowledgement (an entry
@@ -133,7 +133,7 @@ void netmsg_RememberReliable(NetRecvWindow* w, uint16_t seq);
 // (no message and acknowledge-now clear, or a blocked queue). Entries are marked sent.
 // A packet closes after the message that passes 1024 bytes, or before a 128th reliable
 // message (more than the peer's window could tell apart from their resends).
-int32_t netmsg_BuildPacket(NetMsgQueue* q, uint8_t* buf, int32_t room);
+[[nodiscard]] int32_t netmsg_BuildPacket(NetMsgQueue* q, uint8_t* buf, int32_t room);
 // After the transport took (sent != 0) or refused the built packet: the sequence steps only
 // when sent; acknowledge-now is cleared.
 void netmsg_PacketDone(NetMsgQueue* q, int32_t sent);
@@ -159,8 +159,10 @@ int32_t netmsg_KeepAlive(NetMsgQueue* q, uint32_t nowMs, uint32_t lastRecvMs, ui
 // "Hosting" is net_OwnsSimulation; "multiplayer on" is net_MultiplayerGame.
 int32_t netmsg_SendPacket(const uint8_t* data, int32_t length);
 // 0 and the packet; -2 none waiting; -1 too large for size (nothing copied).
-int32_t netmsg_Receive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal);
-int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal);
+[[nodiscard]] int32_t netmsg_Receive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender,
+                                     int32_t* outLocal);
+[[nodiscard]] int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender,
+                                           int32_t* outLocal);
 int32_t netmsg_ServerSendPacket(uint32_t clientId, const uint8_t* data, int32_t length);
 // Empties one side of the loopback pair.
 void netmsg_ClearLoopback(NetLoopback* side);

@@ -275,10 +275,10 @@ TEST(NetMsgQueueTest, acknowledgement_frees_entries_first_sent_at_or_before_it)
     uint8_t buf[NETMSG_PACKET_MAX];
     netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0); // first in packet 1
     netmsg_Queue(q.get(), 2, 0, 5, nullptr, 0);  // not reliable, first in packet 1
-    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    ASSERT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
     netmsg_PacketDone(q.get(), 1);
     netmsg_Queue(q.get(), 3, 1, -1, nullptr, 0); // first in packet 2
-    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    ASSERT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
     netmsg_PacketDone(q.get(), 1);
     netmsg_Queue(q.get(), 4, 1, -1, nullptr, 0); // never sent
     netmsg_ReleaseAcked(q.get(), 1);
@@ -559,7 +559,7 @@ TEST_F(NetMsg, packet_acknowledgement_frees_the_receivers_sent_entries)
     auto q = newQueue();
     uint8_t buf[NETMSG_PACKET_MAX];
     netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0);
-    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    ASSERT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
     netmsg_PacketDone(q.get(), 1);
     read(q.get(), packet(1, 1, {}));
     EXPECT_EQ(q->sendList.count, 0u);

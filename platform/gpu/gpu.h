@@ -416,7 +416,7 @@ public:
     // Lock of size bytes at offset (size 0 = to the end). DISCARD hands back a
     // fresh buffer, NOOVERWRITE promises not to touch data a draw still uses,
     // READONLY reads back (not allowed on write-only buffers).
-    GpuResult Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
+    [[nodiscard]] GpuResult Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
     GpuResult Unlock();
     uint32_t AddRef();
     uint32_t Release(); // frees at 0; returns the remaining count
@@ -466,8 +466,8 @@ public:
     // compressed and render-target levels are read from the GPU.
     GpuResult ReadLevelARGB(uint32_t level, uint32_t* out);
     // The surface of a level (of a face for cubes), for render targets. AddRef'd.
-    GpuResult GetSurfaceLevel(uint32_t level, GpuSurface** out);
-    GpuResult GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** out);
+    [[nodiscard]] GpuResult GetSurfaceLevel(uint32_t level, GpuSurface** out);
+    [[nodiscard]] GpuResult GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** out);
 
 private:
     friend class GpuDevice;
@@ -519,7 +519,8 @@ public:
     GpuResult CheckDeviceMultiSampleType(uint32_t adapter, uint32_t surfaceFormat, int windowed, uint32_t type) const;
     // The window is an SDL_Window* made with gpu_WindowFlags(); pp is updated
     // with the values taken (back-buffer size 0 = the window's size).
-    GpuResult CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, GpuPresentParams* pp, GpuDevice** out);
+    [[nodiscard]] GpuResult CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, GpuPresentParams* pp,
+                                         GpuDevice** out);
     GpuBackend backend() const { return m_backend; }
     // Recording backend only: the adapter it reports (identifier, capabilities and,
     // when not negative, the largest multisample count), so tests can play any card.
@@ -591,20 +592,22 @@ public:
     // through this device (4 bytes a texel, DXT as stored). At most 4 GB - 1.
     uint32_t GetAvailableTextureMem();
 
-    GpuResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GpuVertexBuffer** out);
-    GpuResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool, GpuIndexBuffer** out);
-    GpuResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
-                            uint32_t pool, GpuTexture** out);
-    GpuResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
-                                GpuTexture** out);
-    GpuResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
-                                  uint32_t format, uint32_t pool, GpuTexture** out);
+    [[nodiscard]] GpuResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                               GpuVertexBuffer** out);
+    [[nodiscard]] GpuResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
+                                              GpuIndexBuffer** out);
+    [[nodiscard]] GpuResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                          uint32_t format, uint32_t pool, GpuTexture** out);
+    [[nodiscard]] GpuResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
+                                              uint32_t pool, GpuTexture** out);
+    [[nodiscard]] GpuResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                                uint32_t usage, uint32_t format, uint32_t pool, GpuTexture** out);
     // Default-pool depth-stencil surface (D24S8, D24X8, D16); D32 and D15S1 are refused.
-    GpuResult CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
-                                        GpuSurface** out);
+    [[nodiscard]] GpuResult CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
+                                                      uint32_t multiSample, GpuSurface** out);
     // The current render target and depth surface (AddRef'd; depth NULL when none).
     GpuResult GetRenderTarget(GpuSurface** out);
-    GpuResult GetDepthStencilSurface(GpuSurface** out);
+    [[nodiscard]] GpuResult GetDepthStencilSurface(GpuSurface** out);
     // Draws go to color (a back-buffer or texture-level surface) with depth
     // (NULL: no depth buffer). The viewport becomes the whole new target.
     GpuResult SetRenderTarget(GpuSurface* color, GpuSurface* depth);

@@ -39,7 +39,7 @@ protected:
     uint32_t play()
     {
         uint32_t p = 0, w = 0;
-        plat_SoundGetPosition(dsnd_GetBuffer(), &p, &w);
+        EXPECT_EQ(plat_SoundGetPosition(dsnd_GetBuffer(), &p, &w), PLAT_SOUND_OK);
         return p;
     }
     // Hands the calls posted for the main thread to the window procedure, as
@@ -229,7 +229,7 @@ TEST_F(Feed, LostOutputsAreRebuiltWhileTheTimerFeeds)
         }
         plat_SoundPull(b, out.data(), uint32_t(out.size()));
         uint32_t p = 0, w = 0;
-        plat_SoundGetPosition(b, &p, &w);
+        (void)plat_SoundGetPosition(b, &p, &w); // fails on a lost buffer until the rebuild
         if (i % 40 == 7)
             plat_SoundSimulateDeviceFailure(b);
         if (i % 173 == 0)
