@@ -14,9 +14,13 @@ namespace {
 
 PlatSoundDevice* g_device = nullptr;
 PlatSoundBuffer* g_buffer = nullptr;
-uint32_t g_mode = 2;
+// The output's mode and the kind of buffer in use, with the values the modes have.
+enum class OutputMode : uint32_t { Off = 0, Buffer = 2 };
+enum class BufferKind : uint32_t { None = 0, Secondary = 2 };
+
+OutputMode g_mode = OutputMode::Buffer;
 std::atomic<uint32_t> g_ready{0};
-uint32_t g_kind = 0;
+BufferKind g_kind = BufferKind::None;
 uint32_t g_ringLength = 0;
 std::atomic<uint32_t> g_writeOffset{0}; // written by the feed, read by the main thread
 uint32_t g_playCursor = 0, g_writeCursor = 0;
@@ -45,13 +49,13 @@ void createSecondary()
     plat_SoundPlay(g_buffer);
     g_writeOffset.store(0);
     g_fresh = true;
-    g_kind = 2;
+    g_kind = BufferKind::Secondary;
 }
 
 } // namespace
 
 uint32_t dsnd_IsReady() { return g_ready.load(); }
-uint32_t dsnd_OutputMode() { return g_mode; }
+uint32_t dsnd_OutputMode() { return static_cast<uint32_t>(g_mode); }
 PlatSoundBuffer* dsnd_GetBuffer() { return g_ready.load() ? g_buffer : nullptr; }
 uint32_t dsnd_RingLength() { return g_ringLength; }
 uint32_t dsnd_WriteOffset() { return g_writeOffset.load(); }
@@ -70,7 +74,7 @@ void dsnd_Release()
     }
     plat_SoundCloseDevice(g_device);
     g_device = nullptr;
-    g_kind = 0;
+    g_kind = BufferKind::None;
     g_lost.store(false); // after the wait: a feed that found the loss has ended
 }
 
@@ -79,11 +83,11 @@ void dsnd_Init()
     if (g_ready.load())
         return;
     dsnd_Release();
-    if (g_mode == 0)
+    if (g_mode == OutputMode::Off)
         return;
     g_device = plat_SoundOpenDevice();
     if (!g_device) {
-        g_mode = 0; // the game runs silent
+        g_mode = OutputMode::Off; // the game runs silent
         return;
     }
     createSecondary();

@@ -489,16 +489,18 @@ public:
     uint32_t width() const { return m_w; }
     uint32_t height() const { return m_h; }
     uint32_t format() const { return m_format; }
-    bool isDepth() const { return m_kind == 2 || m_kind == 4; }
+    bool isDepth() const { return m_kind == Kind::BackBufferDepth || m_kind == Kind::DepthSurface; }
 
 private:
     friend class GpuDevice;
     friend class GpuTexture;
+    enum class Kind { None, BackBuffer, BackBufferDepth, TextureLevel, DepthSurface };
     GpuDevice* m_dev = nullptr;
-    uint32_t m_refs = 1, m_kind = 0; // 1 back buffer, 2 back-buffer depth, 3 texture level, 4 depth surface
-    GpuTexture* m_tex = nullptr;     // kind 3: holds a reference
+    uint32_t m_refs = 1;
+    Kind m_kind = Kind::None;
+    GpuTexture* m_tex = nullptr; // a texture level: holds a reference
     uint32_t m_level = 0, m_face = 0, m_w = 0, m_h = 0, m_format = 0;
-    uint32_t m_gl = 0; // kind 4: the renderbuffer
+    uint32_t m_gl = 0; // a depth surface: the renderbuffer
     int m_stencilBits = 0;
     uint32_t m_id = 0;
 };

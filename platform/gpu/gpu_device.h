@@ -318,6 +318,11 @@ inline uint64_t textureBytes(uint32_t kind, uint32_t w, uint32_t h, uint32_t d, 
     return kind == 2 ? sum * 6 : sum;
 }
 
+// Where a device stands after a loss (TestCooperativeLevel's answers).
+enum class DeviceLoss { Usable, Lost, Resettable };
+// The driver's free-memory query, where GL has one.
+enum class MemInfo { None, Nvx, Ati };
+
 // The texture-memory estimate where the driver gives no figure: a card of the game's time.
 inline constexpr uint64_t kTextureBudget = 256ull << 20;
 
@@ -345,7 +350,7 @@ struct GpuDevice::Impl {
     uint32_t pixelShader = 0;
     bool inScene = false;
 
-    int lossState = 0; // 0 usable, 1 lost, 2 lost but resettable
+    gpu_internal::DeviceLoss loss = gpu_internal::DeviceLoss::Usable;
     int resetFailures = 0;
     GpuDevice::ValidateHook validateHook = nullptr;
     void* validateUser = nullptr;
@@ -379,7 +384,7 @@ struct GpuDevice::Impl {
     bool rtActive = false, bbYDown = false, bbDepthOff = false;
     int rtW = 0, rtH = 0;
     bool s3tc = false;
-    int memInfo = 0;        // the driver's free-memory query: 0 none, 1 NVX, 2 ATI
+    gpu_internal::MemInfo memInfo = gpu_internal::MemInfo::None;
     uint64_t madeBytes = 0; // textures and depth surfaces made through the device, for the estimate
 
     // last attribute set-up
