@@ -6,7 +6,6 @@
 #include <SDL_opengl.h>
 
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -262,11 +261,22 @@ TEST(GpuRecord, reset_refuses_while_default_pool_objects_live_and_after_simulate
     sys->Release();
 }
 
+// A device of the recording backend with a side x side back buffer.
+GpuResult recordingDevice(GpuSystem* sys, uint32_t side, GpuDevice** dev)
+{
+    GpuPresentParams pp{};
+    pp.backBufferWidth = side;
+    pp.backBufferHeight = side;
+    return sys->CreateDevice(0, nullptr, 0, &pp, dev);
+}
+
 // Without a figure from a driver the device estimates: 256 MB less what was made through
 // it, at 4 bytes a texel and DXT blocks as stored. Each row: what is made, what it takes.
+enum class Made { Plain, Cube, Volume, Depth };
 struct TextureMemCase {
     const char* what;
-    std::function<GpuResult(GpuDevice*, GpuTexture**, GpuSurface**)> make;
+    Made made;
+    uint32_t w, h, d, levels, format;
     uint32_t bytes;
 };
 
@@ -276,15 +286,27 @@ TEST_P(GpuTextureMemory, the_estimate_falls_by_what_is_made_and_comes_back_on_re
 {
     const TextureMemCase& c = GetParam();
     GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
-    GpuPresentParams pp{};
-    pp.backBufferWidth = 8;
-    pp.backBufferHeight = 8;
     GpuDevice* dev = nullptr;
-    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
     EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u);
     GpuTexture* t = nullptr;
     GpuSurface* s = nullptr;
-    ASSERT_EQ(c.make(dev, &t, &s), GPU_OK) << c.what;
+    GpuResult r = GPU_ERR_INVALIDCALL;
+    switch (c.made) {
+    case Made::Plain:
+        r = dev->CreateTexture(c.w, c.h, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Cube:
+        r = dev->CreateCubeTexture(c.w, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Volume:
+        r = dev->CreateVolumeTexture(c.w, c.h, c.d, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Depth:
+        r = dev->CreateDepthStencilSurface(c.w, c.h, c.format, 0, &s);
+        break;
+    }
+    ASSERT_EQ(r, GPU_OK) << c.what;
     EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u - c.bytes) << c.what;
     if (t)
         t->Release();
@@ -295,63 +317,28 @@ TEST_P(GpuTextureMemory, the_estimate_falls_by_what_is_made_and_comes_back_on_re
     sys->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GpuTextureMemory,
-    ::testing::Values(
-        // 256 x 256 with its whole chain: 65536 + 16384 + ... + 1 = 87381 texels.
-        TextureMemCase{"full_chain_256",
-                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
-                           return d->CreateTexture(256, 256, 0, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, t);
-                       },
-                       349524},
-        // 16-bit colour is kept as 32-bit texels all the same.
-        TextureMemCase{"r5g6b5_one_level",
-                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
-                           return d->CreateTexture(64, 32, 1, 0, GPU_FMT_R5G6B5, GPU_POOL_MANAGED, t);
-                       },
-                       8192},
-        // 16 x 16 blocks of 8 bytes, then 8 x 8 and 4 x 4.
-        TextureMemCase{"dxt1_three_levels",
-                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
-                           return d->CreateTexture(64, 64, 3, 0, GPU_FMT_DXT1, GPU_POOL_MANAGED, t);
-                       },
-                       2048 + 512 + 128},
-        TextureMemCase{"dxt5_one_level_of_6x6",
-                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
-                           return d->CreateTexture(6, 6, 1, 0, GPU_FMT_DXT5, GPU_POOL_MANAGED, t);
-                       },
-                       64},
-        TextureMemCase{"cube_of_six_faces",
-                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
-                           return d->CreateCubeTexture(64, 1, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, t);
-                       },
-                       98304},
-        // 8 x 8 x 8, then 4 x 4 x 4, 2 x 2 x 2 and one: 585 texels.
-        TextureMemCase{"volume_full_chain",
-                       [](GpuDevice* d, GpuTexture** t, GpuSurface**) {
-                           return d->CreateVolumeTexture(8, 8, 8, 0, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, t);
-                       },
-                       2340},
-        TextureMemCase{"depth_d16",
-                       [](GpuDevice* d, GpuTexture**, GpuSurface** s) {
-                           return d->CreateDepthStencilSurface(128, 128, GPU_FMT_D16, 0, s);
-                       },
-                       32768},
-        TextureMemCase{"depth_d24s8",
-                       [](GpuDevice* d, GpuTexture**, GpuSurface** s) {
-                           return d->CreateDepthStencilSurface(100, 10, GPU_FMT_D24S8, 0, s);
-                       },
-                       4000}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, GpuTextureMemory,
+                         ::testing::Values(
+                             // 256 x 256 with its whole chain: 65536 + 16384 + ... + 1 = 87381 texels.
+                             TextureMemCase{"full_chain_256", Made::Plain, 256, 256, 1, 0, GPU_FMT_A8R8G8B8, 349524},
+                             // 16-bit colour is kept as 32-bit texels all the same.
+                             TextureMemCase{"r5g6b5_one_level", Made::Plain, 64, 32, 1, 1, GPU_FMT_R5G6B5, 8192},
+                             // 16 x 16 blocks of 8 bytes, then 8 x 8 and 4 x 4.
+                             TextureMemCase{"dxt1_three_levels", Made::Plain, 64, 64, 1, 3, GPU_FMT_DXT1,
+                                            2048 + 512 + 128},
+                             TextureMemCase{"dxt5_one_level_of_6x6", Made::Plain, 6, 6, 1, 1, GPU_FMT_DXT5, 64},
+                             TextureMemCase{"cube_of_six_faces", Made::Cube, 64, 64, 1, 1, GPU_FMT_A8R8G8B8, 98304},
+                             // 8 x 8 x 8, then 4 x 4 x 4, 2 x 2 x 2 and one: 585 texels.
+                             TextureMemCase{"volume_full_chain", Made::Volume, 8, 8, 8, 0, GPU_FMT_A8R8G8B8, 2340},
+                             TextureMemCase{"depth_d16", Made::Depth, 128, 128, 1, 1, GPU_FMT_D16, 32768},
+                             TextureMemCase{"depth_d24s8", Made::Depth, 100, 10, 1, 1, GPU_FMT_D24S8, 4000}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(GpuRecord, the_estimate_never_falls_below_zero)
 {
     GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
-    GpuPresentParams pp{};
-    pp.backBufferWidth = 8;
-    pp.backBufferHeight = 8;
     GpuDevice* dev = nullptr;
-    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
     // Five depth surfaces of 4096 x 4096 at 4 bytes: 320 MB.
     std::vector<GpuSurface*> ds(5);
     for (GpuSurface*& s : ds)
@@ -369,11 +356,8 @@ TEST(GpuRecord, the_estimate_never_falls_below_zero)
 TEST(GpuRecord, buffer_locks_check_ranges_and_refuse_a_second_lock)
 {
     GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
-    GpuPresentParams pp{};
-    pp.backBufferWidth = 8;
-    pp.backBufferHeight = 8;
     GpuDevice* dev = nullptr;
-    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
     GpuVertexBuffer* vb = nullptr;
     ASSERT_EQ(dev->CreateVertexBuffer(100, GPU_USAGE_WRITEONLY, 0, GPU_POOL_MANAGED, &vb), GPU_OK);
     uint8_t* p = nullptr;
