@@ -1,4 +1,5 @@
 #include "foundation/text/profile.h"
+#include "foundation/text/str.h"
 #include "testsupport/case_name.h"
 
 #include "foundation/files/file.h"
@@ -196,19 +197,44 @@ struct BadFile {
     const char* format;  // header format text
     const char* version; // profile 0's version
 };
-class PilotRefused : public PilotFile, public ::testing::WithParamInterface<BadFile> {};
+class PilotRefused : public PilotFile, public ::testing::WithParamInterface<BadFile> {
+protected:
+    // Writes the row's file and gives its bytes.
+    std::vector<uint8_t> putBadFile()
+    {
+        std::vector<DkPilot> pilots(5, pilotNamed("Kept"));
+        pilots[0].version = GetParam().version;
+        std::vector<uint8_t> b = dkpilot_File(pilots, GetParam().format);
+        if (GetParam().size)
+            b.resize(GetParam().size);
+        put(b);
+        return b;
+    }
+};
 
 TEST_P(PilotRefused, short_or_foreign_file_gives_new_profiles)
 {
-    std::vector<DkPilot> pilots(5, pilotNamed("Kept"));
-    pilots[0].version = GetParam().version;
-    std::vector<uint8_t> b = dkpilot_File(pilots, GetParam().format);
-    if (GetParam().size)
-        b.resize(GetParam().size);
-    put(b);
+    putBadFile();
     config_Block.player_index = 2;
     pilot_LoadFile();
     expectNewProfiles();
+}
+
+TEST_P(PilotRefused, the_file_is_kept_aside_at_the_first_save)
+{
+    const std::vector<uint8_t> b = putBadFile();
+    pilot_LoadFile();
+    EXPECT_EQ(get(), b); // loading alone changes nothing
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::ifstream in(fs::path(dir) / "swadmplr.sav.bad", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), b);
+    EXPECT_EQ(get().size(), PILOT_FILE_SIZE);
+    EXPECT_NE(said.find("pilot_SaveFile(): swadmplr.sav could not be read: kept as "), std::string::npos) << said;
+    // Set aside once: the next save just replaces the file it wrote.
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "swadmplr.sav.bad2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PilotRefused,
@@ -220,6 +246,41 @@ INSTANTIATE_TEST_SUITE_P(Files, PilotRefused,
                          [](const ::testing::TestParamInfo<BadFile>& i) {
                              return test_CaseName(i.index, i.param.what);
                          });
+
+TEST_F(PilotFile, an_earlier_file_set_aside_is_not_replaced)
+{
+    put({'o', 'l', 'd'});
+    std::ofstream(fs::path(dir) / "swadmplr.sav.bad") << "first";
+    pilot_LoadFile();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    testing::internal::GetCapturedStderr();
+    std::stringstream first, second;
+    first << std::ifstream(fs::path(dir) / "swadmplr.sav.bad").rdbuf();
+    second << std::ifstream(fs::path(dir) / "swadmplr.sav.bad2").rdbuf();
+    EXPECT_EQ(first.str(), "first");
+    EXPECT_EQ(second.str(), "old");
+}
+
+TEST_F(PilotFile, a_file_that_cannot_be_set_aside_is_not_replaced)
+{
+    put({'o', 'l', 'd'});
+    for (const char* n : {".bad", ".bad2", ".bad3", ".bad4", ".bad5", ".bad6", ".bad7", ".bad8", ".bad9"})
+        fs::create_directories(fs::path(dir) / (std::string(PILOT_FILE_NAME) + n) / "full");
+    pilot_LoadFile();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pilot_SaveFile(), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(get(), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_NE(said.find("cannot be set aside: not replaced"), std::string::npos) << said;
+}
+
+TEST_F(PilotFile, a_missing_file_leaves_nothing_to_set_aside)
+{
+    pilot_LoadFile();
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "swadmplr.sav.bad"));
+}
 
 TEST_F(PilotFile, file_without_trailer_is_still_read)
 {

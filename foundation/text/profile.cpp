@@ -3,7 +3,10 @@
 #include "foundation/files/file.h"
 #include "foundation/platform/gamerun.h"
 #include "foundation/text/config.h"
+#include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "foundation/text/text.h"
+#include "platform/files.h"
 #include "platform/userdata.h"
 
 #include <cstdio>
@@ -179,20 +182,6 @@ bool pilot_ReadRecord(PilotProfile* profile, const uint8_t* in, uint32_t size)
     return true;
 }
 
-void str_SplitList(uint8_t* slots, const char* nameList)
-{
-    std::memset(slots, 0, PILOT_WEAPON_BYTES + 1);
-    if (!nameList)
-        return;
-    const char* n = nameList;
-    for (int32_t i = 0; i < PILOT_WEAPON_SLOTS && *n; ++i) {
-        size_t len = std::strlen(n);
-        slots[33 * i] = 1;
-        std::memcpy(slots + 33 * i + 1, n, len > 32 ? 32 : len);
-        n += len + 1;
-    }
-}
-
 void pilot_InitRecord(PilotProfile* p, const char* weaponList)
 {
     std::memset(p, 0, sizeof *p);
@@ -222,9 +211,15 @@ void pilot_InitRecord(PilotProfile* p, const char* weaponList)
     }
 }
 
+namespace {
+// The file was there but could not be read: the first save sets it aside.
+bool g_keepAside = false;
+} // namespace
+
 void pilot_LoadFile()
 {
     bool read = false;
+    g_keepAside = false;
     std::vector<uint8_t> buf(PILOT_FILE_SIZE);
     if (file_RawOpen(PILOT_FILE_NAME) >= 0) {
         int32_t got = file_RawRead(buf.data(), 8);
@@ -246,6 +241,8 @@ void pilot_LoadFile()
         file_RawClose();
     }
     if (!read || std::memcmp(pilot_Profiles[0].version, "0071", 4) != 0) {
+        char host[512];
+        g_keepAside = plat_ResolvePath(PILOT_FILE_NAME, host, sizeof host);
         config_Block.player_index = 0;
         for (int32_t i = 0; i < PILOT_COUNT; ++i) {
             pilot_InitRecord(&pilot_Profiles[i], pilot_DefaultWeapons);
@@ -259,6 +256,19 @@ void pilot_LoadFile()
 
 int32_t pilot_SaveFile()
 {
+    if (g_keepAside) {
+        char host[512], aside[600];
+        if (!plat_ResolvePath(PILOT_FILE_NAME, host, sizeof host)) {
+            g_keepAside = false; // gone meanwhile: nothing to keep
+        } else if (plat_KeepAside(host, aside, sizeof aside) == 0) {
+            errlog_Warn("pilot_SaveFile(): %s could not be read: kept as %s", PILOT_FILE_NAME, aside);
+            g_keepAside = false;
+        } else {
+            errlog_Warn("pilot_SaveFile(): %s could not be read and cannot be set aside: not replaced",
+                        PILOT_FILE_NAME);
+            return -1;
+        }
+    }
     std::vector<uint8_t> buf(PILOT_FILE_SIZE);
     std::memcpy(buf.data(), HEADER, 8);
     for (int32_t i = 0; i < PILOT_COUNT; ++i)

@@ -111,13 +111,12 @@ extern PilotProfile* pilot_Current;
 // 0 of another version) gives five new profiles and player_index 0. A
 // player_index outside 0..4 becomes 0. Text fields are always terminated.
 void pilot_LoadFile();
-// Writes header, records and trailer; 0, or -1 (profiles kept in memory).
+// Writes header, records and trailer; 0, or -1 (profiles kept in memory). A
+// file that pilot_LoadFile found but could not read is first renamed aside
+// ("swadmplr.sav.bad", ...) and told; when that fails it is not replaced (-1).
 int32_t pilot_SaveFile();
 // A new profile; weaponList is NUL-separated names ended by an empty name, or null.
 void pilot_InitRecord(PilotProfile* profile, const char* weaponList);
-// Clears the 825-byte slot array and the byte after it (826 bytes) and fills up
-// to 25 slots from the name list (names cut at 32 characters).
-void str_SplitList(uint8_t* slots, const char* nameList);
 // Adds the result to the current profile and saves the file. A mission number
 // above 32 keeps statistics but no progress entry; above 255 no statistics.
 void pilot_RecordMissionResult(const PilotGameResult* result);

@@ -53,3 +53,10 @@ struct GameStartSettings {
 };
 
 extern GameStartSettings game_StartSettings;
+
+// Once per update, from the object pass: the wakes step and the two smoothed
+// player gauges (gauge = (value + 7 x gauge) x 0.125). The AI message and
+// cinematic steps join here when those services exist.
+void game_UpdateExtras();
+// The smoothed gauges: 1 hit points, 2 mana; 0 for any other number.
+float game_GetGauge(int32_t which);

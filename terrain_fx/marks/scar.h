@@ -1,6 +1,7 @@
 #pragma once
 // Hit marks on models and the ground, and breakable glass. Until the marks
-// module lands these are the least answers: no mark is made, no pane breaks.
+// module lands these are stand-ins (STANDIN(shadows)): no mark is made, no
+// pane breaks.
 #include <cstdint>
 
 #include "foundation/types.h"

@@ -1,8 +1,9 @@
 #pragma once
 // Particle effects as the rest of the game sees them: resolve a name to an
 // EffectId once, spawn it, move or stop the instance. Positions are game
-// GameVectors. Until the particle system lands, these are the least answers:
-// nothing is ever spawned, so every spawn gives none and every lookup 0.
+// GameVectors. Until the particle system lands, these are stand-ins
+// (STANDIN(particles1)): nothing is ever spawned, so every spawn gives none and
+// every lookup 0.
 #include <cstdint>
 
 #include "foundation/types.h"
