@@ -29,7 +29,8 @@ public:
         std::error_code ec;
         if (!previous.empty())
             std::filesystem::current_path(previous, ec);
-        std::filesystem::remove_all(path, ec);
+        if (!kept)
+            std::filesystem::remove_all(path, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -52,8 +53,12 @@ public:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
+    // Leaves the folder in place at the end (to look into after a failure).
+    void keep() { kept = true; }
+
     std::filesystem::path path;
 
 private:
     std::filesystem::path previous;
+    bool kept = false;
 };

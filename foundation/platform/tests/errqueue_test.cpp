@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,34 +13,54 @@
 
 namespace {
 
-// The queue is program-wide and never reset, so one test fills it in order.
-TEST(ErrorQueue, formats_records_and_drops_the_65th)
+// The queue is program-wide and never reset during a run, so the sequence runs
+// in a fresh process of its own (every run of the test, however often the
+// program repeats it); the process ends with 0 once every check held.
+void check(bool ok, const char* what)
 {
-    EXPECT_EQ(err_GetText(0), nullptr); // empty queue
+    if (!ok) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::_Exit(1);
+    }
+}
+
+bool same(const char* got, const std::string& expect) { return got && expect == got; }
+
+void fillTheQueueInOrder()
+{
+    check(err_GetCount() == 0 && err_GetText(0) == nullptr, "empty queue");
     err_Queue(ERR_MEMORY, "Polytrn", "colortga");
     err_Queue(ERR_FILE_NOT_FOUND, "Mission", nullptr);
     err_Queue(ERR_TOO_MUCH_MEMORY, "Mission is too large", "Remove some object types and re-export");
     err_Queue(ERR_FILE_NOT_FOUND, "Long", std::string(100, 'x').c_str());
-    EXPECT_STREQ(err_GetText(0), "Polytrn: Memory allocation failed - 'colortga'");
-    EXPECT_STREQ(err_GetText(1), "Mission: Critical file not found");
-    EXPECT_STREQ(err_GetText(2),
-                 "Mission is too large: Too much memory allocated - 'Remove some object types and re-export'");
+    check(same(err_GetText(0), "Polytrn: Memory allocation failed - 'colortga'"), "record 0");
+    check(same(err_GetText(1), "Mission: Critical file not found"), "record 1");
+    check(same(err_GetText(2),
+               "Mission is too large: Too much memory allocated - 'Remove some object types and re-export'"),
+          "record 2");
     // A detail is cut to the 63 characters its field holds.
-    EXPECT_EQ(std::string(err_GetText(3)), "Long: Critical file not found - '" + std::string(63, 'x') + "'");
-    EXPECT_EQ(err_GetText(4), nullptr);
+    check(same(err_GetText(3), "Long: Critical file not found - '" + std::string(63, 'x') + "'"), "record 3");
+    check(err_GetText(4) == nullptr, "nothing past the count");
     // Kinds other than the three have a text of their own; the result buffer holds 1023 characters.
     err_Queue(7, "Odd", nullptr);
-    EXPECT_STREQ(err_GetText(4), "Odd: Unknown error");
-    static const std::string longSource(2000, 's'); // kept by reference: outlives the test
+    check(same(err_GetText(4), "Odd: Unknown error"), "unknown kind");
+    static const std::string longSource(2000, 's'); // kept by reference: outlives the calls
     err_Queue(ERR_MEMORY, longSource.c_str(), "d");
-    EXPECT_EQ(std::string(err_GetText(5)), std::string(1023, 's'));
+    check(same(err_GetText(5), std::string(1023, 's')), "long source cut");
 
     while (err_GetCount() < ERR_QUEUE_SIZE)
         err_Queue(ERR_MEMORY, "fill", nullptr);
     err_Queue(ERR_MEMORY, "one too many", nullptr);
-    EXPECT_EQ(err_GetCount(), 64u);
-    EXPECT_STREQ(err_GetText(63), "fill: Memory allocation failed");
-    EXPECT_EQ(err_GetText(64), nullptr);
+    check(err_GetCount() == 64u, "count stays 64");
+    check(same(err_GetText(63), "fill: Memory allocation failed"), "last record");
+    check(err_GetText(64) == nullptr, "the 65th is dropped");
+    std::_Exit(0);
+}
+
+TEST(ErrorQueue, formats_records_and_drops_the_65th)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fillTheQueueInOrder(), ::testing::ExitedWithCode(0), "");
 }
 
 struct MacroCase {
