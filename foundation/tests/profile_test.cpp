@@ -3,6 +3,7 @@
 
 #include "foundation/files/file.h"
 #include "foundation/text/config.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/pilotsav.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,25 +22,17 @@ namespace {
 
 class PilotFile : public ::testing::Test {
 protected:
-    fs::path dir, oldCwd;
+    std::unique_ptr<TempDir> folder;
+    fs::path dir;
 
     void SetUp() override
     {
-        static int serial = 0;
-        dir = fs::temp_directory_path() /
-            ("swa_pilot_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldCwd = fs::current_path();
-        fs::current_path(dir);
+        folder = std::make_unique<TempDir>("swa_pilot");
+        dir = folder->path;
         file_Init();
         config_SetDefaults();
     }
-    void TearDown() override
-    {
-        fs::current_path(oldCwd);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { folder.reset(); }
     static void put(const std::vector<uint8_t>& b)
     {
         std::ofstream(PILOT_FILE_NAME, std::ios::binary)

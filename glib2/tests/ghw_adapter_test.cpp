@@ -8,7 +8,6 @@
 namespace {
 
 using ghwtest::readLog;
-using ghwtest::TempFolder;
 
 // A checker that accepts the back-buffer and depth formats it is given.
 struct FakeCard {
@@ -36,7 +35,7 @@ class GhwDisplayCombos : public ::testing::TestWithParam<ComboCase> {};
 
 TEST_P(GhwDisplayCombos, the_first_working_row_of_the_tables_is_taken)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     const ComboCase& c = GetParam();
     FakeCard card{c.backBuffers, c.depths};
     GhwFormatChecker checker{&card, fakeType, fakeDepth, fakeMatch};
@@ -127,7 +126,7 @@ struct QuirkCase {
 class GhwQuirkTable : public ::testing::TestWithParam<QuirkCase> {};
 TEST_P(GhwQuirkTable, vendor_and_device_set_their_quirks)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     const QuirkCase& c = GetParam();
     GpuAdapterId id{};
     id.vendorId = c.vendor;
@@ -161,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GhwQuirks, a_known_driver_guid_is_treated_as_a_voodoo2)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     GpuAdapterId id{};
     id.vendorId = 0x10DE;
     const uint8_t g[16] = {0xE0, 0x0E, 0xB7, 0xD7, 0x40, 0x43, 0xCF, 0x11,
@@ -209,7 +208,7 @@ TEST(GhwCapsRecord, fields_follow_the_device_capabilities_and_quirks)
 
 TEST(GhwAdapters, the_real_adapter_is_named_from_the_gl_renderer)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     ASSERT_EQ(ghw_Startup(), 0);
     EXPECT_EQ(ghw_Startup(), GHW_ERR_ALREADY);
     EXPECT_EQ(ghw_GetAdapterCount(), 1);
@@ -236,7 +235,7 @@ TEST(GhwAdapters, the_real_adapter_is_named_from_the_gl_renderer)
 
 TEST(GhwInit, a_null_window_gives_the_bad_window_code_and_a_second_device_is_refused)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     ASSERT_EQ(ghw_Startup(), 0);
     GLib_GetInterface(&Ghw, 3);
     EXPECT_EQ(Ghw.Init(nullptr, nullptr, 0, 64, 48, 1, 1, 32, 0), GHW_ERR_BADWINDOW);
@@ -258,7 +257,7 @@ TEST(GhwInit, a_null_window_gives_the_bad_window_code_and_a_second_device_is_ref
 
 TEST(GfxStart, the_device_list_holds_the_adapter_with_its_formatted_id)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     ghw_SetStartupBackend(GPU_BACKEND_RECORD);
     std::memset(&Ghw, 0, sizeof Ghw);
     ASSERT_EQ(gfx_InitDeviceList(), 1);
@@ -344,7 +343,7 @@ protected:
         ghw_SetStartupBackend(GPU_BACKEND_GL);
     }
     void apply() { g_ghwDevice.d3d->SetRecordedAdapter(&id, &caps); }
-    ghwtest::TempFolder folder;
+    TempDir folder{"ghw_test"};
     GpuCaps caps{};
     GpuAdapterId id{};
     int window = 0;

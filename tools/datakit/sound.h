@@ -33,6 +33,3 @@ std::vector<uint8_t> dksound_WriteWaveAdpcm(const std::vector<int16_t>& mono, ui
 // Stereo IMA ADPCM stream blocks (1024 bytes, 1017 samples a channel each), as
 // the music stream takes them; the last block is padded with its last sample.
 std::vector<uint8_t> dksound_EncodeStereoAdpcm(const std::vector<int16_t>& left, const std::vector<int16_t>& right);
-// What the game's decoder makes of the IMA ADPCM encoding of these samples,
-// block by block (blockSamples samples each): the expected decoded sound.
-std::vector<int16_t> dksound_AdpcmRoundTrip(const std::vector<int16_t>& s, uint32_t blockSamples);

@@ -2,14 +2,15 @@
 
 #include "foundation/platform/textmacro.h"
 #include "foundation/platform/window.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -106,25 +107,20 @@ protected:
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        old_ = std::filesystem::current_path();
-        // The death-test child runs the test again: it finds the parent's folder here.
+        // The death-test child runs the test again: it works in the parent's folder.
         if (const char* d = std::getenv("SPINE_FATAL_DIR")) {
-            dir_ = d;
-        } else {
-            dir_ = std::filesystem::temp_directory_path() / ("spine_fatal_" + std::to_string(getpid()));
-            setenv("SPINE_FATAL_DIR", dir_.c_str(), 1);
+            std::filesystem::current_path(d);
+            return;
         }
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
+        folder_ = std::make_unique<TempDir>("spine_fatal");
+        setenv("SPINE_FATAL_DIR", folder_->path.c_str(), 1);
     }
     void TearDown() override
     {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         unsetenv("SPINE_FATAL_DIR");
+        folder_.reset();
     }
-    std::filesystem::path old_, dir_;
+    std::unique_ptr<TempDir> folder_;
 };
 
 TEST_F(FatalExits, program_error_shows_its_box_and_exits_with_minus_1)

@@ -1,4 +1,4 @@
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "foundation/math/fixmath.h"
 #include "foundation/platform/null.h"
@@ -400,13 +400,7 @@ TEST_F(Touch, a_dead_person_touches_nothing)
 TEST_F(World, the_sample_mission_loads_and_runs_thousands_of_updates)
 {
     math_InitSinTable();
-    dir.write("items.def", dkitems_Build(dkitems_Sample(), SWA_DEF_SEED));
-    ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
-    items_BindClassFunctions();
-    std::vector<uint8_t> bytes = dkbms_Build(dkbms_Sample());
-    dir.write("sample.bms", bytes);
-    ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
-    ASSERT_EQ(bms_Load("sample.bms", 0), 1);
+    ASSERT_EQ(loadSampleMission(), 1);
     EXPECT_STREQ(bms_Header.name, "Sample Mission");
     for (int32_t pool : {1, 2, 0})
         for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i)
