@@ -74,6 +74,10 @@ struct NearGrid {
     int32_t wide[kGridRecords]; // the wide records, in record order
     int32_t wideCount = 0;
     Fixed16 reach = 0; // the largest radius among the bucketed records
+    // Each candidate's position and radius side by side, so that the tests
+    // do not walk the records themselves.
+    GameVector at[kGridRecords];
+    Fixed16 radius[kGridRecords];
 };
 
 NearGrid g_grid2, g_grid1;
@@ -97,6 +101,8 @@ void gridBuild(NearGrid* g, int32_t poolIndex)
     // From the last record down, so that each chain ends up in record order.
     for (int32_t i = count - 1; i >= 0; --i) {
         const dcb& o = g->pool[i];
+        g->at[i] = o.pos.pos;
+        g->radius[i] = o.radius;
         if (!o.item || (o.flags & DCB_INACTIVE) || o.radius > kWideRadius)
             continue;
         g->reach = std::max(g->reach, o.radius);
@@ -151,12 +157,12 @@ int32_t gridGather(const NearGrid& g, const GameVector& at, int64_t extra)
     return n;
 }
 
-// The limit test of one candidate: within lim on every axis, then by the
-// distance of the pool (pool 2: the square root, cut toward zero; pool 1: the
-// approximate length).
-bool nearEnough(const dcb* o, const GameVector& at, int64_t lim, bool exact)
+// The limit test of one candidate at c: within lim of at on every axis, then by
+// the distance of the pool (pool 2: the square root, cut toward zero; pool 1:
+// the approximate length).
+bool nearEnough(const GameVector& c, const GameVector& at, int64_t lim, bool exact)
 {
-    int32_t dx = absDiff(o->pos.pos.x, at.x), dy = absDiff(o->pos.pos.y, at.y), dz = absDiff(o->pos.pos.z, at.z);
+    int32_t dx = absDiff(c.x, at.x), dy = absDiff(c.y, at.y), dz = absDiff(c.z, at.z);
     if (dx > lim || dy > lim || dz > lim)
         return false;
     if (exact)
@@ -175,7 +181,7 @@ bool appendPool(dcb* object, const NearGrid& g, int64_t extra, bool exact)
     while (a < n || w < g.wideCount) {
         int32_t i = w >= g.wideCount || (a < n && g_gathered[a] < g.wide[w]) ? g_gathered[a++] : g.wide[w++];
         dcb* o = &g.pool[i];
-        if (o == object || !nearEnough(o, at, int64_t(o->radius) + extra, exact))
+        if (o == object || !nearEnough(g.at[i], at, int64_t(g.radius[i]) + extra, exact))
             continue;
         if (!append(object, o))
             return false;
