@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <iterator>
+#include <span>
 
 dcb* obj_Player = nullptr;
 uint32_t obj_WorldUpdateCounter = 0;
@@ -41,7 +41,7 @@ void followers(dcb* o, bool shadow)
         shadow_UpdateCaster(o->shadow, o);
 }
 
-bool append(dcb* o, dcb* near)
+[[nodiscard]] bool append(dcb* o, dcb* near)
 {
     if (g_nearFill >= OBJ_NEAR_ENTRIES)
         return false;
@@ -96,7 +96,7 @@ void gridBuild(NearGrid* g, int32_t poolIndex)
     g->pool = dcb_Pools.pool[poolIndex];
     g->wideCount = 0;
     g->reach = 0;
-    std::fill(std::begin(g->head), std::end(g->head), -1);
+    std::ranges::fill(g->head, -1);
     int32_t count = g->pool ? std::min(dcb_Pools.count[poolIndex], DCB_POOL_SIZE[poolIndex]) : 0;
     // From the last record down, so that each chain ends up in record order.
     for (int32_t i = count - 1; i >= 0; --i) {
@@ -118,16 +118,16 @@ void gridBuild(NearGrid* g, int32_t poolIndex)
 }
 
 // The bucketed records whose cells lie within extra + the grid's reach of the
-// point in x and y, in record order, into g_gathered; their count. Any record
-// closer than its own limit (at most that much) on both axes is among them.
-int32_t gridGather(const NearGrid& g, const GameVector& at, int64_t extra)
+// point in x and y, in record order (a view of g_gathered). Any record closer
+// than its own limit (at most that much) on both axes is among them.
+std::span<const int32_t> gridGather(const NearGrid& g, const GameVector& at, int64_t extra)
 {
     const int64_t r = std::max<int64_t>(0, int64_t(g.reach) + extra);
     auto cell = [](int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX) >> kCellShift; };
     const int64_t x0 = cell(int64_t(at.x) - r), x1 = cell(int64_t(at.x) + r);
     const int64_t y0 = cell(int64_t(at.y) - r), y1 = cell(int64_t(at.y) + r);
     if (++g_search == 0) { // wrapped: no bucket may look visited
-        std::fill(std::begin(g_visited), std::end(g_visited), 0u);
+        std::ranges::fill(g_visited, 0u);
         g_search = 1;
     }
     int32_t n = 0;
@@ -152,15 +152,16 @@ int32_t gridGather(const NearGrid& g, const GameVector& at, int64_t extra)
             }
     }
     // Records of several buckets come in bucket order: put them in record order.
+    const std::span<int32_t> gathered(g_gathered, size_t(n));
     if (!one)
-        std::sort(g_gathered, g_gathered + n);
-    return n;
+        std::ranges::sort(gathered);
+    return gathered;
 }
 
 // The limit test of one candidate at c: within lim of at on every axis, then by
 // the distance of the pool (pool 2: the square root, cut toward zero; pool 1:
 // the approximate length).
-bool nearEnough(const GameVector& c, const GameVector& at, int64_t lim, bool exact)
+[[nodiscard]] bool nearEnough(const GameVector& c, const GameVector& at, int64_t lim, bool exact)
 {
     int32_t dx = absDiff(c.x, at.x), dy = absDiff(c.y, at.y), dz = absDiff(c.z, at.z);
     if (dx > lim || dy > lim || dz > lim)
@@ -176,10 +177,11 @@ bool nearEnough(const GameVector& c, const GameVector& at, int64_t lim, bool exa
 bool appendPool(dcb* object, const NearGrid& g, int64_t extra, bool exact)
 {
     const GameVector& at = object->pos.pos;
-    const int32_t n = gridGather(g, at, extra);
-    int32_t a = 0, w = 0;
-    while (a < n || w < g.wideCount) {
-        int32_t i = w >= g.wideCount || (a < n && g_gathered[a] < g.wide[w]) ? g_gathered[a++] : g.wide[w++];
+    const std::span<const int32_t> near = gridGather(g, at, extra);
+    const std::span<const int32_t> wide(g.wide, size_t(g.wideCount));
+    size_t a = 0, w = 0;
+    while (a < near.size() || w < wide.size()) {
+        int32_t i = w >= wide.size() || (a < near.size() && near[a] < wide[w]) ? near[a++] : wide[w++];
         dcb* o = &g.pool[i];
         if (o == object || !nearEnough(g.at[i], at, int64_t(g.radius[i]) + extra, exact))
             continue;

@@ -3,6 +3,7 @@
 // expected samples of the tests that decode ADPCM sounds and stream blocks.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace imaref {
@@ -46,13 +47,14 @@ struct Channel {
 };
 
 // Mono blocks of blockBytes: a 4-byte header, then two samples a byte, the low
-// nibble first. The first count samples.
-inline std::vector<int16_t> decodeMono(const uint8_t* data, size_t blockBytes, size_t count)
+// nibble first. The first count samples, or fewer when the data end.
+inline std::vector<int16_t> decodeMono(std::span<const uint8_t> data, size_t blockBytes, size_t count)
 {
     std::vector<int16_t> out;
-    for (const uint8_t* block = data; out.size() < count; block += blockBytes) {
+    for (size_t at = 0; out.size() < count && blockBytes >= 4 && at + blockBytes <= data.size(); at += blockBytes) {
+        const std::span<const uint8_t> block = data.subspan(at, blockBytes);
         Channel c;
-        out.push_back(c.start(block));
+        out.push_back(c.start(block.data()));
         for (size_t i = 4; i < blockBytes && out.size() < count; ++i) {
             out.push_back(c.next(block[i] & 15));
             if (out.size() < count)
@@ -62,12 +64,13 @@ inline std::vector<int16_t> decodeMono(const uint8_t* data, size_t blockBytes, s
     return out;
 }
 
-// Stereo blocks of 1024 bytes: the left and the right header, then groups of
-// 4 bytes of the left channel and 4 of the right, low nibble first.
-inline void decodeStereo(const uint8_t* data, size_t blocks, std::vector<int16_t>* left, std::vector<int16_t>* right)
+// Stereo blocks of 1024 bytes, every whole one of the data: the left and the
+// right header, then groups of 4 bytes of the left channel and 4 of the right,
+// low nibble first.
+inline void decodeStereo(std::span<const uint8_t> data, std::vector<int16_t>* left, std::vector<int16_t>* right)
 {
-    for (size_t b = 0; b < blocks; ++b) {
-        const uint8_t* block = data + b * 1024;
+    for (size_t b = 0; b + 1024 <= data.size(); b += 1024) {
+        const uint8_t* block = data.data() + b;
         Channel c[2];
         std::vector<int16_t>* side[2] = {left, right};
         for (int k = 0; k < 2; ++k)

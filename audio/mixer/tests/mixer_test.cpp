@@ -376,7 +376,7 @@ TEST_F(Mixer, AStreamBlockPlaysWhatItsDecoderGives)
 
     // The same samples, decoded apart, as a sound of their own on other channels.
     std::vector<int16_t> leftBack, rightBack;
-    imaref::decodeStereo(blocks.data(), 2, &leftBack, &rightBack);
+    imaref::decodeStereo(blocks, &leftBack, &rightBack);
     ASSERT_EQ(leftBack.size(), 2034u);
     start(6);
     SoundBytes l(dksound_WriteAud1(leftBack, 1, AUDIO_RATE_44100, 0));

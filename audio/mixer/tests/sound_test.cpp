@@ -8,6 +8,7 @@
 #include "tools/datakit/sound.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -135,7 +136,8 @@ TEST_P(SoundLoaderAdpcm, DecodesToWhatTheEncodingHolds)
     EXPECT_EQ(s->width, 1);
     EXPECT_EQ(s->rateStep, AUDIO_RATE_22050);
     ASSERT_EQ(std::memcmp(img.data() + 52, "data", 4), 0); // RIFF 12, "fmt " 8 + 20, "fact" 8 + 4
-    std::vector<int16_t> expect = imaref::decodeMono(img.data() + 60, 512, n);
+    std::vector<int16_t> expect = imaref::decodeMono(std::span(img.data(), img.size).subspan(60), 512, n);
+    ASSERT_EQ(expect.size(), n);
     for (uint32_t i = 0; i < n; ++i)
         ASSERT_EQ(sample16(s, i), expect[i]) << i;
     for (uint32_t i = 0; i < 4; ++i)
