@@ -41,10 +41,14 @@ struct Totals {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
-// The protocol's state for a run: the game flags, the heap, the handler index and the queues.
+// The protocol's state for a run: the game flags, the heap, the handler index,
+// the queues, the packet buffers and the totals.
 struct Protocol {
     NetHandlerIndex index = {};
     std::unique_ptr<Pair[]> pairs = std::make_unique<Pair[]>(kClients);
+    uint8_t packet[NETMSG_PACKET_MAX];
+    uint8_t recv[NETMSG_RECV_BUFFER];
+    Totals t;
     bool ok = false;
     Protocol()
     {
@@ -66,6 +70,17 @@ struct Protocol {
         netmsg_BuildHandlerIndex(&index, nullptr);
     }
 };
+
+// A packet's worth of messages queued on the client's side and built into packet: its length.
+int32_t clientPacket(Pair& q, Totals& t, uint8_t* packet)
+{
+    static const uint8_t payload[kPayload] = {};
+    for (int k = 0; k < kPerFlush; ++k) {
+        netmsg_Queue(&q.client, 1, 1, -1, payload, kPayload);
+        ++t.sent;
+    }
+    return netmsg_BuildPacket(&q.client, packet, NETMSG_PACKET_MAX);
+}
 
 void report(benchmark::State& state, const char* what, const Totals& t)
 {
@@ -91,18 +106,13 @@ void BM_LoopbackReliable(benchmark::State& state)
         state.SkipWithError("no memory for the handler index");
         return;
     }
-    uint8_t payload[kPayload] = {};
-    uint8_t packet[NETMSG_PACKET_MAX];
-    uint8_t recv[NETMSG_RECV_BUFFER];
-    Totals t;
+    auto& packet = p.packet;
+    auto& recv = p.recv;
+    Totals& t = p.t;
     for (auto _ : state) {
         for (int i = 0; i < kClients; ++i) {
             Pair& q = p.pairs[i];
-            for (int k = 0; k < kPerFlush; ++k) {
-                netmsg_Queue(&q.client, 1, 1, -1, payload, kPayload);
-                ++t.sent;
-            }
-            int32_t len = netmsg_BuildPacket(&q.client, packet, sizeof packet);
+            int32_t len = clientPacket(q, t, packet);
             netmsg_SendPacket(packet, len);
             netmsg_PacketDone(&q.client, 1);
             t.wire += uint64_t(len);
@@ -152,18 +162,13 @@ void BM_UdpReliable(benchmark::State& state)
         if (!ok || !serverPort || !p.ok) {
             state.SkipWithError("no UDP sockets on 127.0.0.1");
         } else {
-            uint8_t payload[kPayload] = {};
-            uint8_t packet[NETMSG_PACKET_MAX];
-            uint8_t recv[NETMSG_RECV_BUFFER];
-            Totals t;
+            auto& packet = p.packet;
+            auto& recv = p.recv;
+            Totals& t = p.t;
             for (auto _ : state) {
                 for (int i = 0; i < kClients; ++i) {
                     Pair& q = p.pairs[i];
-                    for (int k = 0; k < kPerFlush; ++k) {
-                        netmsg_Queue(&q.client, 1, 1, -1, payload, kPayload);
-                        ++t.sent;
-                    }
-                    int32_t len = netmsg_BuildPacket(&q.client, packet, sizeof packet);
+                    int32_t len = clientPacket(q, t, packet);
                     if (pnet_SendTo(clients[i], packet, len, kLocalHost, serverPort) == len)
                         t.wire += uint64_t(len);
                     netmsg_PacketDone(&q.client, 1);
