@@ -53,6 +53,7 @@ protected:
     {
         audio_OutputMode = channels;
         audio_Init();
+        audio_SetStreamVolume(255); // other tests leave the music's volume behind
     }
 
     // Mixes frames and returns the interleaved samples.
