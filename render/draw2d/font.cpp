@@ -222,7 +222,9 @@ int32_t font_DrawWrapped(char* text, const FontRecord* r, int32_t left, int32_t 
         line++;
         if (ended)
             return 0;
-        if (y + lineHeight > bottom)
+        // Only a line drawn here ends the page: lines skipped to reach firstLine do
+        // not move y, so a box lower than a line would return firstLine again.
+        if (line > firstLine && y + lineHeight > bottom)
             return line;
         p = w.next;
         if (w.next != w.end && *p == '\n')

@@ -56,6 +56,7 @@ int32_t font_WrapLine(const FontRecord* record, char* text, int32_t maxWidth, in
 // carriage return (a line feed after it is skipped) or the end of the text; a
 // word wider than the box is broken inside it, one character a line at least.
 // Alignment 4 centres each line in the box, 5 sets it against the right edge,
-// any other sets it against the left edge. The text is restored afterwards.
+// any other sets it against the left edge. Every call draws at least one line,
+// so paging always ends. The text is restored afterwards.
 int32_t font_DrawWrapped(char* text, const FontRecord* record, int32_t left, int32_t top, int32_t right, int32_t bottom,
                          int32_t alignment, uint32_t colour, int32_t firstLine);

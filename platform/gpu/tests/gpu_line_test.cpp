@@ -61,12 +61,16 @@ TEST_F(GpuLines, the_last_pixel_is_drawn_while_lastpixel_is_on_and_left_out_when
     EXPECT_EQ(draw(GPU_PT_LINELIST, {at(10, 5), at(20, 5)}, 5, false), range(10, 20));
     EXPECT_EQ(draw(GPU_PT_LINELIST, {at(20, 7), at(10, 7)}, 7, false), range(10, 20));
     EXPECT_EQ(draw(GPU_PT_LINESTRIP, {at(3, 2), at(3, 12), at(3, 30)}, 3, true), range(2, 30));
+    EXPECT_EQ(draw(GPU_PT_LINELIST, {at(5, 41), at(5, 7)}, 5, true), range(7, 41)); // upward
     std::vector<int> two = range(1, 4), second = range(30, 40);
     two.insert(two.end(), second.begin(), second.end());
     EXPECT_EQ(draw(GPU_PT_LINELIST, {at(1, 9), at(4, 9), at(40, 9), at(30, 9)}, 9, false), two);
     dev->SetRenderState(GPU_RS_LASTPIXEL, 0);
     EXPECT_EQ(draw(GPU_PT_LINELIST, {at(10, 5), at(20, 5)}, 5, false), range(10, 19));
     EXPECT_EQ(draw(GPU_PT_LINESTRIP, {at(3, 2), at(3, 12), at(3, 30)}, 3, true), range(2, 29));
+    // The first pixel is drawn whichever way a line runs.
+    EXPECT_EQ(draw(GPU_PT_LINELIST, {at(5, 41), at(5, 7)}, 5, true), range(8, 41));
+    EXPECT_EQ(draw(GPU_PT_LINELIST, {at(40, 30), at(30, 20)}, 25, false), std::vector<int>{35});
 }
 
 } // namespace
