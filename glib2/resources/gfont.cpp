@@ -473,8 +473,8 @@ int32_t GFont::DrawString(float x, float y, uint32_t colour, const char* text, f
         auto flush = [&]() {
             if (n == 0)
                 return;
-            ghw_SelectMaterial(mat, extra);
-            ghw_DrawPrimitive(GPU_PT_TRIANGLELIST, v, n);
+            Ghw.SelectMaterial(mat, extra);
+            Ghw.DrawPrimitive(GPU_PT_TRIANGLELIST, v, n);
             n = 0;
         };
         float lineY = y;

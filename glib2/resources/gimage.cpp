@@ -317,7 +317,7 @@ int32_t GImage::Draw(const int32_t* rect, uint32_t colour)
 {
     if (!initialised || !rect)
         return GHW_ERR_FAIL;
-    ghw_SetDrawColor(colour);
+    Ghw.SetDrawColor(colour);
     float sx = float(rect[2] - rect[0]) / float(width), sy = float(rect[3] - rect[1]) / float(height);
     float y = float(rect[1]);
     for (uint32_t r = 0; r < rows; r++) {
@@ -327,11 +327,11 @@ int32_t GImage::Draw(const int32_t* rect, uint32_t colour)
             const GImageTile& t = tiles[r * columns + c];
             float right = x + float(t.usedWidth) * sx;
             if (t.material)
-                ghw_SelectMaterial(t.material, 0);
+                Ghw.SelectMaterial(t.material, 0);
             float tw = float(t.tileWidth), th = float(t.tileHeight);
             float tex[4] = {0.5f / tw, 0.5f / th, (float(t.usedWidth) + 0.5f) / tw, (float(t.usedHeight) + 0.5f) / th};
             float scr[4] = {x, y, right, bottom};
-            ghw_DrawTexturedRect(tex, scr);
+            Ghw.DrawTexturedRect(tex, scr);
             x = right;
         }
         y = bottom;
@@ -343,7 +343,7 @@ int32_t GImage::DrawToRect(const int32_t* rect, uint32_t colour, int32_t frame)
 {
     if (!initialised || !rect)
         return GHW_ERR_FAIL;
-    ghw_SetDrawColor(colour);
+    Ghw.SetDrawColor(colour);
     FrameRows f;
     if (int32_t r = locateFrame(this, frame, &f); r != 0)
         return r;
@@ -353,11 +353,11 @@ int32_t GImage::DrawToRect(const int32_t* rect, uint32_t colour, int32_t frame)
         const GImageTile& t = tiles[f.row * columns + c];
         float right = x + float(t.usedWidth) * sx;
         if (t.material)
-            ghw_SelectMaterial(t.material, 0);
+            Ghw.SelectMaterial(t.material, 0);
         float tw = float(t.tileWidth);
         float tex[4] = {0.5f / tw, f.vTop, (float(t.usedWidth) + 0.5f) / tw, f.vBottom};
         float scr[4] = {x, float(rect[1]), right, float(rect[3])};
-        ghw_DrawTexturedRect(tex, scr);
+        Ghw.DrawTexturedRect(tex, scr);
         x = right;
     }
     return 0;
@@ -367,7 +367,7 @@ int32_t GImage::DrawClipped(const float* quad, uint32_t colour, int32_t frame)
 {
     if (!initialised || !quad)
         return GHW_ERR_FAIL;
-    ghw_SetDrawColor(colour);
+    Ghw.SetDrawColor(colour);
     FrameRows f;
     if (int32_t r = locateFrame(this, frame, &f); r != 0)
         return r;
@@ -388,7 +388,7 @@ int32_t GImage::DrawClipped(const float* quad, uint32_t colour, int32_t frame)
         for (int i = 0; i < 4; i++)
             corner[i] = GhwScreenVertex{px[i], py[i], z, 1.0f, colour, 0xFF000000u, u[i], v[i], u[i], v[i]};
         if (t.material)
-            ghw_SelectMaterial(t.material, 0);
+            Ghw.SelectMaterial(t.material, 0);
         const int32_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (const auto& k : tri) {
             GhwScreenVertex work[3 + 8] = {corner[k[0]], corner[k[1]], corner[k[2]]};
@@ -397,7 +397,7 @@ int32_t GImage::DrawClipped(const float* quad, uint32_t colour, int32_t frame)
             uint16_t out[8];
             int32_t n = ghw_ClipTriangle(work, &count, idx, out, 3);
             if (n > 0)
-                ghw_DrawIndexedPrimitive(GPU_PT_TRIANGLEFAN, work, count, out, n);
+                Ghw.DrawIndexedPrimitive(GPU_PT_TRIANGLEFAN, work, count, out, n);
         }
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "glib2/resources/gfont.h"
 #include "render/draw2d/draw2d.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -200,8 +201,9 @@ int32_t font_DrawWrapped(char* text, const FontRecord* r, int32_t left, int32_t 
     const int32_t limit = int32_t(float(right - left) / r->xScale);
     GFontSize glyphI{0, 0};
     f->GetGlyphSize('I', &glyphI);
-    // A line of no height would never fill the box.
-    const int32_t lineHeight = glyphI.height > 0 ? glyphI.height : 1;
+    // Lines are drawn at the record's scale, so they step by it too (unscaled
+    // steps would overlap scaled lines); at least a pixel.
+    const int32_t lineHeight = std::max(1, int32_t(float(glyphI.height) * r->yScale));
     int64_t y = top;
     int32_t line = 0;
     for (char* p = text;;) {

@@ -52,7 +52,8 @@ int32_t font_WrapLine(const FontRecord* record, char* text, int32_t maxWidth, in
 
 // Word-wraps text into the box (screen pixels), drawing from line firstLine
 // on: 0 when the end of the text was reached, else the number of lines passed
-// (the first line of the next page). Lines end at the last space that fits, a
+// (the first line of the next page). Lines step by the height of "I" at the
+// record's y scale. Lines end at the last space that fits, a
 // carriage return (a line feed after it is skipped) or the end of the text; a
 // word wider than the box is broken inside it, one character a line at least.
 // Alignment 4 centres each line in the box, 5 sets it against the right edge,

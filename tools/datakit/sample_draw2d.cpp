@@ -46,25 +46,26 @@ uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
     return a << 24 | std::min(r, 255u) << 16 | std::min(g, 255u) << 8 | std::min(b, 255u);
 }
 
-// The frame's cross-section: outline, light bevel, body, dark and light inner bevels.
+// The frame's cross-section: outline, light bevel, body, dark and light inner
+// bevels. The frame material brightens about 1.7 times over the tile image.
 uint32_t band(int32_t fromOuter, int32_t toInner, uint32_t shade)
 {
     if (fromOuter < 2)
-        return 0xFF101418u;
+        return 0xFF06080Au;
     if (fromOuter < 4)
-        return 0xFFB8C4D0u;
+        return 0xFF68747Eu;
     if (toInner < 1)
-        return 0xFF8898A8u;
+        return 0xFF4A5664u;
     if (toInner < 3)
-        return 0xFF202830u;
-    return argb(255, 0x5A + shade, 0x68 + shade, 0x78 + shade);
+        return 0xFF0E1216u;
+    return argb(255, 0x2C + shade, 0x34 + shade, 0x40 + shade);
 }
 
 // 256 x 256, a 4 x 4 grid of 64-pixel cells: a box frame in the first three
 // rows and columns, the centre panel in cell (1, 1), the title row below.
 std::vector<uint32_t> borderPicture()
 {
-    const int32_t S = 256, C = 64, B = 22, T = 40;
+    const int32_t S = 256, C = 64, B = 22, T = 48;
     std::vector<uint32_t> px(size_t(S) * S, 0);
     for (int32_t y = 0; y < 3 * C; y++)
         for (int32_t x = 0; x < 3 * C; x++) {
@@ -105,28 +106,37 @@ std::vector<uint32_t> tilePicture()
     return px;
 }
 
-// 128 x 128: a ring round a five-pointed star, white on clear, 4 x 4 samples a pixel.
+// 128 x 128: a ring round a five-pointed star, 4 x 4 samples a pixel. The monogram
+// is added to the panel, so its colour carries the coverage too (at half strength).
 std::vector<uint32_t> monogramPicture()
 {
     const double pi = 3.14159265358979323846;
-    auto inStar = [pi](double x, double y) {
-        // Inside when the point is inside the pentagram's outline (ten-cornered star).
-        double a = std::atan2(y, x) + pi / 2, r = std::hypot(x, y);
-        double sector = std::fmod(a + 4 * pi, 2 * pi / 5) / (2 * pi / 5); // 0..1 across a point
-        double edge = 0.38 + (1.0 - 0.38) * std::fabs(1.0 - 2.0 * sector);
-        return r < 40.0 * edge;
+    // The star's outline: ten corners, the points on radius 40, the inner ones on 15.
+    double sx[10], sy[10];
+    for (int i = 0; i < 10; i++) {
+        double a = -pi / 2 + i * pi / 5, r = (i & 1) ? 15.3 : 40.0;
+        sx[i] = r * std::cos(a);
+        sy[i] = r * std::sin(a);
+    }
+    auto inStar = [&](double x, double y) {
+        bool in = false;
+        for (int i = 0, j = 9; i < 10; j = i++)
+            if ((sy[i] > y) != (sy[j] > y) && x < (sx[j] - sx[i]) * (y - sy[i]) / (sy[j] - sy[i]) + sx[i])
+                in = !in;
+        return in;
     };
     std::vector<uint32_t> px(128 * 128);
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++) {
             int hits = 0;
-            for (int sy = 0; sy < 4; sy++)
-                for (int sx = 0; sx < 4; sx++) {
-                    double fx = x + (sx + 0.5) / 4 - 64, fy = y + (sy + 0.5) / 4 - 64;
+            for (int sy4 = 0; sy4 < 4; sy4++)
+                for (int sx4 = 0; sx4 < 4; sx4++) {
+                    double fx = x + (sx4 + 0.5) / 4 - 64, fy = y + (sy4 + 0.5) / 4 - 64;
                     double r = std::hypot(fx, fy);
                     hits += (r > 50 && r < 58) || inStar(fx, fy);
                 }
-            px[size_t(y) * 128 + x] = uint32_t(hits * 255 / 16) << 24 | 0xFFFFFFu;
+            uint32_t c = uint32_t(hits * 255 / 16);
+            px[size_t(y) * 128 + x] = c << 24 | (c / 2) * 0x010101u;
         }
     return px;
 }

@@ -144,6 +144,23 @@ TEST_P(Wrapping, a_long_text_stops_at_the_box_and_goes_on_from_the_line_returned
     EXPECT_EQ(lit(), aRow(100, 100, 3));
 }
 
+TEST_P(Wrapping, lines_step_by_the_glyph_height_at_the_record_scale)
+{
+    FontRecord big{};
+    ASSERT_EQ(font_Load("blocks.fnt", &big, 0x20000), 0); // glyphs 18 x 32, advance 20
+    char text[] = "AA AA";
+    dev.begin(0xFF000000);
+    // The limit is the box in font units: 60 / 2 = 30 holds "AA" (20) but not "AA " (29) + "A".
+    EXPECT_EQ(font_DrawWrapped(text, &big, 100, 100, 160, 300, 0, 0xFFFFFF, 0), 0);
+    dev.end();
+    Pixels want;
+    for (int32_t y : {100, 132})
+        for (int32_t x : {100, 120})
+            want = join(want, box(x, y, x + 17, y + 31));
+    EXPECT_EQ(lit(), want);
+    font_Free(&big);
+}
+
 TEST_P(Wrapping, a_word_wider_than_the_box_is_broken_and_nothing_is_lost)
 {
     char wide[] = "WWW", narrow[] = "WW";
