@@ -313,6 +313,27 @@ int32_t GImage::InitTiled(const uint32_t* pixels, uint32_t w, uint32_t h, uint32
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+
+// One tile row across the screen from x, each tile x-scaled by sx, spanning top
+// to bottom, with the texture rows vTop to vBottom (texture columns at pixel centres).
+void drawRow(const GImage* im, uint32_t row, float x, float sx, float top, float bottom, float vTop, float vBottom)
+{
+    for (uint32_t c = 0; c < im->columns; c++) {
+        const GImageTile& t = im->tiles[row * im->columns + c];
+        float right = x + float(t.usedWidth) * sx;
+        if (t.material)
+            Ghw.SelectMaterial(t.material, 0);
+        float tw = float(t.tileWidth);
+        float tex[4] = {0.5f / tw, vTop, (float(t.usedWidth) + 0.5f) / tw, vBottom};
+        float scr[4] = {x, top, right, bottom};
+        Ghw.DrawTexturedRect(tex, scr);
+        x = right;
+    }
+}
+
+} // namespace
+
 int32_t GImage::Draw(const int32_t* rect, uint32_t colour)
 {
     if (!initialised || !rect)
@@ -321,19 +342,9 @@ int32_t GImage::Draw(const int32_t* rect, uint32_t colour)
     float sx = float(rect[2] - rect[0]) / float(width), sy = float(rect[3] - rect[1]) / float(height);
     float y = float(rect[1]);
     for (uint32_t r = 0; r < rows; r++) {
-        float bottom = y + float(tiles[r * columns].usedHeight) * sy;
-        float x = float(rect[0]);
-        for (uint32_t c = 0; c < columns; c++) {
-            const GImageTile& t = tiles[r * columns + c];
-            float right = x + float(t.usedWidth) * sx;
-            if (t.material)
-                Ghw.SelectMaterial(t.material, 0);
-            float tw = float(t.tileWidth), th = float(t.tileHeight);
-            float tex[4] = {0.5f / tw, 0.5f / th, (float(t.usedWidth) + 0.5f) / tw, (float(t.usedHeight) + 0.5f) / th};
-            float scr[4] = {x, y, right, bottom};
-            Ghw.DrawTexturedRect(tex, scr);
-            x = right;
-        }
+        const GImageTile& first = tiles[r * columns];
+        float bottom = y + float(first.usedHeight) * sy, th = float(first.tileHeight);
+        drawRow(this, r, float(rect[0]), sx, y, bottom, 0.5f / th, (float(first.usedHeight) + 0.5f) / th);
         y = bottom;
     }
     return 0;
@@ -347,19 +358,8 @@ int32_t GImage::DrawToRect(const int32_t* rect, uint32_t colour, int32_t frame)
     FrameRows f;
     if (int32_t r = locateFrame(this, frame, &f); r != 0)
         return r;
-    float sx = float(rect[2] - rect[0]) / float(width);
-    float x = float(rect[0]);
-    for (uint32_t c = 0; c < columns; c++) {
-        const GImageTile& t = tiles[f.row * columns + c];
-        float right = x + float(t.usedWidth) * sx;
-        if (t.material)
-            Ghw.SelectMaterial(t.material, 0);
-        float tw = float(t.tileWidth);
-        float tex[4] = {0.5f / tw, f.vTop, (float(t.usedWidth) + 0.5f) / tw, f.vBottom};
-        float scr[4] = {x, float(rect[1]), right, float(rect[3])};
-        Ghw.DrawTexturedRect(tex, scr);
-        x = right;
-    }
+    drawRow(this, f.row, float(rect[0]), float(rect[2] - rect[0]) / float(width), float(rect[1]), float(rect[3]),
+            f.vTop, f.vBottom);
     return 0;
 }
 

@@ -162,25 +162,38 @@ TEST_P(ImagePixels, drawn_at_its_size_every_pixel_of_both_tiles_is_the_picture)
     ghw_DestroyImage(im);
 }
 
-TEST_P(ImagePixels, scaled_into_a_rectangle_the_tiles_meet_where_the_scale_puts_them)
+// 300 pixels wide in 256-pixel tiles: the left tile red, the right one blue.
+GImage* twoTileImage(uint32_t h)
 {
-    // Left tile red, right tile blue: at half size the seam falls at 256 / 2.
-    std::vector<uint32_t> src(300 * 8);
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 300; x++)
+    std::vector<uint32_t> src(300 * size_t(h));
+    for (uint32_t y = 0; y < h; y++)
+        for (uint32_t x = 0; x < 300; x++)
             src[size_t(y) * 300 + x] = x < 256 ? 0xFFFF0000u : 0xFF0000FFu;
     GImage* im = ghw_CreateImage();
-    ASSERT_EQ(im->InitTiled(src.data(), 300, 8, kPlain, 0, 256, 256), 0);
+    EXPECT_EQ(im->InitTiled(src.data(), 300, h, kPlain, 0, 256, 256), 0);
+    return im;
+}
+
+// Red from `left` to the seam, blue from it to `right`, nothing at `right`.
+void expectSeam(const screentest::ScreenTest* t, const std::vector<uint32_t>& px, int32_t y, int32_t left, int32_t seam,
+                int32_t right)
+{
+    auto at = [&](int32_t x) { return px[size_t(y) * t->GetParam().width + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(left), 0xFF0000u);
+    EXPECT_EQ(at(seam - 1), 0xFF0000u);
+    EXPECT_EQ(at(seam), 0x0000FFu);
+    EXPECT_EQ(at(right - 1), 0x0000FFu);
+    EXPECT_EQ(at(right), 0u);
+}
+
+TEST_P(ImagePixels, scaled_into_a_rectangle_the_tiles_meet_where_the_scale_puts_them)
+{
+    GImage* im = twoTileImage(8);
     dev.begin(0xFF000000);
     int32_t rect[4] = {10, 10, 160, 14};
     ASSERT_EQ(ghw_DrawImage(im, rect, 0xFFFFFFFF), 0);
     dev.end();
-    std::vector<uint32_t> px = dev.pixels();
-    EXPECT_EQ(at(px, 12, 12), 0xFF0000u);
-    EXPECT_EQ(at(px, 137, 12), 0xFF0000u);
-    EXPECT_EQ(at(px, 138, 12), 0x0000FFu);
-    EXPECT_EQ(at(px, 159, 12), 0x0000FFu);
-    EXPECT_EQ(at(px, 160, 12), 0u);
+    expectSeam(this, dev.pixels(), 12, 10, 10 + 256 / 2, 160); // half size
     ghw_DestroyImage(im);
 }
 
@@ -277,23 +290,13 @@ TEST_P(FramePixels, a_quadrilateral_is_cut_by_the_clip_rectangle)
 
 TEST_P(FramePixels, the_columns_of_a_wide_picture_share_the_quadrilateral)
 {
-    std::vector<uint32_t> src(300 * 4);
-    for (int y = 0; y < 4; y++)
-        for (int x = 0; x < 300; x++)
-            src[size_t(y) * 300 + x] = x < 256 ? 0xFFFF0000u : 0xFF0000FFu;
-    GImage* im = ghw_CreateImage();
-    ASSERT_EQ(im->InitTiled(src.data(), 300, 4, kPlain, 0, 256, 256), 0);
+    GImage* im = twoTileImage(4);
     ghw_SetClipRect(0, 0, float(W - 1), float(H - 1));
     dev.begin(0xFF000000);
     float quad[8] = {10, 200, 310, 200, 310, 230, 10, 230};
     ASSERT_EQ(im->DrawClipped(quad, 0xFFFFFFFF, 0), 0);
     dev.end();
-    std::vector<uint32_t> px = dev.pixels();
-    EXPECT_EQ(at(px, 10, 215), 0xFF0000u);
-    EXPECT_EQ(at(px, 265, 215), 0xFF0000u);
-    EXPECT_EQ(at(px, 266, 215), 0x0000FFu);
-    EXPECT_EQ(at(px, 309, 215), 0x0000FFu);
-    EXPECT_EQ(at(px, 310, 215), 0u);
+    expectSeam(this, dev.pixels(), 215, 10, 10 + 256, 310);
     ghw_DestroyImage(im);
 }
 

@@ -35,27 +35,31 @@ void releaseAll(UiBoxStyle* s)
     s->borderTexture = s->tileTexture = s->centreTexture = s->monogramTexture = nullptr;
 }
 
-void quad(GMaterial* mat, float l, float t, float r, float b, uint32_t colour, const float* uv0, const float* uv1)
+GhwScreenVertex corner(float x, float y, uint32_t colour, float u0, float v0, float u1, float v1)
 {
-    // uv0 and uv1: left, top, right, bottom of the two layers.
+    return GhwScreenVertex{x, y, 0.5f, 1.0f, colour, 0xFF000000u, u0, v0, u1, v1};
+}
+
+// A strip of four screen vertices; uv0 and uv1: left, top, right, bottom of the two layers.
+void strip(float l, float t, float r, float b, uint32_t colour, const float* uv0, const float* uv1)
+{
     GhwScreenVertex v[4] = {
-        {l, t, 0.5f, 1.0f, colour, 0xFF000000u, uv0[0], uv0[1], uv1[0], uv1[1]},
-        {r, t, 0.5f, 1.0f, colour, 0xFF000000u, uv0[2], uv0[1], uv1[2], uv1[1]},
-        {l, b, 0.5f, 1.0f, colour, 0xFF000000u, uv0[0], uv0[3], uv1[0], uv1[3]},
-        {r, b, 0.5f, 1.0f, colour, 0xFF000000u, uv0[2], uv0[3], uv1[2], uv1[3]},
-    };
-    Ghw.SelectMaterial(mat, 0x300000);
+        corner(l, t, colour, uv0[0], uv0[1], uv1[0], uv1[1]), corner(r, t, colour, uv0[2], uv0[1], uv1[2], uv1[1]),
+        corner(l, b, colour, uv0[0], uv0[3], uv1[0], uv1[3]), corner(r, b, colour, uv0[2], uv0[3], uv1[2], uv1[3])};
     Ghw.DrawPrimitive(GPU_PT_TRIANGLESTRIP, v, 4);
 }
 
-// One frame piece: layer 0 the piece of the border, layer 1 the tile repeating pixel for pixel.
+void quad(GMaterial* mat, float l, float t, float r, float b, uint32_t colour, const float* uv)
+{
+    Ghw.SelectMaterial(mat, 0x300000);
+    strip(l, t, r, b, colour, uv, uv);
+}
+
 void drawPiece(const UiBoxStyle* s, int32_t piece, float l, float t, float r, float b)
 {
     const UiBoxPiece& p = s->pieces[piece];
-    float uv0[4] = {p.uL, p.vT, p.uR, p.vB};
-    float uv1[4] = {(l + 0.5f) / s->tileWidth, (t + 0.5f) / s->tileHeight, (r + 0.5f) / s->tileWidth,
-                    (b + 0.5f) / s->tileHeight};
-    quad(s->frameMaterial, l, t, r, b, kGrey, uv0, uv1);
+    const float uv[4] = {p.uL, p.vT, p.uR, p.vB}, rect[4] = {l, t, r, b};
+    uibox_DrawPiece(uv, rect, s->tileWidth, s->tileHeight, kGrey);
 }
 
 void styleName(char* out, const char* pattern, const UiBoxStyle* s)
@@ -160,15 +164,16 @@ void uibox_Draw(const UiBoxStyle* s, const int32_t* rect, int32_t titleWidth, fl
     float r = x1 - float(s->margins[2]) * k, b = y1 - float(s->margins[3]) * k;
     if (s->centreMaterial) {
         float uv[4] = {(l + 0.5f) / cw, (t + 0.5f) / ch, (r + 0.5f) / cw, (b + 0.5f) / ch};
-        quad(s->centreMaterial, l, t, r, b, kGrey, uv, uv);
+        quad(s->centreMaterial, l, t, r, b, kGrey, uv);
     }
     if (s->monogramMaterial) {
         float side = std::min(r - l, b - t);
         float ml = l + (r - l - side) / 2.0f, mt = t + (b - t - side) / 2.0f;
         float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        quad(s->monogramMaterial, ml, mt, ml + side, mt + side, kMonogramColour, uv, uv);
+        quad(s->monogramMaterial, ml, mt, ml + side, mt + side, kMonogramColour, uv);
     }
     const float pw = cw * k, ph = ch * k;
+    Ghw.SelectMaterial(s->frameMaterial, 0x300000);
     // Top row, with or without a title strip.
     float x = x0;
     if (titleWidth > 0) {
@@ -191,6 +196,14 @@ void uibox_Draw(const UiBoxStyle* s, const int32_t* rect, int32_t titleWidth, fl
     drawPiece(s, 5, x0, y1 - ph, x0 + pw, y1);
     drawPiece(s, 6, x0 + pw, y1 - ph, x1 - pw, y1);
     drawPiece(s, 7, x1 - pw, y1 - ph, x1, y1);
+}
+
+void uibox_DrawPiece(const float* uv, const float* rect, float tileWidth, float tileHeight, uint32_t colour)
+{
+    const float l = rect[0], t = rect[1], r = rect[2], b = rect[3];
+    const float tile[4] = {(l + 0.5f) / tileWidth, (t + 0.5f) / tileHeight, (r + 0.5f) / tileWidth,
+                           (b + 0.5f) / tileHeight};
+    strip(l, t, r, b, colour, uv, tile);
 }
 
 void uibox_FreeAll()

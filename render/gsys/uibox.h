@@ -43,6 +43,10 @@ void uibox_Build(UiBoxStyle* style, const char* borderFile, const char* tileFile
 // title); scale multiplies the frame pieces and margins. Nothing for a NULL
 // style or one without a frame material.
 void uibox_Draw(const UiBoxStyle* style, const int32_t* rect, int32_t titleWidth, float scale);
+// One frame piece with the material already selected: layer 0 takes the
+// piece's texture rectangle uv (uL, vT, uR, vB), layer 1 repeats the tile image
+// pixel for pixel over the screen rectangle (left, top, right, bottom).
+void uibox_DrawPiece(const float* uv, const float* rect, float tileWidth, float tileHeight, uint32_t colour);
 // Releases every style's textures and materials and empties the table.
 void uibox_FreeAll();
 int32_t uibox_Count();

@@ -97,6 +97,18 @@ protected:
         Screen2D::TearDown();
     }
     Cell cellAt(const std::vector<uint32_t>& px, int32_t x, int32_t y) { return cellOf(at(px, x, y)); }
+    // The small cell border built with the monogram file given, drawn into the rectangle.
+    std::vector<uint32_t> drawBox(const char* monogram, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t title,
+                                  float scale)
+    {
+        UiBoxStyle* s = uibox_Add("stdbox");
+        uibox_Build(s, "border.tga", "tile.tga", monogram);
+        dev.begin(0xFF000000);
+        int32_t rect[4] = {x0, y0, x1, y1};
+        uibox_Draw(s, rect, title, scale);
+        dev.end();
+        return dev.pixels();
+    }
 };
 
 TEST_P(Boxes, pieces_are_the_border_cells_at_their_pixel_centres)
@@ -154,13 +166,7 @@ TEST_P(Boxes, a_missing_or_too_small_image_leaves_the_style_as_it_was)
 
 TEST_P(Boxes, the_frame_puts_each_piece_in_its_place_round_the_centre_and_monogram)
 {
-    UiBoxStyle* s = uibox_Add("stdbox");
-    uibox_Build(s, "border.tga", "tile.tga", "mono.tga");
-    dev.begin(0xFF000000);
-    int32_t rect[4] = {100, 100, 200, 180};
-    uibox_Draw(s, rect, 0, 1.0f); // pieces 4 pixels, margins 16 and 24
-    dev.end();
-    std::vector<uint32_t> px = dev.pixels();
+    std::vector<uint32_t> px = drawBox("mono.tga", 100, 100, 200, 180, 0, 1.0f); // pieces 4 pixels, margins 16 and 24
     // A piece's texture rectangle reaches half a texel into the next cell, so
     // stretched pieces are looked at away from their far ends.
     const struct {
@@ -185,13 +191,7 @@ TEST_P(Boxes, the_frame_puts_each_piece_in_its_place_round_the_centre_and_monogr
 
 TEST_P(Boxes, a_title_strip_runs_its_width_after_the_title_corner)
 {
-    UiBoxStyle* s = uibox_Add("stdbox");
-    uibox_Build(s, "border.tga", "tile.tga", "mono.tga");
-    dev.begin(0xFF000000);
-    int32_t rect[4] = {100, 100, 200, 180};
-    uibox_Draw(s, rect, 30, 1.0f);
-    dev.end();
-    std::vector<uint32_t> px = dev.pixels();
+    std::vector<uint32_t> px = drawBox("mono.tga", 100, 100, 200, 180, 30, 1.0f);
     const struct {
         int32_t x;
         Cell cell;
@@ -203,13 +203,7 @@ TEST_P(Boxes, a_title_strip_runs_its_width_after_the_title_corner)
 
 TEST_P(Boxes, scale_2_doubles_the_pieces_and_moves_the_centre_in_by_32_and_48)
 {
-    UiBoxStyle* s = uibox_Add("stdbox");
-    uibox_Build(s, "border.tga", "tile.tga", "none.tga");
-    dev.begin(0xFF000000);
-    int32_t rect[4] = {100, 100, 300, 300};
-    uibox_Draw(s, rect, 0, 2.0f);
-    dev.end();
-    std::vector<uint32_t> px = dev.pixels();
+    std::vector<uint32_t> px = drawBox("none.tga", 100, 100, 300, 300, 0, 2.0f);
     EXPECT_EQ(cellAt(px, 103, 103), (Cell{0, 0}));
     EXPECT_EQ(cellAt(px, 108, 101), (Cell{1, 0}));
     EXPECT_EQ(cellAt(px, 131, 200), kNone);
@@ -222,13 +216,7 @@ TEST_P(Boxes, scale_2_doubles_the_pieces_and_moves_the_centre_in_by_32_and_48)
 
 TEST_P(Boxes, a_box_taller_than_wide_gets_a_monogram_as_wide_as_its_centre_centred_down_it)
 {
-    UiBoxStyle* s = uibox_Add("stdbox");
-    uibox_Build(s, "border.tga", "tile.tga", "mono.tga");
-    dev.begin(0xFF000000);
-    int32_t rect[4] = {400, 100, 440, 300}; // centre 416-424 wide, 124-276 high
-    uibox_Draw(s, rect, 0, 1.0f);
-    dev.end();
-    std::vector<uint32_t> px = dev.pixels();
+    std::vector<uint32_t> px = drawBox("mono.tga", 400, 100, 440, 300, 0, 1.0f); // centre 416-424 wide, 124-276 high
     uint32_t centre = at(px, 420, 150);
     EXPECT_EQ(at(px, 420, 195), centre);
     for (int32_t x : {416, 420, 423})
