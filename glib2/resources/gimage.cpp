@@ -350,13 +350,23 @@ int32_t GImage::Draw(const int32_t* rect, uint32_t colour)
     return 0;
 }
 
-int32_t GImage::DrawToRect(const int32_t* rect, uint32_t colour, int32_t frame)
+namespace {
+
+// The common start of the frame draws: 0 with the frame's rows, or the error.
+int32_t startFrame(const GImage* im, const void* where, uint32_t colour, int32_t frame, FrameRows* f)
 {
-    if (!initialised || !rect)
+    if (!im->initialised || !where)
         return GHW_ERR_FAIL;
     Ghw.SetDrawColor(colour);
+    return locateFrame(im, frame, f);
+}
+
+} // namespace
+
+int32_t GImage::DrawToRect(const int32_t* rect, uint32_t colour, int32_t frame)
+{
     FrameRows f;
-    if (int32_t r = locateFrame(this, frame, &f); r != 0)
+    if (int32_t r = startFrame(this, rect, colour, frame, &f); r != 0)
         return r;
     drawRow(this, f.row, float(rect[0]), float(rect[2] - rect[0]) / float(width), float(rect[1]), float(rect[3]),
             f.vTop, f.vBottom);
@@ -365,11 +375,8 @@ int32_t GImage::DrawToRect(const int32_t* rect, uint32_t colour, int32_t frame)
 
 int32_t GImage::DrawClipped(const float* quad, uint32_t colour, int32_t frame)
 {
-    if (!initialised || !quad)
-        return GHW_ERR_FAIL;
-    Ghw.SetDrawColor(colour);
     FrameRows f;
-    if (int32_t r = locateFrame(this, frame, &f); r != 0)
+    if (int32_t r = startFrame(this, quad, colour, frame, &f); r != 0)
         return r;
     const float z = ghw_GetDrawDepth();
     auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
