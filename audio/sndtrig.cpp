@@ -4,7 +4,7 @@ namespace {
 uint32_t g_layerMask = 0xFFFFFFFF;
 } // namespace
 
-SoundSet* sndtrig_FindSet(const char*, SndTrigFile*) { return nullptr; } // least: no files yet
+SoundSet* sndtrig_FindSet(const char*, SndTrigFile*) { return nullptr; } // STANDIN(audio2): no files yet
 
 uint32_t sndtrig_SetLayerMask(uint32_t mask)
 {

@@ -521,5 +521,5 @@ void netmeter_Reset(NetMeter* m)
     m->packetsSent = m->packetsRecv = 0;
 }
 
-// Least until the network DLL's counters exist: nothing to draw.
+// STANDIN(transports): no network DLL counters, nothing to draw
 void netmsg_DrawUnknownPacketCounts() {}

@@ -512,3 +512,15 @@ void plat_SetCursorPos(PlatWindow window, int32_t x, int32_t y)
     if (plat_IsWindow(window))
         SDL_WarpMouseInWindow(g_window, x, y);
 }
+
+void plat_ClipCursor(const PlatRect* rect)
+{
+    if (!g_window)
+        return;
+    if (!rect) {
+        SDL_SetWindowMouseRect(g_window, nullptr);
+        return;
+    }
+    SDL_Rect r{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+    SDL_SetWindowMouseRect(g_window, &r);
+}

@@ -141,3 +141,5 @@ PlatResult plat_DefWindowProc(PlatWindow window, uint32_t message, PlatWParam wP
 int32_t plat_ShowCursor(bool show);
 // Moves the cursor to a client position of the window.
 void plat_SetCursorPos(PlatWindow window, int32_t x, int32_t y);
+// Keeps the cursor inside a client rectangle of the main window; null frees it.
+void plat_ClipCursor(const PlatRect* rect);

@@ -1,4 +1,5 @@
 #include "foundation/text/cfgfile.h"
+#include "foundation/text/str.h"
 #include "testsupport/case_name.h"
 
 #include "foundation/files/file.h"

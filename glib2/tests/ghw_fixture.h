@@ -3,7 +3,6 @@
 // "ghw.txt") and a started library with a device on a hidden window.
 #include "glib2/device/ghw.h"
 #include "glib2/device/ghw_internal.h"
-#include "glib2/gfxstart.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,7 @@
 // Debris ring, part types and object-sound slots. Playing the sounds, spawned
 // part flight and drawing come with the rest of the debris module.
 #include "terrain_fx/effects/debris.h"
+#include "foundation/text/str.h"
 
 #include <cstring>
 
@@ -114,4 +115,7 @@ void debris_RemoveObjectSounds(dcb* object)
             s = ObjectSound{};
 }
 
-int debris_GetObjectPoint(dcb*, ModelRecord*, const char*, GameVector*, int) { return 0; } // least: no model points yet
+int debris_GetObjectPoint(dcb*, ModelRecord*, const char*, GameVector*, int)
+{
+    return 0;
+} // STANDIN(models2): no model points yet

@@ -20,6 +20,16 @@ void sample_World(SampleSet& set);      // items.def, the sample mission
 void sample_Terrain(SampleSet& set);    // the sample terrain
 void sample_Audio(SampleSet& set);      // sounds, reverb.def
 void sample_Draw2d(SampleSet& set);     // fonts, box and screen pictures
+void sample_Session(SampleSet& set);    // what a mission start reads: definitions, mission texts, pictures
+
+// The readable sources: data/sample of the working folder (scripts/run starts
+// datakit at the top of the tree), else the tree datakit was built from.
+std::string sample_SourceDir();
+// A source file's bytes; false when it cannot be read.
+bool sample_ReadSource(const std::string& path, std::string& out);
+// Compiles the source strings/<source> into the string table <name>; a missing
+// or bad source is reported on stderr and adds nothing.
+void sample_AddStringTable(SampleSet& set, const char* source, const char* name, bool scramble);
 
 // Builds the whole set into dir; 0 on success, -1 with a message on stderr.
 int sample_Build(const std::string& dir);

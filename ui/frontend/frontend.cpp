@@ -10,8 +10,8 @@ MenusWebPage menus_QueuedWebPage = {};
 
 namespace {
 
-// Least front end until the menus exist: an empty screen that keeps the loop
-// running (16 ms frames) and leaves when the window is closed.
+// STANDIN(frontend): an empty main menu that keeps the loop running and leaves when the window closes
+// (16 ms frames).
 void mainMenuInit()
 {
     sys_Block.quitRequested = 0;

@@ -17,3 +17,8 @@ extern MenusWebPage menus_QueuedWebPage;
 
 // "MainMenu": the state the main loop starts with.
 extern ScreenState menus_MainMenuState;
+
+// "Post Menu": the state a mission leaves for; it reads the game-end code.
+extern ScreenState menus_PostMenuState;
+// Non-zero while an in-game menu script is open.
+int32_t menus_IsInGameMenuOpen();

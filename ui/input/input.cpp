@@ -1,3 +1,3 @@
 #include "ui/input/input.h"
 
-void input_LookupFunction(const char*, ItemDef*) {} // least: no input functions yet
+void input_LookupFunction(const char*, ItemDef*) {} // STANDIN(commands): no input functions bound

@@ -1,7 +1,7 @@
 #include "world/objects/obj.h"
 
 #include "foundation/math/fixmath.h"
-#include "glib2/gfxstart.h"
+#include "mission/session/game.h"
 #include "net/netgame.h"
 #include "net/server.h"
 #include "terrain_fx/effects/debris.h"

@@ -112,6 +112,13 @@ TEST_F(FatalExits, program_error_shows_its_box_and_exits_with_minus_1)
                 "Program Error: device lost for good");
 }
 
+TEST_F(FatalExits, program_error_closes_the_device_before_its_box)
+{
+    err_SetDeviceCloseHook([] { std::fputs("device closed\n", stderr); });
+    EXPECT_EXIT(err_ProgramError("lost"), ::testing::ExitedWithCode(255), "device closed\n(.|\n)*Program Error: lost");
+    err_SetDeviceCloseHook(nullptr);
+}
+
 TEST_F(FatalExits, program_error2_is_the_same_exit)
 {
     EXPECT_EXIT(err_ProgramError2("terrain broke"), ::testing::ExitedWithCode(255), "Program Error: terrain broke");

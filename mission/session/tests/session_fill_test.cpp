@@ -1,9 +1,13 @@
+#include "mission/session/session.h"
+
 #include "foundation/text/config.h"
 #include "foundation/text/profile.h"
+#include "mission/session/game.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -116,3 +120,52 @@ TEST_F(SessionFill, detail_values_come_in_the_detail_record_order_with_bit_depth
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(game_StartSettings.detail[i], want[i]) << i;
 }
+
+// Values an edited "swa.cfg" may hold that would index past a table later.
+struct Bound {
+    const char* what;
+    void (*set)(ConfigBlock& c);
+    int32_t GameStartSettings::*field;
+    int32_t want;
+};
+class SessionBounds : public SessionFill, public ::testing::WithParamInterface<Bound> {};
+
+TEST_P(SessionBounds, hold_file_values_to_their_tables)
+{
+    GetParam().set(config_Block);
+    session_FillFromConfig();
+    EXPECT_EQ(game_StartSettings.*GetParam().field, GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SessionBounds,
+    ::testing::Values(
+        Bound{"hud_colour_past_the_palette", [](ConfigBlock& c) { c.hud_color_index = 9; },
+              &GameStartSettings::hudColorIndex, 2},
+        Bound{"hud_colour_negative", [](ConfigBlock& c) { c.hud_color_index = -1; }, &GameStartSettings::hudColorIndex,
+              2},
+        Bound{"hud_colour_last", [](ConfigBlock& c) { c.hud_color_index = 8; }, &GameStartSettings::hudColorIndex, 8},
+        Bound{"crosshair_colour_9_with_crosshairs_on",
+              [](ConfigBlock& c) {
+                  c.crosshairs = 1;
+                  c.crosshairs_color = 9;
+              },
+              &GameStartSettings::crosshairsColor, 2},
+        Bound{"crosshair_colour_9_with_crosshairs_off",
+              [](ConfigBlock& c) {
+                  c.crosshairs = 0;
+                  c.crosshairs_color = 9;
+              },
+              &GameStartSettings::crosshairsColor, 9},
+        Bound{"crosshair_colour_far_off", [](ConfigBlock& c) { c.crosshairs_color = 100000; },
+              &GameStartSettings::crosshairsColor, 2},
+        Bound{"player_index_past_the_profiles", [](ConfigBlock& c) { c.player_index = 5; },
+              &GameStartSettings::playerIndex, 0},
+        Bound{"player_index_last", [](ConfigBlock& c) { c.player_index = 4; }, &GameStartSettings::playerIndex, 4},
+        Bound{"effects_level_above_full", [](ConfigBlock& c) { c.SFXLevel = 4000; }, &GameStartSettings::sfxLevel, 255},
+        Bound{"speech_level_negative", [](ConfigBlock& c) { c.DialogueLevel = -3; }, &GameStartSettings::dialogueLevel,
+              0},
+        Bound{"no_players", [](ConfigBlock& c) { c.maxplayers = -7; }, &GameStartSettings::playerLimit, 1},
+        Bound{"teams_past_the_team_tables", [](ConfigBlock& c) { c.mp_numteams = 9; }, &GameStartSettings::numTeams, 4},
+        Bound{"no_teams", [](ConfigBlock& c) { c.mp_numteams = 0; }, &GameStartSettings::numTeams, 1}),
+    [](const ::testing::TestParamInfo<Bound>& i) { return std::string(i.param.what); });

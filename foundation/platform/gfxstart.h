@@ -31,18 +31,3 @@ void detail_SetPreset(DetailSettings* record);
 const GhwCaps* gfx_GetConfigCaps();
 // The table from given figures, for both presets (cpuMhz < 0: the preset table).
 void detail_Choose(DetailSettings* record, int32_t cpuMhz, const GhwCaps* caps);
-
-// 1 for "talvek" or "talvek2" in any case.
-int32_t items_IsHelicopterName(const char* name);
-void misc_NoAction(int32_t a, int32_t b);
-
-// The terrain's multiplayer tile data, one slice at a time: the next slice of at
-// most size bytes into buffer (0 written, 1 nothing left), and a received slice.
-int32_t misc_WriteTileDataChunk(uint8_t* buffer, uint32_t* position, uint32_t size, uint32_t* out);
-int32_t misc_ReadTileDataChunk(const uint8_t* data, uint32_t size);
-
-// Once per update: the wakes step and the two smoothed player gauges
-// (gauge = (value + 7 x gauge) x 0.125). The AI message and cinematic steps
-// join here when those services exist.
-void game_UpdateExtras();
-float gfx_GetGauge(int32_t which); // 1 hit points, 2 mana

@@ -1,10 +1,8 @@
 // Graphics start-up glue and detail presets.
-#include "glib2/gfxstart.h"
+#include "foundation/platform/gfxstart.h"
 
-#include "net/client.h"
+#include "foundation/platform/errqueue.h"
 #include "platform/msgbox.h"
-#include "terrain_fx/terrain/polytrn.h"
-#include "terrain_fx/water/wake.h"
 #include "world/objects/items.h"
 
 #include <cstdio>
@@ -16,7 +14,6 @@ namespace {
 GhwDeviceEntry g_devices[GFX_MAX_DEVICES];
 int32_t g_deviceCount;
 GhwCaps g_configCaps;
-float g_gauge[2];
 
 // Error boxes of the device list; the game's text table supplies these once it loads them.
 void errorBox(const char* text) { plat_MessageBox(text, "3D Hardware Initialization", PLAT_MB_OK | PLAT_MB_ICONERROR); }
@@ -26,6 +23,14 @@ void formatGuid(const uint8_t* g, char* out)
     snprintf(out, 36, "%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X",
              unsigned(g[0] | g[1] << 8 | g[2] << 16 | unsigned(g[3]) << 24), unsigned(g[4] | g[5] << 8),
              unsigned(g[6] | g[7] << 8), g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+}
+// A fatal error ends the scene and shuts the device down before its box.
+void closeDevice()
+{
+    if (Ghw.EndScene)
+        Ghw.EndScene();
+    if (Ghw.Shutdown)
+        Ghw.Shutdown();
 }
 } // namespace
 
@@ -40,6 +45,7 @@ int32_t gfx_InitDeviceList()
         return 0;
     }
     items_InitGhwTable();
+    err_SetDeviceCloseHook(closeDevice);
     int32_t n = ghw_GetAdapterCount();
     if (n > GFX_MAX_DEVICES)
         n = GFX_MAX_DEVICES;
@@ -131,36 +137,3 @@ void detail_SetPreset(DetailSettings* record)
         Ghw.GetCaps(&g_configCaps);
     detail_Choose(record, -1, &g_configCaps);
 }
-
-int32_t items_IsHelicopterName(const char* name)
-{
-    if (!name)
-        return 0;
-    auto same = [](const char* a, const char* b) {
-        for (; *a && *b; a++, b++) {
-            char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-            if (x != *b)
-                return false;
-        }
-        return *a == *b;
-    };
-    return same(name, "talvek") || same(name, "talvek2");
-}
-
-void misc_NoAction(int32_t, int32_t) {}
-
-int32_t misc_WriteTileDataChunk(uint8_t* buffer, uint32_t* position, uint32_t size, uint32_t* out)
-{
-    return polytrn_WriteMPTileData(buffer, size, position, out);
-}
-
-int32_t misc_ReadTileDataChunk(const uint8_t* data, uint32_t size) { return polytrn_MPTileData(data, size); }
-
-void game_UpdateExtras()
-{
-    wake_Update();
-    g_gauge[0] = (float(client_GetPlayerHitPoints()) + 7.0f * g_gauge[0]) * 0.125f;
-    g_gauge[1] = (float(client_GetPlayerHitPoints2()) + 7.0f * g_gauge[1]) * 0.125f;
-}
-
-float gfx_GetGauge(int32_t which) { return which == 1 ? g_gauge[0] : which == 2 ? g_gauge[1] : 0.0f; }

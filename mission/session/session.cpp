@@ -1,11 +1,13 @@
 // The game-start settings that the configuration and the current pilot
 // profile give a mission or a multiplayer game.
-#include "foundation/text/config.h"
+#include "mission/session/session.h"
 
 #include "foundation/platform/gamerun.h"
+#include "foundation/platform/gfxstart.h"
+#include "foundation/text/config.h"
 #include "foundation/text/profile.h"
 #include "foundation/text/text.h"
-#include "glib2/gfxstart.h"
+#include "mission/session/game.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -28,6 +30,16 @@ void cut(char* dst, const char* src, size_t size)
     dst[n] = 0;
 }
 
+// A value of "swa.cfg" that the file reads without limits, held to the table it
+// will index: outside lo..hi it takes the default.
+int32_t within(int32_t v, int32_t lo, int32_t hi, int32_t fallback) { return v >= lo && v <= hi ? v : fallback; }
+
+int32_t clamped(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The HUD palette and the crosshair colours have nine entries; the crosshair
+// step leaves the index at 9 when it switches the crosshairs off.
+constexpr int32_t kColours = 9;
+
 } // namespace
 
 void session_FillFromConfig()
@@ -40,15 +52,15 @@ void session_FillFromConfig()
     g.windowSize = c.window_size;
     g.turbo = c.turbo;
     g.crosshairs = c.crosshairs;
-    g.hudColorIndex = c.hud_color_index;
+    g.hudColorIndex = within(c.hud_color_index, 0, kColours - 1, 2);
     g.hudDetail = c.hud_detail;
     g.picInPic = c.picinpic;
     g.showGun = c.showgun;
-    g.crosshairsColor = c.crosshairs_color;
+    g.crosshairsColor = within(c.crosshairs_color, 0, c.crosshairs ? kColours - 1 : kColours, 2);
     g.startWord = c.startWord;
-    g.playerIndex = c.player_index;
-    g.sfxLevel = c.SFXLevel;
-    g.dialogueLevel = c.DialogueLevel;
+    g.playerIndex = within(c.player_index, 0, PILOT_COUNT - 1, 0);
+    g.sfxLevel = clamped(c.SFXLevel, 0, 255);
+    g.dialogueLevel = clamped(c.DialogueLevel, 0, 255);
     const int32_t detail[11] = {c.terrain_detail, c.object_detail,    c.texture_res,    c.water_quality,
                                 c.shadow_quality, c.particle_density, c.antialias_mode, c.bit_depth,
                                 c.foliage,        c.rotorwash,        c.grouping};
@@ -120,13 +132,14 @@ void session_FillFromConfig()
         g.optionWord = 0x4204;
     }
 
-    g.playerLimit = c.maxplayers + (g.dedicated ? 1 : 0);
+    // 17 client slots: at most 16 players and the dedicated host's own slot.
+    g.playerLimit = clamped(c.maxplayers, 1, 16) + (g.dedicated ? 1 : 0);
     if (g.gameType == 2 && g.playerLimit > 4)
         g.playerLimit = 4;
     g.killLimit = c.max_kills == 500 ? 65000 : c.max_kills;
     g.maxTeamLives = c.max_team_lives;
     g.useAltSlPort = c.mp_usealtslport;
-    g.numTeams = c.mp_numteams;
+    g.numTeams = clamped(c.mp_numteams, 1, 4); // the team tables hold four
     g.startDelay = c.startdelay;
     g.destroyBuild = c.destroybuild;
     g.replay = c.replay;

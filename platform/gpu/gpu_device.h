@@ -1,0 +1,397 @@
+// The device's own record and the translations from its enums to GL, shared by the device's files.
+#pragma once
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_shader.h"
+
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL_opengl.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace gpu_internal {
+
+inline uint32_t fbits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+inline float bitsf(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+// Pieces of the vertex layout that the attribute set-up needs.
+struct FvfLayout {
+    uint32_t stride = 0;
+    int posOff = 0, posSize = 3;
+    int blendOff = -1, blendCount = 0;
+    int normalOff = -1, diffuseOff = -1, specularOff = -1;
+    int texOff[8] = {}, texSize[8] = {};
+    int texCount = 0;
+};
+
+inline FvfLayout decodeFvf(uint32_t fvf)
+{
+    FvfLayout l;
+    uint32_t pos = fvf & GPU_FVF_POSITION_MASK;
+    uint32_t off = 0;
+    if (pos == GPU_FVF_XYZRHW) {
+        l.posSize = 4;
+        off = 16;
+    } else {
+        l.posSize = 3;
+        off = 12;
+        if (pos >= GPU_FVF_XYZB1) {
+            int betas = int((pos - GPU_FVF_XYZRHW) / 2); // XYZB1 carries one weight
+            l.blendOff = int(off);
+            l.blendCount = betas;
+            if (fvf & GPU_FVF_LASTBETA_UBYTE4)
+                l.blendCount = betas - 1;
+            off += uint32_t(betas) * 4;
+        }
+    }
+    if (fvf & GPU_FVF_NORMAL) {
+        l.normalOff = int(off);
+        off += 12;
+    }
+    if (fvf & GPU_FVF_PSIZE)
+        off += 4;
+    if (fvf & GPU_FVF_DIFFUSE) {
+        l.diffuseOff = int(off);
+        off += 4;
+    }
+    if (fvf & GPU_FVF_SPECULAR) {
+        l.specularOff = int(off);
+        off += 4;
+    }
+    l.texCount = int((fvf & GPU_FVF_TEXCOUNT_MASK) >> GPU_FVF_TEXCOUNT_SHIFT);
+    if (l.texCount > 8)
+        l.texCount = 8;
+    static const int kSizes[4] = {2, 3, 4, 1};
+    for (int i = 0; i < l.texCount; i++) {
+        l.texOff[i] = int(off);
+        l.texSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
+        off += uint32_t(l.texSize[i]) * 4;
+    }
+    l.stride = off;
+    return l;
+}
+
+inline uint32_t primVertexCount(uint32_t type, uint32_t prims)
+{
+    switch (type) {
+    case GPU_PT_POINTLIST:
+        return prims;
+    case GPU_PT_LINELIST:
+        return prims * 2;
+    case GPU_PT_LINESTRIP:
+        return prims + 1;
+    case GPU_PT_TRIANGLELIST:
+        return prims * 3;
+    case GPU_PT_TRIANGLESTRIP:
+    case GPU_PT_TRIANGLEFAN:
+        return prims + 2;
+    default:
+        return 0;
+    }
+}
+
+inline GLenum glPrim(uint32_t type)
+{
+    switch (type) {
+    case GPU_PT_POINTLIST:
+        return GL_POINTS;
+    case GPU_PT_LINELIST:
+        return GL_LINES;
+    case GPU_PT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case GPU_PT_TRIANGLELIST:
+        return GL_TRIANGLES;
+    case GPU_PT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    default:
+        return GL_TRIANGLE_FAN;
+    }
+}
+
+inline GLenum glBlend(uint32_t b, bool src)
+{
+    switch (b) {
+    case GPU_BLEND_ZERO:
+        return GL_ZERO;
+    case GPU_BLEND_ONE:
+        return GL_ONE;
+    case GPU_BLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case GPU_BLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case GPU_BLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case GPU_BLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case GPU_BLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case GPU_BLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case GPU_BLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case GPU_BLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case GPU_BLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    case GPU_BLEND_BOTHSRCALPHA:
+        return src ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case GPU_BLEND_BOTHINVSRCALPHA:
+        return src ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    default:
+        return src ? GL_ONE : GL_ZERO;
+    }
+}
+
+inline GLenum glCmp(uint32_t c)
+{
+    switch (c) {
+    case GPU_CMP_NEVER:
+        return GL_NEVER;
+    case GPU_CMP_LESS:
+        return GL_LESS;
+    case GPU_CMP_EQUAL:
+        return GL_EQUAL;
+    case GPU_CMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case GPU_CMP_GREATER:
+        return GL_GREATER;
+    case GPU_CMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case GPU_CMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
+    }
+}
+
+inline GLenum glStencilOpOf(uint32_t o)
+{
+    switch (o) {
+    case GPU_STENCILOP_ZERO:
+        return GL_ZERO;
+    case GPU_STENCILOP_REPLACE:
+        return GL_REPLACE;
+    case GPU_STENCILOP_INCRSAT:
+        return GL_INCR;
+    case GPU_STENCILOP_DECRSAT:
+        return GL_DECR;
+    case GPU_STENCILOP_INVERT:
+        return GL_INVERT;
+    case GPU_STENCILOP_INCR:
+        return GL_INCR_WRAP;
+    case GPU_STENCILOP_DECR:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
+    }
+}
+
+inline GLenum glAddress(uint32_t a)
+{
+    switch (a) {
+    case GPU_TADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case GPU_TADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case GPU_TADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+// GL formats for the surfaces the device makes.
+inline bool colorFormatGl(uint32_t fmt, GLenum* internal)
+{
+    switch (fmt) {
+    case GPU_FMT_A8R8G8B8:
+    case GPU_FMT_X8R8G8B8:
+        *internal = GL_RGBA8;
+        return true;
+    case GPU_FMT_R5G6B5:
+        *internal = GL_RGB565;
+        return true;
+    case GPU_FMT_X1R5G5B5:
+    case GPU_FMT_A1R5G5B5:
+        *internal = GL_RGB5_A1;
+        return true;
+    case GPU_FMT_A4R4G4B4:
+    case GPU_FMT_X4R4G4B4:
+        *internal = GL_RGBA4;
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool depthFormatGl(uint32_t fmt, GLenum* internal, int* stencilBits)
+{
+    switch (fmt) {
+    case GPU_FMT_D24S8:
+        *internal = GL_DEPTH24_STENCIL8;
+        *stencilBits = 8;
+        return true;
+    case GPU_FMT_D24X8:
+        *internal = GL_DEPTH_COMPONENT24;
+        *stencilBits = 0;
+        return true;
+    case GPU_FMT_D16:
+        *internal = GL_DEPTH_COMPONENT16;
+        *stencilBits = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// std140 mirror of the shaders' uniform block.
+struct UniformBlock {
+    float world[4][16], view[16], proj[16], texm[8][16], normalMat[16];
+    float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4], matPower[4];
+    float ambient[4];
+    float lDiffuse[8][4], lSpecular[8][4], lAmbient[8][4];
+    float lPos[8][4], lDir[8][4], lAtt[8][4], lSpot[8][4];
+    float tfactor[4], fogColor[4], fog[4], vp[4], depth[4];
+    int32_t counts[4];
+};
+
+inline void colorToVec(uint32_t c, float* out)
+{
+    out[0] = float((c >> 16) & 255) / 255.0f;
+    out[1] = float((c >> 8) & 255) / 255.0f;
+    out[2] = float(c & 255) / 255.0f;
+    out[3] = float(c >> 24) / 255.0f;
+}
+
+struct Program {
+    GLuint prog = 0;
+};
+
+struct LightSlot {
+    GpuLight light{};
+    bool enabled = false;
+};
+
+inline constexpr int kMaxActiveLights = 8;
+inline constexpr uint32_t kUpRingBytes = 4u << 20;
+
+inline GLenum compressedGl(uint32_t format)
+{
+    switch (format) {
+    case GPU_FMT_DXT1:
+        return 0x83F1; // RGBA DXT1: index 3 of three-colour blocks is transparent, as in D3D
+    case GPU_FMT_DXT3:
+        return 0x83F2;
+    case GPU_FMT_DXT5:
+        return 0x83F3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace gpu_internal
+
+struct GpuDevice::Impl {
+    bool gl = false;
+    SDL_Window* win = nullptr;
+    SDL_GLContext ctx = nullptr;
+    bool clipControl = false;
+    bool yDown = false; // D3D's top row is GL's row 0 (y negated in the shaders)
+
+    uint32_t rs[GPU_RS_COUNT] = {};
+    uint32_t tss[8][GPU_TSS_COUNT] = {};
+    GpuMatrix world[4], view, proj, texm[8];
+    GpuMaterial material{};
+    std::map<uint32_t, gpu_internal::LightSlot> lights;
+    GpuViewport vp{};
+    GpuTexture* tex[8] = {};
+    GpuVertexBuffer* stream = nullptr;
+    uint32_t streamStride = 0;
+    GpuIndexBuffer* indices = nullptr;
+    uint32_t baseVertex = 0;
+    uint32_t fvf = 0;
+    uint32_t pixelShader = 0;
+    bool inScene = false;
+
+    int lossState = 0; // 0 usable, 1 lost, 2 lost but resettable
+    int resetFailures = 0;
+    GpuDevice::ValidateHook validateHook = nullptr;
+    void* validateUser = nullptr;
+    GpuGammaRamp ramp{};
+    bool rampIdentity = true;
+    bool sdlGamma = false;
+    bool savedGamma = false;
+    Uint16 saved[3][256] = {};
+    int depthStencilBits = 0;
+    uint32_t nextId = 1;
+
+    // GL objects
+    GLuint fbo = 0, colorTex = 0, depthRb = 0;
+    GLuint msFbo = 0, msColorRb = 0, msDepthRb = 0;
+    int bbW = 0, bbH = 0, samples = 0;
+    GLuint vao = 0, ubo = 0, upVbo = 0, upIbo = 0;
+    uint32_t upVboPos = 0, upIboPos = 0;
+    GLuint samplers[8] = {};
+    GLuint presentProg = 0, lutTex = 0, presentVao = 0;
+    std::unordered_map<GpuShaderKey, gpu_internal::Program, GpuShaderKeyHash> programs;
+    GLuint curProg = 0;   // the program the state key selects
+    GLuint boundProg = 0; // the program GL has
+    bool keyDirty = true, uboDirty = true, stateDirty = true, samplerDirty = true;
+    GpuShaderKey key{};
+    gpu_internal::UniformBlock ub{};
+
+    // render targets: texture levels drawn through our own framebuffer
+    GLuint rtFbo = 0;
+    GpuSurface* curColor = nullptr; // NULL: the back buffer
+    GpuSurface* curDepth = nullptr; // with curColor: NULL means no depth buffer
+    bool rtActive = false, bbYDown = false, bbDepthOff = false;
+    int rtW = 0, rtH = 0;
+    bool s3tc = false;
+
+    // last attribute set-up
+    GLuint attrBuf = 0;
+    uint32_t attrFvf = 0xFFFFFFFF, attrStride = 0;
+    uintptr_t attrBase = ~uintptr_t(0);
+};
+
+namespace gpu_internal {
+
+inline int targetW(const GpuDevice::Impl* m) { return m->rtActive ? m->rtW : m->bbW; }
+inline int targetH(const GpuDevice::Impl* m) { return m->rtActive ? m->rtH : m->bbH; }
+// Binds the framebuffer draws go to.
+inline void bindTarget(GpuDevice::Impl* m)
+{
+    if (m->rtActive)
+        glBindFramebuffer(GL_FRAMEBUFFER, m->rtFbo);
+    else
+        glBindFramebuffer(GL_FRAMEBUFFER, m->samples ? m->msFbo : m->fbo);
+}
+
+// Device set-up (gpu.cpp).
+void defaultStates(GpuDevice::Impl* m, const GpuPresentParams& pp);
+bool makeBackBuffer(GpuDevice::Impl* m, const GpuPresentParams& pp);
+GLuint compileProgram(const std::string& vs, const std::string& fs);
+// Resolves the multisampled back buffer into the plain one (gpu_frame.cpp).
+void resolve(GpuDevice::Impl* m);
+
+} // namespace gpu_internal
+
+// Appends a line to the recording; used inside GpuDevice members.
+#define REC(...)                                                                                                       \
+    do {                                                                                                               \
+        if (m_recording)                                                                                               \
+            rec(__VA_ARGS__);                                                                                          \
+    } while (0)
