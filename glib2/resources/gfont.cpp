@@ -1,6 +1,7 @@
 // Fonts: the FNT0 reader, the system-face rasteriser and the text drawing.
 #include "glib2/resources/gfont.h"
 
+#include "foundation/math/fmath.h"
 #include "glib2/device/ghw_internal.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/texture.h"
@@ -414,10 +415,11 @@ int32_t GFont::GetGlyphSize(uint8_t ch, GFontSize* size)
     if (!size)
         return GHW_ERR_FAIL;
     const FontGlyph& space = glyphs[0];
-    int32_t h = int32_t((space.vBottom - space.vTop) * scale * 256.0f);
+    // Sizes saturate: a file's spacing and scale may be anything a float holds.
+    int32_t h = math_TruncToInt32((space.vBottom - space.vTop) * scale * 256.0f);
     if (ch == 9) {
         if (tabWidth > 0) {
-            *size = GFontSize{int32_t(float(tabWidth) * scale), h};
+            *size = GFontSize{math_TruncToInt32(float(tabWidth) * scale), h};
             return 0;
         }
         ch = ' ';
@@ -427,7 +429,7 @@ int32_t GFont::GetGlyphSize(uint8_t ch, GFontSize* size)
         return GHW_ERR_FAIL;
     }
     float w = std::floor((glyphWidth(Glyph(ch)) + float(spacing) - 1.0f) * scale + 0.5f);
-    *size = GFontSize{int32_t(w), h};
+    *size = GFontSize{math_TruncToInt32(w), h};
     return 0;
 }
 
@@ -448,7 +450,7 @@ int32_t GFont::MeasureString(const char* text, GFontSize* size)
         total += line;
         p = end + 1;
     }
-    *size = GFontSize{int32_t(widest * scale), int32_t(total * scale)};
+    *size = GFontSize{math_TruncToInt32(widest * scale), math_TruncToInt32(total * scale)};
     return 0;
 }
 
@@ -484,7 +486,7 @@ int32_t GFont::DrawString(float x, float y, uint32_t colour, const char* text, f
                 end = p + std::strlen(p);
             float start = x;
             if (flags & (GFONT_CENTRE | GFONT_RIGHT)) {
-                float w = float(int32_t(lineWidth(this, p, end) * scale)) * xScale;
+                float w = float(math_TruncToInt32(lineWidth(this, p, end) * scale)) * xScale;
                 start = (flags & GFONT_CENTRE) ? x - w / 2.0f : x - w;
             }
             float pen = start;

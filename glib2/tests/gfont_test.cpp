@@ -225,6 +225,27 @@ TEST_F(Fonts, glyph_sizes_round_the_scaled_advance)
     drop(half);
 }
 
+TEST_F(Fonts, sizes_from_a_file_of_extreme_values_saturate)
+{
+    DkFont wide = fontfixture::blocks(1); // scale 800
+    wide.spacing = 0x40000000;
+    std::vector<uint8_t> file = dkfont_WriteFnt0(wide);
+    GFont* f = ghw_CreateFont();
+    ASSERT_EQ(f->InitFromMemory(file.data(), file.size()), 0);
+    GFontSize s{};
+    EXPECT_EQ(f->MeasureString("AAAA", &s), 0);
+    EXPECT_EQ(s.width, 2147483647);
+    EXPECT_EQ(s.height, 16 * 800);
+    EXPECT_EQ(f->GetGlyphSize('A', &s), 0);
+    EXPECT_EQ(s.width, 2147483647);
+    wide.spacing = -0x40000000;
+    file = dkfont_WriteFnt0(wide);
+    ASSERT_EQ(f->InitFromMemory(file.data(), file.size()), 0);
+    EXPECT_EQ(f->GetGlyphSize('A', &s), 0);
+    EXPECT_EQ(s.width, -2147483647 - 1);
+    drop(f);
+}
+
 TEST_F(Fonts, drawing_without_a_device_draws_nothing)
 {
     GFont* f = load();

@@ -2,6 +2,7 @@
 #include "render/draw2d/font.h"
 
 #include "foundation/files/file.h"
+#include "foundation/math/fmath.h"
 #include "foundation/memory/mem.h"
 #include "glib2/resources/gfont.h"
 #include "render/draw2d/draw2d.h"
@@ -36,7 +37,7 @@ struct WrappedLine {
 
 WrappedLine nextLine(GFont* f, char* p, int32_t limit)
 {
-    int32_t sum = 0;
+    int64_t sum = 0;
     char* space = nullptr;
     char* q = p;
     for (; *q && *q != '\r'; q++) {
@@ -135,7 +136,7 @@ int32_t font_TextWidth(const char* text, const FontRecord* r)
     GFontSize s{0, 0};
     if (!usable(r) || r->font->MeasureString(text, &s) != 0)
         return 0;
-    return int32_t(float(s.width) * r->xScale);
+    return math_TruncToInt32(float(s.width) * r->xScale);
 }
 
 int32_t font_CharHeight(char ch, const FontRecord* r)
@@ -144,7 +145,7 @@ int32_t font_CharHeight(char ch, const FontRecord* r)
     if (!usable(r))
         return 0;
     r->font->GetGlyphSize(uint8_t(ch), &s);
-    return int32_t(float(s.height) * r->yScale);
+    return math_TruncToInt32(float(s.height) * r->yScale);
 }
 
 void font_TextSize(const char* text, const FontRecord* r, int32_t* width, int32_t* height)
@@ -153,9 +154,9 @@ void font_TextSize(const char* text, const FontRecord* r, int32_t* width, int32_
     if (usable(r))
         r->font->MeasureString(text, &s);
     if (width)
-        *width = usable(r) ? int32_t(float(s.width) * r->xScale) : 0;
+        *width = usable(r) ? math_TruncToInt32(float(s.width) * r->xScale) : 0;
     if (height)
-        *height = usable(r) ? int32_t(float(s.height) * r->yScale) : 0;
+        *height = usable(r) ? math_TruncToInt32(float(s.height) * r->yScale) : 0;
 }
 
 int32_t font_WrapLine(const FontRecord* r, char* text, int32_t maxWidth, int32_t startOffset)
@@ -198,12 +199,12 @@ int32_t font_DrawWrapped(char* text, const FontRecord* r, int32_t left, int32_t 
     if (!usable(r) || !text || !(r->xScale > 0.0f))
         return 0;
     GFont* f = r->font;
-    const int32_t limit = int32_t(float(right - left) / r->xScale);
+    const int32_t limit = math_TruncToInt32(double(int64_t(right) - left) / r->xScale);
     GFontSize glyphI{0, 0};
     f->GetGlyphSize('I', &glyphI);
     // Lines are drawn at the record's scale, so they step by it too (unscaled
     // steps would overlap scaled lines); at least a pixel.
-    const int32_t lineHeight = std::max(1, int32_t(float(glyphI.height) * r->yScale));
+    const int32_t lineHeight = std::max(1, math_TruncToInt32(float(glyphI.height) * r->yScale));
     int64_t y = top;
     int32_t line = 0;
     for (char* p = text;;) {
@@ -213,7 +214,7 @@ int32_t font_DrawWrapped(char* text, const FontRecord* r, int32_t left, int32_t 
             char keep = *w.end;
             *w.end = 0;
             if (alignment == 4)
-                font_DrawCentered(r, left + (right - left) / 2, int32_t(y), p, colour, 1);
+                font_DrawCentered(r, int32_t(left + (int64_t(right) - left) / 2), int32_t(y), p, colour, 1);
             else if (alignment == 5)
                 font_DrawRight(r, right, int32_t(y), p, colour, 1);
             else
