@@ -5,14 +5,13 @@
 
 #include "audio/mixer/audiomgr.h"
 #include "audio/mixer/reverb.h"
+#include "bench/bench_cpu.h"
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
-#include "foundation/platform/sysblock.h"
-#include "platform/sound.h"
+#include "testsupport/audio_start.h"
 #include "tools/datakit/reverbdef.h"
 #include "tools/datakit/sound.h"
 
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -30,10 +29,7 @@ struct Setup {
     {
         mem_Init();
         file_Init();
-        plat_SoundSetManualClock(true);
-        sys_Block.active.store(0);
-        audio_OutputMode = 2;
-        audio_Init();
+        test_StartQuietAudio();
         std::string def = dkreverb_Write(dkreverb_SamplePresets());
         reverb_ParseText(def.data(), uint32_t(def.size()), nullptr, 0);
         audio_SetReverb(2);
@@ -87,21 +83,15 @@ void plainSumTenSeconds(std::vector<int16_t>& out)
     }
 }
 
-double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
 double plainSumSeconds()
 {
     static double best = 0;
     if (best == 0) {
         std::vector<int16_t> out(2 * kChunkFrames);
-        for (int i = 0; i < 3; ++i) {
-            double t0 = cpuSeconds();
+        best = bench_BestOfThree([&] {
             plainSumTenSeconds(out);
             benchmark::DoNotOptimize(out.data());
-            double t = cpuSeconds() - t0;
-            if (best == 0 || t < best)
-                best = t;
-        }
+        });
     }
     return best;
 }
@@ -113,10 +103,10 @@ void BM_Mix24ChannelsWithReverb(benchmark::State& state)
     std::vector<uint8_t> out(4 * kChunkFrames);
     double total = 0;
     for (auto _ : state) {
-        double t0 = cpuSeconds();
+        double t0 = bench_CpuSeconds();
         mixTenSeconds(out);
         benchmark::DoNotOptimize(out.data());
-        total += cpuSeconds() - t0;
+        total += bench_CpuSeconds() - t0;
     }
     double perRun = total / double(state.iterations());
     state.counters["share_of_10s_percent"] = 100.0 * perRun / kSeconds;

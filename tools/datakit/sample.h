@@ -2,6 +2,7 @@
 // The sample data set: each area adds its files to the set; `datakit sample DIR`
 // writes the loose ones into DIR and packs the rest into "demores.pff".
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 

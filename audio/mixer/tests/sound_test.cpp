@@ -359,6 +359,13 @@ TEST_F(SoundLoader, AnAdpcmFileFreesItsImage)
     EXPECT_EQ(mem_FreeMem(s), 0);
 }
 
+// The sample set's sound images, by their names.
+bool isSoundImage(const std::string& n)
+{
+    std::string e = n.size() > 4 ? n.substr(n.size() - 4) : "";
+    return e == ".wav" || e == ".aud" || e == ".smp";
+}
+
 TEST_F(SoundLoader, TheSampleSetsSoundsAllLoad)
 {
     SampleSet set;
@@ -371,6 +378,8 @@ TEST_F(SoundLoader, TheSampleSetsSoundsAllLoad)
             EXPECT_TRUE(f.loose);
             continue;
         }
+        if (!isSoundImage(f.name))
+            continue; // trigger files, music banks and scripts: tested with their readers
         AudioSound* s = nullptr;
         EXPECT_EQ(audiomgr_ConvertSound(img.data(), img.size, f.name.c_str(), &s), AUDIO_LOAD_OK) << f.name;
         ++sounds;
@@ -411,7 +420,7 @@ TEST_F(SoundLoader, TheSampleSoundsLoadFromTheArchive)
     sample_Audio(set);
     std::vector<DkPffFile> entries;
     for (const SampleFile& f : set)
-        if (!f.loose)
+        if (!f.loose && isSoundImage(f.name))
             entries.push_back({f.name, f.bytes, entries.size() % 2 == 1});
     ASSERT_EQ(entries.size(), 5u);
     ASSERT_EQ(dkpff_Write("demores.pff", entries, DkPffOptions{}), 0);

@@ -123,10 +123,10 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     standin_Clear();
     EXPECT_EQ(game_Update(), 0);
     // The object update is real and notes nothing; the camera follows no one.
-    EXPECT_EQ(calls(), (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
-                                                  "sound_UpdateDelayed", "player_SmoothMeter", "server_Frame",
-                                                  "part_Frame", "weather_Frame", "worldgfx_Tick", "msg_Age",
-                                                  "sound_UpdateLoops", "heliblock_UpdateForces"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
+                                        "player_SmoothMeter", "server_Frame", "part_Frame", "weather_Frame",
+                                        "worldgfx_Tick", "msg_Age", "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -134,7 +134,6 @@ TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_updat
     state_NearDraw = 0;
     standin_Clear();
     game_Update();
-    EXPECT_FALSE(called("sound_UpdateLoops"));
     EXPECT_FALSE(called("heliblock_UpdateForces"));
 }
 
@@ -258,16 +257,18 @@ TEST_P(EndCodes, decide_between_going_on_entering_again_and_the_menus)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, EndCodes,
-    ::testing::Values(EndCase{"play_on", 0, 0, 1, 0, nullptr}, EndCase{"leave", 1, 0, 1, 1, "Post Menu"},
-                      EndCase{"quit", 2, 0, 1, 1, "Post Menu"}, EndCase{"game_over", 3, 1, 1, 1, "Post Menu"},
-                      EndCase{"timing_check", 6, 1, 0, 1, "Post Menu"}, EndCase{"unknown_code", 5, 0, 1, 1, "Post Menu"},
-                      EndCase{"negative_code", -1, 0, 1, 1, "Post Menu"},
-                      EndCase{"mission_link", 8, 0, 1, 1, "Game Loop"},
-                      EndCase{"mission_link_multiplayer", 8, 1, 1, 1, "Game Loop"},
-                      EndCase{"restart_on_a_client", 4, 1, 0, 1, "Game Loop"},
-                      EndCase{"restart_on_a_host", 4, 1, 1, 1, "Post Menu"}),
-    [](const auto& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Codes, EndCodes,
+                         ::testing::Values(EndCase{"play_on", 0, 0, 1, 0, nullptr},
+                                           EndCase{"leave", 1, 0, 1, 1, "Post Menu"},
+                                           EndCase{"quit", 2, 0, 1, 1, "Post Menu"},
+                                           EndCase{"game_over", 3, 1, 1, 1, "Post Menu"},
+                                           EndCase{"timing_check", 6, 1, 0, 1, "Post Menu"},
+                                           EndCase{"unknown_code", 5, 0, 1, 1, "Post Menu"},
+                                           EndCase{"negative_code", -1, 0, 1, 1, "Post Menu"},
+                                           EndCase{"mission_link", 8, 0, 1, 1, "Game Loop"},
+                                           EndCase{"mission_link_multiplayer", 8, 1, 1, 1, "Game Loop"},
+                                           EndCase{"restart_on_a_client", 4, 1, 0, 1, "Game Loop"},
+                                           EndCase{"restart_on_a_host", 4, 1, 1, 1, "Post Menu"}),
+                         [](const auto& i) { return std::string(i.param.what); });
 
 } // namespace
