@@ -10,7 +10,8 @@ target_compile_definitions(engine_flags INTERFACE
   SWA_ARCHIVE_KEY=${SWA_ARCHIVE_KEY}u SWA_DEF_SEED=${SWA_DEF_SEED}u
   SWA_DEV_SERVER_ADDRESS="${SWA_DEV_SERVER_ADDRESS}")
 target_link_libraries(engine_flags INTERFACE
-  SDL2::SDL2 OpenGL::GL PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
+  SDL2::SDL2 OpenGL::GL PNG::PNG JPEG::JPEG ZLIB::ZLIB Freetype::Freetype PkgConfig::FONTCONFIG Threads::Threads
+  ${CMAKE_DL_LIBS} rt)
 
 # All sources of a folder but its tests/ go into one OBJECT library named after it.
 function(engine_subsystem name)
