@@ -714,9 +714,11 @@ GpuDevice::~GpuDevice()
         // The game may destroy its window before the device: the context then
         // goes with everything in it, and nothing may touch the window.
         if (m->gl && m->ctx && !(m->win && gpu_IsWindow(m->win))) {
+            destroyPrograms(m, false);
             SDL_GL_DeleteContext(m->ctx);
         } else if (m->gl && m->ctx) {
             SDL_GL_MakeCurrent(m->win, m->ctx);
+            destroyPrograms(m, true);
             for (auto& kv : m->programs)
                 glDeleteProgram(kv.second.prog);
             destroyBackBuffer(m);
@@ -736,6 +738,8 @@ GpuDevice::~GpuDevice()
                 SDL_SetWindowGammaRamp(m->win, m->saved[0], m->saved[1], m->saved[2]);
             SDL_GL_MakeCurrent(m->win, nullptr);
             SDL_GL_DeleteContext(m->ctx);
+        } else {
+            destroyPrograms(m, false);
         }
         delete m;
     }

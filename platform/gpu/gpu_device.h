@@ -33,8 +33,10 @@ struct FvfLayout {
     int posOff = 0, posSize = 3;
     int blendOff = -1, blendCount = 0;
     int normalOff = -1, diffuseOff = -1, specularOff = -1;
-    int texOff[8] = {}, texSize[8] = {};
+    int texOff[8] = {}, texSize[8] = {}; // a size of 0 leaves the set out (declarations)
     int texCount = 0;
+    int indexOff = -1;        // declarations only: the blend-index register
+    bool indexColour = false; // read as a packed colour (else four bytes 0..255)
 };
 
 inline FvfLayout decodeFvf(uint32_t fvf)
@@ -302,6 +304,8 @@ inline GLenum compressedGl(uint32_t format)
     }
 }
 
+struct Programs; // the programmable shaders of a device (gpu_program.cpp)
+
 } // namespace gpu_internal
 
 struct GpuDevice::Impl {
@@ -324,6 +328,7 @@ struct GpuDevice::Impl {
     uint32_t baseVertex = 0;
     uint32_t fvf = 0;
     uint32_t pixelShader = 0;
+    gpu_internal::Programs* progs = nullptr; // made by the first shader call
     bool inScene = false;
 
     int lossState = 0; // 0 usable, 1 lost, 2 lost but resettable
@@ -386,6 +391,22 @@ bool makeBackBuffer(GpuDevice::Impl* m, const GpuPresentParams& pp);
 GLuint compileProgram(const std::string& vs, const std::string& fs);
 // Resolves the multisampled back buffer into the plain one (gpu_frame.cpp).
 void resolve(GpuDevice::Impl* m);
+// The fixed-function state key of the current state (gpu_draw.cpp).
+void buildKey(GpuDevice::Impl* m, GpuShaderKey* k);
+
+// Programmable shaders (gpu_program.cpp).
+// The layout of stream 0: the current vertex shader's declaration, or the vertex format.
+FvfLayout currentLayout(const GpuDevice::Impl* m);
+// True when a vertex shader with code or a pixel shader is current.
+bool programmable(const GpuDevice::Impl* m);
+// The GL program of the current shaders with the fixed-function half the key gives; 0 when it cannot be had.
+GLuint programFor(GpuDevice::Impl* m, const GpuShaderKey& key);
+// Sends changed shader constants before a draw.
+void uploadProgramConstants(GpuDevice::Impl* m);
+// Validation of the current shaders with the current state: GPU_OK or GPU_ERR_INVALIDCALL.
+GpuResult validateProgrammable(GpuDevice::Impl* m);
+// Frees the shaders (their GL objects only while the context lives).
+void destroyPrograms(GpuDevice::Impl* m, bool glAlive);
 
 } // namespace gpu_internal
 
