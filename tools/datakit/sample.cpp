@@ -42,6 +42,7 @@ int sample_Build(const std::string& dir)
     sample_World(set);
     sample_Terrain(set);
     sample_Audio(set);
+    sample_Models(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

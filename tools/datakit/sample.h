@@ -19,6 +19,7 @@ void sample_Config(SampleSet& set);     // swa.cfg and profiles, if any
 void sample_World(SampleSet& set);      // items.def, the sample mission
 void sample_Terrain(SampleSet& set);    // the sample terrain
 void sample_Audio(SampleSet& set);      // sounds, reverb.def
+void sample_Models(SampleSet& set);     // the 3DI models and their textures
 
 // Builds the whole set into dir; 0 on success, -1 with a message on stderr.
 int sample_Build(const std::string& dir);
