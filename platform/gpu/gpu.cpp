@@ -509,38 +509,32 @@ bool makeBackBuffer(GpuDevice::Impl* m, const GpuPresentParams& pp)
     return ok;
 }
 
-GLuint compileProgram(const std::string& vs, const std::string& fs)
+GLuint compileShader(GLenum type, const std::string& src)
 {
-    auto compile = [](GLenum type, const std::string& src) -> GLuint {
-        GLuint sh = glCreateShader(type);
-        const char* p = src.c_str();
-        glShaderSource(sh, 1, &p, nullptr);
-        glCompileShader(sh);
-        GLint ok = 0;
-        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048];
-            glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-            fprintf(stderr, "gpu: shader failed: %s\n%s\n", log, src.c_str());
-            glDeleteShader(sh);
-            return 0;
-        }
-        return sh;
-    };
-    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-    if (!v || !f) {
-        if (v)
-            glDeleteShader(v);
-        if (f)
-            glDeleteShader(f);
+    GLuint sh = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(sh, 1, &p, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+        fprintf(stderr, "gpu: shader failed: %s\n%s\n", log, src.c_str());
+        glDeleteShader(sh);
         return 0;
     }
+    return sh;
+}
+
+GLuint linkShaders(GLuint v, GLuint f)
+{
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -550,6 +544,17 @@ GLuint compileProgram(const std::string& vs, const std::string& fs)
         glDeleteProgram(p);
         return 0;
     }
+    return p;
+}
+
+GLuint compileProgram(const std::string& vs, const std::string& fs)
+{
+    GLuint v = compileShader(GL_VERTEX_SHADER, vs), f = compileShader(GL_FRAGMENT_SHADER, fs);
+    GLuint p = v && f ? linkShaders(v, f) : 0;
+    if (v)
+        glDeleteShader(v);
+    if (f)
+        glDeleteShader(f);
     return p;
 }
 

@@ -389,6 +389,10 @@ inline void bindTarget(GpuDevice::Impl* m)
 void defaultStates(GpuDevice::Impl* m, const GpuPresentParams& pp);
 bool makeBackBuffer(GpuDevice::Impl* m, const GpuPresentParams& pp);
 GLuint compileProgram(const std::string& vs, const std::string& fs);
+// One stage; 0 (and the log on stderr) when it does not compile.
+GLuint compileShader(GLenum type, const std::string& src);
+// Two compiled stages into a program; the stages stay the caller's. 0 when they do not link.
+GLuint linkShaders(GLuint vs, GLuint fs);
 // Resolves the multisampled back buffer into the plain one (gpu_frame.cpp).
 void resolve(GpuDevice::Impl* m);
 // The fixed-function state key of the current state (gpu_draw.cpp).

@@ -164,41 +164,11 @@ std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
     return s;
 }
 
-GLuint compileStage(GLenum type, const std::string& src)
-{
-    GLuint sh = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(sh, 1, &p, nullptr);
-    glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-        fprintf(stderr, "gpu: shader failed: %s\n%s\n", log, src.c_str());
-        glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
-}
-
 GLuint linkStages(GLuint vs, GLuint fs)
 {
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDetachShader(p, vs);
-    glDetachShader(p, fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        fprintf(stderr, "gpu: link failed: %s\n", log);
-        glDeleteProgram(p);
+    GLuint p = linkShaders(vs, fs);
+    if (!p)
         return 0;
-    }
     static const char* kBlocks[3] = {"Fixed", "VsConst", "PsConst"};
     for (GLuint b = 0; b < 3; b++) {
         GLuint bi = glGetUniformBlockIndex(p, kBlocks[b]);
@@ -225,7 +195,7 @@ GLuint pixelStage(PixelShader* ps, uint32_t fragmentWord)
     auto it = ps->shaders.find(bits);
     if (it != ps->shaders.end())
         return it->second;
-    GLuint sh = compileStage(GL_FRAGMENT_SHADER, pixelSource(ps->code, bits));
+    GLuint sh = compileShader(GL_FRAGMENT_SHADER, pixelSource(ps->code, bits));
     ps->shaders.emplace(bits, sh);
     return sh;
 }
@@ -384,7 +354,7 @@ GpuResult GpuDevice::CreateVertexShader(const GpuDeclElement* decl, uint32_t cou
     v.hasCode = code != nullptr;
     Programs* p = programsOf(m);
     if (m->gl && code) {
-        v.shader = compileStage(GL_VERTEX_SHADER, vertexSource(m, v, code->body));
+        v.shader = compileShader(GL_VERTEX_SHADER, vertexSource(m, v, code->body));
         if (!v.shader)
             return GPU_ERR_INVALIDCALL;
     }
@@ -556,8 +526,8 @@ GLuint gpu_internal::programFor(GpuDevice::Impl* m, const GpuShaderKey& key)
     std::string fixedVs, fixedFs;
     if (!customVs || !ps)
         gpu_BuildShaderSource(key, &fixedVs, &fixedFs);
-    GLuint vsObj = customVs ? v->shader : compileStage(GL_VERTEX_SHADER, fixedVs);
-    GLuint fsObj = ps ? pixelStage(ps, key.w[1]) : compileStage(GL_FRAGMENT_SHADER, fixedFs);
+    GLuint vsObj = customVs ? v->shader : compileShader(GL_VERTEX_SHADER, fixedVs);
+    GLuint fsObj = ps ? pixelStage(ps, key.w[1]) : compileShader(GL_FRAGMENT_SHADER, fixedFs);
     if (vsObj && fsObj)
         prog = linkStages(vsObj, fsObj);
     if (vsObj && !customVs)

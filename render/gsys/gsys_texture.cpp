@@ -17,15 +17,23 @@ namespace {
 constexpr size_t kBuf = 256;   // key and path buffers
 constexpr size_t kKeyMax = 63; // what a library texture name holds
 
-// The key of a request, false when it does not fit.
-bool makeKey(char* key, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-bool makeKey(char* key, const char* fmt, ...)
+// The first step of every loader: the request's key, and the texture already
+// under it. True when the loader goes on; false with the answer in *out (the
+// registered texture, or null for no name or a key too long).
+bool fresh(GTexture** out, char* key, const char* name, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+bool fresh(GTexture** out, char* key, const char* name, const char* fmt, ...)
 {
+    *out = nullptr;
+    if (!name || !name[0])
+        return false;
     va_list ap;
     va_start(ap, fmt);
     int n = vsnprintf(key, kBuf, fmt, ap);
     va_end(ap);
-    return n > 0 && size_t(n) <= kKeyMax;
+    if (n <= 0 || size_t(n) > kKeyMax)
+        return false;
+    *out = ghw_FindTexture(key);
+    return *out == nullptr;
 }
 
 char variantChar(int32_t variant) { return char('1' + variant); }
@@ -154,8 +162,6 @@ GTexture* normalMapFrom(const char* key, ImageRecord* img, float scale, int32_t 
     return t;
 }
 
-bool usable(const char* name) { return name && name[0]; }
-
 } // namespace
 
 void gsys_MakeNormalMap(const uint32_t* px, int32_t w, int32_t h, float s, uint32_t* out)
@@ -186,9 +192,8 @@ void gsys_MakeNormalMap(const uint32_t* px, int32_t w, int32_t h, float s, uint3
 GTexture* gsys_LoadTexture(const char* name, int32_t variant, uint32_t flags)
 {
     char key[kBuf], path[kBuf];
-    if (!usable(name) || !makeKey(key, "%s:%c", name, variantChar(variant)))
-        return nullptr;
-    if (GTexture* t = ghw_FindTexture(key))
+    GTexture* t = nullptr;
+    if (!fresh(&t, key, name, "%s:%c", name, variantChar(variant)))
         return t;
     if (ddsPath(name, path))
         return fromDds(key, path, variant, flags);
@@ -203,9 +208,8 @@ GTexture* gsys_LoadTexture(const char* name, int32_t variant, uint32_t flags)
 GTexture* gsys_LoadTextureNoDDS(const char* name, int32_t variant, uint32_t flags)
 {
     char key[kBuf];
-    if (!usable(name) || !makeKey(key, "%s:%c", name, variantChar(variant)))
-        return nullptr;
-    if (GTexture* t = ghw_FindTexture(key))
+    GTexture* t = nullptr;
+    if (!fresh(&t, key, name, "%s:%c", name, variantChar(variant)))
         return t;
     ImageRecord img;
     if (!plainImage(name, &img))
@@ -227,9 +231,8 @@ GTexture* gsys_LoadTextureNoDDS(const char* name, int32_t variant, uint32_t flag
 GTexture* gsys_LoadTextureAlphaPCX(const char* name, int32_t variant, uint32_t flags)
 {
     char key[kBuf];
-    if (!usable(name) || !makeKey(key, "%s:%c", name, variantChar(variant)))
-        return nullptr;
-    if (GTexture* t = ghw_FindTexture(key))
+    GTexture* t = nullptr;
+    if (!fresh(&t, key, name, "%s:%c", name, variantChar(variant)))
         return t;
     ImageRecord img;
     if (!plainImage(name, &img))
@@ -246,9 +249,8 @@ GTexture* gsys_LoadTextureAlphaPCX(const char* name, int32_t variant, uint32_t f
 GTexture* gsys_LoadAlphaTexture(const char* name, int32_t variant, uint32_t flags)
 {
     char key[kBuf];
-    if (!usable(name) || !makeKey(key, "%s:CA:%c", name, variantChar(variant)))
-        return nullptr;
-    if (GTexture* t = ghw_FindTexture(key))
+    GTexture* t = nullptr;
+    if (!fresh(&t, key, name, "%s:CA:%c", name, variantChar(variant)))
         return t;
     ImageRecord img;
     if (!plainImage(name, &img))
@@ -263,9 +265,8 @@ GTexture* gsys_LoadAlphaTexture(const char* name, int32_t variant, uint32_t flag
 GTexture* gsys_LoadTextureAlphaMap(const char* name, const char* alpha, int32_t variant, uint32_t flags)
 {
     char key[kBuf], path[kBuf];
-    if (!usable(name) || !makeKey(key, "%s/%s:%c", name, alpha ? alpha : "", variantChar(variant)))
-        return nullptr;
-    if (GTexture* t = ghw_FindTexture(key))
+    GTexture* t = nullptr;
+    if (!fresh(&t, key, name, "%s/%s:%c", name, alpha ? alpha : "", variantChar(variant)))
         return t;
     if (ddsPath(name, path))
         return fromDds(key, path, variant, flags);
@@ -291,9 +292,8 @@ GTexture* gsys_LoadTextureAlphaMap(const char* name, const char* alpha, int32_t 
 GTexture* gsys_LoadTextureAlphaColor(const char* name, const char* alpha, int32_t variant, uint32_t flags)
 {
     char key[kBuf], path[kBuf];
-    if (!usable(name) || !makeKey(key, "%s/%s:AC:%c", name, alpha ? alpha : "", variantChar(variant)))
-        return nullptr;
-    if (GTexture* t = ghw_FindTexture(key))
+    GTexture* t = nullptr;
+    if (!fresh(&t, key, name, "%s/%s:AC:%c", name, alpha ? alpha : "", variantChar(variant)))
         return t;
     if (ddsPath(name, path))
         return fromDds(key, path, variant, flags);
@@ -322,9 +322,8 @@ GTexture* gsys_LoadTextureAlphaColor(const char* name, const char* alpha, int32_
 GTexture* gsys_LoadBumpTexture(const char* name, int32_t variant, uint32_t flags, float scale)
 {
     char key[kBuf], file[kBuf];
-    if (!usable(name) || !makeKey(key, "%s:B:%c", name, variantChar(variant)))
-        return nullptr;
-    if (GTexture* t = ghw_FindTexture(key))
+    GTexture* t = nullptr;
+    if (!fresh(&t, key, name, "%s:B:%c", name, variantChar(variant)))
         return t;
     std::snprintf(file, sizeof file, "%s", name);
     if (char* colon = std::strchr(file, ':'))
@@ -340,9 +339,8 @@ GTexture* gsys_LoadBumpTexture(const char* name, int32_t variant, uint32_t flags
 GTexture* gsys_LoadBumpAlphaTexture(const char* name, const char* alpha, int32_t variant, uint32_t flags, float scale)
 {
     char key[kBuf], path[kBuf];
-    if (!usable(name) || !makeKey(key, "%s:BA:%c", name, variantChar(variant)))
-        return nullptr;
-    if (GTexture* t = ghw_FindTexture(key))
+    GTexture* t = nullptr;
+    if (!fresh(&t, key, name, "%s:BA:%c", name, variantChar(variant)))
         return t;
     ImageRecord img;
     image_Clear(&img);

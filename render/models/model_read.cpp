@@ -45,6 +45,8 @@ struct Source {
             damaged = true;
             return false;
         }
+        if (n == 0)
+            return true;
         uint8_t* d = static_cast<uint8_t*>(dst);
         if (!fromFile) {
             std::memcpy(d, mem + pos, n);
@@ -146,6 +148,18 @@ struct Carve {
         return p;
     }
 };
+
+// Runs a layout once to measure it and once more in a block made to its size:
+// the first record laid out, or null when no block could be had.
+template <class Plan> auto carve(Plan plan, const char* name, void** block)
+{
+    Carve measure;
+    plan(measure);
+    *block = model_Alloc(uint32_t(measure.used), name);
+    Carve fill;
+    fill.base = static_cast<uint8_t*>(*block);
+    return *block ? plan(fill) : decltype(plan(fill)){};
+}
 
 // ---------------------------------------------------------------- render parts
 
@@ -354,8 +368,7 @@ RenderPart* model_ReadRenderPart(ModelRecord* rec)
         model_FreeBlock(blob);
         return nullptr;
     }
-    Carve c;
-    auto plan = [&]() {
+    auto plan = [&](Carve& c) {
         RenderPart* part = c.take<RenderPart>(1);
         PartSection* sections = c.take<PartSection>(size_t(materials));
         NodeGroup* groupRecs = c.take<NodeGroup>(size_t(groups));
@@ -377,15 +390,12 @@ RenderPart* model_ReadRenderPart(ModelRecord* rec)
         }
         return part;
     };
-    plan();
-    void* tables = model_Alloc(uint32_t(c.used), "GPM RTables");
-    if (!tables) {
+    void* tables = nullptr;
+    RenderPart* part = carve(plan, "GPM RTables", &tables);
+    if (!part) {
         model_FreeBlock(blob);
         return nullptr;
     }
-    c.used = 0;
-    c.base = static_cast<uint8_t*>(tables);
-    RenderPart* part = plan();
     part->tables = tables;
     std::memcpy(part->header, h, sizeof h);
     part->blobSize = blobSize;
@@ -557,8 +567,7 @@ CollisionPart* model_ReadCollision(ModelRecord*)
         model_FreeBlock(blob);
         return nullptr;
     }
-    Carve c;
-    auto plan = [&]() {
+    auto plan = [&](Carve& c) {
         CollisionPart* cp = c.take<CollisionPart>(1);
         CollisionVector* verts = c.take<CollisionVector>(size_t(count[0]));
         CollisionVector* normals = c.take<CollisionVector>(size_t(count[1]));
@@ -576,15 +585,12 @@ CollisionPart* model_ReadCollision(ModelRecord*)
         }
         return cp;
     };
-    plan();
-    void* tables = model_Alloc(uint32_t(c.used), "GPM CTables");
-    if (!tables) {
+    void* tables = nullptr;
+    CollisionPart* cp = carve(plan, "GPM CTables", &tables);
+    if (!cp) {
         model_FreeBlock(blob);
         return nullptr;
     }
-    c.used = 0;
-    c.base = static_cast<uint8_t*>(tables);
-    CollisionPart* cp = plan();
     cp->tables = tables;
     std::memcpy(cp->header, h, sizeof h);
     cp->blobSize = blobSize;
@@ -703,16 +709,20 @@ Occluder* model_ReadOccluders(ModelRecord* rec)
         src.damaged = true;
         return nullptr;
     }
-    Carve c;
-    auto plan = [&]() {
-        Occluder* occ = c.take<Occluder>(size_t(n));
-        c.take<float>(size_t(points * 3));
-        c.take<float>(size_t(planes * 4));
-        c.take<OccluderFace>(size_t(faces));
-        return occ;
+    struct Stores {
+        Occluder* occ;
+        float *points, *planes;
+        OccluderFace* faces;
     };
-    plan();
-    uint8_t* block = static_cast<uint8_t*>(model_Alloc(uint32_t(c.used), "GPM OccData"));
+    auto plan = [&](Carve& c) {
+        Stores st{c.take<Occluder>(size_t(n)), nullptr, nullptr, nullptr};
+        st.points = c.take<float>(size_t(points * 3));
+        st.planes = c.take<float>(size_t(planes * 4));
+        st.faces = c.take<OccluderFace>(size_t(faces));
+        return st;
+    };
+    void* block = nullptr;
+    Stores st = carve(plan, "GPM OccData", &block);
     if (!block) {
         src.skip(uint32_t(dataBytes));
         return nullptr;
@@ -722,12 +732,10 @@ Occluder* model_ReadOccluders(ModelRecord* rec)
         model_FreeBlock(block);
         return nullptr;
     }
-    c.used = 0;
-    c.base = block;
-    Occluder* occ = c.take<Occluder>(size_t(n));
-    float* pointStore = c.take<float>(size_t(points * 3));
-    float* planeStore = c.take<float>(size_t(planes * 4));
-    OccluderFace* faceStore = c.take<OccluderFace>(size_t(faces));
+    Occluder* occ = st.occ;
+    float* pointStore = st.points;
+    float* planeStore = st.planes;
+    OccluderFace* faceStore = st.faces;
     const uint8_t* d = data.data();
     bool ok = true;
     for (int32_t i = 0; i < n && ok; i++) {
@@ -1009,8 +1017,8 @@ int32_t readModel(ModelRecord* rec, Source& src)
         } else {
             if (uint32_t(size) < MODEL_LIGHTINFO_HEAD_BYTES)
                 return -1;
-            Carve c;
-            auto plan = [&](uint32_t points) {
+            uint32_t points = 0;
+            auto plan = [&](Carve& c) {
                 LightInfo* li = c.take<LightInfo>(1);
                 LightPoint* lp = c.take<LightPoint>(points);
                 uint8_t* raw = c.take<uint8_t>(uint32_t(size));
@@ -1024,17 +1032,14 @@ int32_t readModel(ModelRecord* rec, Source& src)
             uint8_t head[MODEL_LIGHTINFO_HEAD_BYTES];
             if (!src.read(head, sizeof head))
                 return -1;
-            uint32_t points = model_U32(head + 36);
+            points = model_U32(head + 36);
             if (uint64_t(points) * MODEL_LIGHTPOINT_BYTES > uint32_t(size) - MODEL_LIGHTINFO_HEAD_BYTES)
                 return -1;
-            plan(points);
-            uint8_t* block = static_cast<uint8_t*>(model_Alloc(uint32_t(c.used), "GPM Lightinfo"));
-            if (!block) {
+            void* block = nullptr;
+            LightInfo* li = carve(plan, "GPM Lightinfo", &block);
+            if (!li) {
                 src.skip(uint32_t(size) - MODEL_LIGHTINFO_HEAD_BYTES);
             } else {
-                c.used = 0;
-                c.base = block;
-                LightInfo* li = plan(points);
                 std::memcpy(li->block, head, sizeof head);
                 if (!src.read(li->block + sizeof head, uint32_t(size) - MODEL_LIGHTINFO_HEAD_BYTES)) {
                     model_FreeBlock(block);
@@ -1068,17 +1073,18 @@ int32_t readModel(ModelRecord* rec, Source& src)
         // The tangent buffers append 24 bytes of it to every vertex.
         if (kind == MODEL_KIND_SEGMENTED && uint64_t(size) < uint64_t(h.vertexCount) * MODEL_TANGENT_BYTES)
             return -1;
-        Carve c;
-        c.take<VertexStream>(1);
-        c.take<uint8_t>(size);
-        uint8_t* block = static_cast<uint8_t*>(model_Alloc(uint32_t(c.used), "GPM VStream"));
-        if (!block) {
+        auto plan = [&](Carve& c) {
+            VertexStream* vs = c.take<VertexStream>(1);
+            uint8_t* data = c.take<uint8_t>(size);
+            if (vs)
+                vs->data = data;
+            return vs;
+        };
+        void* block = nullptr;
+        VertexStream* vs = carve(plan, "GPM VStream", &block);
+        if (!vs) {
             src.skip(size);
         } else {
-            c.used = 0;
-            c.base = block;
-            VertexStream* vs = c.take<VertexStream>(1);
-            vs->data = c.take<uint8_t>(size);
             for (int k = 0; k < 4; k++)
                 vs->words[k] = model_U32(w + 4 * k);
             vs->dataSize = size;

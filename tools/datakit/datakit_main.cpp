@@ -1,6 +1,8 @@
 // datakit: writes our own data files (fixtures, the sample data set).
 #include "foundation/text/def.h"
 #include "tools/datakit/deffile.h"
+#include "tools/datakit/dk3di.h"
+#include "tools/datakit/dkmodel.h"
 #include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
 #include "tools/datakit/strtab.h"
@@ -16,7 +18,8 @@ const char kUsage[] =
     "usage: datakit sample <dir>                 build the sample data set into dir\n"
     "       datakit pff <out> [-s] <file>...     pack files into an archive (-s scrambles the next file)\n"
     "       datakit strtab <source> <out>        compile a string-table source into a .bin table\n"
-    "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n";
+    "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n"
+    "       datakit model <source> <out>         write a 3DI model from its description (see dkmodel.h)\n";
 
 int report(int result, const std::string& error)
 {
@@ -54,6 +57,23 @@ int writeDefFile(int argc, char** argv)
     return report(dkdef_WriteFile(src, out, scramble ? DEF_PROGRAM_SEED : 0, &error), error);
 }
 
+int writeModelFile(const char* src, const char* out)
+{
+    std::FILE* in = std::fopen(src, "rb");
+    if (!in)
+        return report(-1, std::string("cannot read ") + src);
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+        text.append(buf, n);
+    std::fclose(in);
+    Dk3diModel model;
+    std::string error;
+    if (!dkmodel_Parse(text, &model, nullptr, &error))
+        return report(-1, std::string(src) + ": " + error);
+    return report(dk_WriteFile(out, dk3di_Build(model)), std::string("cannot write ") + out);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,6 +89,8 @@ int main(int argc, char** argv)
     }
     if (argc >= 4 && !std::strcmp(verb, "def"))
         return writeDefFile(argc, argv);
+    if (argc == 4 && !std::strcmp(verb, "model"))
+        return writeModelFile(argv[2], argv[3]);
     std::fputs(kUsage, !std::strcmp(verb, "--help") ? stdout : stderr);
     return !std::strcmp(verb, "--help") ? 0 : 1;
 }

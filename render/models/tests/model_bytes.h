@@ -2,6 +2,8 @@
 // 3DI files laid out byte by byte for the reader's tests, independent of the
 // data kit's writer: each helper writes the fields at the offsets the format
 // gives, little-endian, and nothing else.
+#include "tools/datakit/dkbytes.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,40 +11,10 @@
 
 namespace mbytes {
 
-struct Bytes {
-    std::vector<uint8_t> b;
-    size_t size() const { return b.size(); }
-    void u8(uint32_t v) { b.push_back(uint8_t(v)); }
-    void u16(uint32_t v)
-    {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v)
-    {
-        u16(v);
-        u16(v >> 16);
-    }
-    void i32(int32_t v) { u32(uint32_t(v)); }
-    void f32(float f)
-    {
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        u32(u);
-    }
-    void zeros(size_t n) { b.insert(b.end(), n, 0); }
-    void text(const char* s, size_t n)
-    {
-        for (size_t i = 0; i < n; i++)
-            u8(i < std::strlen(s) ? uint8_t(s[i]) : 0);
-    }
-    void add(const Bytes& o) { b.insert(b.end(), o.b.begin(), o.b.end()); }
-    void set8(size_t at, uint32_t v) { b[at] = uint8_t(v); }
-    void set16(size_t at, uint32_t v)
-    {
-        b[at] = uint8_t(v);
-        b[at + 1] = uint8_t(v >> 8);
-    }
+// The little-endian appender; the layouts below are this file's own.
+struct Bytes : DkOut {
+    void text(const char* s, size_t n) { DkOut::text(s, n); }
+    void add(const Bytes& o) { DkOut::add(o); }
     void set32(size_t at, uint32_t v)
     {
         for (int k = 0; k < 4; k++)

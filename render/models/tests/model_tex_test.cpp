@@ -97,6 +97,31 @@ Dk3diSection textured(int8_t id, uint8_t mode = 0, uint32_t flags = 0)
     return s;
 }
 
+// A model with tangents and these sections over the textures a.tga (1) and b.tga (2).
+Dk3diModel withSections(std::vector<Dk3diSection> sections)
+{
+    Dk3diModel m = plainModel(4, int(sections.size()));
+    m.tangents = true;
+    m.textures = {{"a.tga", "", 1, 0, 8, 8}, {"b.tga", "", 2, 0, 8, 8}};
+    m.parts[0].sections = std::move(sections);
+    return m;
+}
+
+// Written, loaded and given its textures; the first section's set-up.
+const PartSection* setUp(const Dk3diModel& m, ModelRecord** out = nullptr)
+{
+    writeModel("m.3di", m);
+    int32_t loaded = 0;
+    ModelRecord* r = model_Load("m", &loaded);
+    EXPECT_NE(r, nullptr);
+    if (!r)
+        return nullptr;
+    model_LoadAllTextures();
+    if (out)
+        *out = r;
+    return r->header.parts[0]->sections;
+}
+
 TEST_F(Models, missing_textures_share_one_checkerboard_of_their_size)
 {
     Dk3diModel m = plainModel(4, 2);
@@ -233,19 +258,14 @@ class Passes : public Models, public ::testing::WithParamInterface<ModeCase> {};
 TEST_P(Passes, by_shader_mode)
 {
     const ModeCase& c = GetParam();
-    Dk3diModel m = plainModel(4, 1);
-    m.tangents = true;
-    m.textures = {{"a.tga", "", 1, 0, 8, 8}, {"b.tga", "", 2, 0, 8, 8}};
     Dk3diSection s = textured(1, c.mode, 0x200);
     s.extension = c.extension;
-    m.parts[0].sections = {s};
+    std::vector<Dk3diSection> sections = {s};
     if (c.extension)
-        m.parts[0].sections.push_back(textured(2));
-    writeModel("m.3di", m);
-    ModelRecord* r = load("m");
-    ASSERT_NE(r, nullptr);
-    model_LoadAllTextures();
-    const PartSection& sec = r->header.parts[0]->sections[0];
+        sections.push_back(textured(2));
+    const PartSection* first = setUp(withSections(sections));
+    ASSERT_NE(first, nullptr);
+    const PartSection& sec = *first;
     ASSERT_NE(sec.passTable, nullptr);
     EXPECT_EQ(sec.passTable->count, c.count);
     EXPECT_EQ(sec.passTable->inUse, 1);
@@ -301,15 +321,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, Passes, ::testing::ValuesIn(kModes), [](const ::
 
 TEST_F(Models, passes_carry_their_kinds_flags_sources_and_fog)
 {
-    Dk3diModel m = plainModel(4, 3);
-    m.tangents = true;
-    m.textures = {{"a.tga", "", 1, 0, 8, 8}};
-    m.parts[0].sections = {textured(1, 12, 0x200), textured(1, 4, 0x200), textured(1, 20, 0x200)};
-    writeModel("m.3di", m);
-    ModelRecord* r = load("m");
-    ASSERT_NE(r, nullptr);
-    model_LoadAllTextures();
-    const PartSection* s = r->header.parts[0]->sections;
+    const PartSection* s = setUp(withSections({textured(1, 12, 0x200), textured(1, 4, 0x200), textured(1, 20, 0x200)}));
+    ASSERT_NE(s, nullptr);
     const PassEntry& spec = s[0].passTable->entries[0];
     EXPECT_EQ(spec.stageSource[0], 5);
     EXPECT_EQ(spec.stageSource[2], 6);
@@ -379,15 +392,9 @@ protected:
 
 TEST_F(WeakDevice, a_reflecting_section_without_pixel_shaders_gets_the_plain_passes)
 {
-    Dk3diModel m = plainModel(4, 1);
-    m.tangents = true;
-    m.textures = {{"a.tga", "", 1, 0, 8, 8}};
-    m.parts[0].sections = {textured(1, 5, 0)};
-    writeModel("m.3di", m);
-    ModelRecord* r = load("m");
-    ASSERT_NE(r, nullptr);
-    model_LoadAllTextures();
-    const PartSection& s = r->header.parts[0]->sections[0];
+    const PartSection* first = setUp(withSections({textured(1, 5, 0)}));
+    ASSERT_NE(first, nullptr);
+    const PartSection& s = *first;
     ASSERT_NE(s.passTable, nullptr);
     EXPECT_EQ(s.passTable->count, 2);
     EXPECT_EQ(s.passTable->entries[1].material, nullptr);
@@ -406,15 +413,10 @@ protected:
 
 TEST_F(NoTransform, normal_maps_are_off_without_hardware_transform_and_lighting)
 {
-    Dk3diModel m = plainModel(4, 1);
-    m.tangents = true;
-    m.textures = {{"a.tga", "", 1, 0, 8, 8}};
-    m.parts[0].sections = {textured(1, 0, 0x200)};
-    writeModel("m.3di", m);
-    ModelRecord* r = load("m");
-    ASSERT_NE(r, nullptr);
-    model_LoadAllTextures();
-    const PartSection& s = r->header.parts[0]->sections[0];
+    ModelRecord* r = nullptr;
+    const PartSection* first = setUp(withSections({textured(1, 0, 0x200)}), &r);
+    ASSERT_NE(first, nullptr);
+    const PartSection& s = *first;
     EXPECT_EQ(s.passTable->count, 2);
     EXPECT_EQ(s.passTable->entries[0].vertexShader[0], 0u);
     EXPECT_EQ(r->partTextures[0].normalMap, nullptr);
