@@ -150,6 +150,8 @@ GpuResult GpuDevice::SetVertexShader(uint32_t fvf)
 GpuResult GpuDevice::SetPixelShader(uint32_t handle)
 {
     REC("SetPixelShader %u", handle);
+    if (m->pixelShader != handle)
+        m->keyDirty = true; // the program pairs with it
     m->pixelShader = handle;
     return GPU_OK;
 }

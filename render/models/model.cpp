@@ -501,6 +501,8 @@ void model_PreResetCB()
 
 void model_PostResetCB()
 {
+    model_ReleasePixelShaders();
+    model_ReleaseVertexShaders();
     model_BuildVertexShaders();
     model_BuildPixelShaders();
     forgetSlots();

@@ -239,6 +239,28 @@ TEST_F(Programs, pixel_shader_result_is_fogged_and_alpha_tested_after_it)
     EXPECT_EQ(dev->ValidateDevice(&passes), GPU_OK);
 }
 
+TEST_F(Programs, changing_only_the_pixel_shader_changes_the_program)
+{
+    uint32_t vs = vertexShader(kClipDecl, 2, "vs.1.1\noPos = v0;\noD0 = v5;\n");
+    uint32_t red = 0, blue = 0;
+    GpuShaderCode* a = assemble("ps.1.1\nr0 = vec4(1.0, 0.0, 0.0, 1.0);\n");
+    GpuShaderCode* b = assemble("ps.1.1\nr0 = vec4(0.0, 0.0, 1.0, 1.0);\n");
+    ASSERT_EQ(dev->CreatePixelShader(a, &red), GPU_OK);
+    ASSERT_EQ(dev->CreatePixelShader(b, &blue), GPU_OK);
+    gpu_ReleaseShaderCode(a);
+    gpu_ReleaseShaderCode(b);
+    dev->SetVertexShader(vs);
+    dev->SetPixelShader(red);
+    ASSERT_EQ(cover(), GPU_OK);
+    EXPECT_EQ(centre(), 0xFF0000u);
+    dev->SetPixelShader(blue);
+    ASSERT_EQ(cover(), GPU_OK);
+    EXPECT_EQ(centre(), 0x0000FFu);
+    dev->SetPixelShader(0); // back to the stages: the vertex colour
+    ASSERT_EQ(cover(0xFF00FF00u), GPU_OK);
+    EXPECT_EQ(centre(), 0x00FF00u);
+}
+
 TEST_F(Programs, pixel_shader_samples_the_kinds_it_declares)
 {
     GpuTexture* cube = nullptr;
