@@ -11,14 +11,14 @@ namespace {
 NetMsgQueue s_queue;
 }
 
-// Least until the game client is built: no network player slots to filter.
+// STANDIN(client): no network player slots to filter
 void client_ClearReceiveFilters(dcb*) {}
-// Least until the game client is built: no server values.
+// STANDIN(client): no server values, 0 for both
 int32_t client_GetPlayerHitPoints() { return 0; }
 int32_t client_GetPlayerHitPoints2() { return 0; }
-// Least until the game client is built: never held.
+// STANDIN(client): never held
 int32_t client_IsUnlocked() { return 1; }
-// Least until the object network data is built: nothing packed.
+// STANDIN(server1): nothing packed
 int32_t client_PackObjectData(dcb*, uint8_t*, int32_t, int32_t, int32_t* outLen)
 {
     if (outLen)
@@ -46,10 +46,10 @@ int32_t client_PutTwoU32(uint8_t* buf, int32_t room, uint32_t a, uint32_t b)
     return 8;
 }
 
-// Least until the game client is built: no host to ask.
+// STANDIN(client): no host to ask
 void client_RequestDoor(dcb*, int32_t) {}
 
-// Least until the game client is built: only the queue and the inbound loopback side.
+// STANDIN(client): only the queue and the inbound loopback side
 void client_Reset()
 {
     netmsg_ResetQueue(&s_queue, 0);
@@ -61,9 +61,9 @@ int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const voi
     return netmsg_Queue(&s_queue, type, reliable, sendCount, payload, length);
 }
 
-// Least until the game client is built: nothing sent.
+// STANDIN(client): nothing sent
 void client_SendCreateObject(int32_t, int32_t, const GameVector*, BinAngle, BinAngle, int32_t) {}
-// Least until the game client is built: nothing reported.
+// STANDIN(client): nothing reported
 void client_SendRoundFired(const Placement*, dcb*, int32_t, int32_t, int32_t) {}
-// Least until the game client is built: nothing sent.
+// STANDIN(client): nothing sent
 void client_SendWeaponState(dcb*, int32_t) {}

@@ -45,3 +45,30 @@ void client_SendCreateObject(int32_t itemId, int32_t weaponIndex, const GameVect
 void client_SendRoundFired(const Placement* pose, dcb* shooter, int32_t zero, int32_t flags, int32_t index);
 // Message 37 {pool-0 index, slot number; 255 for an emplaced weapon}: the server reloads it.
 void client_SendWeaponState(dcb* obj, int32_t slot);
+
+// ---- the client's part of a mission's start, updates and end
+// Frees the client's game statistics buffers.
+void client_FreeGameStats();
+// Hosting: the player roster with min(maximum players, 17) rows.
+void client_CreateHostRoster();
+// Message 7 (loaded), then wait, redrawing the loading screen: 0 go on (server
+// message 12), 1 the game ended meanwhile, 3 the player pressed Escape.
+int32_t client_SendLoadedAndWait();
+// Message 8 (ready), then wait for message 21: 0, 1 or 3 as above.
+int32_t client_SendReadyAndWait();
+// Not hosting: pump the window messages, flush the queue, pump again.
+void client_Flush();
+// Resets the score display and the end-of-game state before a mission.
+void client_ResetScoreState();
+// Message 9: the map file name and its two check values.
+void client_SendMapCheck();
+// Clears the seven time counters of the mission.
+void client_ClearTimeCounters();
+// Once per update: total frames, frames alive, frames in the field.
+void client_CountFrame();
+// Ticks left of the multiplayer start delay (a client: the server's value; the
+// host: the server's countdown); 0 outside multiplayer.
+int32_t client_GetStartDelay();
+// Once per update: every packet received, the player's object update sent, the
+// timing check (its failure sets end code 6).
+void client_Tick();

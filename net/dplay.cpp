@@ -1,5 +1,5 @@
-// The DirectPlay driver table. Least form until the DirectPlay transport is built:
-// Init and Shutdown work, every link operation reports failure.
+// The DirectPlay driver table.
+// STANDIN(transports): no DirectPlay: Init and Shutdown work, every link operation fails
 #include "net/dplay.h"
 
 #include "foundation/platform/null.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The network driver table: every transport operation of the game goes through the
 // current NetDriver. net_SelectDriver picks the TCP/IP or the DirectPlay table; the
-// net_* functions forward to the slot of their name. Results are signed 32-bit:
-// 0 success, 1 failure or pending, negative refusals, 2 still busy after 2049 tries.
+// net_* functions forward to the slot of their name. Each slot's results are given
+// beside it below.
 #include <cstdint>
 
 // One game found by session enumeration; name is stored behind the record in the same block.
@@ -59,46 +59,58 @@ struct NetSerialSettings {
 // The game's fixed 16-byte application identifier; both transports keep only its sessions.
 extern const uint8_t net_AppId[16];
 
-// 46 slots, in this order.
+// 46 slots, in this order. Results are signed 32-bit; while the driver is not
+// initialised the Open slots and CloseConnection answer 1, EnumSessions and
+// JoinSession -1, GetMessage and GetPlayerName null, HostSession, CreatePlayer
+// and the sends 0.
 struct NetDriver {
+    // The new entry, null when no memory.
     NetSession* (*AddSession)(const char* name, const uint8_t* sessionId, const uint8_t* appId, uint32_t password,
                               uint32_t cur, uint32_t max, uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
     void (*RemoveSession)(NetSession* s);
     void (*ClearSessions)();
-    NetSession* (*FindSession)(const uint8_t* sessionId);
-    NetSession* (*GetSessionByIndex)(int32_t n);
+    NetSession* (*FindSession)(const uint8_t* sessionId); // the first with the id; null for none or a null id
+    NetSession* (*GetSessionByIndex)(int32_t n);          // null when no entry has that index
     void (*NumberSessions)();
-    int32_t (*Init)();
+    int32_t (*Init)(); // 0 ok, 1 failure
     void (*Shutdown)();
+    // The four Open slots and CloseConnection: 0 ok, 1 failure.
     int32_t (*OpenTCPIP)(const NetAddressRecord* addr);
     int32_t (*OpenModem)(const NetAddressRecord* phone);
     int32_t (*OpenSerial)(const NetSerialSettings* settings);
     int32_t (*OpenIPX)();
     int32_t (*CloseConnection)();
-    int32_t (*EnumSessions)();
+    int32_t (*EnumSessions)(); // 0 started, 1 still connecting, -1 failure
     void (*StopEnumSessions)();
+    // 0 joined, 1 pending (call again), -1 failure, -2 wrong password, -3 no new players accepted.
     int32_t (*JoinSession)(NetSession* s, const char* password);
+    // 0 ok, 1 pending (call again), -1 failure, -2 password refused.
     int32_t (*HostSession)(const char* name, const char* playerName, uint32_t maxPlayers, const char* password,
                            uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
-    int32_t (*CloseSession)();
+    int32_t (*CloseSession)(); // result not used
+    // 0 ok, 1 failure.
     int32_t (*CreatePlayer)(const char* name, uint32_t serverFlag, const void* data, uint32_t size);
-    int32_t (*DestroyPlayer)();
-    int32_t (*GetMessageCount)();
-    const uint8_t* (*GetMessage)();
+    int32_t (*DestroyPlayer)();     // result not used
+    int32_t (*GetMessageCount)();   // messages waiting (0 from the TCP/IP transport)
+    const uint8_t* (*GetMessage)(); // the received data, null when nothing waits; size and sender in net_State
+    // The five sends: 0 sent, 1 error, 2 still busy after 2049 attempts.
     int32_t (*SendToServer)(const void* data, uint32_t size);
     int32_t (*SendToServerGuaranteed)(const void* data, uint32_t size);
     int32_t (*SendToClient)(const void* data, uint32_t size, uint32_t playerId);
     int32_t (*SendToClientGuaranteed)(const void* data, uint32_t size, uint32_t playerId);
     int32_t (*SendToAll)(const void* data, uint32_t size);
-    const char* (*GetPlayerName)(uint32_t playerId);
-    int32_t (*SetPlayerName)(uint32_t playerId, const char* name);
-    int32_t (*GetServerId)(int32_t waitSeconds);
+    const char* (*GetPlayerName)(uint32_t playerId);               // a static copy of the name, null on failure
+    int32_t (*SetPlayerName)(uint32_t playerId, const char* name); // result not used
+    int32_t (*GetServerId)(int32_t waitSeconds);                   // 0 known, -1 not initialised, -2 not found in time
     void (*CancelJoin)();
+    // SetPorts, SetDynamicPortUsage, GetRecvPort, EnableServerCompression: 0 ok, 1 failure.
     int32_t (*SetPorts)(uint32_t port1, uint32_t port2);
     int32_t (*SetDynamicPortUsage)(uint32_t flag);
     int32_t (*GetRecvPort)(uint32_t* port);
     int32_t (*EnableServerCompression)(uint32_t flag);
+    // 0 ok, 4 when the network DLL answers 11, 1 on any other failure.
     int32_t (*GetPlayerIPAddress)(uint32_t playerId, uint32_t* address);
+    // SendPacket, GameCycleNotify, SetOnlineAppIDString: results not used.
     int32_t (*SendPacket)(const void* data, uint32_t size, uint32_t address, uint32_t port);
     int32_t (*GameCycleNotify)();
     int32_t (*SetOnlineAppIDString)(const char* text);
@@ -108,7 +120,7 @@ struct NetDriver {
     void (*ClearBaffleClientEnabled)(uint32_t flag);
     void (*ClearBaffleSetGameServerBaffleKey)(uint32_t number);
     void (*ClearBaffleServerEnabled)(uint32_t flag);
-    int32_t (*GetPlayerIPAddressAndPort)(uint32_t playerId, uint32_t* address, uint16_t* port);
+    int32_t (*GetPlayerIPAddressAndPort)(uint32_t playerId, uint32_t* address, uint16_t* port); // as GetPlayerIPAddress
 };
 static_assert(sizeof(NetDriver) == 46 * sizeof(void*), "the driver table has 46 slots");
 
@@ -139,7 +151,8 @@ void netsess_Number();
 // answers the window messages are pumped; 2 when the last of 2049 attempts was still busy.
 int32_t net_RetryBusy(int32_t (*attempt)(void* ctx), void* ctx);
 
-// Forwarding functions.
+// Forwarding functions: each calls the slot of its name in the current table and
+// returns that slot's result (see the table above).
 NetSession* net_AddSession(const char* name, const uint8_t* sessionId, const uint8_t* appId, uint32_t password,
                            uint32_t cur, uint32_t max, uint32_t u1, uint32_t u2, uint32_t u3, uint32_t u4);
 void net_ClearSessions();
@@ -162,7 +175,7 @@ const uint8_t* net_GetMessage(); // null when nothing waits; size and sender in 
 int32_t net_SendToServer(const void* data, uint32_t size);
 int32_t net_SendToClient(const void* data, uint32_t size, uint32_t playerId);
 const char* net_GetPlayerName(uint32_t playerId);
-int32_t net_GetServerId(); // waits 5 seconds
+int32_t net_GetServerId(); // slot GetServerId with a wait of 5 seconds
 int32_t net_SetPorts(uint32_t port1, uint32_t port2);
 int32_t net_SetDynamicPortUsage(uint32_t flag);
 int32_t net_GetRecvPort(uint32_t* port);

@@ -26,6 +26,7 @@ void nettrans_Shutdown(uint8_t** buffer)
     net_State.lastMsgSize = 0;
 }
 
+// STANDIN(transports): the no-link operations below, until the transports carry a link
 int32_t nettrans_NoLinkOpen(const NetAddressRecord*) { return 1; }
 
 int32_t nettrans_CloseConnection()

@@ -1,6 +1,6 @@
 #include "net/objdata.h"
 
-// Least until object network data is built: nothing packed.
+// STANDIN(server1): nothing packed
 int32_t objdata_PackProjectile(dcb*, uint8_t*, int32_t, int32_t, int32_t* outLen)
 {
     if (outLen)
@@ -8,5 +8,5 @@ int32_t objdata_PackProjectile(dcb*, uint8_t*, int32_t, int32_t, int32_t* outLen
     return -1;
 }
 
-// Least until object network data is built: the message is ignored.
+// STANDIN(server1): the message is ignored
 void objdata_UnpackById(const uint8_t*, int32_t) {}

@@ -6,7 +6,7 @@ namespace {
 int s_haveTable = 0;
 }
 
-// Least until scoring is built: the table exists but carries no points.
+// STANDIN(server2): the table exists but carries no points
 int32_t score_Award(int32_t gameType, dcb*, int32_t event, dcb*, int32_t)
 {
     if (gameType < 0 || gameType > 8 || !s_haveTable || event < 1 || event > 9)
@@ -14,7 +14,7 @@ int32_t score_Award(int32_t gameType, dcb*, int32_t event, dcb*, int32_t)
     return 0;
 }
 
-// Least until scoring is built: no "score.ini" is read or written.
+// STANDIN(server2): no "score.ini" read or written
 int32_t score_Init()
 {
     s_haveTable = 1;

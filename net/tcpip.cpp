@@ -1,5 +1,5 @@
-// The TCP/IP driver table. Least form until the transport over the network DLL is
-// built: Init and Shutdown work, every link operation reports failure.
+// The TCP/IP driver table.
+// STANDIN(transports): no network DLL: Init and Shutdown work, every link operation fails
 #include <cstdint>
 
 #include "foundation/platform/null.h"

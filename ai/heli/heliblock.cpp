@@ -1,5 +1,5 @@
 #include "ai/heli/heliblock.h"
 
-void heliblock_Create() {} // least: no shared block (as after a failed create)
-void heliblock_Clear() {}  // least: nothing mapped
-void heliblock_Close() {}  // least: nothing mapped
+void heliblock_Create() {} // STANDIN(heli): no shared block (as after a failed create)
+void heliblock_Clear() {}  // STANDIN(heli): nothing mapped
+void heliblock_Close() {}  // STANDIN(heli): nothing mapped

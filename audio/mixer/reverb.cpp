@@ -4,6 +4,7 @@
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 
 #include <cstdio>
 #include <cstring>

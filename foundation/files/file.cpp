@@ -12,10 +12,10 @@ struct FileState {
     int32_t handle = -1; // current loose file
     uint32_t lastSize = 0;
     uint32_t looseFirst = 0;
-    uint32_t failed = 0;
+    bool failed = false;
     PffArchive* slot[FILE_ARCHIVE_SLOTS] = {};
     int32_t slotsUsed = 0;
-    uint32_t inArchive = 0; // the current file is an entry of slotArchive
+    bool inArchive = false; // the current file is an entry of slotArchive
     int32_t slotIndex = 0;
     PffArchive* slotArchive = nullptr;
 };
@@ -40,7 +40,7 @@ void dropCurrent()
     if (g_file.handle >= 0)
         plat_FileClose(g_file.handle);
     g_file.handle = -1;
-    g_file.inArchive = 0;
+    g_file.inArchive = false;
     g_file.slotArchive = nullptr;
 }
 
@@ -52,7 +52,7 @@ int32_t openLoose(const char* name)
     if (!tryLooseFirst())
         return -1;
     int32_t h = plat_FileOpen(name, PLAT_OF_READ);
-    g_file.failed = h < 0 ? 1 : 0;
+    g_file.failed = h < 0;
     return h;
 }
 
@@ -101,7 +101,7 @@ void file_SetArchiveSlot(int32_t slot, PffArchive* archive)
     if (slot < 0 || slot >= FILE_ARCHIVE_SLOTS)
         return;
     if (g_file.inArchive && g_file.slotArchive == g_file.slot[slot] && archive != g_file.slot[slot]) {
-        g_file.inArchive = 0;
+        g_file.inArchive = false;
         g_file.slotArchive = nullptr;
     }
     g_file.slot[slot] = archive;
@@ -129,7 +129,7 @@ int32_t file_OpenEx(const char* name)
     int32_t slot = 0;
     if (PffArchive* a = findArchive(name, &slot)) {
         if (pff_OpenFile(name, a)) {
-            g_file.inArchive = 1;
+            g_file.inArchive = true;
             g_file.slotIndex = slot;
             g_file.slotArchive = a;
             return 1;
@@ -155,7 +155,7 @@ int32_t file_Seek(int32_t offset, int32_t origin)
 int32_t file_Close()
 {
     if (g_file.inArchive) {
-        g_file.inArchive = 0;
+        g_file.inArchive = false;
         g_file.slotArchive = nullptr;
         return 0;
     }
@@ -170,7 +170,7 @@ int32_t file_Exists(const char* name)
         return 0;
     if (tryLooseFirst()) {
         int32_t h = plat_FileOpen(name, PLAT_OF_READ);
-        g_file.failed = h < 0 ? 1 : 0;
+        g_file.failed = h < 0;
         if (h >= 0) {
             plat_FileClose(h);
             return 1;
@@ -269,7 +269,7 @@ int32_t file_Create(const char* name)
 int32_t file_RawExists(const char* name)
 {
     int32_t h = name ? plat_FileOpen(name, PLAT_OF_READ) : -1;
-    g_file.failed = h < 0 ? 1 : 0;
+    g_file.failed = h < 0;
     if (h < 0)
         return 0;
     plat_FileClose(h);
@@ -280,7 +280,7 @@ int32_t file_RawOpen(const char* name)
 {
     dropCurrent();
     int32_t h = name ? plat_FileOpen(name, PLAT_OF_READ) : -1;
-    g_file.failed = h < 0 ? 1 : 0;
+    g_file.failed = h < 0;
     g_file.handle = h;
     if (h >= 0)
         file_LogLoad(name, 0);
@@ -300,7 +300,7 @@ int32_t file_RawClose()
     return r;
 }
 
-uint32_t file_LastOpenFailed() { return g_file.failed; }
+uint32_t file_LastOpenFailed() { return g_file.failed ? 1 : 0; }
 
 void file_LogLoad(const char* name, uint32_t fromArchive)
 {

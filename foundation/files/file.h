@@ -47,7 +47,7 @@ int32_t file_FileSizeEx(const char* name);
 // "PFF LOADED FILE" (entry, unscrambled when flagged). Exactly the file's bytes,
 // no terminator; the size is file_GetLastSize(). An empty file gives a block
 // of size 0, not null. Null when not found or no block; free with mem_FreeMem.
-void* file_LoadFileEx(const char* name);
+[[nodiscard]] void* file_LoadFileEx(const char* name);
 // Byte count of the last whole-file load.
 uint32_t file_GetLastSize();
 // Whole file into the caller's buffer (large enough; null reads nothing).

@@ -9,11 +9,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 PffArchive* g_first = nullptr;
 PffArchive* g_second = nullptr;
+// Why the last mount failed, for the caller to tell; "" after a success.
+char g_failure[1200] = "";
+bool g_failureMissing = false;
+
+void setFailure(bool missing, const char* format, const char* path, const char* why = "")
+{
+    std::snprintf(g_failure, sizeof g_failure, format, path, why);
+    g_failureMissing = missing;
+}
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -81,10 +91,16 @@ void freeArchive(PffArchive* a)
     mem_FreeMemAux2(a);
 }
 
-PffArchive* refuse(PffArchive* a, const char* path, const char* why)
+// An archive being mounted: closed and freed unless it is handed out.
+struct ArchiveFree {
+    void operator()(PffArchive* a) const { freeArchive(a); }
+};
+using ArchiveOwner = std::unique_ptr<PffArchive, ArchiveFree>;
+
+PffArchive* refuse(const char* path, const char* why)
 {
     errlog_Printf("pff_Open(): Damaged archive %s: %s", path, why);
-    freeArchive(a);
+    setFailure(false, "%s is damaged: %s", path, why);
     return nullptr;
 }
 
@@ -134,7 +150,19 @@ PffArchive* mountFrom(const char* name, const char* folder)
     int n = std::snprintf(path, sizeof path, "%s\\%s", folder, name);
     if (n < 0 || n >= static_cast<int>(sizeof path))
         return nullptr;
-    return pff_Open(path);
+    // A damaged archive here says more than a missing one in the other folder.
+    char first[sizeof g_failure];
+    const bool firstMissing = g_failureMissing;
+    std::memcpy(first, g_failure, sizeof first);
+    PffArchive* a = pff_Open(path);
+    if (!a && g_failureMissing) {
+        if (firstMissing)
+            setFailure(true, "%s is missing: neither here nor as %s", name, path);
+        else
+            std::memcpy(g_failure, first, sizeof first);
+        g_failureMissing = g_failureMissing && firstMissing;
+    }
+    return a;
 }
 
 // Mounts name into the file slot in place of what keep held; false when it
@@ -179,26 +207,34 @@ PffArchive* pff_Open(const char* path)
     if (!path)
         return nullptr;
     int32_t handle = plat_FileOpen(path, PLAT_OF_READ);
-    if (handle < 0)
-        return nullptr;
-    auto* a = static_cast<PffArchive*>(mem_GetMemAux2Named(sizeof(PffArchive), "PFF STRUCT"));
-    if (!a) {
-        plat_FileClose(handle);
+    if (handle < 0) {
+        char host[1024];
+        if (plat_ResolvePath(path, host, sizeof host))
+            setFailure(false, "%s cannot be opened", path);
+        else
+            setFailure(true, "%s is missing", path);
         return nullptr;
     }
-    std::memset(a, 0, sizeof *a);
+    auto* block = static_cast<PffArchive*>(mem_GetMemAux2Named(sizeof(PffArchive), "PFF STRUCT"));
+    if (!block) {
+        plat_FileClose(handle);
+        setFailure(false, "%s cannot be mounted: no memory for it", path);
+        return nullptr;
+    }
+    std::memset(block, 0, sizeof *block);
+    ArchiveOwner a(block);
     a->handle = handle;
     std::strncpy(a->path, path, sizeof a->path - 1);
     file_LogLoad(path, 0);
 
     int64_t size = plat_FileSize(handle);
     if (size < 0 || size > UINT32_MAX)
-        return refuse(a, path, "file size out of range");
+        return refuse(path, "file size out of range");
     a->fileSize = static_cast<uint32_t>(size);
 
     uint8_t raw[PFF_HEADER_SIZE];
     if (plat_FileReadAt(handle, raw, sizeof raw, 0) != static_cast<int32_t>(sizeof raw))
-        return refuse(a, path, "header shorter than 20 bytes");
+        return refuse(path, "header shorter than 20 bytes");
     PffHeader& h = a->header;
     h.headerSize = bytes_GetU32(raw);
     h.word4 = bytes_GetU32(raw + 4);
@@ -206,31 +242,32 @@ PffArchive* pff_Open(const char* path)
     h.recordSize = bytes_GetU32(raw + 12);
     h.directoryOffset = bytes_GetU32(raw + 16);
     if (h.headerSize < PFF_HEADER_SIZE || h.headerSize > a->fileSize)
-        return refuse(a, path, "bad header size");
+        return refuse(path, "bad header size");
     if (h.recordSize < PFF_MIN_RECORD_SIZE)
-        return refuse(a, path, "bad record size");
+        return refuse(path, "bad record size");
     if (static_cast<uint64_t>(h.directoryOffset) + static_cast<uint64_t>(h.entryCount) * h.recordSize > a->fileSize)
-        return refuse(a, path, "directory passes the end of the file");
+        return refuse(path, "directory passes the end of the file");
 
     if (h.entryCount) {
         uint64_t bytes = static_cast<uint64_t>(h.entryCount) * sizeof(PffEntry);
-        if (bytes > UINT32_MAX) {
-            freeArchive(a);
-            return nullptr;
-        }
-        a->entries = static_cast<PffEntry*>(mem_GetMemAux2Named(static_cast<uint32_t>(bytes), "PFF ENTRIES"));
+        if (bytes <= UINT32_MAX)
+            a->entries = static_cast<PffEntry*>(mem_GetMemAux2Named(static_cast<uint32_t>(bytes), "PFF ENTRIES"));
         if (!a->entries) {
-            freeArchive(a);
+            setFailure(false, "%s cannot be mounted: no memory for its directory", path);
             return nullptr;
         }
-        if (const char* why = readDirectory(a))
-            return refuse(a, path, why);
+        if (const char* why = readDirectory(a.get()))
+            return refuse(path, why);
         std::sort(a->entries, a->entries + h.entryCount,
                   [](const PffEntry& x, const PffEntry& y) { return pff_CompareNames(x.name, y.name) < 0; });
     }
     a->lastFailed = 0;
-    return a;
+    g_failure[0] = 0;
+    g_failureMissing = false;
+    return a.release();
 }
+
+const char* pff_GetOpenFailure() { return g_failure; }
 
 void pff_Close(PffArchive* archive)
 {

@@ -45,7 +45,7 @@ struct PffArchive {
 
 // Mounts the archive. Null when it cannot be opened, is damaged (error-log
 // line) or its blocks cannot be had from auxiliary heap 2.
-PffArchive* pff_Open(const char* path);
+[[nodiscard]] PffArchive* pff_Open(const char* path);
 // Closes the file and frees directory and record; null is ignored.
 void pff_Close(PffArchive* archive);
 // 1 when the directory holds the name, else 0; sets lastFailed. No log line;
@@ -61,7 +61,7 @@ int32_t pff_Read(void* buffer, uint32_t count, PffArchive* archive);
 int32_t pff_Seek(int32_t offset, int32_t origin, PffArchive* archive);
 // Whole entry into a new main-heap block "PFF LOADED FILE" (alignment 4),
 // unscrambled when flagged; free with mem_FreeMem. Null when not found.
-void* pff_LoadFile(const char* name, PffArchive* archive);
+[[nodiscard]] void* pff_LoadFile(const char* name, PffArchive* archive);
 // Whole entry into buffer (nothing read for null), unscrambled when flagged.
 // Result: dataSize, -1 when not found.
 int32_t pff_RawLoader(const char* name, void* buffer, PffArchive* archive);
@@ -75,6 +75,11 @@ int32_t pff_FileSize(const char* name, PffArchive* archive);
 // slot 0; a second name likewise into slot 1. 0 all mounted, 1 the first
 // failed, 2 the second failed (the first stays mounted).
 int32_t pff_OpenArchives(const char* name, const char* secondName, const char* folder);
+// Why the last pff_Open (or pff_OpenArchives) failed, as a sentence naming the
+// file: "... is missing", "... cannot be opened", "... is damaged: <why>",
+// "... cannot be mounted: no memory ..."; "" after a success. A damaged archive
+// in the working folder is named before a missing one in the second folder.
+const char* pff_GetOpenFailure();
 // Closes both archives of pff_OpenArchives and empties their slots.
 void pff_CloseArchives();
 

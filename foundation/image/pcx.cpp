@@ -7,6 +7,7 @@
 #include "foundation/platform/sysblock.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -39,26 +40,26 @@ void* takePixelBlock(uint32_t size)
 }
 
 // Run-length decoding; false when the data end before the picture is full.
-bool decodePcx(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t dstSize)
+bool decodePcx(std::span<const uint8_t> src, std::span<uint8_t> dst)
 {
-    uint32_t in = 0, out = 0;
-    while (out < dstSize) {
-        if (in >= srcSize)
+    size_t in = 0, out = 0;
+    while (out < dst.size()) {
+        if (in >= src.size())
             return false;
         uint8_t b = src[in++];
         if (b < 0xC0) {
             dst[out++] = b;
             continue;
         }
-        if (in >= srcSize)
+        if (in >= src.size())
             return false;
         uint8_t v = src[in++];
-        uint32_t count = b - 0xC0u;
+        size_t count = b - 0xC0u;
         if (count == 0)
             count = 1;
-        if (count > dstSize - out)
-            count = dstSize - out;
-        std::memset(dst + out, v, count);
+        if (count > dst.size() - out)
+            count = dst.size() - out;
+        std::memset(dst.data() + out, v, count);
         out += count;
     }
     return true;
@@ -80,21 +81,19 @@ void* loadPcx(uint32_t fileSize)
     // Each two bytes of run data give at most 63 pixels: more is a damaged file.
     if (static_cast<uint64_t>(g_info.byteSize) > static_cast<uint64_t>(packed / 2) * 63 + packed % 2)
         return failed();
-    auto* pixels = static_cast<uint8_t*>(takePixelBlock(g_info.byteSize));
+    MemBlock<uint8_t> pixels(static_cast<uint8_t*>(takePixelBlock(g_info.byteSize)));
     if (!pixels)
         return failed();
-    auto* work = static_cast<uint8_t*>(mem_GetMem(packed, 4, 0));
-    bool ok = work && readAt(kPcxHeader, work, packed) && decodePcx(work, packed, pixels, g_info.byteSize);
-    if (work)
-        mem_FreeMem(work);
+    MemBlock<uint8_t> work(static_cast<uint8_t*>(mem_GetMem(packed, 4, 0)));
+    bool ok = work && readAt(kPcxHeader, work.get(), packed) &&
+        decodePcx({work.get(), packed}, {pixels.get(), g_info.byteSize});
+    work.reset();
     uint8_t pal[kPcxPalette];
-    if (!ok || !readAt(fileSize - kPcxPalette, pal, sizeof pal)) {
-        mem_FreeMem(pixels);
+    if (!ok || !readAt(fileSize - kPcxPalette, pal, sizeof pal))
         return failed();
-    }
     std::memcpy(g_info.palette, pal, sizeof pal);
     file_Close();
-    return pixels;
+    return pixels.release();
 }
 
 void* loadBmp(uint32_t fileSize)
@@ -120,29 +119,24 @@ void* loadBmp(uint32_t fileSize)
     uint32_t pixelOffset = kBmpHeaders + 4 * g_info.colourCount;
     if (pixelOffset > fileSize || size > fileSize - pixelOffset)
         return failed();
-    auto* pixels = static_cast<uint8_t*>(takePixelBlock(g_info.byteSize));
+    MemBlock<uint8_t> pixels(static_cast<uint8_t*>(takePixelBlock(g_info.byteSize)));
     if (!pixels)
         return failed();
     uint8_t pal[1024];
-    if (!readAt(pixelOffset, pixels, g_info.byteSize) || !readAt(kBmpHeaders, pal, 4 * g_info.colourCount)) {
-        mem_FreeMem(pixels);
+    if (!readAt(pixelOffset, pixels.get(), g_info.byteSize) || !readAt(kBmpHeaders, pal, 4 * g_info.colourCount))
         return failed();
-    }
     uint32_t row = static_cast<uint32_t>(static_cast<uint64_t>(g_info.width) * g_info.depth / 8);
     if (row > 0 && g_info.height > 1) {
-        auto* tmp = static_cast<uint8_t*>(mem_GetMem(row, 4, 0));
-        if (!tmp) {
-            mem_FreeMem(pixels);
+        MemBlock<uint8_t> tmp(static_cast<uint8_t*>(mem_GetMem(row, 4, 0)));
+        if (!tmp)
             return failed();
-        }
         for (uint32_t top = 0, bottom = g_info.height - 1; top < bottom; ++top, --bottom) {
-            uint8_t* a = pixels + static_cast<size_t>(top) * row;
-            uint8_t* b = pixels + static_cast<size_t>(bottom) * row;
-            std::memcpy(tmp, a, row);
+            uint8_t* a = pixels.get() + static_cast<size_t>(top) * row;
+            uint8_t* b = pixels.get() + static_cast<size_t>(bottom) * row;
+            std::memcpy(tmp.get(), a, row);
             std::memcpy(a, b, row);
-            std::memcpy(b, tmp, row);
+            std::memcpy(b, tmp.get(), row);
         }
-        mem_FreeMem(tmp);
     }
     for (uint32_t i = 0; i < g_info.colourCount; ++i) {
         g_info.palette[i][0] = pal[4 * i + 2];
@@ -150,7 +144,7 @@ void* loadBmp(uint32_t fileSize)
         g_info.palette[i][2] = pal[4 * i];
     }
     file_Close();
-    return pixels;
+    return pixels.release();
 }
 
 } // namespace

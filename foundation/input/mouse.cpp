@@ -8,6 +8,11 @@
 
 MouseBlock mouse_Block;
 
+namespace {
+// The array holds function pointers: the heap's blocks need not be aligned for them.
+constexpr uint32_t kHandlerAlign = alignof(MouseHandler);
+} // namespace
+
 void mouse_Reset() { std::memset(&mouse_Block, 0, sizeof mouse_Block); }
 
 void mouse_FreeHandlers()
@@ -23,7 +28,7 @@ void mouse_InitHandlers(MouseHandler handler)
     mouse_FreeHandlers();
     if (!handler)
         return;
-    auto* a = static_cast<MouseHandler*>(mem_GetMemEx(sizeof(MouseHandler), 0, 0, "mouse handlers"));
+    auto* a = static_cast<MouseHandler*>(mem_GetMemEx(sizeof(MouseHandler), kHandlerAlign, 0, "mouse handlers"));
     if (!a)
         return;
     a[0] = handler;
@@ -47,8 +52,8 @@ void mouse_RegisterHandler(MouseHandler handler, uint32_t* slot)
         }
     }
     uint32_t bytes = (m.handlerCount + 1) * uint32_t(sizeof(MouseHandler));
-    MouseHandler* a = m.handlers ? static_cast<MouseHandler*>(mem_ReallocMem(m.handlers, bytes, 0))
-                                 : static_cast<MouseHandler*>(mem_GetMemEx(bytes, 0, 0, "mouse handlers"));
+    MouseHandler* a = m.handlers ? static_cast<MouseHandler*>(mem_ReallocMem(m.handlers, bytes, kHandlerAlign))
+                                 : static_cast<MouseHandler*>(mem_GetMemEx(bytes, kHandlerAlign, 0, "mouse handlers"));
     if (!a)
         return;
     a[m.handlerCount] = handler;

@@ -5,6 +5,7 @@
 // 64-bit build. Main thread only, no locks.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 // Arena sizes of the program-wide heaps (the platform record's values).
 constexpr uint32_t MEM_MAIN_HEAP_SIZE = 0x3000000;   // 48 MB
@@ -47,16 +48,16 @@ int mem_InitAux2();
 // Main heap. Data is `alignment`-aligned (power of two, 0 or 1 = none), not cleared.
 // Null when no gap holds the request. `flags` is ignored. `name` is not copied:
 // it must outlive the block.
-void* mem_GetMemEx(uint32_t size, uint32_t alignment, uint32_t flags, const char* name);
-void* mem_GetMem(uint32_t size, uint32_t alignment, uint32_t flags);
+[[nodiscard]] void* mem_GetMemEx(uint32_t size, uint32_t alignment, uint32_t flags, const char* name);
+[[nodiscard]] void* mem_GetMem(uint32_t size, uint32_t alignment, uint32_t flags);
 // As mem_GetMemEx; an id below 0x1000000 then replaces the automatic one.
-void* mem_GetMemId(uint32_t size, uint32_t alignment, uint32_t flags, const char* name, uint32_t id);
+[[nodiscard]] void* mem_GetMemId(uint32_t size, uint32_t alignment, uint32_t flags, const char* name, uint32_t id);
 // 0 when freed; -1, nothing changed, for null or a pointer that is not a live block.
 int mem_FreeMem(void* p);
 // Moves the block to one of the new size, keeping id and name; the content up to
 // the smaller size is kept. Null when p is not a live block or no gap holds the
 // new size; the old block then stays allocated and intact.
-void* mem_ReallocMem(void* p, uint32_t newSize, uint32_t alignment);
+[[nodiscard]] void* mem_ReallocMem(void* p, uint32_t newSize, uint32_t alignment);
 // Only for a non-null p and an id below 0x1000000.
 void mem_SetBlockId(void* p, uint32_t id);
 void mem_SetBlockName(void* p, const char* name);
@@ -67,11 +68,18 @@ const char* mem_GetBlockName(const void* p);
 // between consecutive blocks (not the space after the last one).
 void mem_GetStats(uint32_t* count, uint32_t* used, uint32_t* gaps);
 
+// Owns a main-heap block while a loader may still give up on it: freed with
+// mem_FreeMem unless released to the caller.
+struct MemBlockFree {
+    void operator()(void* p) const { mem_FreeMem(p); }
+};
+template <class T> using MemBlock = std::unique_ptr<T, MemBlockFree>;
+
 // Auxiliary heaps: alignment 32; null when the heap has no arena or no room.
-void* mem_GetMemAux1(uint32_t size);
+[[nodiscard]] void* mem_GetMemAux1(uint32_t size);
 void mem_FreeMemAux1(void* p);
-void* mem_GetMemAux2(uint32_t size);
-void* mem_GetMemAux2Named(uint32_t size, const char* name);
+[[nodiscard]] void* mem_GetMemAux2(uint32_t size);
+[[nodiscard]] void* mem_GetMemAux2Named(uint32_t size, const char* name);
 void mem_FreeMemAux2(void* p);
 
 // Caller-owned heaps. mem_InitHeap: sentinel of that name with id firstId, arena
@@ -79,9 +87,9 @@ void mem_FreeMemAux2(void* p);
 int mem_InitHeap(MemHeap* heap, uint32_t firstId, uint32_t size, const char* name);
 // Gives the arena back to the system and clears the record.
 void mem_ReleaseHeap(MemHeap* heap);
-void* mem_GetMemHeap(MemHeap* heap, uint32_t size, uint32_t alignment, uint32_t flags, const char* name);
+[[nodiscard]] void* mem_GetMemHeap(MemHeap* heap, uint32_t size, uint32_t alignment, uint32_t flags, const char* name);
 int mem_FreeMemHeap(MemHeap* heap, void* p);
-void* mem_ReallocMemHeap(MemHeap* heap, void* p, uint32_t newSize, uint32_t alignment);
+[[nodiscard]] void* mem_ReallocMemHeap(MemHeap* heap, void* p, uint32_t newSize, uint32_t alignment);
 // Frees every block whose id is not below the mark block's id, the mark
 // included; the number freed (0 for a null heap, an empty heap or a bad mark).
 int mem_FreeFromMarkHeap(MemHeap* heap, void* mark);

@@ -3,7 +3,6 @@
 #include "foundation/platform/msgbox.h"
 #include "foundation/platform/window.h"
 #include "foundation/text/sysinfo.h"
-#include "glib2/device/ghw.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@ namespace {
 ErrorRecord g_queue[ERR_QUEUE_SIZE];
 uint32_t g_count = 0;
 char g_text[1024];
+void (*g_deviceClose)() = nullptr;
 
 const char* kindText(uint32_t kind)
 {
@@ -61,15 +61,15 @@ const char* err_GetText(uint32_t index)
 
 void err_ProgramError(const char* text)
 {
-    if (Ghw.EndScene)
-        Ghw.EndScene();
-    if (Ghw.Shutdown)
-        Ghw.Shutdown();
+    if (g_deviceClose)
+        g_deviceClose();
     sys_MessageBox(sys_Block.window, text, "Program Error", PLAT_MB_OK);
     sys_Exit();
 }
 
 void err_ProgramError2(const char* text) { err_ProgramError(text); }
+
+void err_SetDeviceCloseHook(void (*hook)()) { g_deviceClose = hook; }
 
 void sys_ShowSystemInfo()
 {

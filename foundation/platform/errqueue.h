@@ -19,8 +19,12 @@ uint32_t err_GetCount();
 // null for an index not below the count. A static buffer of 1024 bytes that
 // the next call overwrites; longer texts are cut.
 const char* err_GetText(uint32_t index);
-// Scene ended, device shut down, box "Program Error", then sys_Exit (exit -1).
+// Scene ended and device shut down (the device-close hook), box "Program
+// Error", then sys_Exit (exit -1).
 [[noreturn]] void err_ProgramError(const char* text);
 [[noreturn]] void err_ProgramError2(const char* text);
+// Sets the hook err_ProgramError runs first: the graphics start-up glue
+// registers the device's end of scene and shutdown once the table is filled.
+void err_SetDeviceCloseHook(void (*hook)());
 // The "/sys" box "System Information".
 void sys_ShowSystemInfo();

@@ -10,6 +10,7 @@
 #include "foundation/input/kbd.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
+#include "foundation/platform/gfxstart.h"
 #include "foundation/platform/msgbox.h"
 #include "foundation/platform/null.h"
 #include "foundation/platform/state.h"
@@ -22,7 +23,6 @@
 #include "foundation/text/sysinfo.h"
 #include "foundation/text/text.h"
 #include "glib2/device/ghw.h"
-#include "glib2/gfxstart.h"
 #include "mission/session/game.h"
 #include "net/client.h"
 #include "net/netdrv.h"
@@ -64,6 +64,14 @@ void readDataSetFolder()
     plat_FileClose(h);
 }
 
+// Scroll, Num and Caps Lock back as start-up found them, in that order.
+void restoreLockKeys()
+{
+    kbd_SetScrollLock(sys_SavedScrollLock);
+    kbd_SetNumLock(sys_SavedNumLock);
+    kbd_SetCapsLock(sys_SavedCapsLock);
+}
+
 void shutdown()
 {
     config_Write();
@@ -87,9 +95,7 @@ void shutdown()
     cursor_ShowStep();
     game_ShuttingDown = 1;
     plat_FileDelete("lstartup.htm");
-    kbd_SetScrollLock(sys_SavedScrollLock);
-    kbd_SetNumLock(sys_SavedNumLock);
-    kbd_SetCapsLock(sys_SavedCapsLock);
+    restoreLockKeys();
     char line[64];
     std::snprintf(line, sizeof line, "Total Memory Used: %ldMb", long(sys_GetMemoryUsed() >> 20));
     errlog_Write(line);
@@ -109,6 +115,20 @@ void game_OnCrash()
     cursor_ShowStep();
     sys_MessageBox(sys_Block.window, "SYSDUMP.TXT saved", "Program Error", PLAT_MB_OK);
     cursor_Hide();
+}
+
+int32_t game_MountArchive()
+{
+    char folder[16];
+    std::snprintf(folder, sizeof folder, "%s\\swaSETUP", sys_DataSetFolder);
+    if (pff_OpenArchives("demores.pff", nullptr, folder) == 0)
+        return 0;
+    // The box keeps the early-error line; the reason goes where it can be read.
+    errlog_Warn("game_Init(): %s", pff_GetOpenFailure());
+    sys_ShowEarlyErrorLine(4);
+    // The exit that follows skips the shutdown; the keys the parse switched must not stay so.
+    restoreLockKeys();
+    return -1;
 }
 
 int32_t game_Init(char*)
@@ -133,12 +153,8 @@ int32_t game_Init(char*)
     keys_LoadDefaults();
     sys_Block.blockScreenSaver = 1;
 
-    char folder[16];
-    std::snprintf(folder, sizeof folder, "%s\\swaSETUP", sys_DataSetFolder);
-    if (pff_OpenArchives("demores.pff", nullptr, folder) != 0) {
-        sys_ShowEarlyErrorLine(4);
+    if (game_MountArchive() != 0)
         sys_Exit();
-    }
     if (sys_OptLooseFirst)
         file_SetLooseFirst(1);
     config_SetBuildService(sys_LanOnly ? 2 : 1);

@@ -2,6 +2,7 @@
 
 #include "audio/music.h"
 #include "foundation/input/kbd.h"
+#include "foundation/text/str.h"
 #include "mission/cine/cine.h"
 #include "net/netgame.h"
 #include "platform/clock.h"
@@ -9,7 +10,6 @@
 #include "ui/menulib/mnu.h"
 
 #include <cstring>
-#include <strings.h>
 
 int32_t state_GameMs = 0;
 int32_t state_UpdatesThisFrame = 0;
@@ -185,7 +185,7 @@ void state_Back(const char* menu)
     if (menu) {
         uint32_t i = g_historyIndex;
         for (uint32_t j = 0; j <= g_historyIndex; ++j) {
-            if (strcasecmp(g_history[j].menu, menu) == 0) {
+            if (str_CompareNoCase(g_history[j].menu, menu) == 0) {
                 i = j;
                 break;
             }

@@ -6,7 +6,7 @@
 
 void sys_SetDumpFileName(const char* name) { sys_Block.dumpFileName = name; }
 
-// Least dump until the register and stack dump exists: the signal and address.
+// STANDIN(periphery): only the signal and address, no register and stack dump
 void sys_DumpException(const PlatCrashInfo* info, const char* fileName)
 {
     if (!info || !fileName)

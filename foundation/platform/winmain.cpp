@@ -12,6 +12,7 @@
 #include "foundation/text/config.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "foundation/text/sysinfo.h"
 #include "mission/session/game.h"
 #include "net/client.h"
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #ifndef SWA_DEV_SERVER_ADDRESS
 #define SWA_DEV_SERVER_ADDRESS "127.0.0.1"
@@ -67,26 +67,27 @@ const char* const kHelpLines[7] = {
 
 // Options in the order they are tested against each word. "/sys" and "/?"
 // end the parse.
-enum Option {
-    OPT_D,
-    OPT_WDM,
-    OPT_FRISK,
-    OPT_L,
-    OPT_BADPACKETS,
-    OPT_PUNT,
-    OPT_S,
-    OPT_SYS,
-    OPT_HELP,
-    OPT_2,
-    OPT_NOPARTICLES,
-    OPT_VIDTEST,
-    OPT_NOHUD,
-    OPT_AA,
-    OPT_16,
+enum class Option { D, Wdm, Frisk, L, BadPackets, Punt, S, Sys, Help, Two, NoParticles, VidTest, NoHud, AA, Sixteen };
+struct OptionRow {
+    const char* word;
+    Option option;
 };
-const char* const kOptions[] = {
-    "/D", "/WDM", "/FRISK",       "/L",       "/BADPACKETS", "/PUNT.TXT", "/S",  "/sys",
-    "/?", "/2",   "/NOPARTICLES", "/VIDTEST", "/NOHUD",      "/AA",       "/16",
+const OptionRow kOptions[] = {
+    {"/D", Option::D},
+    {"/WDM", Option::Wdm},
+    {"/FRISK", Option::Frisk},
+    {"/L", Option::L},
+    {"/BADPACKETS", Option::BadPackets},
+    {"/PUNT.TXT", Option::Punt},
+    {"/S", Option::S},
+    {"/sys", Option::Sys},
+    {"/?", Option::Help},
+    {"/2", Option::Two},
+    {"/NOPARTICLES", Option::NoParticles},
+    {"/VIDTEST", Option::VidTest},
+    {"/NOHUD", Option::NoHud},
+    {"/AA", Option::AA},
+    {"/16", Option::Sixteen},
 };
 
 void devServerCheck()
@@ -200,70 +201,68 @@ int32_t sys_ParseCommandLine()
     }
     for (uint32_t i = 1; i < words; ++i) {
         const char* w = word[i];
-        for (int o = 0; o < int(sizeof kOptions / sizeof kOptions[0]); ++o) {
-            if (strcasecmp(w, kOptions[o]) != 0)
+        for (const OptionRow& row : kOptions) {
+            if (str_CompareNoCase(w, row.word) != 0)
                 continue;
-            switch (o) {
-            case OPT_D:
+            switch (row.option) {
+            case Option::D:
                 sys_OptLooseFirst = 1;
                 break;
-            case OPT_WDM:
+            case Option::Wdm:
                 sys_OptWdm = 1;
                 config_Block.audio_channels = 6;
                 break;
-            case OPT_FRISK:
+            case Option::Frisk:
                 file_EnableLog(1);
                 break;
-            case OPT_L:
+            case Option::L:
                 errlog_Enable(1);
                 break;
-            case OPT_BADPACKETS:
+            case Option::BadPackets:
                 netmsg_ShowBadPackets = 1;
                 break;
-            case OPT_PUNT:
+            case Option::Punt:
                 server_PuntFileOn = 1;
                 plat_FileDelete("_PUNT.TXT");
                 server_PuntRecord(nullptr, "START", "");
                 break;
-            case OPT_S:
+            case Option::S:
                 client_SaveScores = 1;
                 break;
-            case OPT_SYS:
+            case Option::Sys:
                 sys_ShowSystemInfo();
                 return 0;
-            case OPT_HELP: {
+            case Option::Help: {
                 char text[1024];
                 std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n%s\n%s\n%s", kHelpLines[0], kHelpLines[1],
                               kHelpLines[2], kHelpLines[3], kHelpLines[4], kHelpLines[5], kHelpLines[6]);
                 sys_MessageBox(0, text, "Command Line Parameters", PLAT_MB_OK);
                 return 0;
             }
-            case OPT_2:
+            case Option::Two:
                 sys_OptDeviceNumber = 1;
                 config_DeviceNo = 1;
                 break;
-            case OPT_NOPARTICLES:
+            case Option::NoParticles:
                 part_Disabled = 1;
                 break;
-            case OPT_VIDTEST:
+            case Option::VidTest:
                 sys_OptVidTest = 1;
                 break;
-            case OPT_NOHUD:
+            case Option::NoHud:
                 hud_SetEnabled(0);
                 break;
-            case OPT_AA:
+            case Option::AA:
                 if (i + 1 < words) {
                     vid_AntiAlias = int32_t(std::strtol(word[i + 1], nullptr, 10));
                     ++i; // the number is used up, not read as an option
                 }
                 break;
-            case OPT_16:
+            case Option::Sixteen:
                 vid_Force16 = 1;
                 break;
-            default:
-                break;
             }
-            if (o == OPT_AA)
+            if (row.option == Option::AA)
                 break;
         }
     }

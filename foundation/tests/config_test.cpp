@@ -1,6 +1,8 @@
 #include "foundation/text/config.h"
+#include "foundation/text/errlog.h"
 #include "platform/userdata.h"
 #include "testsupport/case_name.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,18 +22,16 @@ namespace {
 // A fresh working folder and a fresh user configuration folder per test.
 class ConfigFile : public ::testing::Test {
 protected:
-    fs::path dir, oldCwd;
+    std::unique_ptr<TempDir> folder;
+    fs::path dir;
     std::string oldXdg;
     bool hadXdg = false;
 
     void SetUp() override
     {
-        static int serial = 0;
-        dir = fs::temp_directory_path() /
-            ("swa_config_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
-        fs::remove_all(dir);
+        folder = std::make_unique<TempDir>("swa_config");
+        dir = folder->path;
         fs::create_directories(dir / "work");
-        oldCwd = fs::current_path();
         fs::current_path(dir / "work");
         if (const char* x = std::getenv("XDG_CONFIG_HOME")) {
             hadXdg = true;
@@ -44,12 +44,11 @@ protected:
     }
     void TearDown() override
     {
-        fs::current_path(oldCwd);
         if (hadXdg)
             ::setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(dir);
+        folder.reset();
     }
     static void writeCfg(const std::string& text) { std::ofstream(CONFIG_FILE_NAME, std::ios::binary) << text; }
     static std::string readCfg()
@@ -256,7 +255,7 @@ TEST_F(ConfigFile, plain_password_is_written_protected_and_reads_back_the_same)
     std::string s = readCfg();
     EXPECT_EQ(s.find("sesame"), std::string::npos);
     EXPECT_EQ(s.find("abcdefghijklmno"), std::string::npos);
-    EXPECT_NE(s.find("game_password    = \"pw1:"), std::string::npos);
+    EXPECT_NE(s.find("game_password    = \"pw2:"), std::string::npos);
     std::memset(&config_Block, 0, sizeof config_Block);
     config_Load();
     EXPECT_STREQ(config_Block.game_password, "sesame");
@@ -316,21 +315,17 @@ INSTANTIATE_TEST_SUITE_P(Values, ConfigUnprotect,
                          ::testing::Values(UnprotectCase{"plain", 1, "plain"}, UnprotectCase{"", 1, ""},
                                            UnprotectCase{"pw1:", 0, ""}, UnprotectCase{"pw1:abc", 0, ""},
                                            UnprotectCase{"pw1:zz00000000000000000000000000000000000000", 0, ""},
-                                           UnprotectCase{"pw1:0000000000000000000000000000000000000000", 0, ""}),
+                                           UnprotectCase{"pw1:0000000000000000000000000000000000000000", 0, ""},
+                                           UnprotectCase{"pw2:", 0, ""}, UnprotectCase{"pw2:abc", 0, ""},
+                                           UnprotectCase{"pw2:zz", 0, ""},
+                                           // nonce and tag of zeros, nothing sealed: a forged box
+                                           UnprotectCase{"pw2:00000000000000000000000000000000000000000000000000"
+                                                         "000000000000000000000000000000",
+                                                         0, ""},
+                                           UnprotectCase{"pw3:kept", 1, "pw3:kept"}),
                          [](const ::testing::TestParamInfo<UnprotectCase>& i) {
                              return test_CaseName(i.index, i.param.value);
                          });
-
-TEST(ConfigCipher, chacha20_block_matches_the_published_vector)
-{
-    uint8_t key[32], nonce[12] = {0, 0, 0, 9, 0, 0, 0, 0x4a, 0, 0, 0, 0}, out[64];
-    for (int i = 0; i < 32; ++i)
-        key[i] = static_cast<uint8_t>(i);
-    config_ChaChaBlock(key, 1, nonce, out);
-    const uint8_t want[16] = {0x10, 0xf1, 0xe7, 0xe4, 0xd1, 0x3b, 0x59, 0x15,
-                              0x50, 0x0f, 0xdd, 0x1f, 0xa3, 0x20, 0x71, 0xc4};
-    EXPECT_EQ(std::memcmp(out, want, 16), 0);
-}
 
 TEST_F(ConfigFile, failed_replace_keeps_what_was_there_and_leaves_no_temporary_file)
 {
@@ -533,4 +528,114 @@ TEST_F(ConfigFile, every_key_read_is_written_back_in_its_own_line)
     EXPECT_EQ(config_Block.time_limit, 174); // 100 + its line index: the value reached its field
     config_Write();
     EXPECT_EQ(readCfg(), file);
+}
+
+namespace {
+
+// The user key as a fixed file: the bytes 0, 1, ..., 31.
+void writeFixedKey(const fs::path& xdg)
+{
+    fs::create_directories(xdg / "swa");
+    fs::permissions(xdg, fs::perms(0700));
+    fs::permissions(xdg / "swa", fs::perms(0700));
+    std::string key;
+    for (int i = 0; i < 32; ++i)
+        key += static_cast<char>(i);
+    std::ofstream(xdg / "swa" / "user.key", std::ios::binary) << key;
+    fs::permissions(xdg / "swa" / "user.key", fs::perms(0600));
+}
+
+std::string readText(const fs::path& p)
+{
+    std::stringstream ss;
+    ss << std::ifstream(p, std::ios::binary).rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+// Values of the older form under the fixed key, as the earlier program wrote them.
+TEST_F(ConfigFile, older_form_is_read_once_and_written_back_in_the_new_form)
+{
+    writeFixedKey(dir / "xdg");
+    writeCfg("version = 5\n"
+             "game_password = \"pw1:bd8f5b4dfd9ad43533d07d5af750a6287b9c8b9ecbb5bc90f0a6\"\n"
+             "red_password = \"pw1:4d02d62224b906d476fe3b374499a719cb64e49d1d399e7f0e2254eaa21a98eb236541\"\n");
+    config_Load();
+    EXPECT_STREQ(config_Block.game_password, "sesame");
+    EXPECT_STREQ(config_Block.red_password, "Red Leader 15ch");
+    config_Write();
+    std::string s = readCfg();
+    EXPECT_EQ(s.find("pw1:"), std::string::npos) << s;
+    // 24 nonce bytes, 16 tag bytes and the 6 characters: 92 hex digits.
+    size_t at = s.find("game_password    = \"pw2:");
+    ASSERT_NE(at, std::string::npos) << s;
+    EXPECT_EQ(s.find('"', at + 24), at + 24 + 92);
+    std::memset(&config_Block, 0, sizeof config_Block);
+    config_Load();
+    EXPECT_STREQ(config_Block.game_password, "sesame");
+    EXPECT_STREQ(config_Block.red_password, "Red Leader 15ch");
+}
+
+struct KeyRefusal {
+    const char* what;
+    void (*damage)(const fs::path& key);
+    const char* why;
+    bool newKeyMade; // a new password then gets a key of its own
+};
+class ConfigKeyRefused : public ConfigFile, public ::testing::WithParamInterface<KeyRefusal> {};
+
+TEST_P(ConfigKeyRefused, passwords_are_kept_as_read_and_the_log_says_why)
+{
+    writeFixedKey(dir / "xdg");
+    const fs::path key = dir / "xdg" / "swa" / "user.key";
+    const std::string sealed = "pw1:bd8f5b4dfd9ad43533d07d5af750a6287b9c8b9ecbb5bc90f0a6";
+    writeCfg("version = 5\ngame_password = \"" + sealed + "\"\n");
+    GetParam().damage(key);
+    const bool keyThere = fs::exists(key);
+    const std::string keyBefore = keyThere ? readText(key) : "";
+    errlog_Enable(1);
+    config_Load();
+    EXPECT_STREQ(config_Block.game_password, "");
+    std::strcpy(config_Block.login_password, "fresh");
+    config_Write();
+    errlog_Enable(0);
+    const std::string cfg = readCfg();
+    EXPECT_NE(cfg.find("game_password    = \"" + sealed + "\"\n"), std::string::npos) << cfg;
+    const std::string log = readText("_errlog.txt");
+    EXPECT_NE(log.find(std::string("config_Load(): game_password kept as it was read: ") + GetParam().why),
+              std::string::npos)
+        << log;
+    if (GetParam().newKeyMade) {
+        EXPECT_NE(cfg.find("login_password   = \"pw2:"), std::string::npos) << cfg;
+        EXPECT_EQ(fs::file_size(key), 32u);
+    } else {
+        EXPECT_NE(cfg.find("login_password   = \"\"\n"), std::string::npos) << cfg;
+        EXPECT_NE(log.find(std::string("config_Write(): login_password left out: ") + GetParam().why),
+                  std::string::npos)
+            << log;
+        ASSERT_TRUE(fs::exists(key));
+        EXPECT_EQ(readText(key), keyBefore); // a refused key is never replaced
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ConfigKeyRefused,
+    ::testing::Values(KeyRefusal{"readable_by_others", [](const fs::path& k) { fs::permissions(k, fs::perms(0644)); },
+                                 "the user key is readable by others", false},
+                      KeyRefusal{"wrong_size", [](const fs::path& k) { fs::resize_file(k, 31); },
+                                 "the user key has the wrong size", false},
+                      KeyRefusal{"gone", [](const fs::path& k) { fs::remove(k); }, "the user key is missing", true}),
+    [](const ::testing::TestParamInfo<KeyRefusal>& i) { return std::string(i.param.what); });
+
+TEST_F(ConfigFile, a_value_damaged_in_the_file_is_kept_as_read)
+{
+    writeFixedKey(dir / "xdg");
+    // The older value with its first nonce digit changed: its check bytes no longer hold.
+    const std::string damaged = "pw1:ad8f5b4dfd9ad43533d07d5af750a6287b9c8b9ecbb5bc90f0a6";
+    writeCfg("version = 5\nsquad_password = \"" + damaged + "\"\n");
+    config_Load();
+    EXPECT_STREQ(config_Block.squad_password, "");
+    config_Write();
+    EXPECT_NE(readCfg().find("squad_password   = \"" + damaged + "\"\n"), std::string::npos) << readCfg();
 }

@@ -1,8 +1,13 @@
 #include "foundation/text/profile.h"
+#include "foundation/text/str.h"
 #include "testsupport/case_name.h"
 
 #include "foundation/files/file.h"
 #include "foundation/text/config.h"
+#include "mission/session/game.h"
+#include "net/score.h"
+#include "net/server.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/pilotsav.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,24 +26,25 @@ namespace {
 
 class PilotFile : public ::testing::Test {
 protected:
-    fs::path dir, oldCwd;
+    std::unique_ptr<TempDir> folder;
+    fs::path dir;
 
     void SetUp() override
     {
-        static int serial = 0;
-        dir = fs::temp_directory_path() /
-            ("swa_pilot_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldCwd = fs::current_path();
-        fs::current_path(dir);
+        folder = std::make_unique<TempDir>("swa_pilot");
+        dir = folder->path;
         file_Init();
         config_SetDefaults();
+        game_StartSettings = GameStartSettings{};
+        game_CurrentMission = nullptr;
+        score_Report = ScoreReport{};
+        std::memset(server_MissionCounters, 0, sizeof server_MissionCounters);
     }
     void TearDown() override
     {
-        fs::current_path(oldCwd);
-        fs::remove_all(dir);
+        game_CurrentMission = nullptr;
+        score_Report = ScoreReport{};
+        folder.reset();
     }
     static void put(const std::vector<uint8_t>& b)
     {
@@ -59,14 +65,24 @@ protected:
         EXPECT_EQ(pilot_Profiles[4].spDifficulty, -1);
         EXPECT_EQ(pilot_Current, &pilot_Profiles[0]);
     }
-    static PilotGameResult mission(int32_t number, int32_t difficulty, int32_t success)
+    // A single-player play as the mission end leaves it: the mission record,
+    // the score table (local team 1 = success) and the settings' result value.
+    GameMissionRecord current{};
+    void mission(int32_t number, int32_t difficulty, int32_t success)
     {
-        PilotGameResult r{};
-        r.missionNumber = number;
-        r.difficulty = difficulty;
-        r.success = success;
-        r.resultValue = 77;
-        return r;
+        current = GameMissionRecord{number, difficulty};
+        game_CurrentMission = &current;
+        score_Report.localTeam = success ? 1 : 0;
+        game_StartSettings.missionResult = 77;
+    }
+    // The local player's score entry.
+    static void localEntry(int32_t kills, int32_t deaths, int32_t weight)
+    {
+        score_Report.count = 3;
+        score_Report.localEntry = 2;
+        score_Report.entries[2].kills = kills;
+        score_Report.entries[2].deaths = deaths;
+        score_Report.entries[2].weight = weight;
     }
 };
 
@@ -196,19 +212,44 @@ struct BadFile {
     const char* format;  // header format text
     const char* version; // profile 0's version
 };
-class PilotRefused : public PilotFile, public ::testing::WithParamInterface<BadFile> {};
+class PilotRefused : public PilotFile, public ::testing::WithParamInterface<BadFile> {
+protected:
+    // Writes the row's file and gives its bytes.
+    std::vector<uint8_t> putBadFile()
+    {
+        std::vector<DkPilot> pilots(5, pilotNamed("Kept"));
+        pilots[0].version = GetParam().version;
+        std::vector<uint8_t> b = dkpilot_File(pilots, GetParam().format);
+        if (GetParam().size)
+            b.resize(GetParam().size);
+        put(b);
+        return b;
+    }
+};
 
 TEST_P(PilotRefused, short_or_foreign_file_gives_new_profiles)
 {
-    std::vector<DkPilot> pilots(5, pilotNamed("Kept"));
-    pilots[0].version = GetParam().version;
-    std::vector<uint8_t> b = dkpilot_File(pilots, GetParam().format);
-    if (GetParam().size)
-        b.resize(GetParam().size);
-    put(b);
+    putBadFile();
     config_Block.player_index = 2;
     pilot_LoadFile();
     expectNewProfiles();
+}
+
+TEST_P(PilotRefused, the_file_is_kept_aside_at_the_first_save)
+{
+    const std::vector<uint8_t> b = putBadFile();
+    pilot_LoadFile();
+    EXPECT_EQ(get(), b); // loading alone changes nothing
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::ifstream in(fs::path(dir) / "swadmplr.sav.bad", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), b);
+    EXPECT_EQ(get().size(), PILOT_FILE_SIZE);
+    EXPECT_NE(said.find("pilot_SaveFile(): swadmplr.sav could not be read: kept as "), std::string::npos) << said;
+    // Set aside once: the next save just replaces the file it wrote.
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "swadmplr.sav.bad2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PilotRefused,
@@ -220,6 +261,41 @@ INSTANTIATE_TEST_SUITE_P(Files, PilotRefused,
                          [](const ::testing::TestParamInfo<BadFile>& i) {
                              return test_CaseName(i.index, i.param.what);
                          });
+
+TEST_F(PilotFile, an_earlier_file_set_aside_is_not_replaced)
+{
+    put({'o', 'l', 'd'});
+    std::ofstream(fs::path(dir) / "swadmplr.sav.bad") << "first";
+    pilot_LoadFile();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    testing::internal::GetCapturedStderr();
+    std::stringstream first, second;
+    first << std::ifstream(fs::path(dir) / "swadmplr.sav.bad").rdbuf();
+    second << std::ifstream(fs::path(dir) / "swadmplr.sav.bad2").rdbuf();
+    EXPECT_EQ(first.str(), "first");
+    EXPECT_EQ(second.str(), "old");
+}
+
+TEST_F(PilotFile, a_file_that_cannot_be_set_aside_is_not_replaced)
+{
+    put({'o', 'l', 'd'});
+    for (const char* n : {".bad", ".bad2", ".bad3", ".bad4", ".bad5", ".bad6", ".bad7", ".bad8", ".bad9"})
+        fs::create_directories(fs::path(dir) / (std::string(PILOT_FILE_NAME) + n) / "full");
+    pilot_LoadFile();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pilot_SaveFile(), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(get(), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_NE(said.find("cannot be set aside: not replaced"), std::string::npos) << said;
+}
+
+TEST_F(PilotFile, a_missing_file_leaves_nothing_to_set_aside)
+{
+    pilot_LoadFile();
+    ASSERT_EQ(pilot_SaveFile(), 0);
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "swadmplr.sav.bad"));
+}
 
 TEST_F(PilotFile, file_without_trailer_is_still_read)
 {
@@ -268,17 +344,19 @@ TEST(PilotWeapons, split_list_fills_at_most_25_slots_and_cuts_names_at_32)
 TEST_F(PilotFile, mission_at_two_difficulties_takes_two_slots_and_result_is_saved)
 {
     pilot_LoadFile();
-    PilotGameResult r = mission(3, 1, 1);
-    r.kills = 10;
-    r.weight = 3 * 65536 / 2;
-    r.counters[7] = 100;
-    r.counters[17] = 5;
-    r.counters[3] = 9;
-    r.word3860 = 55;
-    pilot_RecordMissionResult(&r);
-    pilot_RecordMissionResult(&r);
-    PilotGameResult other = mission(3, 2, 0);
-    pilot_RecordMissionResult(&other);
+    mission(3, 1, 1);
+    localEntry(10, 0, 3 * 65536 / 2);
+    server_MissionCounters[7] = 100;
+    server_MissionCounters[17] = 5;
+    server_MissionCounters[3] = 9;
+    game_StartSettings.profileWord = 55;
+    pilot_RecordMissionResult();
+    pilot_RecordMissionResult();
+    EXPECT_EQ(pilot_Profiles[0].word3860, 55u); // taken back from the settings
+    mission(3, 2, 0);
+    localEntry(0, 0, 0);
+    game_StartSettings.profileWord = 0;
+    pilot_RecordMissionResult();
     const PilotProfile& p = pilot_Profiles[0];
     EXPECT_EQ(p.stats[0].mission, 3);
     EXPECT_EQ(p.stats[0].difficulty, 1);
@@ -293,7 +371,7 @@ TEST_F(PilotFile, mission_at_two_difficulties_takes_two_slots_and_result_is_save
     EXPECT_EQ(p.spMissions, 3u);
     EXPECT_EQ(p.spKills, 20u);
     EXPECT_EQ(p.spPoints, 30u);
-    EXPECT_EQ(p.word3860, 0u); // the last result carried none
+    EXPECT_EQ(p.word3860, 0u); // the last settings carried none
     // the file was saved each time
     pilot_Profiles[0].spMissions = 0;
     pilot_LoadFile();
@@ -304,38 +382,72 @@ TEST_F(PilotFile, pair_129_is_not_recorded)
 {
     pilot_LoadFile();
     for (int i = 0; i < 128; ++i) {
-        PilotGameResult r = mission(1 + i / 4, i % 4, 0);
-        pilot_RecordMissionResult(&r);
+        mission(1 + i / 4, i % 4, 0);
+        pilot_RecordMissionResult();
     }
-    PilotGameResult extra = mission(33, 0, 1);
-    pilot_RecordMissionResult(&extra);
+    mission(33, 0, 1);
+    pilot_RecordMissionResult();
     const PilotProfile& p = pilot_Profiles[0];
     for (const PilotMissionStat& s : p.stats)
         EXPECT_NE(s.mission, 33);
     EXPECT_EQ(p.spMissions, 129u); // the totals still count it
-    PilotGameResult again = mission(1, 0, 0);
-    pilot_RecordMissionResult(&again);
+    mission(1, 0, 0);
+    pilot_RecordMissionResult();
     EXPECT_EQ(p.stats[0].played, 2);
+}
+
+TEST_F(PilotFile, single_player_without_a_mission_record_only_takes_the_word_back_and_saves)
+{
+    pilot_LoadFile();
+    PilotProfile before = pilot_Profiles[0];
+    localEntry(4, 1, 65536);
+    score_Report.localTeam = 1;
+    game_StartSettings.profileWord = 9;
+    pilot_RecordMissionResult();
+    const PilotProfile& p = pilot_Profiles[0];
+    EXPECT_EQ(p.spMissions, before.spMissions);
+    EXPECT_EQ(p.spKills, before.spKills);
+    EXPECT_EQ(std::memcmp(p.stats, before.stats, sizeof p.stats), 0);
+    EXPECT_EQ(p.word3860, 9u);
+    pilot_Profiles[0].word3860 = 0;
+    pilot_LoadFile();
+    EXPECT_EQ(pilot_Profiles[0].word3860, 9u);
+}
+
+TEST_F(PilotFile, local_entry_outside_the_report_adds_no_kills)
+{
+    pilot_LoadFile();
+    mission(2, 0, 1);
+    localEntry(5, 5, 65536);
+    score_Report.localEntry = 3; // the report holds entries 0..2
+    pilot_RecordMissionResult();
+    score_Report.localEntry = -1;
+    pilot_RecordMissionResult();
+    const PilotProfile& p = pilot_Profiles[0];
+    EXPECT_EQ(p.spMissions, 2u);
+    EXPECT_EQ(p.spKills, 0u);
+    EXPECT_EQ(p.spDeaths, 0u);
+    EXPECT_EQ(p.spPoints, 0u);
 }
 
 TEST_F(PilotFile, mission_number_above_32_writes_no_progress_entry)
 {
     pilot_LoadFile();
     PilotProfile before = pilot_Profiles[0];
-    PilotGameResult r = mission(200, 9, 1);
-    pilot_RecordMissionResult(&r);
+    mission(200, 9, 1);
+    pilot_RecordMissionResult();
     const PilotProfile& p = pilot_Profiles[0];
     EXPECT_EQ(std::memcmp(p.missionResult, before.missionResult, sizeof p.missionResult), 0);
     EXPECT_EQ(std::memcmp(p.missionDifficulty, before.missionDifficulty, sizeof p.missionDifficulty), 0);
     EXPECT_EQ(std::memcmp(p.stats + 1, before.stats + 1, sizeof(PilotMissionStat) * 127), 0);
     EXPECT_EQ(p.stats[0].mission, 200);
     EXPECT_EQ(p.campaignState, before.campaignState);
-    PilotGameResult wide = mission(256, 0, 1); // would be slot (0, 0), a free one
-    pilot_RecordMissionResult(&wide);
+    mission(256, 0, 1); // would be slot (0, 0), a free one
+    pilot_RecordMissionResult();
     EXPECT_EQ(std::memcmp(p.stats + 1, before.stats + 1, sizeof(PilotMissionStat) * 127), 0);
     EXPECT_EQ(p.spMissions, before.spMissions + 2); // the totals still count both
-    PilotGameResult last = mission(32, 2, 1);
-    pilot_RecordMissionResult(&last);
+    mission(32, 2, 1);
+    pilot_RecordMissionResult();
     EXPECT_EQ(p.missionResult[32], 77u);
     EXPECT_EQ(p.missionDifficulty[31], 2);
 }
@@ -349,14 +461,12 @@ class PilotMultiplayer : public PilotFile, public ::testing::WithParamInterface<
 TEST_P(PilotMultiplayer, game_adds_totals_and_counts_wins_in_team_game_types)
 {
     pilot_LoadFile();
-    PilotGameResult r{};
-    r.multiplayer = 1;
-    r.gameType = GetParam().gameType;
-    r.wonByMyTeam = GetParam().won;
-    r.kills = 7;
-    r.deaths = 2;
-    r.weight = 65536 / 3;
-    pilot_RecordMissionResult(&r);
+    game_StartSettings.multiplayer = 1;
+    game_StartSettings.gameType = GetParam().gameType;
+    score_Report.localTeam = 2;
+    score_Report.winningTeam = GetParam().won ? 2 : 3;
+    localEntry(7, 2, 65536 / 3);
+    pilot_RecordMissionResult();
     const PilotProfile& p = pilot_Profiles[0];
     EXPECT_EQ(p.mpKills, 7u);
     EXPECT_EQ(p.mpDeaths, 2u);

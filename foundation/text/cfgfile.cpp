@@ -2,6 +2,7 @@
 
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "foundation/text/str.h"
 
 #include <cctype>
 #include <cfloat>
@@ -31,7 +32,6 @@ void* block_Take(CfgFile* ctx, int slot, uint64_t size, const char* name)
 }
 
 bool isLabelChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int32_t toInt(const char* s)
 {
@@ -536,42 +536,6 @@ const CfgElement* element_Search(CfgFile* ctx, const char* key)
 }
 
 } // namespace
-
-int32_t str_IsNumber(const char* text)
-{
-    if (!text || !text[0])
-        return 0;
-    const char* p = text;
-    bool sign = false, dot = false;
-    for (; *p && !isDigit(*p); ++p) {
-        if (*p == ' ') {
-            if (dot)
-                return 0;
-        } else if (*p == '+' || *p == '-') {
-            if (sign)
-                return 0;
-            sign = true;
-        } else if (*p == '.') {
-            if (dot)
-                return 0;
-            dot = true;
-        } else {
-            return 0;
-        }
-    }
-    if (!*p)
-        return 0;
-    for (; *p; ++p) {
-        if (isDigit(*p))
-            continue;
-        if (*p == '.' && !dot) {
-            dot = true;
-            continue;
-        }
-        break;
-    }
-    return *p ? 0 : (dot ? 2 : 1);
-}
 
 CfgFile* cfgfile_Global() { return &g_global; }
 

@@ -88,6 +88,3 @@ int32_t cfgfile_GetNextValueG(const char* key, char* buf, int32_t size, void* nu
 int32_t cfgfile_GetLabelStringG(const char* label, const char* key, char* buf, int32_t size, int32_t* number);
 // The program-wide context of the G operations.
 CfgFile* cfgfile_Global();
-
-// 0 not a number, 1 an integer, 2 a decimal number.
-int32_t str_IsNumber(const char* text);

@@ -1,6 +1,9 @@
 #include "foundation/text/config.h"
 
 #include "foundation/text/def.h"
+#include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
+#include "platform/secretbox.h"
 #include "platform/userdata.h"
 
 #include <cfloat>
@@ -21,7 +24,7 @@ namespace {
 int32_t g_buildService = 1;
 int32_t g_memoryMb;
 
-enum KeyKind : uint8_t { K_GROUP, K_INT, K_LONG, K_FLOAT, K_TEXT, K_RES, K_DEVICE };
+enum class KeyKind : uint8_t { Group, Int, Long, Float, Text, Res, Device };
 
 struct KeyRow {
     const char* key;    // null for a group line
@@ -35,26 +38,26 @@ struct KeyRow {
 #define F(field) static_cast<uint32_t>(offsetof(ConfigBlock, field))
 #define INT(k, fmt)                                                                                                    \
     {                                                                                                                  \
-#k, fmt, K_INT, F(k), 0, false                                                                                 \
+#k, fmt, KeyKind::Int, F(k), 0, false                                                                          \
     }
 #define TXT(k, fmt, n)                                                                                                 \
     {                                                                                                                  \
-#k, fmt, K_TEXT, F(k), n, false                                                                                \
+#k, fmt, KeyKind::Text, F(k), n, false                                                                         \
     }
 #define PWD(k, fmt, n)                                                                                                 \
     {                                                                                                                  \
-#k, fmt, K_TEXT, F(k), n, true                                                                                 \
+#k, fmt, KeyKind::Text, F(k), n, true                                                                          \
     }
 #define RES(k, fmt, bit)                                                                                               \
     {                                                                                                                  \
-#k, fmt, K_RES, F(resMask), bit, false                                                                         \
+#k, fmt, KeyKind::Res, F(resMask), bit, false                                                                  \
     }
 
 // In the order written; each group after the first is preceded by an empty line.
 const KeyRow KEYS[] = {
-    {nullptr, "// DISPLAY\n", K_GROUP, 0, 0, false},
+    {nullptr, "// DISPLAY\n", KeyKind::Group, 0, 0, false},
     INT(windowed, "windowed       = %i\n"),
-    {"hw3d_deviceno", "hw3d_deviceno    = %i\n", K_DEVICE, 0, 0, false},
+    {"hw3d_deviceno", "hw3d_deviceno    = %i\n", KeyKind::Device, 0, 0, false},
     TXT(hw3d_name, "hw3d_name        = \"%s\"\n", 31),
     TXT(hw3d_guid, "hw3d_guid        = \"%s\"\n", 35),
     RES(hw3d_res512x384, "hw3d_res512x384  = %i\n", 0),
@@ -66,7 +69,7 @@ const KeyRow KEYS[] = {
     RES(hw3d_res1920x1440, "hw3d_res1920x1440 = %i\n", 6),
     RES(hw3d_res2048x1536, "hw3d_res2048x1536 = %i\n", 7),
     INT(game_res, "game_res         = %i\n"),
-    {"gamma", "gamma            = %.1f\n", K_FLOAT, F(gamma), 0, false},
+    {"gamma", "gamma            = %.1f\n", KeyKind::Float, F(gamma), 0, false},
     INT(no_anim, "no_anim          = %i\n"),
     INT(window_size, "window_size      = %i\n"),
     INT(version, "version          = %i\n"),
@@ -94,12 +97,12 @@ const KeyRow KEYS[] = {
     INT(NoBlood, "NoBlood          = %i\n"),
     INT(NoCasings, "NoCasings        = %i\n"),
     INT(NoSmoke, "NoSmoke\t      = %i\n"),
-    {nullptr, "\n// CONTROLS\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n// CONTROLS\n", KeyKind::Group, 0, 0, false},
     INT(crosshairs, "crosshairs       = %i\n"),
     INT(crosshairs_color, "crosshairs_color = %i\n"),
     INT(showgun, "showgun          = %i\n"),
     INT(picinpic, "picinpic         = %i\n"),
-    {nullptr, "\n// MULTIPLAYER\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n// MULTIPLAYER\n", KeyKind::Group, 0, 0, false},
     INT(mpattrib, "mpattrib         = %i\n"),
     INT(mp_gameport, "mp_gameport      = %i\n"),
     INT(mp_vonport, "mp_vonport       = %i\n"),
@@ -135,9 +138,9 @@ const KeyRow KEYS[] = {
     INT(min_level, "min_level        = %i\n"),
     INT(max_level, "max_level        = %i\n"),
     INT(ping, "ping             = %i\n"),
-    {"sendplayerlist", "sendplayerlist   = %ld\n", K_LONG, F(sendplayerlist), 0, false},
+    {"sendplayerlist", "sendplayerlist   = %ld\n", KeyKind::Long, F(sendplayerlist), 0, false},
     TXT(location, "location         = \"%s\"\n", 31),
-    {"teamchange_time", "teamchange_time  = %ld\n", K_LONG, F(teamchange_time), 0, false},
+    {"teamchange_time", "teamchange_time  = %ld\n", KeyKind::Long, F(teamchange_time), 0, false},
     INT(allow_cannon, "allow_cannon     = %i\n"),
     INT(allow_hydra, "allow_hydra      = %i\n"),
     INT(allow_stinger, "allow_stinger    = %i\n"),
@@ -145,11 +148,11 @@ const KeyRow KEYS[] = {
     INT(allow_efams, "allow_efams      = %i\n"),
     INT(allow_artillery, "allow_artillery  = %i\n"),
     INT(allow_autotargeting, "allow_autotargeting = %i\n"),
-    {nullptr, "\n// MAP\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n// MAP\n", KeyKind::Group, 0, 0, false},
     INT(map_infrared, "map_infrared     = %i\n"),
     INT(map_iff, "map_iff          = %i\n"),
     INT(map_AWAC, "map_AWAC         = %i\n"),
-    {nullptr, "\n// SYSTEM\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n// SYSTEM\n", KeyKind::Group, 0, 0, false},
     INT(player_index, "player_index\t  = %i\n"),
     INT(preempt_pff, "preempt_pff      = %i\n"),
     INT(whichbrowser, "whichbrowser     = %i\n"),
@@ -173,12 +176,16 @@ const KeyRow KEYS[] = {
     INT(mp_ClientGamePort, "mp_ClientGamePort = %i\n"),
     INT(AltLock, "AltLock     = %i\n"),
     INT(AltLockType, "AltLockType = %i\n"),
-    {nullptr, "\n", K_GROUP, 0, 0, false},
+    {nullptr, "\n", KeyKind::Group, 0, 0, false},
 };
 constexpr int KEY_COUNT = static_cast<int>(sizeof KEYS / sizeof KEYS[0]);
 
 // Read, never written.
 const KeyRow DUAL_CPU = INT(dual_cpu, nullptr);
+
+// Password values that could not be opened (refused or missing key, damaged
+// value), by row: written back exactly as they were read, never blanked.
+std::string g_sealed[KEY_COUNT];
 
 #undef F
 #undef INT
@@ -239,6 +246,8 @@ void config_SetDefaults()
 {
     ConfigBlock& c = config_Block;
     std::memset(&c, 0, sizeof c);
+    for (std::string& v : g_sealed)
+        v.clear();
     c.game_res = 5;
     c.gamma = 1.0f;
     c.no_anim = -1;
@@ -303,8 +312,8 @@ int32_t config_ReadKey(DefTokens* tokens, int32_t)
         return 0;
     const char* value = tokens->count > valueIndex && tokens->token[valueIndex] ? tokens->token[valueIndex] : "";
     switch (row->kind) {
-    case K_INT:
-    case K_LONG: {
+    case KeyKind::Int:
+    case KeyKind::Long: {
         int32_t v = parseInt(value);
         if (row->offset == offsetof(ConfigBlock, maxplayers) && v > 16)
             v = 16;
@@ -313,34 +322,42 @@ int32_t config_ReadKey(DefTokens* tokens, int32_t)
         setInt(*row, v);
         break;
     }
-    case K_FLOAT: {
+    case KeyKind::Float: {
         // Beyond the float range the clamp takes over; the conversion must not overflow.
         double g = std::strtod(value, nullptr);
         config_Block.gamma = g > FLT_MAX ? HUGE_VALF : (g < -FLT_MAX ? -HUGE_VALF : static_cast<float>(g));
         break;
     }
-    case K_RES:
+    case KeyKind::Res:
         if (parseInt(value) == 1)
             config_Block.resMask |= 1u << row->limit;
         break;
-    case K_DEVICE:
+    case KeyKind::Device:
         config_DeviceNo = parseInt(value);
         break;
-    case K_TEXT: {
+    case KeyKind::Text: {
         char* dst = reinterpret_cast<char*>(field(*row));
         if (row->offset == offsetof(ConfigBlock, location) && value[0] == 0)
             break;
         if (row->secret) {
             char plain[256];
-            config_UnprotectText(value, plain, sizeof plain);
-            copyCut(dst, plain, row->limit);
+            std::string& sealed = g_sealed[row - KEYS];
+            int32_t r = config_UnprotectText(value, plain, sizeof plain);
+            if (r == 1) {
+                copyCut(dst, plain, row->limit);
+                sealed.clear();
+            } else {
+                dst[0] = 0;
+                sealed = value;
+                errlog_Printf("config_Load(): %s kept as it was read: %s", row->key, config_KeyProblem(r));
+            }
             std::memset(plain, 0, sizeof plain);
         } else {
             copyCut(dst, value, row->limit);
         }
         break;
     }
-    case K_GROUP:
+    case KeyKind::Group:
         break;
     }
     return 0;
@@ -390,47 +407,67 @@ void config_Load()
     config_ApplyResolutionMask();
 }
 
-uint32_t config_FormatFile(char* buf, uint32_t size)
+namespace {
+
+std::string formatFile()
 {
     std::string out;
-    char line[512];
+    char line[1024];
     for (int i = 0; i < KEY_COUNT; ++i) {
         const KeyRow& row = KEYS[i];
         switch (row.kind) {
-        case K_GROUP:
+        case KeyKind::Group:
             out += row.format;
             continue;
-        case K_INT:
+        case KeyKind::Int:
             std::snprintf(line, sizeof line, row.format, getInt(row));
             break;
-        case K_LONG:
+        case KeyKind::Long:
             std::snprintf(line, sizeof line, row.format, static_cast<long>(getInt(row)));
             break;
-        case K_FLOAT:
+        case KeyKind::Float:
             std::snprintf(line, sizeof line, row.format, static_cast<double>(config_GammaInUse));
             break;
-        case K_RES:
+        case KeyKind::Res:
             std::snprintf(line, sizeof line, row.format, (config_Block.resMask >> row.limit) & 1u ? 1 : 0);
             break;
-        case K_DEVICE:
+        case KeyKind::Device:
             std::snprintf(line, sizeof line, row.format, config_DeviceNo);
             break;
-        case K_TEXT: {
+        case KeyKind::Text: {
             const char* text = reinterpret_cast<const char*>(field(row));
             char prot[256];
             if (row.secret) {
-                // Without a user key the password is left out rather than written in the clear.
-                if (text[0] == 0 || !config_ProtectText(text, prot, sizeof prot))
-                    prot[0] = 0;
-                text = prot;
+                // A value that could not be opened goes back as it came; a new one without a
+                // user key is left out rather than written in the clear.
+                const std::string& sealed = g_sealed[i];
+                int32_t r = text[0] ? config_ProtectText(text, prot, sizeof prot) : 1;
+                if (!text[0])
+                    text = sealed.c_str();
+                else if (r == 1)
+                    text = prot;
+                else {
+                    errlog_Printf("config_Write(): %s %s: %s", row.key,
+                                  sealed.empty() ? "left out" : "kept as it was read", config_KeyProblem(r));
+                    text = sealed.c_str();
+                }
             }
             std::snprintf(line, sizeof line, row.format, text);
+            std::memset(prot, 0, sizeof prot);
             break;
         }
         }
         out += line;
     }
     std::memset(line, 0, sizeof line);
+    return out;
+}
+
+} // namespace
+
+uint32_t config_FormatFile(char* buf, uint32_t size)
+{
+    std::string out = formatFile();
     uint32_t n = static_cast<uint32_t>(out.size());
     if (buf && size) {
         uint32_t m = n < size ? n : size - 1;
@@ -443,8 +480,8 @@ uint32_t config_FormatFile(char* buf, uint32_t size)
 
 void config_Write()
 {
-    uint32_t n = config_FormatFile(nullptr, 0);
-    std::string text(n + 1, '\0');
-    config_FormatFile(text.data(), n + 1);
-    plat_WriteFileReplace(CONFIG_FILE_NAME, text.data(), n, 0600);
+    // Formatted once: every format seals the passwords again under fresh nonces.
+    std::string text = formatFile();
+    plat_WriteFileReplace(CONFIG_FILE_NAME, text.data(), static_cast<uint32_t>(text.size()), 0600);
+    plat_Wipe(text.data(), static_cast<uint32_t>(text.size()));
 }

@@ -2,12 +2,12 @@
 // The player's settings: "swa.cfg" in the working folder, read at start-up into
 // the program-wide ConfigBlock (defaults for what is missing, clamped to the
 // ranges) and written whole at shutdown and after option changes.
-// The password keys are stored encrypted with a per-user key (see
-// config_ProtectText); a plain value in the file is still accepted on read.
+// The password keys are stored sealed under a per-user key (see
+// config_ProtectText); a plain value in the file is still accepted on read,
+// and a value that cannot be opened (the key refused or gone, the value
+// damaged) is told in the error log and written back exactly as it was read.
 // Main thread only.
 #include <cstdint>
-
-#include "mission/session/game.h"
 
 struct DefTokens;
 
@@ -108,17 +108,16 @@ void config_Write();
 uint32_t config_FormatFile(char* buf, uint32_t size);
 
 // Password values: the protected text form of a plain password, and back.
-// Protect: 1 with the protected text in out, 0 when no user key is available
-// (out then empty). Unprotect: a value in the protected form is decrypted
-// (1; 0 with out empty when it does not decrypt); any other value is copied as
-// it stands (1). out is always terminated.
-int32_t config_ProtectText(const char* plain, char* out, uint32_t outSize);
-int32_t config_UnprotectText(const char* value, char* out, uint32_t outSize);
-
-// Fills game_StartSettings from the block and the current pilot profile. The
-// web panel's cookies and the mission text table are not handled here yet.
-void session_FillFromConfig();
-
-// One ChaCha20 block (20 rounds) of key, block counter and nonce; the cipher
-// behind the protected password form.
-void config_ChaChaBlock(const uint8_t key[32], uint32_t counter, const uint8_t nonce[12], uint8_t out[64]);
+// Protect: 1 with the protected text in out; 0 when it cannot be sealed (out
+// too small, no random bytes); a negative PLAT_KEY_* code of platform/userdata
+// when there is no user key to seal under (a missing key is made; a refused
+// one never replaced). Unprotect: a value in a protected form (today's or the
+// older one) is opened (1); 0 when it is damaged or was sealed under another
+// key; the negative key code when the user key is refused or missing. Any
+// other value is copied as it stands (1). out is always terminated, and empty
+// unless the result is 1.
+[[nodiscard]] int32_t config_ProtectText(const char* plain, char* out, uint32_t outSize);
+[[nodiscard]] int32_t config_UnprotectText(const char* value, char* out, uint32_t outSize);
+// Why a password could not be opened or sealed, for the error log: a result of
+// the two above that is not 1.
+const char* config_KeyProblem(int32_t code);

@@ -39,13 +39,3 @@ void def_Unscramble(void* buffer, uint32_t length, uint32_t seed);
 // unless start-up set another).
 uint32_t def_GetSeed();
 void def_SetSeed(uint32_t seed);
-
-// Replaces everything after the first '.' by ext, or appends '.' and ext; the
-// buffer must have room.
-void str_SetExtension(char* name, const char* ext);
-// ASCII case-insensitive comparison of NUL-terminated texts: <0, 0, >0.
-int str_CompareNoCase(const char* a, const char* b);
-// Copies at most size-1 characters and always terminates (size 0: nothing).
-void str_CopyCut(char* dst, const char* src, uint32_t size);
-// Value of one hexadecimal digit in either case, or -1.
-int str_HexDigit(char c);

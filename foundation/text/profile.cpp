@@ -3,7 +3,10 @@
 #include "foundation/files/file.h"
 #include "foundation/platform/gamerun.h"
 #include "foundation/text/config.h"
+#include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "foundation/text/text.h"
+#include "platform/files.h"
 #include "platform/userdata.h"
 
 #include <cstdio>
@@ -144,22 +147,6 @@ void text_OrKey(const char* group, const char* key, char* out, uint32_t size)
     out[n] = 0;
 }
 
-PilotMissionStat* stat_Slot(PilotProfile* p, uint8_t mission, uint8_t difficulty)
-{
-    for (PilotMissionStat& s : p->stats)
-        if (s.mission == mission && s.difficulty == difficulty && (s.mission || s.difficulty))
-            return &s;
-    for (PilotMissionStat& s : p->stats) {
-        if (s.mission == 0 && s.difficulty == 0) {
-            s = PilotMissionStat{};
-            s.mission = mission;
-            s.difficulty = difficulty;
-            return &s;
-        }
-    }
-    return nullptr; // all 128 in use: this pair is not kept
-}
-
 } // namespace
 
 void pilot_WriteRecord(const PilotProfile* profile, uint8_t* out)
@@ -177,20 +164,6 @@ bool pilot_ReadRecord(PilotProfile* profile, const uint8_t* in, uint32_t size)
     Codec c{const_cast<uint8_t*>(in), false};
     profile_Code(profile, c);
     return true;
-}
-
-void str_SplitList(uint8_t* slots, const char* nameList)
-{
-    std::memset(slots, 0, PILOT_WEAPON_BYTES + 1);
-    if (!nameList)
-        return;
-    const char* n = nameList;
-    for (int32_t i = 0; i < PILOT_WEAPON_SLOTS && *n; ++i) {
-        size_t len = std::strlen(n);
-        slots[33 * i] = 1;
-        std::memcpy(slots + 33 * i + 1, n, len > 32 ? 32 : len);
-        n += len + 1;
-    }
 }
 
 void pilot_InitRecord(PilotProfile* p, const char* weaponList)
@@ -222,9 +195,15 @@ void pilot_InitRecord(PilotProfile* p, const char* weaponList)
     }
 }
 
+namespace {
+// The file was there but could not be read: the first save sets it aside.
+bool g_keepAside = false;
+} // namespace
+
 void pilot_LoadFile()
 {
     bool read = false;
+    g_keepAside = false;
     std::vector<uint8_t> buf(PILOT_FILE_SIZE);
     if (file_RawOpen(PILOT_FILE_NAME) >= 0) {
         int32_t got = file_RawRead(buf.data(), 8);
@@ -246,6 +225,8 @@ void pilot_LoadFile()
         file_RawClose();
     }
     if (!read || std::memcmp(pilot_Profiles[0].version, "0071", 4) != 0) {
+        char host[512];
+        g_keepAside = plat_ResolvePath(PILOT_FILE_NAME, host, sizeof host);
         config_Block.player_index = 0;
         for (int32_t i = 0; i < PILOT_COUNT; ++i) {
             pilot_InitRecord(&pilot_Profiles[i], pilot_DefaultWeapons);
@@ -259,6 +240,19 @@ void pilot_LoadFile()
 
 int32_t pilot_SaveFile()
 {
+    if (g_keepAside) {
+        char host[512], aside[600];
+        if (!plat_ResolvePath(PILOT_FILE_NAME, host, sizeof host)) {
+            g_keepAside = false; // gone meanwhile: nothing to keep
+        } else if (plat_KeepAside(host, aside, sizeof aside) == 0) {
+            errlog_Warn("pilot_SaveFile(): %s could not be read: kept as %s", PILOT_FILE_NAME, aside);
+            g_keepAside = false;
+        } else {
+            errlog_Warn("pilot_SaveFile(): %s could not be read and cannot be set aside: not replaced",
+                        PILOT_FILE_NAME);
+            return -1;
+        }
+    }
     std::vector<uint8_t> buf(PILOT_FILE_SIZE);
     std::memcpy(buf.data(), HEADER, 8);
     for (int32_t i = 0; i < PILOT_COUNT; ++i)
@@ -267,58 +261,18 @@ int32_t pilot_SaveFile()
     return plat_WriteFileReplace(PILOT_FILE_NAME, buf.data(), PILOT_FILE_SIZE, 0644);
 }
 
-void pilot_RecordMissionResult(const PilotGameResult* r)
+PilotMissionStat* pilot_StatSlot(PilotProfile* p, uint8_t mission, uint8_t difficulty)
 {
-    PilotProfile* p = pilot_Current;
-    if (!r || !p)
-        return;
-    // Points of the local entry: kills times the 16.16 weight, truncated.
-    int64_t pts64 = static_cast<int64_t>(r->kills) * r->weight / 65536;
-    uint32_t points = static_cast<uint32_t>(pts64);
-    if (r->multiplayer) {
-        p->mpKills += static_cast<uint32_t>(r->kills);
-        p->mpDeaths += static_cast<uint32_t>(r->deaths);
-        p->mpPoints += points;
-        if ((r->gameType == 1 || r->gameType == 3 || r->gameType == 7) && r->wonByMyTeam)
-            ++p->mpWins;
-    } else if (r->missionNumber > 0) {
-        const int32_t m = r->missionNumber;
-        const uint8_t diff = static_cast<uint8_t>(r->difficulty);
-        // Progress entries exist for missions 1..32 only; a higher number keeps
-        // its statistics but is not written past the arrays.
-        if (r->success && m <= PILOT_MISSIONS) {
-            p->missionResult[m] = r->resultValue;
-            if (diff > p->missionDifficulty[m - 1])
-                p->missionDifficulty[m - 1] = diff;
+    for (PilotMissionStat& s : p->stats)
+        if (s.mission == mission && s.difficulty == difficulty && (s.mission || s.difficulty))
+            return &s;
+    for (PilotMissionStat& s : p->stats) {
+        if (s.mission == 0 && s.difficulty == 0) {
+            s = PilotMissionStat{};
+            s.mission = mission;
+            s.difficulty = difficulty;
+            return &s;
         }
-        // The slot holds the mission number in a byte: a larger one would
-        // land on another mission's slot, or on a free one.
-        PilotMissionStat* s = m <= 255 ? stat_Slot(p, static_cast<uint8_t>(m), diff) : nullptr;
-        if (s) {
-            ++s->played;
-            if (!r->success)
-                ++s->failed;
-            const int32_t* w = r->counters;
-            int64_t total = int64_t{w[7]} + w[9] + w[11] + w[13] + w[15] + w[17];
-            int32_t t32 = static_cast<int32_t>(total);
-            if (t32 > s->bestPoints) {
-                s->bestPoints = t32;
-                s->hitCounts[0] = static_cast<uint16_t>(w[8]);
-                s->hitCounts[1] = static_cast<uint16_t>(w[10]);
-                s->hitCounts[2] = static_cast<uint16_t>(w[12]);
-                s->enemyCounts[0] = static_cast<uint16_t>(w[3]);
-                s->enemyCounts[1] = static_cast<uint16_t>(w[4]);
-                s->enemyCounts[2] = static_cast<uint16_t>(w[5]);
-                s->objectives = static_cast<uint8_t>(w[16]);
-                s->teams = static_cast<uint8_t>(w[1]);
-                s->hits14 = static_cast<uint16_t>(w[14]);
-            }
-        }
-        p->spKills += static_cast<uint32_t>(r->kills);
-        p->spDeaths += static_cast<uint32_t>(r->deaths);
-        p->spPoints += points;
-        ++p->spMissions;
     }
-    p->word3860 = r->word3860;
-    pilot_SaveFile();
+    return nullptr; // all 128 in use: this pair is not kept
 }

@@ -87,22 +87,6 @@ struct PilotProfile {
     uint8_t keyBindings[PILOT_KEY_BYTES];        // 5028
 };
 
-// What a finished game adds to the current profile (filled by the caller from
-// the session, the score table and the server's mission counters).
-struct PilotGameResult {
-    int32_t multiplayer;   // non-zero: multiplayer totals
-    int32_t gameType;      // 1, 3 and 7 count wins
-    int32_t wonByMyTeam;   // the winning team is the local player's
-    int32_t missionNumber; // single player: statistics only above 0
-    int32_t difficulty;    // 0..255, kept as a byte
-    int32_t success;
-    uint32_t resultValue; // the mission result value of a successful play
-    int32_t kills, deaths;
-    int32_t weight;       // 16.16 points per kill
-    int32_t counters[18]; // the mission counters, word n at [n]
-    uint32_t word3860;    // from the game-start settings
-};
-
 extern PilotProfile pilot_Profiles[PILOT_COUNT];
 // The current profile (pilot_Profiles[player_index]) once pilot_LoadFile ran.
 extern PilotProfile* pilot_Current;
@@ -111,16 +95,24 @@ extern PilotProfile* pilot_Current;
 // 0 of another version) gives five new profiles and player_index 0. A
 // player_index outside 0..4 becomes 0. Text fields are always terminated.
 void pilot_LoadFile();
-// Writes header, records and trailer; 0, or -1 (profiles kept in memory).
+// Writes header, records and trailer; 0, or -1 (profiles kept in memory). A
+// file that pilot_LoadFile found but could not read is first renamed aside
+// ("swadmplr.sav.bad", ...) and told; when that fails it is not replaced (-1).
 int32_t pilot_SaveFile();
 // A new profile; weaponList is NUL-separated names ended by an empty name, or null.
 void pilot_InitRecord(PilotProfile* profile, const char* weaponList);
-// Clears the 825-byte slot array and the byte after it (826 bytes) and fills up
-// to 25 slots from the name list (names cut at 32 characters).
-void str_SplitList(uint8_t* slots, const char* nameList);
-// Adds the result to the current profile and saves the file. A mission number
-// above 32 keeps statistics but no progress entry; above 255 no statistics.
-void pilot_RecordMissionResult(const PilotGameResult* result);
+// Adds the finished game to the current profile and saves the file. Reads the
+// game-start settings (multiplayer, game type, mission result, the profile word
+// to take back), the current mission record (number, difficulty), the score
+// table's local entry (kills, deaths, 16.16 weight) and team words (a won team
+// game; in single player, local team 1 = success) and the server's mission
+// counters. A mission number above 32 keeps statistics but no progress entry;
+// above 255 no statistics. Defined with the session (mission/session/pilot_result.cpp),
+// which owns what it reads.
+void pilot_RecordMissionResult();
+// The statistics slot of (mission, difficulty), taking a free one for a new
+// pair; null when all 128 are in use.
+PilotMissionStat* pilot_StatSlot(PilotProfile* p, uint8_t mission, uint8_t difficulty);
 
 // The record's bytes as they stand in the file, and back (false when size is short).
 void pilot_WriteRecord(const PilotProfile* profile, uint8_t* out);

@@ -5,8 +5,10 @@
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -34,22 +36,22 @@ Layout layoutOf(const uint8_t* b)
 }
 
 // Offset just past the NUL of the text at pos, or 0 when it is not
-// terminated inside size bytes.
-uint64_t pastText(const uint8_t* b, uint64_t pos, uint64_t size)
+// terminated inside the table.
+uint64_t pastText(std::span<const uint8_t> b, uint64_t pos)
 {
-    if (pos >= size)
+    if (pos >= b.size())
         return 0;
-    const void* nul = std::memchr(b + pos, 0, static_cast<size_t>(size - pos));
-    return nul ? static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - b) + 1 : 0;
+    const void* nul = std::memchr(b.data() + pos, 0, static_cast<size_t>(b.size() - pos));
+    return nul ? static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - b.data()) + 1 : 0;
 }
 
-// True when count names follow one another from pos, all inside size bytes.
-bool namesInside(const uint8_t* b, uint64_t pos, uint64_t count, uint64_t size)
+// True when count names follow one another from pos, all inside the table.
+bool namesInside(std::span<const uint8_t> b, uint64_t pos, uint64_t count)
 {
-    if (count > size)
+    if (count > b.size())
         return false;
     for (uint64_t i = 0; i < count; ++i) {
-        pos = pastText(b, pos, size);
+        pos = pastText(b, pos);
         if (!pos)
             return false;
     }
@@ -71,9 +73,10 @@ bool hasEntry(const TextTable* table, uint32_t n, Layout& l)
 
 int32_t text_CheckTable(const void* data, uint32_t size)
 {
-    const auto* b = static_cast<const uint8_t*>(data);
-    if (!b || size < 16)
+    if (!data || size < 16)
         return 0;
+    const std::span<const uint8_t> t(static_cast<const uint8_t*>(data), size);
+    const uint8_t* b = t.data();
     const uint64_t n = bytes_GetU32(b + 12);
     const uint64_t textArea = 16 + 16 * n;
     if (textArea > size)
@@ -84,35 +87,34 @@ int32_t text_CheckTable(const void* data, uint32_t size)
     const uint64_t g = bytes_GetU32(b + gto);
     const uint64_t records = gto + 4;
     const uint64_t groupNames = records + 8 * g;
-    if (groupNames > size || !namesInside(b, groupNames, g, size))
+    if (groupNames > size || !namesInside(t, groupNames, g))
         return 0;
     // Key names are walked both per group and across the whole table.
-    if (n > 0 && (g == 0 || !namesInside(b, records + bytes_GetU32(b + records), n, size)))
+    if (n > 0 && (g == 0 || !namesInside(t, records + bytes_GetU32(b + records), n)))
         return 0;
     for (uint64_t i = 0; i < g; ++i) {
         const uint8_t* rec = b + records + 8 * i;
-        if (!namesInside(b, records + bytes_GetU32(rec), bytes_GetU32(rec + 4), size))
+        if (!namesInside(t, records + bytes_GetU32(rec), bytes_GetU32(rec + 4)))
             return 0;
     }
     for (uint64_t i = 0; i < n; ++i)
-        if (!pastText(b, textArea + bytes_GetU32(b + 16 + 16 * i), size))
+        if (!pastText(t, textArea + bytes_GetU32(b + 16 + 16 * i)))
             return 0;
     return 1;
 }
 
 TextTable* text_LoadTable(const char* name, uint32_t id)
 {
-    void* block = file_LoadFileEx(name);
+    MemBlock<void> block(file_LoadFileEx(name));
     if (!block)
         return nullptr;
-    if (!text_CheckTable(block, file_GetLastSize())) {
+    if (!text_CheckTable(block.get(), file_GetLastSize())) {
         errlog_Printf("text_LoadTable(): Damaged string table %s", name);
-        mem_FreeMem(block);
         return nullptr;
     }
-    mem_SetBlockId(block, id);
-    mem_SetBlockName(block, "TEXTMGR Resource");
-    return static_cast<TextTable*>(block);
+    mem_SetBlockId(block.get(), id);
+    mem_SetBlockName(block.get(), "TEXTMGR Resource");
+    return static_cast<TextTable*>(block.release());
 }
 
 int32_t text_FindEntry(const TextTable* table, const char* group, const char* key)

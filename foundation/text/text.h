@@ -17,7 +17,7 @@ constexpr uint32_t TEXT_ID_MISSION = 0x3000;
 
 // Loads and checks the table, block id = id. Null when missing or damaged (a
 // damaged one also gets an error-log line). Free with mem_FreeMem.
-TextTable* text_LoadTable(const char* name, uint32_t id);
+[[nodiscard]] TextTable* text_LoadTable(const char* name, uint32_t id);
 // Checks a table held in memory (size bytes at data) as text_LoadTable does:
 // 1 when sound, 0 when damaged. The look-ups below trust a checked table: pass
 // only tables from text_LoadTable or bytes that passed this check.

@@ -209,11 +209,11 @@ class GDynamicVB {
 public:
     int32_t Create(uint32_t fvf, uint32_t stride, uint32_t count);
     int32_t Release();
-    int32_t Lock(uint32_t count, uint32_t* start, void** data);
-    int32_t LockRemaining(uint32_t* count, uint32_t* start, void** data);
+    [[nodiscard]] int32_t Lock(uint32_t count, uint32_t* start, void** data);
+    [[nodiscard]] int32_t LockRemaining(uint32_t* count, uint32_t* start, void** data);
     int32_t Unlock();
     int32_t UnlockUsed(uint32_t used);
-    void SetDiscardNext() { m_discardNext = 1; }
+    void SetDiscardNext() { m_discardNext = true; }
     GpuVertexBuffer* buffer() const { return m_vb; }
     uint32_t capacity() const { return m_capacity; }
     uint32_t position() const { return m_next; }
@@ -221,7 +221,7 @@ public:
 private:
     GpuVertexBuffer* m_vb = nullptr;
     uint32_t m_capacity = 0, m_stride = 0, m_next = 0;
-    int32_t m_locked = 0, m_discardNext = 0;
+    bool m_locked = false, m_discardNext = false;
     uint32_t m_lastLock = 0;
 };
 
@@ -229,11 +229,11 @@ class GDynamicIB {
 public:
     int32_t Create(uint32_t count);
     int32_t Release();
-    int32_t Lock(uint32_t count, uint32_t* start, void** data);
-    int32_t LockRemaining(uint32_t* count, uint32_t* start, void** data);
+    [[nodiscard]] int32_t Lock(uint32_t count, uint32_t* start, void** data);
+    [[nodiscard]] int32_t LockRemaining(uint32_t* count, uint32_t* start, void** data);
     int32_t Unlock();
     int32_t UnlockUsed(uint32_t used);
-    void SetDiscardNext() { m_discardNext = 1; }
+    void SetDiscardNext() { m_discardNext = true; }
     GpuIndexBuffer* buffer() const { return m_ib; }
     uint32_t capacity() const { return m_capacity; }
     uint32_t position() const { return m_next; }
@@ -241,7 +241,7 @@ public:
 private:
     GpuIndexBuffer* m_ib = nullptr;
     uint32_t m_capacity = 0, m_next = 0;
-    int32_t m_locked = 0, m_discardNext = 0;
+    bool m_locked = false, m_discardNext = false;
     uint32_t m_lastLock = 0;
 };
 

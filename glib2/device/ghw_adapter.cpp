@@ -13,7 +13,7 @@ GDevice g_ghwDevice;
 namespace {
 
 GpuBackend g_backend = GPU_BACKEND_GL;
-int32_t g_initialised = 0;
+bool g_initialised = false;
 char g_adapterName[512];
 int32_t g_modeAdapter = -1;
 GpuAdapterId g_modeId{};
@@ -77,29 +77,29 @@ bool guidIs(const uint8_t* g, uint32_t d1, uint16_t d2, uint16_t d3, const uint8
     return std::memcmp(g, want, 16) == 0;
 }
 
-int32_t sysDeviceType(void* ctx, uint32_t af, uint32_t bf, int32_t windowed)
+GpuSystem* sysOf(const GhwFormatChecker* c) { return static_cast<GpuSystem*>(c->ctx); }
+
+int32_t sysDeviceType(const GhwFormatChecker* c, uint32_t af, uint32_t bf, int32_t windowed)
 {
-    return static_cast<GpuSystem*>(ctx)->CheckDeviceType(0, af, bf, windowed) == GPU_OK ? 0 : -1;
+    return sysOf(c)->CheckDeviceType(c->adapter, af, bf, windowed) == GPU_OK ? 0 : -1;
 }
-int32_t sysDepthFormat(void* ctx, uint32_t af, uint32_t df)
+int32_t sysDepthFormat(const GhwFormatChecker* c, uint32_t af, uint32_t df)
 {
-    return static_cast<GpuSystem*>(ctx)->CheckDeviceFormat(0, af, GPU_USAGE_DEPTHSTENCIL, GPU_RTYPE_SURFACE, df) ==
-            GPU_OK
-        ? 0
-        : -1;
+    return sysOf(c)->CheckDeviceFormat(c->adapter, af, GPU_USAGE_DEPTHSTENCIL, GPU_RTYPE_SURFACE, df) == GPU_OK ? 0
+                                                                                                                : -1;
 }
-int32_t sysDepthMatch(void* ctx, uint32_t af, uint32_t bf, uint32_t df)
+int32_t sysDepthMatch(const GhwFormatChecker* c, uint32_t af, uint32_t bf, uint32_t df)
 {
-    return static_cast<GpuSystem*>(ctx)->CheckDepthStencilMatch(0, af, bf, df) == GPU_OK ? 0 : -1;
+    return sysOf(c)->CheckDepthStencilMatch(c->adapter, af, bf, df) == GPU_OK ? 0 : -1;
 }
 
 bool tryRow(const GhwFormatChecker* c, const GhwDisplayCombo& r, int32_t windowed)
 {
     ghw_Logf("Testing display format:   %s  %s  %s\n", ghw_GetFormatName(r.adapterFormat),
              ghw_GetFormatName(r.backBufferFormat), ghw_GetFormatName(r.depthFormat));
-    return c->deviceType(c->ctx, r.adapterFormat, r.backBufferFormat, windowed) == 0 &&
-        c->depthFormat(c->ctx, r.adapterFormat, r.depthFormat) == 0 &&
-        c->depthMatch(c->ctx, r.adapterFormat, r.backBufferFormat, r.depthFormat) == 0;
+    return c->deviceType(c, r.adapterFormat, r.backBufferFormat, windowed) == 0 &&
+        c->depthFormat(c, r.adapterFormat, r.depthFormat) == 0 &&
+        c->depthMatch(c, r.adapterFormat, r.backBufferFormat, r.depthFormat) == 0;
 }
 
 void logAdapters(GDevice* dev)
@@ -124,8 +124,8 @@ void logAdapters(GDevice* dev)
 
 GpuDevice* ghw_GetDevice() { return g_ghwDevice.device; }
 void ghw_SetStartupBackend(GpuBackend backend) { g_backend = backend; }
-int32_t ghw_IsInitialised() { return g_initialised; }
-void ghw_SetInitialised(int32_t v) { g_initialised = v; }
+bool ghw_IsInitialised() { return g_initialised; }
+void ghw_SetInitialised(bool on) { g_initialised = on; }
 
 const GhwDisplayCombo* ghw_DisplayTable(int32_t bits, int32_t* count)
 {
@@ -320,9 +320,19 @@ void ghw_FillCaps(const GpuCaps* c, const GhwQuirks* q, int32_t whql, int32_t os
     o->wFog = (c->rasterCaps >> 20) & 1;
 }
 
-GhwFormatChecker ghw_SystemChecker(GpuSystem* sys, uint32_t)
+void ghw_SetDeviceQuirks(GDevice* dev, const GpuAdapterId* id, int32_t dxt3Ok)
 {
-    return GhwFormatChecker{sys, sysDeviceType, sysDepthFormat, sysDepthMatch};
+    if (id) {
+        dev->whql = id->whqlLevel != 0;
+        std::memcpy(dev->driverGuid, id->guid, 16);
+    }
+    // Without the identifier the other quirks stay clear; what the format check found stands.
+    ghw_DetectQuirks(id, dxt3Ok, &dev->quirks);
+}
+
+GhwFormatChecker ghw_SystemChecker(GpuSystem* sys, uint32_t adapter)
+{
+    return GhwFormatChecker{sys, adapter, sysDeviceType, sysDepthFormat, sysDepthMatch};
 }
 
 uint32_t ghw_CheckAAModes(GDevice* dev, uint32_t adapter, uint32_t format, int32_t windowed)
@@ -530,13 +540,8 @@ int32_t ghw_CreateDevice(GDevice* dev, void* window, int32_t adapter, int32_t wi
     int32_t dxt3 = dev->d3d->CheckDeviceFormat(uint32_t(adapter), dev->displayFormat, 0, GPU_RTYPE_TEXTURE,
                                                GPU_FMT_DXT3) == GPU_OK;
     GpuAdapterId id;
-    if (dev->d3d->GetAdapterIdentifier(uint32_t(adapter), 2, &id) == GPU_OK) {
-        dev->whql = id.whqlLevel != 0;
-        std::memcpy(dev->driverGuid, id.guid, 16);
-        ghw_DetectQuirks(&id, dxt3, &dev->quirks);
-    } else {
-        ghw_DetectQuirks(nullptr, 0, &dev->quirks);
-    }
+    const bool haveId = dev->d3d->GetAdapterIdentifier(uint32_t(adapter), 2, &id) == GPU_OK;
+    ghw_SetDeviceQuirks(dev, haveId ? &id : nullptr, dxt3);
     GhwCaps gc;
     ghw_GetAdapterCaps(adapter, &gc);
     ghw_WriteLog(gc.whql ? "Driver:   WHQL certified\n" : "Driver:   non-WHQL certified\n");
@@ -606,6 +611,6 @@ int32_t ghw_Init(void*, void* window, int32_t adapter, int32_t width, int32_t he
     ghw_CreateDefaultMaterials();
     ghw_SetDeviceDefaults(true);
     ghw_SetWanted(GHW_RS_CULL, GPU_CULL_NONE);
-    g_initialised = 1;
+    g_initialised = true;
     return 0;
 }

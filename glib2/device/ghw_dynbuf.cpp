@@ -16,7 +16,7 @@ int32_t lockRange(B* buf, uint32_t count, uint32_t entry, uint32_t* start, void*
     uint32_t flags = GPU_LOCK_NOOVERWRITE | GPU_LOCK_NOSYSLOCK;
     bool restart = buf->discard || (remaining ? buf->capacity - buf->next < 16 : buf->next + count > buf->capacity);
     if (restart) {
-        buf->discard = 0;
+        buf->discard = false;
         buf->next = 0;
         flags = GPU_LOCK_DISCARD | GPU_LOCK_NOSYSLOCK;
     }
@@ -27,7 +27,7 @@ int32_t lockRange(B* buf, uint32_t count, uint32_t entry, uint32_t* start, void*
         *data = nullptr;
         return -1;
     }
-    buf->locked = 1;
+    buf->locked = true;
     *start = buf->next;
     buf->next += count;
     buf->last = count;
@@ -41,8 +41,8 @@ struct DynView {
     GpuVertexBuffer* gpu;
     uint32_t& capacity;
     uint32_t& next;
-    int32_t& locked;
-    int32_t& discard;
+    bool& locked;
+    bool& discard;
     uint32_t& last;
 };
 
@@ -51,8 +51,8 @@ int32_t GDynamicVB::Create(uint32_t fvf, uint32_t stride, uint32_t count)
     m_stride = stride;
     m_capacity = count;
     m_next = 0;
-    m_locked = 0;
-    m_discardNext = 1;
+    m_locked = false;
+    m_discardNext = true;
     GpuDevice* d = ghw_GetDevice();
     if (!d ||
         d->CreateVertexBuffer(stride * count, GPU_USAGE_WRITEONLY | GPU_USAGE_DYNAMIC, fvf, GPU_POOL_DEFAULT, &m_vb) !=
@@ -69,7 +69,7 @@ int32_t GDynamicVB::Release()
         return -1;
     if (m_locked)
         m_vb->Unlock();
-    m_locked = 0;
+    m_locked = false;
     m_vb->Release();
     m_vb = nullptr;
     return 0;
@@ -103,7 +103,7 @@ int32_t GDynamicVB::Unlock()
 {
     if (!m_locked || !m_vb)
         return -1;
-    m_locked = 0;
+    m_locked = false;
     return m_vb->Unlock() == GPU_OK ? 0 : -1;
 }
 
@@ -120,8 +120,8 @@ int32_t GDynamicIB::Create(uint32_t count)
 {
     m_capacity = count;
     m_next = 0;
-    m_locked = 0;
-    m_discardNext = 1;
+    m_locked = false;
+    m_discardNext = true;
     GpuDevice* d = ghw_GetDevice();
     if (!d ||
         d->CreateIndexBuffer(count * 2, GPU_USAGE_WRITEONLY | GPU_USAGE_DYNAMIC, GPU_FMT_INDEX16, GPU_POOL_DEFAULT,
@@ -138,7 +138,7 @@ int32_t GDynamicIB::Release()
         return -1;
     if (m_locked)
         m_ib->Unlock();
-    m_locked = 0;
+    m_locked = false;
     m_ib->Release();
     m_ib = nullptr;
     return 0;
@@ -172,7 +172,7 @@ int32_t GDynamicIB::Unlock()
 {
     if (!m_locked || !m_ib)
         return -1;
-    m_locked = 0;
+    m_locked = false;
     return m_ib->Unlock() == GPU_OK ? 0 : -1;
 }
 

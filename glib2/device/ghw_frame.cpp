@@ -9,11 +9,11 @@
 #include <vector>
 
 namespace {
-int32_t g_inScene = 0;
+bool g_inScene = false;
 void* g_destWindow = nullptr;
 // Set once the lost hook has run and the library's default-pool objects are
 // released; a failed reset leaves it set, so the next try does not run them again.
-int32_t g_released = 0;
+bool g_released = false;
 } // namespace
 
 uint32_t ghw_GetFrameCounter() { return g_ghwDevice.frameCounter; }
@@ -31,7 +31,7 @@ int32_t ghw_BeginScene()
         return GHW_ERR_INSCENE;
     if (!d || d->BeginScene() != GPU_OK)
         return GHW_ERR_FAIL;
-    g_inScene = 1;
+    g_inScene = true;
     g_ghwDevice.force = 1;
     ghw_GetSharedVB()->SetDiscardNext();
     ghw_GetSharedIB()->SetDiscardNext();
@@ -41,7 +41,7 @@ int32_t ghw_BeginScene()
 int32_t ghw_EndScene()
 {
     GpuDevice* d = ghw_GetDevice();
-    g_inScene = 0;
+    g_inScene = false;
     if (!d)
         return GHW_ERR_FAIL;
     d->SetTexture(0, nullptr);
@@ -114,12 +114,12 @@ int32_t ghw_ResetDevice()
             dev->lost();
         ghw_ReleaseAllTargets();
         ghw_ReleaseAllEnvCubes();
-        g_released = 1;
+        g_released = true;
     }
     GpuPresentParams pp = dev->pp;
     if (dev->device->Reset(&pp) != GPU_OK)
         return GHW_ERR_FAIL;
-    g_released = 0;
+    g_released = false;
     dev->pp = pp;
     dev->device->SetRenderState(GPU_RS_SOFTWAREVERTEXPROCESSING, 0);
     ghw_RestoreAllEnvCubes();
@@ -177,8 +177,8 @@ int32_t ghw_DestroyDevice()
     if (dev->device)
         dev->device->Release();
     dev->device = nullptr;
-    g_inScene = 0;
-    g_released = 0;
+    g_inScene = false;
+    g_released = false;
     return 0;
 }
 
@@ -189,7 +189,7 @@ int32_t ghw_Shutdown()
     ghw_ReleaseSharedBuffers();
     ghw_ReportObjects();
     int32_t r = ghw_DestroyDevice();
-    ghw_SetInitialised(0);
+    ghw_SetInitialised(false);
     return r;
 }
 

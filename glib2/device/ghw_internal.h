@@ -48,10 +48,13 @@ void ghw_StartNewLog();
 // ---- adapters and device creation ----
 struct GhwFormatChecker {
     void* ctx;
+    uint32_t adapter; // the adapter the checks ask about
     // Each answers 0 when the combination works.
-    int32_t (*deviceType)(void* ctx, uint32_t adapterFormat, uint32_t backBufferFormat, int32_t windowed);
-    int32_t (*depthFormat)(void* ctx, uint32_t adapterFormat, uint32_t depthFormat);
-    int32_t (*depthMatch)(void* ctx, uint32_t adapterFormat, uint32_t backBufferFormat, uint32_t depthFormat);
+    int32_t (*deviceType)(const GhwFormatChecker* c, uint32_t adapterFormat, uint32_t backBufferFormat,
+                          int32_t windowed);
+    int32_t (*depthFormat)(const GhwFormatChecker* c, uint32_t adapterFormat, uint32_t depthFormat);
+    int32_t (*depthMatch)(const GhwFormatChecker* c, uint32_t adapterFormat, uint32_t backBufferFormat,
+                          uint32_t depthFormat);
 };
 struct GhwDisplayCombo {
     uint32_t adapterFormat, backBufferFormat, depthFormat, stencilBits, windowOk;
@@ -65,6 +68,10 @@ int32_t ghw_FindDisplayCombination(const GhwFormatChecker* checker, int32_t bits
 int32_t ghw_CheckKnownModes(uint32_t vendor, uint32_t device, int32_t width, int32_t height, int32_t bitsPerPixel);
 // Driver quirks from the adapter identifier (logs the vendor lines).
 void ghw_DetectQuirks(const GpuAdapterId* id, int32_t dxt3Ok, GhwQuirks* out);
+// The quirk step of device creation: the WHQL flag and driver GUID from the
+// identifier (null when it could not be read), then the quirks; the DXT3 flag
+// comes from the format check and is kept either way.
+void ghw_SetDeviceQuirks(GDevice* dev, const GpuAdapterId* id, int32_t dxt3Ok);
 // The capability record from the device's capabilities and the recognised quirks.
 void ghw_FillCaps(const GpuCaps* caps, const GhwQuirks* quirks, int32_t whql, int32_t osKind, uint32_t textureMemory,
                   uint32_t aaModes, GhwCaps* out);
@@ -119,8 +126,8 @@ uint32_t ghw_SnapshotPixel(uint32_t format, uint32_t argb);
 // ---- render-state cache internals ----
 void ghw_ResetStateCache(); // forget what was sent (after a device reset)
 void ghw_ForceStates();     // the next flush sends everything
-int32_t ghw_IsInitialised();
-void ghw_SetInitialised(int32_t v);
+bool ghw_IsInitialised();
+void ghw_SetInitialised(bool on);
 // Sends the remembered fog mode and coordinate modes again (the device lost them).
 void ghw_ResendModes();
 // A new device holds its defaults: the next fog and coordinate modes are sent whatever they are.

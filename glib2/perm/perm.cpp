@@ -170,7 +170,7 @@ bool writeStage(const Mode* m, GStageDesc* d, int32_t stage, uint32_t variant, u
 
 // ---- the search ----
 
-enum SlotKind { SLOT_BLEND, SLOT_ALPHA, SLOT_COLOUR };
+enum class SlotKind { Blend, Alpha, Colour };
 struct Slot {
     SlotKind kind;
     int32_t stage;
@@ -180,9 +180,9 @@ struct Slot {
 bool setSlot(const GPermDevice* dev, GStageDesc* d, const Slot& s, uint32_t v)
 {
     switch (s.kind) {
-    case SLOT_BLEND:
+    case SlotKind::Blend:
         return ghw_PermBlendVariant(s.mode, d, v);
-    case SLOT_ALPHA:
+    case SlotKind::Alpha:
         return ghw_PermAlphaVariant(s.mode, d, s.stage, v);
     default:
         return ghw_PermColourVariant(dev, s.mode, d, s.stage, v);
@@ -354,7 +354,7 @@ const GStageDesc* ghw_BuildPermutationS(GPermBuilder* b, uint32_t key)
 {
     const GPermDevice* dev = &b->dev;
     GStageDesc* d = &b->single;
-    const Slot slots[3] = {{SLOT_BLEND, 0, key}, {SLOT_ALPHA, 0, key}, {SLOT_COLOUR, 0, key}};
+    const Slot slots[3] = {{SlotKind::Blend, 0, key}, {SlotKind::Alpha, 0, key}, {SlotKind::Colour, 0, key}};
     d->w[GPERM_W_COUNT] = 1;
     if (const GForcedPerm* row = findForced(dev->forcedList, 0, key)) {
         logLine(dev, "Forced Permutation Match S\n");
@@ -398,22 +398,22 @@ const GStageDesc* ghw_BuildPermutationD(GPermBuilder* b, uint32_t key, uint32_t 
     if (flags2 == 6) {
         if (!dev->noTwoStageSetups) {
             bool has400 = (key & 0x400) != 0;
-            const Slot s[5] = {{SLOT_BLEND, 0, key},
-                               {SLOT_ALPHA, 0, 0xD0},
-                               {SLOT_COLOUR, 0, has400 ? colour : 0x400},
-                               {SLOT_ALPHA, 1, 0xE0},
-                               {SLOT_COLOUR, 1, has400 ? 0xE00u : colour}};
+            const Slot s[5] = {{SlotKind::Blend, 0, key},
+                               {SlotKind::Alpha, 0, 0xD0},
+                               {SlotKind::Colour, 0, has400 ? colour : 0x400},
+                               {SlotKind::Alpha, 1, 0xE0},
+                               {SlotKind::Colour, 1, has400 ? 0xE00u : colour}};
             d->w[GPERM_W_COUNT] = 2;
             if (search(dev, d, s, 5, 0, tryPlain))
                 return d;
         }
-        const Slot s3[7] = {{SLOT_BLEND, 0, key},    {SLOT_ALPHA, 0, 0x30},   {SLOT_COLOUR, 0, 0x400},
-                            {SLOT_ALPHA, 1, 0xE0},   {SLOT_COLOUR, 1, 0xE00}, {SLOT_ALPHA, 2, alpha},
-                            {SLOT_COLOUR, 2, colour}};
+        const Slot s3[7] = {{SlotKind::Blend, 0, key},    {SlotKind::Alpha, 0, 0x30},   {SlotKind::Colour, 0, 0x400},
+                            {SlotKind::Alpha, 1, 0xE0},   {SlotKind::Colour, 1, 0xE00}, {SlotKind::Alpha, 2, alpha},
+                            {SlotKind::Colour, 2, colour}};
         d->w[GPERM_W_COUNT] = 3;
         if (search(dev, d, s3, 7, 0, tryResend))
             return d;
-        const Slot s1[3] = {{SLOT_BLEND, 0, key}, {SLOT_ALPHA, 0, alpha}, {SLOT_COLOUR, 0, colour}};
+        const Slot s1[3] = {{SlotKind::Blend, 0, key}, {SlotKind::Alpha, 0, alpha}, {SlotKind::Colour, 0, colour}};
         d->w[GPERM_W_COUNT] = 1;
         writeCode(dev, d, s1, 3, 0);
         apply(dev, d);
@@ -421,10 +421,13 @@ const GStageDesc* ghw_BuildPermutationD(GPermBuilder* b, uint32_t key, uint32_t 
     }
 
     bool has2000 = (key & 0x2000) != 0;
-    const Slot three[7] = {
-        {SLOT_BLEND, 0, key},    {SLOT_ALPHA, 0, 0x30},   {SLOT_COLOUR, 0, has2000 ? GPERM_TEXTURE_ALPHA : 0x400u},
-        {SLOT_ALPHA, 1, 0xF0},   {SLOT_COLOUR, 1, 0xF00}, {SLOT_ALPHA, 2, alpha},
-        {SLOT_COLOUR, 2, colour}};
+    const Slot three[7] = {{SlotKind::Blend, 0, key},
+                           {SlotKind::Alpha, 0, 0x30},
+                           {SlotKind::Colour, 0, has2000 ? GPERM_TEXTURE_ALPHA : 0x400u},
+                           {SlotKind::Alpha, 1, 0xF0},
+                           {SlotKind::Colour, 1, 0xF00},
+                           {SlotKind::Alpha, 2, alpha},
+                           {SlotKind::Colour, 2, colour}};
 
     if (const GForcedPerm* row = findForced(dev->forcedList, 1, key)) {
         if (row->second) {
@@ -436,11 +439,11 @@ const GStageDesc* ghw_BuildPermutationD(GPermBuilder* b, uint32_t key, uint32_t 
             writeCode(dev, d, dc, 7, row->code);
         } else {
             logLine(dev, "Forced Permutation Match DS\n");
-            const Slot ds[5] = {{SLOT_BLEND, 0, key},
-                                {SLOT_ALPHA, 0, alpha},
-                                {SLOT_COLOUR, 0, colour},
-                                {SLOT_ALPHA, 1, alpha == 0x20 ? GPERM_PASSTHROUGH : 0xF0u},
-                                {SLOT_COLOUR, 1, 0xF00}};
+            const Slot ds[5] = {{SlotKind::Blend, 0, key},
+                                {SlotKind::Alpha, 0, alpha},
+                                {SlotKind::Colour, 0, colour},
+                                {SlotKind::Alpha, 1, alpha == 0x20 ? GPERM_PASSTHROUGH : 0xF0u},
+                                {SlotKind::Colour, 1, 0xF00}};
             d->w[GPERM_W_COUNT] = 2;
             writeCode(dev, d, ds, 5, row->code);
         }
@@ -454,16 +457,16 @@ const GStageDesc* ghw_BuildPermutationD(GPermBuilder* b, uint32_t key, uint32_t 
             : alpha == 0x60            ? 0x60u
             : alpha == 0x20            ? GPERM_PASSTHROUGH
                                        : 0xF0u;
-        const Slot two[5] = {{SLOT_BLEND, 0, key},
-                             {SLOT_ALPHA, 0, alpha},
-                             {SLOT_COLOUR, 0, has2000 ? 0x2000u : colour},
-                             {SLOT_ALPHA, 1, s1Alpha},
-                             {SLOT_COLOUR, 1, 0xF00}};
+        const Slot two[5] = {{SlotKind::Blend, 0, key},
+                             {SlotKind::Alpha, 0, alpha},
+                             {SlotKind::Colour, 0, has2000 ? 0x2000u : colour},
+                             {SlotKind::Alpha, 1, s1Alpha},
+                             {SlotKind::Colour, 1, 0xF00}};
         bool first = true, returnAsIs = false;
         auto accept = [&]() {
             if (has2000) {
                 d->w[GPERM_W_COUNT] = 3;
-                const Slot s2[2] = {{SLOT_COLOUR, 2, 0x2000}, {SLOT_ALPHA, 2, GPERM_PASSTHROUGH}};
+                const Slot s2[2] = {{SlotKind::Colour, 2, 0x2000}, {SlotKind::Alpha, 2, GPERM_PASSTHROUGH}};
                 return search(dev, d, s2, 2, 0, tryPlain);
             }
             d->w[GPERM_W_COUNT] = 2;

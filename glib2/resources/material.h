@@ -52,14 +52,15 @@ public:
     void SetPixelShader(uint32_t handle) { pixelShader = handle; }
 };
 
-GMaterial* ghw_CreateMaterial(GTexture* tex, uint32_t flags);
-GMaterial* ghw_CreateMaterial2(GTexture* tex0, GTexture* tex1, uint32_t flags, uint32_t flags2);
-GMaterial* ghw_CreateStageMaterial1(GTexture* tex, const GStageDesc* desc, uint32_t flags);
-GMaterial* ghw_CreateStageMaterial2(GTexture* tex0, GTexture* tex1, const GStageDesc* desc, uint32_t flags);
-GMaterial* ghw_CreateShaderMaterial4(GTexture* tex0, GTexture* tex1, GTexture* tex2, GTexture* tex3,
-                                     const GStageDesc* desc, uint32_t pixelShader, uint32_t flags);
-GMaterial* ghw_CreateShaderMaterial2(GTexture* tex0, GTexture* tex1, const GStageDesc* desc, uint32_t pixelShader,
-                                     uint32_t flags);
+[[nodiscard]] GMaterial* ghw_CreateMaterial(GTexture* tex, uint32_t flags);
+[[nodiscard]] GMaterial* ghw_CreateMaterial2(GTexture* tex0, GTexture* tex1, uint32_t flags, uint32_t flags2);
+[[nodiscard]] GMaterial* ghw_CreateStageMaterial1(GTexture* tex, const GStageDesc* desc, uint32_t flags);
+[[nodiscard]] GMaterial* ghw_CreateStageMaterial2(GTexture* tex0, GTexture* tex1, const GStageDesc* desc,
+                                                  uint32_t flags);
+[[nodiscard]] GMaterial* ghw_CreateShaderMaterial4(GTexture* tex0, GTexture* tex1, GTexture* tex2, GTexture* tex3,
+                                                   const GStageDesc* desc, uint32_t pixelShader, uint32_t flags);
+[[nodiscard]] GMaterial* ghw_CreateShaderMaterial2(GTexture* tex0, GTexture* tex1, const GStageDesc* desc,
+                                                   uint32_t pixelShader, uint32_t flags);
 int32_t ghw_SelectMaterial(GMaterial* mat, uint32_t extraFlags); // -65279 for null
 int32_t ghw_ReleaseMaterial(GMaterial* mat);                     // -65279 if not live
 int32_t ghw_IsMaterial(const GMaterial* mat);

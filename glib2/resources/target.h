@@ -33,8 +33,8 @@ public:
     void ReleaseSurfaces();
 };
 
-GTarget* ghw_CreateTarget(int32_t width, int32_t height);
-GTarget* ghw_CreateTargetEx(int32_t width, int32_t height, int32_t ownDepth);
+[[nodiscard]] GTarget* ghw_CreateTarget(int32_t width, int32_t height);
+[[nodiscard]] GTarget* ghw_CreateTargetEx(int32_t width, int32_t height, int32_t ownDepth);
 int32_t ghw_DestroyTarget(GTarget* t); // -1 for NULL
 int32_t ghw_SelectTarget(GTarget* t, uint32_t colour, float depth);
 int32_t ghw_UnselectTarget(GTarget* t); // 0, -1 (no texture), -28670

@@ -37,15 +37,16 @@ public:
     void SetFlags(uint32_t f) { flags = f; }
 };
 
-GTexture* ghw_CreateTextureFromFile(const char* name, uint32_t unused, uint32_t flags);
-GTexture* ghw_CreateTextureFromPixels(const char* name, const uint32_t* pixels, int32_t width, int32_t height,
-                                      uint32_t unused, uint32_t flags);
+[[nodiscard]] GTexture* ghw_CreateTextureFromFile(const char* name, uint32_t unused, uint32_t flags);
+[[nodiscard]] GTexture* ghw_CreateTextureFromPixels(const char* name, const uint32_t* pixels, int32_t width,
+                                                    int32_t height, uint32_t unused, uint32_t flags);
 // NULL (and nothing kept) when the file image cannot be made into a texture.
-GTexture* ghw_CreateTextureFromFileInMemory(const char* name, const void* data, uint32_t size, uint32_t unused,
-                                            uint32_t flags);
+[[nodiscard]] GTexture* ghw_CreateTextureFromFileInMemory(const char* name, const void* data, uint32_t size,
+                                                          uint32_t unused, uint32_t flags);
 // palette: 256 entries of bytes blue, green, red, alpha, or NULL for a grey ramp.
-GTexture* ghw_CreateTextureFromMipLevels(const char* name, const uint8_t* indices, const uint32_t* palette,
-                                         int32_t width, int32_t height, uint32_t unused, uint32_t flags);
+[[nodiscard]] GTexture* ghw_CreateTextureFromMipLevels(const char* name, const uint8_t* indices,
+                                                       const uint32_t* palette, int32_t width, int32_t height,
+                                                       uint32_t unused, uint32_t flags);
 int32_t ghw_UpdateTexture(GTexture* tex, const uint32_t* pixels); // -65279 for null
 int32_t ghw_ReleaseTexture(GTexture* tex);                        // -65279 if not live
 GTexture* ghw_FindTexture(const char* name);                      // exact name (case matters), else 0

@@ -1,4 +1,4 @@
-// Format search, known-good modes, driver quirks, capability records and the start-up glue.
+// Format search, known-good modes, driver quirks and capability records.
 #include "glib2/tests/ghw_fixture.h"
 #include "testsupport/case_name.h"
 
@@ -8,21 +8,23 @@
 namespace {
 
 using ghwtest::readLog;
-using ghwtest::TempFolder;
 
 // A checker that accepts the back-buffer and depth formats it is given.
 struct FakeCard {
     std::set<uint32_t> backBuffers, depths;
     int calls = 0;
 };
-int32_t fakeType(void* c, uint32_t, uint32_t bb, int32_t)
+int32_t fakeType(const GhwFormatChecker* c, uint32_t, uint32_t bb, int32_t)
 {
-    auto* f = static_cast<FakeCard*>(c);
+    auto* f = static_cast<FakeCard*>(c->ctx);
     f->calls++;
     return f->backBuffers.count(bb) ? 0 : -1;
 }
-int32_t fakeDepth(void* c, uint32_t, uint32_t d) { return static_cast<FakeCard*>(c)->depths.count(d) ? 0 : -1; }
-int32_t fakeMatch(void*, uint32_t, uint32_t, uint32_t) { return 0; }
+int32_t fakeDepth(const GhwFormatChecker* c, uint32_t, uint32_t d)
+{
+    return static_cast<FakeCard*>(c->ctx)->depths.count(d) ? 0 : -1;
+}
+int32_t fakeMatch(const GhwFormatChecker*, uint32_t, uint32_t, uint32_t) { return 0; }
 
 struct ComboCase {
     const char* name;
@@ -36,10 +38,10 @@ class GhwDisplayCombos : public ::testing::TestWithParam<ComboCase> {};
 
 TEST_P(GhwDisplayCombos, the_first_working_row_of_the_tables_is_taken)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     const ComboCase& c = GetParam();
     FakeCard card{c.backBuffers, c.depths};
-    GhwFormatChecker checker{&card, fakeType, fakeDepth, fakeMatch};
+    GhwFormatChecker checker{&card, 0, fakeType, fakeDepth, fakeMatch};
     GhwDisplayCombo row{};
     EXPECT_EQ(ghw_FindDisplayCombination(&checker, c.bpp, c.windowed, &row), c.result);
     if (c.result == 0) {
@@ -127,7 +129,7 @@ struct QuirkCase {
 class GhwQuirkTable : public ::testing::TestWithParam<QuirkCase> {};
 TEST_P(GhwQuirkTable, vendor_and_device_set_their_quirks)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     const QuirkCase& c = GetParam();
     GpuAdapterId id{};
     id.vendorId = c.vendor;
@@ -161,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GhwQuirks, a_known_driver_guid_is_treated_as_a_voodoo2)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     GpuAdapterId id{};
     id.vendorId = 0x10DE;
     const uint8_t g[16] = {0xE0, 0x0E, 0xB7, 0xD7, 0x40, 0x43, 0xCF, 0x11,
@@ -172,6 +174,46 @@ TEST(GhwQuirks, a_known_driver_guid_is_treated_as_a_voodoo2)
     EXPECT_EQ(q.forcedPermutationList, 1);
     EXPECT_EQ(q.noTwoStageSetups, 1);
     EXPECT_EQ(q.dxt3Textures, 1);
+}
+
+TEST(GhwQuirks, a_failed_identifier_read_keeps_the_dxt3_flag_and_clears_the_rest)
+{
+    TempDir folder{"ghw_test"};
+    GDevice dev;
+    dev.quirks.radeonFamily = 1;
+    dev.whql = 1;
+    ghw_SetDeviceQuirks(&dev, nullptr, 1);
+    EXPECT_EQ(dev.quirks.dxt3Textures, 1);
+    EXPECT_EQ(dev.quirks.radeonFamily, 0);
+    EXPECT_EQ(dev.whql, 1); // nothing read, nothing changed
+    GpuAdapterId id{};
+    id.vendorId = 0x1002;
+    id.deviceId = 0x514C;
+    id.whqlLevel = 0;
+    id.guid[0] = 0x42;
+    ghw_SetDeviceQuirks(&dev, &id, 0);
+    EXPECT_EQ(dev.quirks.dxt3Textures, 0);
+    EXPECT_EQ(dev.quirks.radeonFamily, 1);
+    EXPECT_EQ(dev.whql, 0);
+    EXPECT_EQ(dev.driverGuid[0], 0x42);
+}
+
+TEST(GhwFormatCheck, the_system_checker_asks_the_adapter_it_was_made_for)
+{
+    TempDir folder{"ghw_test"};
+    ghw_SetStartupBackend(GPU_BACKEND_RECORD);
+    ASSERT_EQ(ghw_Startup(), 0);
+    // The recording system has one adapter: checks for a second one are refused.
+    GhwFormatChecker first = ghw_SystemChecker(g_ghwDevice.d3d, 0);
+    GhwFormatChecker second = ghw_SystemChecker(g_ghwDevice.d3d, 1);
+    EXPECT_EQ(first.deviceType(&first, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, 0), 0);
+    EXPECT_EQ(first.depthFormat(&first, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8), 0);
+    EXPECT_EQ(first.depthMatch(&first, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8), 0);
+    EXPECT_EQ(second.deviceType(&second, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, 0), -1);
+    EXPECT_EQ(second.depthFormat(&second, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8), -1);
+    EXPECT_EQ(second.depthMatch(&second, GPU_FMT_X8R8G8B8, GPU_FMT_X8R8G8B8, GPU_FMT_D24S8), -1);
+    ghw_ReleaseDirect3D();
+    ghw_SetStartupBackend(GPU_BACKEND_GL);
 }
 
 TEST(GhwCapsRecord, fields_follow_the_device_capabilities_and_quirks)
@@ -209,7 +251,7 @@ TEST(GhwCapsRecord, fields_follow_the_device_capabilities_and_quirks)
 
 TEST(GhwAdapters, the_real_adapter_is_named_from_the_gl_renderer)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     ASSERT_EQ(ghw_Startup(), 0);
     EXPECT_EQ(ghw_Startup(), GHW_ERR_ALREADY);
     EXPECT_EQ(ghw_GetAdapterCount(), 1);
@@ -236,7 +278,7 @@ TEST(GhwAdapters, the_real_adapter_is_named_from_the_gl_renderer)
 
 TEST(GhwInit, a_null_window_gives_the_bad_window_code_and_a_second_device_is_refused)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     ASSERT_EQ(ghw_Startup(), 0);
     GLib_GetInterface(&Ghw, 3);
     EXPECT_EQ(Ghw.Init(nullptr, nullptr, 0, 64, 48, 1, 1, 32, 0), GHW_ERR_BADWINDOW);
@@ -252,74 +294,6 @@ TEST(GhwInit, a_null_window_gives_the_bad_window_code_and_a_second_device_is_ref
     EXPECT_EQ(Ghw.RecoverDevice(), GHW_ERR_NODEVICE);
     ghw_ReleaseDirect3D();
     gpu_DestroyHiddenWindow(w);
-}
-
-// ---------------------------------------------------------------- start-up glue
-
-TEST(GfxStart, the_device_list_holds_the_adapter_with_its_formatted_id)
-{
-    TempFolder folder;
-    ghw_SetStartupBackend(GPU_BACKEND_RECORD);
-    std::memset(&Ghw, 0, sizeof Ghw);
-    ASSERT_EQ(gfx_InitDeviceList(), 1);
-    EXPECT_EQ(gfx_GetDeviceCount(), 1);
-    const GhwDeviceEntry* e = gfx_GetDeviceEntry(0);
-    ASSERT_NE(e, nullptr);
-    EXPECT_STREQ(e->name, "Recording device");
-    EXPECT_EQ(std::strlen(e->idText), 35u);
-    EXPECT_EQ(e->idText[8], '-');
-    EXPECT_EQ(gfx_GetDeviceEntry(1), nullptr);
-    EXPECT_NE(Ghw.Init, nullptr);
-    // A second start-up fails and says so.
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(gfx_InitDeviceList(), 0);
-    testing::internal::GetCapturedStderr();
-    ghw_ReleaseDirect3D();
-    ghw_SetStartupBackend(GPU_BACKEND_GL);
-}
-
-struct DetailCase {
-    const char* name;
-    int32_t mhz;
-    uint32_t tl, vs, ps, texMem;
-    DetailSettings want;
-};
-class GfxDetail : public ::testing::TestWithParam<DetailCase> {};
-TEST_P(GfxDetail, presets_follow_processor_and_card)
-{
-    const DetailCase& c = GetParam();
-    GhwCaps caps{};
-    caps.hwTransformLight = c.tl;
-    caps.hwVertexShaders = c.vs;
-    caps.hwPixelShaders = c.ps;
-    caps.textureMemory = c.texMem;
-    DetailSettings d;
-    detail_Choose(&d, c.mhz, &caps);
-    EXPECT_EQ(std::memcmp(&d, &c.want, sizeof d), 0) << c.name;
-}
-// Order: terrain, object, texture, water, shadow, particles, antialias, bits, foliage, rotorwash, grouping.
-INSTANTIATE_TEST_SUITE_P(
-    Presets, GfxDetail,
-    ::testing::Values(DetailCase{"no_tl", 2000, 0, 1, 1, 0x10000000, {0, 0, 2, 1, 0, 0, 1, 16, 0, 1, 1}},
-                      DetailCase{"tl_slow_shaders", 600, 1, 1, 1, 0x10000000, {1, 0, 0, 1, 0, 0, 1, 32, 1, 1, 0}},
-                      DetailCase{"tl_680_is_not_slow", 680, 1, 0, 0, 0x6400000, {1, 1, 0, 2, 2, 1, 1, 32, 1, 1, 0}},
-                      DetailCase{"tl_1050_is_not_fast", 1050, 1, 1, 1, 0x6400000, {1, 1, 0, 3, 2, 1, 1, 32, 1, 1, 0}},
-                      DetailCase{
-                          "tl_fast_shaders_small_memory", 1400, 1, 1, 1, 0x63FFFFF, {2, 2, 1, 3, 2, 2, 1, 32, 1, 1, 0}},
-                      DetailCase{"preset_tl", -1, 1, 0, 0, 0, {2, 2, 0, 2, 2, 2, 4, 32, 1, 1, 0}},
-                      DetailCase{"preset_tl_shaders", -1, 1, 1, 1, 0, {2, 2, 0, 3, 2, 2, 4, 32, 1, 1, 0}},
-                      DetailCase{"preset_no_tl", -1, 0, 0, 0, 0, {1, 1, 1, 1, 1, 1, 4, 32, 0, 1, 1}}),
-    [](const ::testing::TestParamInfo<DetailCase>& i) { return std::string(i.param.name); });
-
-TEST(GfxStart, helicopter_names_match_without_case)
-{
-    EXPECT_EQ(items_IsHelicopterName("TALVEK"), 1);
-    EXPECT_EQ(items_IsHelicopterName("Talvek2"), 1);
-    EXPECT_EQ(items_IsHelicopterName("talvek3"), 0);
-    EXPECT_EQ(items_IsHelicopterName(nullptr), 0);
-    DetailSettings* none = nullptr;
-    detail_SetDefaults(none);
-    detail_SetPreset(none);
 }
 
 } // namespace
@@ -344,7 +318,7 @@ protected:
         ghw_SetStartupBackend(GPU_BACKEND_GL);
     }
     void apply() { g_ghwDevice.d3d->SetRecordedAdapter(&id, &caps); }
-    ghwtest::TempFolder folder;
+    TempDir folder{"ghw_test"};
     GpuCaps caps{};
     GpuAdapterId id{};
     int window = 0;

@@ -11,7 +11,6 @@ namespace {
 using ghwtest::countOf;
 using ghwtest::Library;
 using ghwtest::readLog;
-using ghwtest::TempFolder;
 
 // ---------------------------------------------------------------- binding
 
@@ -489,10 +488,10 @@ TEST_F(GhwRecorded, begin_scene_makes_the_next_lock_discard)
     GDynamicVB* vb = ghw_GetSharedVB();
     uint32_t start = 0;
     void* p = nullptr;
-    vb->Lock(20, &start, &p);
+    ASSERT_EQ(vb->Lock(20, &start, &p), 0);
     vb->Unlock();
     Ghw.BeginScene();
-    vb->Lock(20, &start, &p);
+    ASSERT_EQ(vb->Lock(20, &start, &p), 0);
     EXPECT_EQ(start, 0u);
     vb->Unlock();
     Ghw.EndScene();

@@ -1,7 +1,24 @@
 #pragma once
-// The cinematic player's words read by the main loop.
+// The cinematic player as the main loop and the game session reach it.
 #include <cstdint>
 
 // 1 while the player skips a cinematic or a dialog line: the main loop then
 // runs ticks back to back and draws nothing.
 extern int32_t cine_SkipActive;
+
+// The cinematic render target (512 x 256), and its release.
+void cine_CreateTarget();
+void cine_DestroyTarget();
+// Frees every cinematic event.
+void cine_FreeAll();
+// Loads the current mission's cinematic, rewinds its clock, advances it one update.
+void cine_LoadForMission();
+void cine_ResetClock();
+void cine_Tick();
+// Non-zero while a cinematic plays.
+int32_t cine_IsPlaying();
+// Asks that the playing cinematic be skipped.
+void cine_RequestSkip();
+// Frees every cinematic event, loads the mission's cinematic, rewinds its
+// clock and advances it one update.
+void cine_ReloadForMission();

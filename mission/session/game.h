@@ -8,11 +8,20 @@ extern int32_t game_EndCode;
 // 0 from the command-line parse on; 1 once the main loop has ended.
 extern int32_t game_ShuttingDown;
 
-// The game's three font records; start-up clears them, the font loader fills them.
+// The game's three font records (0 small text, 1 and 2 large display text);
+// start-up clears them, game_LoadFonts fills them.
 struct GameFontRecord {
     uint32_t words[3];
 };
 extern GameFontRecord game_Fonts[3];
+
+// The record of the mission being played, set by the menus that choose it;
+// null when none (the mission result then adds no mission statistics).
+struct GameMissionRecord {
+    int32_t number;     // 1.. for the campaign's missions, 0 for others
+    int32_t difficulty; // 0..255
+};
+extern const GameMissionRecord* game_CurrentMission;
 
 // The game-start settings: filled before a mission or a multiplayer game
 // starts (the configuration and the current pilot profile fill most of it,
@@ -50,6 +59,40 @@ struct GameStartSettings {
     char teamPassword[4][11]; // red, blue, yellow, violet
     char missionName[64];     // display name
     char missionTitle[32];
+
+    // the mission to start, set by the menus (mission start copies a pending
+    // save's mission over missionFile)
+    int32_t looseFile;   // the mission file is read as a loose file
+    int32_t team;        // the player's team
+    int32_t charClass;   // the player's character class
+    int16_t pendingSave; // > 0: load the save named in saveFile at the next start; -1 once read
+    char saveFile[64];
+    uint8_t carryOver; // 1 when the last mission ended by following a mission link (end code 8)
+
+    // the running mission
+    uint32_t campaignFlags;   // the mission switch word of the last mission won
+    uint32_t optionBits;      // cleared at every start
+    uint32_t debugOptions;    // debug option word (0x2000: every game text reads "&")
+    uint32_t renderBits;      // 0x02 .. 0x20 cleared at every start
+    uint32_t missionSwitches; // the mission switch word (32 switches)
+    int32_t missionOver;
+    uint32_t missionResult; // 1 when won; kept for the mission by the pilot's progress
+    uint32_t updateNumber;  // updates not paused since the start
+    uint32_t playClock;     // every update; 0 only at a restart in place
+    int32_t missionStats[208];
+    int32_t hudDisplay;  // the HUD is shown
+    int32_t displayMode; // the display mode in use, remembered for the menus
+    int32_t frameDrawn;  // the draw ran since the last update
+    int32_t framesThisSecond, framesPerSecond;
+    int32_t scopeReticle; // 0..8
+    int32_t commandMapOpen;
 };
 
 extern GameStartSettings game_StartSettings;
+
+// Once per update, from the object pass: the wakes step and the two smoothed
+// player gauges (gauge = (value + 7 x gauge) x 0.125). The AI message and
+// cinematic steps join here when those services exist.
+void game_UpdateExtras();
+// The smoothed gauges: 1 hit points, 2 mana; 0 for any other number.
+float game_GetGauge(int32_t which);

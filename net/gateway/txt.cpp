@@ -1,8 +1,9 @@
 #include "net/gateway/txt.h"
 
+#include "foundation/text/str.h"
+
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
@@ -92,63 +93,15 @@ int32_t txt_ReadLine(const char* pos, const char** next, char* buf, int32_t size
     return n;
 }
 
+// One implementation of these three for the game and the tool: the shared text routines.
 int32_t txt_SplitWords(const char* line, char* words, char** table, int32_t tableSize)
 {
-    if (!line || !words || !table || tableSize < 1)
-        return 0;
-    int32_t count = 0;
-    bool open = false, keep = false, quoted = false;
-    char* out = words;
-    for (const char* p = line; *p; ++p) {
-        const char c = *p;
-        if (!quoted && isBlank(c)) {
-            if (open && keep)
-                *out++ = 0;
-            open = false;
-            continue;
-        }
-        if (!open) {
-            open = true;
-            keep = count < tableSize;
-            if (keep)
-                table[count++] = out;
-        }
-        if (c == '"') {
-            quoted = !quoted;
-            continue;
-        }
-        if (keep)
-            *out++ = c;
-    }
-    if (open && keep)
-        *out++ = 0;
-    return count;
+    return str_SplitWords(line, words, table, tableSize);
 }
 
-int32_t txt_EqualNoCase(const char* a, const char* b)
-{
-    if (!a || !b)
-        return 0;
-    for (;; ++a, ++b) {
-        if (lower(*a) != lower(*b))
-            return 0;
-        if (*a == 0)
-            return 1;
-    }
-}
+int32_t txt_EqualNoCase(const char* a, const char* b) { return str_EqualNoCase(a, b); }
 
-void txt_CopyN(char* dst, const char* src, int32_t size)
-{
-    if (!dst || size < 1)
-        return;
-    int32_t n = 0;
-    if (src)
-        while (n < size - 1 && src[n]) {
-            dst[n] = src[n];
-            ++n;
-        }
-    dst[n] = 0;
-}
+void txt_CopyN(char* dst, const char* src, int32_t size) { str_CopyN(dst, src, size); }
 
 int32_t txt_ParseNumber(const char* t, int32_t* value, int32_t* used)
 {

@@ -1,7 +1,9 @@
 #pragma once
 // Small text routines shared with the error-report tool: lines out of a text in memory,
 // words with double-quote grouping, case-blind compare, bounded copy, number and
-// address literals. Character classes are the classic ones (ASCII).
+// address literals. Character classes are the classic ones (ASCII). Words, compare
+// and copy are the shared text routines of foundation/text/str (the tool builds
+// that file beside this one).
 #include <cstdint>
 
 // Reads one line (without its CR, LF or CR LF) into buf, at most size - 1 characters; a

@@ -77,6 +77,10 @@ void model_SetTextureClamp(int32_t on);                 // substitute sizes at m
 void model_CreateVBs();
 // Releases every buffer and the skinning pair; every model is then without buffers.
 void model_ReleaseVBs();
+// Textures, section materials and pass tables of every model in the list
+// (model_tex.cpp); free them while the models are still in the list.
+void model_LoadAllTextures();
+void model_FreeAllTextures();
 // Device reset hooks.
 void model_PreResetCB();
 void model_PostResetCB();

@@ -39,10 +39,9 @@ void model_ClearPassTables();
 void model_LoadTextures(ModelRecord* record);
 // Releases what model_LoadTextures made for the record (the named textures stay registered).
 void model_FreeTextures(ModelRecord* record);
-// The same for every model; freeing first releases the materials of every used
-// pass table and hands the tables out from the first again.
-void model_LoadAllTextures();
-void model_FreeAllTextures();
+// model_LoadAllTextures and model_FreeAllTextures (model.h) do the same for
+// every model; freeing also releases the materials of every used pass table
+// and hands the tables out from the first again.
 // A part texture's texture for load variant 0 or 1 (variant 0 also loads its
 // normal map when asked), or the shared grey checkerboard substitute.
 GTexture* model_LoadPartTexture(PartTexture* texture, int32_t variant, int32_t normalMap);

@@ -1,10 +1,12 @@
 // Debris ring, part types and object-sound slots. Playing the sounds, spawned
 // part flight and drawing come with the rest of the debris module.
 #include "terrain_fx/effects/debris.h"
+#include "foundation/text/str.h"
 
 #include <cstring>
 
 #include "foundation/text/def.h"
+#include "platform/crt.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ const DebrisPartType* debris_GetPartType(int index) { return &kTypes[index]; }
 
 BinAngle debris_RandomAngle(float minDegrees, float maxDegrees)
 {
-    int random = 0; // least: no random stream yet, so the draw is always 0
+    int random = plat_Rand() % 100;
     int64_t r = (int64_t)(maxDegrees * 11930464.0f);
     int64_t a = (int64_t)(random * 0.01 * (double)r);
     int64_t m = (int64_t)(minDegrees * 11930464.0f);
@@ -93,7 +95,7 @@ void debris_AddObjectSound(float minSeconds, float maxSeconds, const char* sound
             continue;
         s.minSeconds = minSeconds;
         s.maxSeconds = maxSeconds < 1 ? 1 : maxSeconds;
-        s.countdown = 0; // least: the random start (0..61 updates) needs the random stream
+        s.countdown = plat_Rand() % 62;
         s.object = object;
         s.sound = sound;
         return;
@@ -114,4 +116,7 @@ void debris_RemoveObjectSounds(dcb* object)
             s = ObjectSound{};
 }
 
-int debris_GetObjectPoint(dcb*, ModelRecord*, const char*, GameVector*, int) { return 0; } // least: no model points yet
+int debris_GetObjectPoint(dcb*, ModelRecord*, const char*, GameVector*, int)
+{
+    return 0;
+} // STANDIN(models2): no model points yet

@@ -12,3 +12,5 @@ WashEmitter* wash_FindNearest(const GameVector* pos, Fixed16 range);
 int wash_ForceAtPoint(const GameVector* point, int32_t* strength, GameVector* dir);
 // The per-update rays and their dust and spray.
 void wash_Frame();
+// Empties the ground-effect emitter table (mission start).
+void wash_Reset();

@@ -1,11 +1,11 @@
-// Least mark services; scar_Normalize is complete.
+// scar_Normalize is complete; the rest waits for the marks.
 #include "terrain_fx/marks/scar.h"
 
 #include <cmath>
 
-void scar_ApplyHit(dcb*, const void*, Fixed16, Fixed16, Fixed16, int32_t) {}    // least: no marks yet
-void scar_BreakGlassInRadius(dcb*, const ImpactEvent*, Fixed16, const char*) {} // least: no glass yet
-int scar_RemoveObject(dcb*) { return 0; }                                       // least: no marks are owned
+void scar_ApplyHit(dcb*, const void*, Fixed16, Fixed16, Fixed16, int32_t) {}    // STANDIN(shadows): no marks yet
+void scar_BreakGlassInRadius(dcb*, const ImpactEvent*, Fixed16, const char*) {} // STANDIN(shadows): no glass yet
+int scar_RemoveObject(dcb*) { return 0; }                                       // STANDIN(shadows): no marks are owned
 
 float scar_Normalize(const float in[3], float out[3])
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Hit marks on models and the ground, and breakable glass. Until the marks
-// module lands these are the least answers: no mark is made, no pane breaks.
+// module lands these are stand-ins (STANDIN(shadows)): no mark is made, no
+// pane breaks.
 #include <cstdint>
 
 #include "foundation/types.h"
@@ -16,3 +17,13 @@ void scar_BreakGlassInRadius(dcb* building, const ImpactEvent* event, Fixed16 ra
 float scar_Normalize(const float in[3], float out[3]);
 // Forgets the object as owner of every mark; the number of marks it owned.
 int scar_RemoveObject(dcb* object);
+
+// Clears the decal list area and makes the "SCAR MEM BASE" pool (1 MB).
+void scar_Init();
+// Clears every decal and resets the pool (mission end, restart).
+void scar_Clear();
+// The decal textures (first "scorch1.tga").
+void scar_LoadTextures();
+// The decal vertex and index buffers after a reset (and at mission start), released before one.
+void scar_PostResetCB();
+void scar_PreResetCB();

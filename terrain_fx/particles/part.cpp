@@ -1,4 +1,4 @@
-// Least particle services: no particle system yet, so nothing is ever spawned.
+// No particle system yet, so nothing is ever spawned.
 #include "terrain_fx/particles/part.h"
 
 uint8_t part_Disabled = 0;
@@ -7,19 +7,25 @@ EffectId Effect_LargeSplash, Effect_Type6Bubs, Effect_Boat01Steam, Effect_UpsFir
     Effect_Boatexp_Shockm, Effect_Boatexp_Shocks, Effect_Boatexp_Bubs, Effect_Boatexp_Bub2s, Effect_Boatexp_Lastbubs,
     Effect_ManFire, Effect_ShipSmokeS, Effect_SmlSplash, Effect_sboatwake;
 
-EffectId part_FindEffect(const char*) { return 0; }                           // least: no definitions loaded
-EffectInstance* part_SpawnEffect(const SpawnRecord*, int) { return nullptr; } // least
-EffectInstance* part_SpawnEffectAt(dcb*, const void*, const GameVector*, EffectId) { return nullptr; } // least
+EffectId part_FindEffect(const char*) { return 0; } // STANDIN(particles1): no definitions loaded
+EffectInstance* part_SpawnEffect(const SpawnRecord*, int) { return nullptr; } // STANDIN(particles1): nothing
+EffectInstance* part_SpawnEffectAt(dcb*, const void*, const GameVector*, EffectId)
+{
+    return nullptr;
+} // STANDIN(particles1): nothing
 EffectInstance* part_SpawnEffectNamed(dcb*, const void*, Fixed16, Fixed16, Fixed16, const char*)
 {
     return nullptr;
-} // least
-void part_SpawnAtPoints(dcb*, ModelRecord*, const char*, const char*) {}                                    // least
-int part_SpawnAtPointsEx(dcb*, ModelRecord*, const char*, const char*, EffectInstance**, int) { return 0; } // least
-void part_KillEffect(EffectInstance*) {}                                   // least: no instance exists
-void part_StopEffect(EffectInstance*) {}                                   // least
-void part_SetEffectParams(EffectInstance*, EffectEndProc, uint32_t) {}     // least
-void part_SetEffectPos(EffectInstance*, const GameVector*, const void*) {} // least
-void part_StopAttached(dcb*) {}                                            // least: nothing is ever attached
-void part_StopOwnedEffects(dcb*, const char*) {}                           // least
-void part_UpdateAttached(dcb*) {}                                          // least
+} // STANDIN(particles1): nothing
+void part_SpawnAtPoints(dcb*, ModelRecord*, const char*, const char*) {} // STANDIN(particles1): nothing
+int part_SpawnAtPointsEx(dcb*, ModelRecord*, const char*, const char*, EffectInstance**, int)
+{
+    return 0;
+} // STANDIN(particles1): nothing
+void part_KillEffect(EffectInstance*) {}                                   // STANDIN(particles1): no instance exists
+void part_StopEffect(EffectInstance*) {}                                   // STANDIN(particles1): nothing
+void part_SetEffectParams(EffectInstance*, EffectEndProc, uint32_t) {}     // STANDIN(particles1): nothing
+void part_SetEffectPos(EffectInstance*, const GameVector*, const void*) {} // STANDIN(particles1): nothing
+void part_StopAttached(dcb*) {}                  // STANDIN(particles1): nothing is ever attached
+void part_StopOwnedEffects(dcb*, const char*) {} // STANDIN(particles1): nothing
+void part_UpdateAttached(dcb*) {}                // STANDIN(particles1): nothing

@@ -1,8 +1,9 @@
 #pragma once
 // Particle effects as the rest of the game sees them: resolve a name to an
 // EffectId once, spawn it, move or stop the instance. Positions are game
-// GameVectors. Until the particle system lands, these are the least answers:
-// nothing is ever spawned, so every spawn gives none and every lookup 0.
+// GameVectors. Until the particle system lands, these are stand-ins
+// (STANDIN(particles1)): nothing is ever spawned, so every spawn gives none and
+// every lookup 0.
 #include <cstdint>
 
 #include "foundation/types.h"
@@ -68,3 +69,22 @@ void part_StopAttached(dcb* object);
 void part_StopOwnedEffects(dcb* owner, const char* name);
 // Moves the object's attached effect to its effect point or position.
 void part_UpdateAttached(dcb* object);
+
+// ---- the particle system's life with the missions
+// Starts the particle system and reads the particle definition files
+// (scrambled with the seed); 0 on failure.
+int32_t part_Init(uint32_t seed);
+// Resolves the 100 stock effect names, then the curve tables.
+void part_LoadStockEffects();
+// Texture pages from the graphics of every definition, and their release.
+void part_BuildPages();
+void part_FreePages();
+// Re-resolves the curve tables and rebuilds the texture pages.
+void part_ResolveTables();
+// Device objects after a reset (and at mission start), released before one (and at mission end).
+void part_PostResetCB();
+void part_PreResetCB();
+// Destroys every live effect instance and its emitters.
+void part_KillAll();
+// Once per update: wind and light colours to the particle manager, then 0.016 s of motion.
+void part_Frame(uint32_t updateNumber);

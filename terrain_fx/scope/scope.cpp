@@ -1,3 +1,3 @@
 #include "terrain_fx/scope/scope.h"
 
-int scope_IsActive() { return 0; } // least: no scope view yet
+int scope_IsActive() { return 0; } // STANDIN(water): no scope view yet

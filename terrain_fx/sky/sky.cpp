@@ -3,7 +3,7 @@
 #include <cstring>
 
 Fixed16 sky_WaterLevel = 0;
-Fixed16 sky_FogDistance = 1000 * 65536; // least: fixed until the environment reader lands
+Fixed16 sky_FogDistance = 1000 * 65536; // STANDIN(environment): fixed until the environment reader lands
 int32_t sky_WorldFlash = 0;
 int32_t sky_WorldFlashDecay = 0;
 uint32_t sky_FlickerPhase = 0;

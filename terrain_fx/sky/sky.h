@@ -20,3 +20,10 @@ extern uint8_t sky_SwingTable[256];
 void sky_ClearVector(void* record);
 // Where the segment crosses the water level plane; out untouched when it does not.
 void sky_IntersectWaterLevel(const GameVector* start, const GameVector* end, GameVector* out);
+
+// The two environment settings a mission header may override (flags 0x2 and 0x4).
+extern int32_t sky_FogLevel;
+extern uint32_t sky_FogColour;
+// The sun, glare, star and "upl" models of a mission, and forgetting them at its end.
+void sky_LoadBodies();
+void sky_ForgetBodies();

@@ -6,6 +6,7 @@
 #include "foundation/platform/errqueue.h"
 #include "foundation/text/config.h"
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 #include "foundation/text/sysinfo.h"
 #include "terrain_fx/terrain/polytrn.h"
 

@@ -8,6 +8,8 @@
 #include "foundation/platform/errqueue.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
+#include "glib2/device/ghw.h"
 #include "render/image/image.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"
@@ -246,9 +248,12 @@ void polytrn_LoadMaps(const PolytrnDef* def, int ownsSimulation)
         T.locks[q][0] = locks[q][0];
         T.locks[q][1] = locks[q][1];
     }
-    // Device capabilities come from the graphics layer (not built yet): no multi-stream, no shaders.
-    T.multiStream = 0;
-    T.pixelShader = 0;
+    // Multi-stream when the device reports vertex streams; pixel shaders only beside them.
+    GhwCaps caps{};
+    if (Ghw.GetCaps)
+        Ghw.GetCaps(&caps);
+    T.multiStream = caps.dx8Driver ? 1 : 0;
+    T.pixelShader = T.multiStream && caps.hwPixelShaders ? 1 : 0;
 
     polytrn_LoadDepthMap();
     if (!T.depth)

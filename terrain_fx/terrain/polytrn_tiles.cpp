@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 #include "glib2/device/ghw.h"
 #include "render/image/image.h"
 #include "terrain_fx/terrain/polytrn.h"

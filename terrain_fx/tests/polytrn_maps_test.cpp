@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "foundation/platform/errqueue.h"
+#include "glib2/device/ghw.h"
+#include "glib2/device/ghw_internal.h"
 #include "render/image/image.h"
 #include "terrain_fx/tests/trn_fixture.h"
 #include "tools/datakit/bms_writer.h"
@@ -31,6 +33,49 @@ protected:
     void load(int owns = 1) { polytrn_LoadMaps(&def, owns); }
     uint16_t sample(int i, int j) const { return T.depth[i * 1024 + j]; }
 };
+
+// The texture paths follow the card: multi-stream with vertex streams, pixel shaders beside them.
+struct CardCase {
+    const char* what;
+    uint32_t streams, pixelShaderVersion;
+    int32_t multiStream, pixelShader;
+};
+class TrnCard : public TrnMaps, public ::testing::WithParamInterface<CardCase> {};
+
+TEST_P(TrnCard, multi_stream_and_pixel_shader_flags_come_from_the_device_caps)
+{
+    ghw_SetStartupBackend(GPU_BACKEND_RECORD);
+    ASSERT_EQ(ghw_Startup(), 0);
+    GpuAdapterId id{};
+    GpuCaps caps{};
+    caps.maxStreams = GetParam().streams;
+    caps.pixelShaderVersion = GetParam().pixelShaderVersion;
+    g_ghwDevice.d3d->SetRecordedAdapter(&id, &caps);
+    std::memset(&Ghw, 0, sizeof Ghw);
+    GLib_GetInterface(&Ghw, 3);
+    load();
+    EXPECT_EQ(T.multiStream, GetParam().multiStream);
+    EXPECT_EQ(T.pixelShader, GetParam().pixelShader);
+    std::memset(&Ghw, 0, sizeof Ghw);
+    ghw_ReleaseDirect3D();
+    ghw_SetStartupBackend(GPU_BACKEND_GL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, TrnCard,
+                         ::testing::Values(CardCase{"no_streams", 0, 0, 0, 0},
+                                           CardCase{"streams_without_shaders", 1, 0, 1, 0},
+                                           CardCase{"streams_and_shaders", 4, 0xFFFF0101u, 1, 1},
+                                           CardCase{"shaders_without_streams", 0, 0xFFFF0101u, 0, 0}),
+                         [](const ::testing::TestParamInfo<CardCase>& i) { return std::string(i.param.what); });
+
+TEST_F(TrnMaps, without_a_graphics_table_neither_path_is_taken)
+{
+    std::memset(&Ghw, 0, sizeof Ghw);
+    T.multiStream = T.pixelShader = 7;
+    load();
+    EXPECT_EQ(T.multiStream, 0);
+    EXPECT_EQ(T.pixelShader, 0);
+}
 
 TEST_F(TrnMaps, depth_bytes_are_scaled_and_smoothed_inside_each_quadrant)
 {
@@ -342,8 +387,10 @@ TEST_F(TrnMaps, sample_terrain_loads_whole)
     const DkBytes depth = dkterrain_HillyDepth();
     for (int k : {0, 1023, 1023 * 1024, 345 * 1024 + 678}) {
         uint32_t h = depth[k];
-        uint32_t r = 40 + h / 2, g = 120 - h / 4, b = 30; // the writer's colours, alpha 255
-        uint32_t want = 0xFF000000u | (r * 255 >> 8) << 16 | (g * 255 >> 8) << 8 | (b * 255 >> 8);
+        // The writer's colours at alpha 255, which takes one off every channel above
+        // 0 (c x 255 >> 8 is c - 1 for c from 1 to 255): 29 for the blue 30.
+        uint32_t r = 40 + h / 2, g = 120 - h / 4;
+        uint32_t want = 0xFF000000u | (r - 1) << 16 | (g - 1) << 8 | 29;
         EXPECT_EQ(polytrn_GetColorRaw((k % 1024) * U, -(k / 1024) * U), want) << k;
     }
     ASSERT_EQ(polytrn_LoadTileStrip(polytrn_Def.tileStrip), 0);

@@ -1,3 +1,3 @@
 #include "terrain_fx/water/wake.h"
 
-void wake_Update() {} // least: no wakes yet
+void wake_Update() {} // STANDIN(water): no wakes yet

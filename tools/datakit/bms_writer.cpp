@@ -186,6 +186,8 @@ DkBmsMission dkbms_Sample()
     m.name = "Sample Mission";
     m.terrain = "sample.trn";
     m.mapImage = "samplemap.tga";
+    m.windHeading = 135;
+    m.windSpeed = 4;
     DkBmsObject jeep = samplePlaced(2000, 10, 520, 500);
     jeep.group = 6;
     jeep.team = 2;

@@ -5,6 +5,7 @@
 #include "tools/datakit/dkmodel.h"
 #include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
+#include "tools/datakit/scr.h"
 #include "tools/datakit/strtab.h"
 
 #include <cstdio>
@@ -19,7 +20,8 @@ const char kUsage[] =
     "       datakit pff <out> [-s] <file>...     pack files into an archive (-s scrambles the next file)\n"
     "       datakit strtab <source> <out>        compile a string-table source into a .bin table\n"
     "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n"
-    "       datakit model <source> <out>         write a 3DI model from its description (see dkmodel.h)\n";
+    "       datakit model <source> <out>         write a 3DI model from its description (see dkmodel.h)\n"
+    "       datakit scr <source> <out>           assemble a music script into a .BIN program\n";
 
 int report(int result, const std::string& error)
 {
@@ -59,19 +61,24 @@ int writeDefFile(int argc, char** argv)
 
 int writeModelFile(const char* src, const char* out)
 {
-    std::FILE* in = std::fopen(src, "rb");
-    if (!in)
+    std::string text, error;
+    if (!sample_ReadSource(src, text))
         return report(-1, std::string("cannot read ") + src);
-    std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
-        text.append(buf, n);
-    std::fclose(in);
     Dk3diModel model;
-    std::string error;
     if (!dkmodel_Parse(text, &model, nullptr, &error))
         return report(-1, std::string(src) + ": " + error);
     return report(dk_WriteFile(out, dk3di_Build(model)), std::string("cannot write ") + out);
+}
+
+int assembleScript(const char* source, const char* out)
+{
+    std::string text, error;
+    if (!sample_ReadSource(source, text))
+        return report(-1, std::string("cannot read ") + source);
+    std::vector<uint8_t> program = dkscr_Assemble(text, &error);
+    if (program.empty())
+        return report(-1, std::string(source) + ": " + error);
+    return report(dk_WriteFile(out, program), std::string("cannot write ") + out);
 }
 
 } // namespace
@@ -87,6 +94,8 @@ int main(int argc, char** argv)
         std::string error;
         return report(dkstr_CompileFile(argv[2], argv[3], &error), error);
     }
+    if (argc == 4 && !std::strcmp(verb, "scr"))
+        return assembleScript(argv[2], argv[3]);
     if (argc >= 4 && !std::strcmp(verb, "def"))
         return writeDefFile(argc, argv);
     if (argc == 4 && !std::strcmp(verb, "model"))

@@ -1,9 +1,12 @@
 #include "tools/datakit/sample.h"
 
 #include "tools/datakit/pff.h"
+#include "tools/datakit/strtab.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -34,6 +37,41 @@ bool hasName(const SampleSet& set, const char* name)
 
 } // namespace
 
+std::string sample_SourceDir()
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory("data/sample/strings", ec))
+        return "data/sample";
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "sample").string();
+}
+
+bool sample_ReadSource(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+void sample_AddStringTable(SampleSet& set, const char* source, const char* name, bool scramble)
+{
+    const std::filesystem::path path = std::filesystem::path(sample_SourceDir()) / "strings" / source;
+    std::string text, error;
+    if (!sample_ReadSource(path.string(), text)) {
+        std::fprintf(stderr, "datakit: missing %s\n", path.c_str());
+        return;
+    }
+    std::vector<uint8_t> table = dkstr_Compile(text, &error);
+    if (table.empty()) {
+        std::fprintf(stderr, "datakit: %s: %s\n", source, error.c_str());
+        return;
+    }
+    set.push_back(SampleFile{name, std::move(table), false, scramble});
+}
+
 int sample_Build(const std::string& dir)
 {
     SampleSet set;
@@ -43,6 +81,7 @@ int sample_Build(const std::string& dir)
     sample_Terrain(set);
     sample_Audio(set);
     sample_Models(set);
+    sample_Session(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

@@ -2,6 +2,7 @@
 // The sample data set: each area adds its files to the set; `datakit sample DIR`
 // writes the loose ones into DIR and packs the rest into "demores.pff".
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ void sample_World(SampleSet& set);      // items.def, the sample mission
 void sample_Terrain(SampleSet& set);    // the sample terrain
 void sample_Audio(SampleSet& set);      // sounds, reverb.def
 void sample_Models(SampleSet& set);     // the 3DI models and their textures
+void sample_Session(SampleSet& set);    // what a mission start reads: definitions, mission texts, pictures
+
+// The readable sources: data/sample of the working folder (scripts/run starts
+// datakit at the top of the tree), else the tree datakit was built from.
+std::string sample_SourceDir();
+// A source file's bytes; false when it cannot be read.
+bool sample_ReadSource(const std::string& path, std::string& out);
+// Compiles the source strings/<source> into the string table <name>; a missing
+// or bad source is reported on stderr and adds nothing.
+void sample_AddStringTable(SampleSet& set, const char* source, const char* name, bool scramble);
 
 // Builds the whole set into dir; 0 on success, -1 with a message on stderr.
 int sample_Build(const std::string& dir);

@@ -7,20 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace {
 
-// The model descriptions: data/sample/models of the working folder, else of the tree.
-std::filesystem::path modelDir()
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory("data/sample/models", ec))
-        return "data/sample/models";
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "sample" / "models";
-}
+std::filesystem::path modelDir() { return std::filesystem::path(sample_SourceDir()) / "models"; }
 
 // A grey ramp across and a soft spot for the two lighting lookups of the model shaders.
 std::vector<uint32_t> illumination(bool aniso)
@@ -48,13 +39,10 @@ void sample_Models(SampleSet& set)
         std::fprintf(stderr, "datakit: no model descriptions in %s\n", modelDir().c_str());
     std::map<std::string, DkModelImage> images;
     for (const auto& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
+        std::string text, error;
         Dk3diModel model;
         std::vector<DkModelImage> wanted;
-        std::string error;
-        if (!dkmodel_Parse(text.str(), &model, &wanted, &error)) {
+        if (!sample_ReadSource(path.string(), text) || !dkmodel_Parse(text, &model, &wanted, &error)) {
             std::fprintf(stderr, "datakit: %s: %s\n", path.c_str(), error.c_str());
             continue;
         }

@@ -15,5 +15,15 @@ struct MenusWebPage {
 };
 extern MenusWebPage menus_QueuedWebPage;
 
+// The menu music: "mpdmmn.SBF" with "mpdmmn.BIN" at "swamusic" when it is not
+// playing and the music volume is above 0; stopping closes it.
+void menus_StartMusic();
+void menus_StopMusic();
+
 // "MainMenu": the state the main loop starts with.
 extern ScreenState menus_MainMenuState;
+
+// "Post Menu": the state a mission leaves for; it reads the game-end code.
+extern ScreenState menus_PostMenuState;
+// Non-zero while an in-game menu script is open.
+int32_t menus_IsInGameMenuOpen();

@@ -1,4 +1,4 @@
 #include "ui/input/keys.h"
 
-void keys_IndexCommandTable() {} // least: no key-command table yet
-void keys_LoadDefaults() {}      // least: no bindings yet
+void keys_IndexCommandTable() {} // STANDIN(commands): no key-command table
+void keys_LoadDefaults() {}      // STANDIN(commands): no default bindings

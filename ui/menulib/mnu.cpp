@@ -1,5 +1,5 @@
 #include "ui/menulib/mnu.h"
 
-void mnu_EnterScreen(const char*, int32_t) {} // least: no menu library yet
-void mnu_LeaveScreen(const char*) {}          // least: no menu library yet
-void mnu_PlayScreenSound() {}                 // least: no menu sounds yet
+void mnu_EnterScreen(const char*, int32_t) {} // STANDIN(menulib): no screen entered
+void mnu_LeaveScreen(const char*) {}          // STANDIN(menulib): no screen left
+void mnu_PlayScreenSound() {}                 // STANDIN(menulib): no screen sound

@@ -1,6 +1,6 @@
 #pragma once
 // The class functions that the class tables bind by name. Each is specified
-// with its class; until a class is built its functions are the least forms in
+// with its class; until a class is built its functions are the stand-ins in
 // classfn_least.cpp (they do nothing).
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"

@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     items_BindClassFunctions();
     for (int32_t i = 0; i < items_Count; ++i) {
         const ItemDef* d = items_Get(i);
-        if (d->name[sizeof d->name - 1] || d->graphic[sizeof d->graphic - 1] || d->sid[sizeof d->sid - 1] ||
-            d->launchFx[sizeof d->launchFx - 1] || d->deathFx[4].name2[sizeof d->deathFx[4].name2 - 1])
-            __builtin_trap(); // every text field must stay terminated
+        // Every text field stays terminated; the short id is a field of 8 characters.
+        if (d->name[sizeof d->name - 1] || d->graphic[sizeof d->graphic - 1] || d->launchFx[sizeof d->launchFx - 1] ||
+            d->deathFx[4].name2[sizeof d->deathFx[4].name2 - 1])
+            __builtin_trap();
         if (items_FindById(d->id) > i)
             __builtin_trap(); // the first record of an id is found
     }

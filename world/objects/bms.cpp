@@ -6,6 +6,7 @@
 #include "foundation/platform/msgbox.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "foundation/text/text.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"

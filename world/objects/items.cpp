@@ -8,6 +8,7 @@
 #include "foundation/platform/msgbox.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "foundation/text/text.h"
 #include "glib2/device/ghw.h"
 #include "platform/files.h"
@@ -30,6 +31,10 @@ namespace {
 const char* g_file = ""; // file being read, for error lines
 int32_t g_current = -1;  // record being filled; -1 = none
 bool g_inBlock = false;
+// Lines of the file being read that held no keyword, and the first of them.
+int32_t g_unknownLines = 0;
+int32_t g_firstUnknownLine = 0;
+char g_firstUnknown[32];
 
 int32_t num(const char* s)
 {
@@ -68,6 +73,14 @@ uint32_t getWord(const uint8_t* kind, int32_t n)
 }
 
 template <size_t N> void copyText(char (&field)[N], const char* text) { str_CopyCut(field, text, N); }
+
+// The short id is a field of 8 characters, not a text: a full one has no terminator.
+template <size_t N> void copyShortId(char (&field)[N], const char* text)
+{
+    std::memset(field, 0, N);
+    for (size_t i = 0; i < N && text[i]; ++i)
+        field[i] = text[i];
+}
 
 // Token i of the line; "" past the end.
 const char* tok(const DefTokens* t, uint32_t i) { return i < t->count ? t->token[i] : ""; }
@@ -156,7 +169,7 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
         int64_t id = int64_t(num(v)) - 100000;
         d->id = id < INT32_MIN ? INT32_MIN : static_cast<int32_t>(id);
     } else if (is("sid"))
-        copyText(d->sid, v);
+        copyShortId(d->sid, v);
     else if (is("graphic"))
         copyText(d->graphic, v);
     else if (is("default_aip"))
@@ -381,6 +394,9 @@ static void items_ResetParser()
 {
     g_current = -1;
     g_inBlock = false;
+    g_unknownLines = 0;
+    g_firstUnknownLine = 0;
+    g_firstUnknown[0] = 0;
 }
 
 // The line handler of the definition-file reader.
@@ -404,8 +420,13 @@ static int32_t items_ParseLine(DefTokens* tokens, int32_t line)
     if (!g_inBlock || !d)
         return 0;
     // An unknown word costs its line only; the rest of the file still counts.
-    if (!parseKeyword(d, tokens))
+    if (!parseKeyword(d, tokens)) {
         errlog_Printf("%s(%i): %s", g_file, line, first);
+        if (g_unknownLines++ == 0) {
+            g_firstUnknownLine = line;
+            str_CopyCut(g_firstUnknown, first, sizeof g_firstUnknown);
+        }
+    }
     return 0;
 }
 
@@ -471,7 +492,18 @@ int32_t items_Load(const char* file, uint32_t seed)
     }
     items_ResetParser();
     g_file = file ? file : "";
-    def_LoadFile(file, items_ParseLine, seed);
+    const int32_t before = items_Count;
+    const int32_t read = def_LoadFile(file, items_ParseLine, seed);
+    // Start-up goes on whatever the file holds, but the player hears why the world is empty.
+    if (read == 1)
+        errlog_Warn("items_Load(): %s not found: the game has no item types", g_file);
+    else if (read == 2)
+        errlog_Warn("items_Load(): %s could not be read: no memory for it", g_file);
+    else if (items_Count == before)
+        errlog_Warn("items_Load(): %s is damaged: it holds no item type", g_file);
+    else if (g_unknownLines > 0)
+        errlog_Warn("items_Load(): %s is damaged: %i lines not understood, the first at line %i (\"%s\")", g_file,
+                    g_unknownLines, g_firstUnknownLine, g_firstUnknown);
     g_file = "";
     return 1;
 }
@@ -608,3 +640,10 @@ int32_t items_AllocDoorSlot()
 }
 
 void items_InitGhwTable() { GLib_GetInterface(&Ghw, 3); }
+
+int32_t items_IsHelicopterName(const char* name)
+{
+    if (!name)
+        return 0;
+    return str_CompareNoCase(name, "talvek") == 0 || str_CompareNoCase(name, "talvek2") == 0 ? 1 : 0;
+}

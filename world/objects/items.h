@@ -73,7 +73,7 @@ struct ItemDeathFx {
 
 struct ItemDef {
     char name[32];
-    char sid[8];
+    char sid[8]; // "sid": 8 characters, terminated only when shorter
     int32_t id;
     uint32_t attrib;
     uint32_t type;
@@ -181,7 +181,10 @@ extern int32_t items_Capacity;
 extern DoorRecord items_Doors[DOOR_TABLE_SIZE];
 extern int32_t items_DoorCount;
 
-// Makes the table and reads the files. 1, or 0 when no table could be made.
+// Makes the table and reads the files. 1, or 0 when no table could be made. A
+// main file that is missing, cannot be read, holds no item or holds lines that
+// are not understood is told on the standard error stream (and the error log);
+// whatever was read stays.
 int32_t items_Load(const char* file, uint32_t seed);
 // Appends a cleared record; its index, -1 when the table cannot grow.
 int32_t items_Add();
@@ -209,5 +212,7 @@ const char* items_FoliageDebrisEffect(const ItemDef* item);
 int32_t items_AllocDoorSlot();
 // Fills the program's graphics-layer table (version 3).
 void items_InitGhwTable();
+// 1 for "talvek" or "talvek2" in any case, else 0 (also for none).
+int32_t items_IsHelicopterName(const char* name);
 // Frees the table (shutdown, tests).
 void items_Free();

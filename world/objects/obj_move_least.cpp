@@ -1,5 +1,4 @@
-// Least forms until movement is built: no building contacts, nothing falls.
 #include "world/objects/obj_move.h"
 
-void obj_BuildingContacts(dcb*) {}
-void obj_FallUpdate(dcb*) {}
+void obj_BuildingContacts(dcb*) {} // STANDIN(world3): no building contacts
+void obj_FallUpdate(dcb*) {}       // STANDIN(world3): nothing falls

@@ -2,6 +2,7 @@
 
 #include "foundation/platform/null.h"
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 #include "ui/input/input.h"
 #include "world/classes/classfn.h"
 

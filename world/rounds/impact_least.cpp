@@ -1,4 +1,3 @@
-// Least form until impacts are built: the queue is always empty.
 #include "world/rounds/impact.h"
 
-void impact_ProcessQueue() {}
+void impact_ProcessQueue() {} // STANDIN(rounds): the queue is always empty

@@ -25,3 +25,6 @@ struct LastHit {
 // The per-update pass over the rounds in flight.
 void round_UpdateAll();
 LastHit* round_GetLastHit();
+
+// Mission start: clears the round slots, their occupancy, the last hit, the decoy ring and the impact queue.
+int32_t round_ResetAll();

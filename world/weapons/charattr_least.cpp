@@ -1,4 +1,3 @@
-// Least form until the character classes are read: no class is available.
 #include "world/weapons/charattr.h"
 
-int32_t charattr_GetValue(int32_t, int32_t, float*) { return 0; }
+int32_t charattr_GetValue(int32_t, int32_t, float*) { return 0; } // STANDIN(classspawn): no class is available

@@ -2,6 +2,9 @@
 #include "tools/datakit/pff.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 using filetest::bytesOf;
 using filetest::readText;
@@ -98,9 +101,12 @@ TEST_F(Archive, scrambled_entry_loads_unscrambled_but_block_reads_give_stored_by
     std::vector<uint8_t> stored(plain.size());
     EXPECT_EQ(pff_RawLoadBlock("s.bin", stored.data(), 0, static_cast<uint32_t>(stored.size()), archive_),
               static_cast<int32_t>(plain.size()));
-    std::vector<uint8_t> expect = plain;
-    pff_Unscramble(expect.data(), static_cast<uint32_t>(expect.size()), PFF_ARCHIVE_KEY);
-    EXPECT_EQ(stored, expect);
+    if (PFF_ARCHIVE_KEY == 0x5EA1C0DEu) {
+        // The text XORed with the low byte of the build's default key, rotated left by 7 before each byte.
+        const std::vector<uint8_t> expect = {0x7B, 0xC0, 0x5D, 0x2D, 0x83, 0x0F, 0x2A, 0xA3, 0x04, 0xB7,
+                                             0xB6, 0x6E, 0x69, 0x0E, 0xD3, 0x81, 0x86, 0x58, 0xB3, 0xC4};
+        EXPECT_EQ(stored, expect);
+    }
     EXPECT_NE(stored, plain);
     EXPECT_EQ(pff_RawLoadBlock("p.bin", stored.data(), 0, static_cast<uint32_t>(stored.size()), archive_),
               static_cast<int32_t>(plain.size()));
@@ -171,6 +177,15 @@ TEST_P(DamagedArchive, is_refused_with_an_error_log_line)
     EXPECT_NE(log.find("pff_Open(): Damaged archive bad.pff"), std::string::npos) << log;
 }
 
+TEST_P(DamagedArchive, the_failure_names_the_file_and_the_damage)
+{
+    std::vector<uint8_t> bytes = dkpff_Build({{"a.bin", bytesOf("aaaa")}, {"b.bin", bytesOf("bb")}});
+    GetParam().apply(bytes);
+    writeBytes("bad.pff", bytes);
+    EXPECT_EQ(pff_Open("bad.pff"), nullptr);
+    EXPECT_EQ(std::string(pff_GetOpenFailure()).rfind("bad.pff is damaged: ", 0), 0u) << pff_GetOpenFailure();
+}
+
 const uint32_t kDir = 20 + 4 + 2; // directory offset of the fixture
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,6 +226,42 @@ TEST_F(Archive, open_archives_falls_back_to_the_folder_and_reports_what_failed)
     pff_CloseArchives();
     EXPECT_EQ(file_GetArchiveSlot(0), nullptr);
     EXPECT_EQ(file_Exists("a.txt"), 0);
+}
+
+struct OpenFailure {
+    const char* what;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    const char* said;
+};
+class ArchiveOpenFailure : public Archive, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(ArchiveOpenFailure, names_its_reason)
+{
+    for (const auto& [name, bytes] : GetParam().files)
+        writeBytes(name, bytes);
+    EXPECT_EQ(pff_OpenArchives("demores.pff", nullptr, "setup"), 1);
+    EXPECT_STREQ(pff_GetOpenFailure(), GetParam().said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, ArchiveOpenFailure,
+    ::testing::Values(
+        OpenFailure{"missing_in_both_folders", {}, "demores.pff is missing: neither here nor as setup\\demores.pff"},
+        OpenFailure{"damaged_here_missing_there",
+                    {{"demores.pff", {1, 2, 3}}},
+                    "demores.pff is damaged: header shorter than 20 bytes"},
+        OpenFailure{"missing_here_damaged_there",
+                    {{"setup/demores.pff", {20, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 17, 0, 0, 0, 0, 0, 0, 0}}},
+                    "setup\\demores.pff is damaged: directory passes the end of the file"}),
+    [](const ::testing::TestParamInfo<OpenFailure>& i) { return std::string(i.param.what); });
+
+TEST_F(Archive, a_mount_that_succeeds_leaves_no_failure)
+{
+    EXPECT_EQ(pff_Open("nothing.pff"), nullptr);
+    EXPECT_STREQ(pff_GetOpenFailure(), "nothing.pff is missing");
+    writeBytes("demores.pff", dkpff_Build({{"a.txt", bytesOf("a")}}));
+    EXPECT_EQ(pff_OpenArchives("demores.pff", nullptr, "setup"), 0);
+    EXPECT_STREQ(pff_GetOpenFailure(), "");
 }
 
 TEST_F(Archive, missing_file_is_not_mounted)

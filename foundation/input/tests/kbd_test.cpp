@@ -218,6 +218,23 @@ TEST_F(Mouse, init_handlers_leaves_exactly_one)
     EXPECT_EQ(mouse_Block.handlers, nullptr);
 }
 
+TEST_F(Mouse, handler_arrays_are_aligned_for_their_pointers_after_odd_blocks)
+{
+    // A block of an odd size first, so the next one would start off a word boundary.
+    void* odd = mem_GetMemEx(5, 0, 0, "odd");
+    ASSERT_NE(odd, nullptr);
+    mouse_InitHandlers(h0);
+    ASSERT_NE(mouse_Block.handlers, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(mouse_Block.handlers) % alignof(MouseHandler), 0u);
+    mouse_FreeHandlers();
+    mouse_RegisterHandler(h0, nullptr);
+    mouse_RegisterHandler(h1, nullptr); // grown by a reallocation
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(mouse_Block.handlers) % alignof(MouseHandler), 0u);
+    sys_WindowProc(1, PLAT_WM_LBUTTONDOWN, PLAT_MK_LBUTTON, 0);
+    EXPECT_EQ(g_calls.size(), 2u);
+    mem_FreeMem(odd);
+}
+
 TEST_F(Mouse, caption_buttons_keep_their_own_bits)
 {
     mouse_RegisterHandler(h0, nullptr);

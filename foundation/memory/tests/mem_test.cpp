@@ -90,7 +90,7 @@ TEST_F(SmallHeap, request_fitting_exactly_to_arena_end_succeeds_and_one_more_byt
 
 TEST_F(SmallHeap, alignment_32_gives_data_multiple_of_32_with_header_16_below)
 {
-    mem_GetMemHeap(&heap, 3, 1, 0, nullptr);
+    EXPECT_NE(mem_GetMemHeap(&heap, 3, 1, 0, nullptr), nullptr);
     for (int i = 0; i < 5; ++i) {
         void* p = mem_GetMemHeap(&heap, 7, 32, 0, nullptr);
         ASSERT_NE(p, nullptr);
@@ -160,7 +160,7 @@ TEST_F(SmallHeap, realloc_into_lower_overlapping_gap_moves_content_intact)
 {
     void* low = mem_GetMemHeap(&heap, 40, 1, 0, nullptr);
     uint8_t* a = static_cast<uint8_t*>(mem_GetMemHeap(&heap, 60, 1, 0, nullptr));
-    mem_GetMemHeap(&heap, 8, 1, 0, nullptr);
+    EXPECT_NE(mem_GetMemHeap(&heap, 8, 1, 0, nullptr), nullptr);
     for (int i = 0; i < 60; ++i)
         a[i] = static_cast<uint8_t>(200 - i);
     mem_FreeMemHeap(&heap, low);
@@ -173,8 +173,8 @@ TEST_F(SmallHeap, realloc_into_lower_overlapping_gap_moves_content_intact)
 TEST_F(SmallHeap, free_from_first_block_as_mark_empties_heap_but_sentinel)
 {
     void* mark = mem_GetMemHeap(&heap, 10, 1, 0, nullptr);
-    mem_GetMemHeap(&heap, 20, 8, 0, nullptr);
-    mem_GetMemHeap(&heap, 30, 1, 0, nullptr);
+    EXPECT_NE(mem_GetMemHeap(&heap, 20, 8, 0, nullptr), nullptr);
+    EXPECT_NE(mem_GetMemHeap(&heap, 30, 1, 0, nullptr), nullptr);
     EXPECT_EQ(mem_FreeFromMarkHeap(&heap, mark), 3);
     uint32_t count, used, gaps;
     mem_GetStatsHeap(&heap, &count, &used, &gaps);
@@ -190,7 +190,7 @@ TEST_F(SmallHeap, free_from_mark_keeps_older_blocks_even_above_the_mark)
     mem_FreeMemHeap(&heap, a);
     void* mark = mem_GetMemHeap(&heap, 10, 1, 0, nullptr); // newer id, lower address
     ASSERT_EQ(mark, a);
-    mem_GetMemHeap(&heap, 10, 1, 0, nullptr);
+    EXPECT_NE(mem_GetMemHeap(&heap, 10, 1, 0, nullptr), nullptr);
     EXPECT_EQ(mem_FreeFromMarkHeap(&heap, mark), 2);
     EXPECT_EQ(mem_FreeMemHeap(&heap, b), 0);
 }
@@ -253,8 +253,8 @@ TEST(MainHeap, stats_count_blocks_sizes_and_inner_gaps)
 {
     ASSERT_EQ(mem_Init(), 0);
     void* a = mem_GetMemEx(100, 1, 0, "a");
-    mem_GetMemEx(50, 1, 0, "b");
-    mem_GetMemEx(7, 1, 0, "c");
+    EXPECT_NE(mem_GetMemEx(50, 1, 0, "b"), nullptr);
+    EXPECT_NE(mem_GetMemEx(7, 1, 0, "c"), nullptr);
     mem_FreeMem(a);
     uint32_t count, used, gaps;
     mem_GetStats(&count, &used, &gaps);
@@ -278,7 +278,7 @@ TEST(MainHeap, dump_stops_at_a_link_outside_the_arena)
 {
     ASSERT_EQ(mem_Init(), 0);
     uint8_t* p = static_cast<uint8_t*>(mem_GetMemEx(4, 1, 0, "victim"));
-    mem_GetMemEx(4, 1, 0, nullptr);
+    EXPECT_NE(mem_GetMemEx(4, 1, 0, nullptr), nullptr);
     uint32_t bad = 0x7FFFFFF0;
     std::memcpy(p - 16 + 12, &bad, 4);
     std::string s = dumpMainHeap();
@@ -291,7 +291,7 @@ TEST(MainHeap, dump_stops_at_a_link_outside_the_arena)
 TEST(MainHeap, dump_to_file_writes_listing_and_unwritable_path_writes_nothing)
 {
     ASSERT_EQ(mem_Init(), 0);
-    mem_GetMemEx(64, 1, 0, "LOADED FILE");
+    EXPECT_NE(mem_GetMemEx(64, 1, 0, "LOADED FILE"), nullptr);
     namespace fs = std::filesystem;
     TempDir tmp("memdump", false);
     const fs::path dir = tmp.path;
@@ -314,7 +314,7 @@ TEST(MainHeap, dump_shows_the_overlap_box_and_goes_on_listing)
 {
     ASSERT_EQ(mem_Init(), 0);
     uint8_t* p = static_cast<uint8_t*>(mem_GetMemEx(8, 1, 0, "grown"));
-    mem_GetMemEx(8, 1, 0, "behind");
+    EXPECT_NE(mem_GetMemEx(8, 1, 0, "behind"), nullptr);
     uint32_t size = 64; // the data now runs over the next header
     std::memcpy(p - 16, &size, 4);
     ::testing::internal::CaptureStderr();
@@ -329,9 +329,9 @@ TEST(MainHeap, dump_shows_the_overlap_box_and_goes_on_listing)
 TEST_F(SmallHeap, shrinking_moves_down_only_when_a_lower_gap_now_holds_it)
 {
     void* low = mem_GetMemHeap(&heap, 40, 1, 0, nullptr);
-    mem_GetMemHeap(&heap, 8, 1, 0, nullptr);
+    EXPECT_NE(mem_GetMemHeap(&heap, 8, 1, 0, nullptr), nullptr);
     uint8_t* a = static_cast<uint8_t*>(mem_GetMemHeap(&heap, 200, 1, 0, "shrink"));
-    mem_GetMemHeap(&heap, 8, 1, 0, nullptr);
+    EXPECT_NE(mem_GetMemHeap(&heap, 8, 1, 0, nullptr), nullptr);
     std::memset(a, 0x33, 200);
     mem_FreeMemHeap(&heap, low);
     uint8_t* b = static_cast<uint8_t*>(mem_ReallocMemHeap(&heap, a, 100, 1));

@@ -1,6 +1,10 @@
 #include "foundation/platform/winmain.h"
 
+#include "foundation/files/file.h"
+#include "foundation/files/pff.h"
 #include "foundation/input/kbd.h"
+#include "foundation/memory/mem.h"
+#include "foundation/platform/gamerun.h"
 #include "foundation/platform/sysblock.h"
 #include "foundation/platform/window.h"
 #include "foundation/text/config.h"
@@ -204,6 +208,29 @@ TEST(EarlyError, shows_the_line_with_its_line_end)
     EXPECT_NE(out.find("[box] : \n"), std::string::npos); // past the last line: empty
 }
 
+TEST(ArchiveStep, a_missing_archive_restores_the_lock_keys_before_the_exit)
+{
+    TempDir t("spine");
+    mem_Init();
+    mem_InitAux1();
+    mem_InitAux2();
+    file_Init();
+    kbd_SetScrollLock(1);
+    kbd_SetNumLock(0);
+    kbd_SetCapsLock(1);
+    sys_SavedScrollLock = 0;
+    sys_SavedNumLock = 1;
+    sys_SavedCapsLock = 0;
+    sys_DataSetFolder[0] = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game_MountArchive(), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("game_Init(): demores.pff is missing"), std::string::npos) << said;
+    EXPECT_EQ(kbd_GetScrollLock(), 0);
+    EXPECT_EQ(kbd_GetNumLock(), 1);
+    EXPECT_EQ(kbd_GetCapsLock(), 0);
+}
+
 TEST(EarlyError, missing_file_shows_unable_to_open)
 {
     TempDir t("spine");
@@ -269,6 +296,24 @@ TEST_F(ProgramRun, no_archive_shows_line_4_and_exits_with_minus_1)
     writeText("earlyerr.txt", kEarly);
     EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255), "no archive demores.pff");
     EXPECT_TRUE(fs::exists("_audovr.txt")); // sys_Exit wrote the memory statistics
+}
+
+TEST_F(ProgramRun, a_missing_archive_is_named_on_the_error_stream_and_in_the_log)
+{
+    TempDir t("spine");
+    writeText("earlyerr.txt", kEarly);
+    EXPECT_EXIT(run({"/L"}), ::testing::ExitedWithCode(255),
+                "game_Init\\(\\): demores.pff is missing: neither here nor as \\\\swaSETUP\\\\demores.pff");
+    EXPECT_NE(readText("_errlog.txt").find("game_Init(): demores.pff is missing"), std::string::npos);
+}
+
+TEST_F(ProgramRun, a_damaged_archive_is_named_with_its_damage)
+{
+    TempDir t("spine");
+    writeText("earlyerr.txt", kEarly);
+    writeText("demores.pff", "short");
+    EXPECT_EXIT(run({}), ::testing::ExitedWithCode(255),
+                "game_Init\\(\\): demores.pff is damaged: header shorter than 20 bytes(.|\n)*no archive demores.pff");
 }
 
 TEST_F(ProgramRun, no_archive_and_no_early_error_file_says_so)

@@ -222,41 +222,6 @@ TEST(Crc, check_value_and_continuation)
     EXPECT_EQ(crc_Continue(crc_Block("1234", 4), "56789", 5), 0x0376E6E7u);
 }
 
-struct ExtCase {
-    const char* what;
-    const char* name;
-    const char* ext;
-    const char* result;
-};
-
-class SetExtension : public ::testing::TestWithParam<ExtCase> {};
-
-TEST_P(SetExtension, replaces_from_the_first_dot)
-{
-    char buf[64];
-    std::strcpy(buf, GetParam().name);
-    str_SetExtension(buf, GetParam().ext);
-    EXPECT_STREQ(buf, GetParam().result);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, SetExtension,
-                         ::testing::Values(ExtCase{"two_dots", "a.b.c", "x", "a.x"},
-                                           ExtCase{"no_dot", "mission", "bin", "mission.bin"},
-                                           ExtCase{"one_dot", "m1.bms", "bin", "m1.bin"},
-                                           ExtCase{"dot_at_end", "dot.", "t", "dot.t"},
-                                           ExtCase{"empty_name", "", "e", ".e"}),
-                         [](const auto& i) { return std::string(i.param.what); });
-
-TEST(StrHelpers, compare_ignores_ascii_case_and_copy_cuts)
-{
-    EXPECT_EQ(str_CompareNoCase("Team Names", "TEAM names"), 0);
-    EXPECT_LT(str_CompareNoCase("abc", "abd"), 0);
-    EXPECT_GT(str_CompareNoCase("abcd", "ABC"), 0);
-    char buf[4];
-    str_CopyCut(buf, "abcdef", sizeof buf);
-    EXPECT_STREQ(buf, "abc");
-}
-
 class ErrorLog : public filetest::InFolder {};
 
 TEST_F(ErrorLog, off_creates_no_file)
@@ -279,6 +244,37 @@ TEST_F(ErrorLog, on_appends_text_with_date_and_time)
         R"(server_ProcessPacket\(\): Unable to find player ID: 3! - \d{1,2}/\d{1,2}/\d{4}, \d{1,2}:\d\d:\d\d\n)"
         R"(Total Memory Used: 12Mb - \d{1,2}/\d{1,2}/\d{4}, \d{1,2}:\d\d:\d\d\n)");
     EXPECT_TRUE(std::regex_match(log, line)) << log;
+}
+
+TEST_F(ErrorLog, warnings_go_to_the_error_stream_and_to_the_log_while_it_is_on)
+{
+    testing::internal::CaptureStderr();
+    errlog_Warn("items_Load(): %s not found", "items.def");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "items_Load(): items.def not found\n");
+    EXPECT_FALSE(std::filesystem::exists("_errlog.txt"));
+    errlog_Enable(1);
+    testing::internal::CaptureStderr();
+    errlog_Warn("second %i", 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "second 2\n");
+    errlog_Enable(0);
+    EXPECT_EQ(readText("_errlog.txt").rfind("second 2 - ", 0), 0u) << readText("_errlog.txt");
+}
+
+int g_closeRuns = 0;
+
+TEST_F(ErrorLog, close_runs_the_registered_hook_only_while_the_log_is_on)
+{
+    g_closeRuns = 0;
+    errlog_SetCloseHook([] { ++g_closeRuns; });
+    errlog_Close();
+    EXPECT_EQ(g_closeRuns, 0);
+    errlog_Enable(1);
+    errlog_Close();
+    EXPECT_EQ(g_closeRuns, 1);
+    errlog_SetCloseHook(nullptr);
+    errlog_Close();
+    EXPECT_EQ(g_closeRuns, 1);
+    errlog_Enable(0);
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "platform/gpu/tests/gpu_fixture.h"
 #include "testsupport/case_name.h"
 
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL_opengl.h>
+
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,14 +261,103 @@ TEST(GpuRecord, reset_refuses_while_default_pool_objects_live_and_after_simulate
     sys->Release();
 }
 
+// A device of the recording backend with a side x side back buffer.
+GpuResult recordingDevice(GpuSystem* sys, uint32_t side, GpuDevice** dev)
+{
+    GpuPresentParams pp{};
+    pp.backBufferWidth = side;
+    pp.backBufferHeight = side;
+    return sys->CreateDevice(0, nullptr, 0, &pp, dev);
+}
+
+// Without a figure from a driver the device estimates: 256 MB less what was made through
+// it, at 4 bytes a texel and DXT blocks as stored. Each row: what is made, what it takes.
+enum class Made { Plain, Cube, Volume, Depth };
+struct TextureMemCase {
+    const char* what;
+    Made made;
+    uint32_t w, h, d, levels, format;
+    uint32_t bytes;
+};
+
+class GpuTextureMemory : public ::testing::TestWithParam<TextureMemCase> {};
+
+TEST_P(GpuTextureMemory, the_estimate_falls_by_what_is_made_and_comes_back_on_release)
+{
+    const TextureMemCase& c = GetParam();
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u);
+    GpuTexture* t = nullptr;
+    GpuSurface* s = nullptr;
+    GpuResult r = GPU_ERR_INVALIDCALL;
+    switch (c.made) {
+    case Made::Plain:
+        r = dev->CreateTexture(c.w, c.h, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Cube:
+        r = dev->CreateCubeTexture(c.w, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Volume:
+        r = dev->CreateVolumeTexture(c.w, c.h, c.d, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Depth:
+        r = dev->CreateDepthStencilSurface(c.w, c.h, c.format, 0, &s);
+        break;
+    }
+    ASSERT_EQ(r, GPU_OK) << c.what;
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u - c.bytes) << c.what;
+    if (t)
+        t->Release();
+    if (s)
+        s->Release();
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u) << c.what;
+    dev->Release();
+    sys->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GpuTextureMemory,
+                         ::testing::Values(
+                             // 256 x 256 with its whole chain: 65536 + 16384 + ... + 1 = 87381 texels.
+                             TextureMemCase{"full_chain_256", Made::Plain, 256, 256, 1, 0, GPU_FMT_A8R8G8B8, 349524},
+                             // 16-bit colour is kept as 32-bit texels all the same.
+                             TextureMemCase{"r5g6b5_one_level", Made::Plain, 64, 32, 1, 1, GPU_FMT_R5G6B5, 8192},
+                             // 16 x 16 blocks of 8 bytes, then 8 x 8 and 4 x 4.
+                             TextureMemCase{"dxt1_three_levels", Made::Plain, 64, 64, 1, 3, GPU_FMT_DXT1,
+                                            2048 + 512 + 128},
+                             TextureMemCase{"dxt5_one_level_of_6x6", Made::Plain, 6, 6, 1, 1, GPU_FMT_DXT5, 64},
+                             TextureMemCase{"cube_of_six_faces", Made::Cube, 64, 64, 1, 1, GPU_FMT_A8R8G8B8, 98304},
+                             // 8 x 8 x 8, then 4 x 4 x 4, 2 x 2 x 2 and one: 585 texels.
+                             TextureMemCase{"volume_full_chain", Made::Volume, 8, 8, 8, 0, GPU_FMT_A8R8G8B8, 2340},
+                             TextureMemCase{"depth_d16", Made::Depth, 128, 128, 1, 1, GPU_FMT_D16, 32768},
+                             TextureMemCase{"depth_d24s8", Made::Depth, 100, 10, 1, 1, GPU_FMT_D24S8, 4000}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(GpuRecord, the_estimate_never_falls_below_zero)
+{
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
+    // Five depth surfaces of 4096 x 4096 at 4 bytes: 320 MB.
+    std::vector<GpuSurface*> ds(5);
+    for (GpuSurface*& s : ds)
+        ASSERT_EQ(dev->CreateDepthStencilSurface(4096, 4096, GPU_FMT_D24S8, 0, &s), GPU_OK);
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 0u);
+    ds[0]->Release();
+    ds[1]->Release();
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 67108864u); // three of 64 MB left
+    for (size_t i = 2; i < ds.size(); ++i)
+        ds[i]->Release();
+    dev->Release();
+    sys->Release();
+}
+
 TEST(GpuRecord, buffer_locks_check_ranges_and_refuse_a_second_lock)
 {
     GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
-    GpuPresentParams pp{};
-    pp.backBufferWidth = 8;
-    pp.backBufferHeight = 8;
     GpuDevice* dev = nullptr;
-    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
     GpuVertexBuffer* vb = nullptr;
     ASSERT_EQ(dev->CreateVertexBuffer(100, GPU_USAGE_WRITEONLY, 0, GPU_POOL_MANAGED, &vb), GPU_OK);
     uint8_t* p = nullptr;
@@ -425,6 +519,29 @@ TEST_F(GpuPixels, validate_device_accepts_the_fixed_stages_and_takes_an_injected
     EXPECT_EQ(dev->ValidateDevice(&passes), GPU_ERR_UNSUPPORTEDCOLOROPERATION);
     EXPECT_EQ(calls, 1);
     dev->SetValidateHook(nullptr, nullptr);
+}
+
+// The driver's own figure where GL tells one; Mesa's software renderer does not, and
+// then the estimate falls by exactly what a texture takes.
+TEST_F(GpuPixels, texture_memory_is_the_drivers_figure_where_gl_reports_it)
+{
+    const bool nvx = SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info");
+    const bool ati = SDL_GL_ExtensionSupported("GL_ATI_meminfo");
+    const uint32_t before = dev->GetAvailableTextureMem();
+    GpuTexture* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(64, 64, 1, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, &t), GPU_OK);
+    const uint32_t after = dev->GetAvailableTextureMem();
+    if (!nvx && !ati) {
+        EXPECT_EQ(before, 268435456u);
+        EXPECT_EQ(before - after, 16384u);
+    } else {
+        GLint kb[4] = {};
+        glGetIntegerv(nvx ? 0x9049 : 0x87FC, kb);
+        const double driver = double(kb[0]) * 1024;
+        EXPECT_GT(after, 0u);
+        EXPECT_NEAR(double(after), driver, 64.0 * 1048576); // the driver's free memory moves a little
+    }
+    t->Release();
 }
 
 TEST_F(GpuPixels, programs_are_cached_by_state_key)

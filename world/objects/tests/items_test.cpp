@@ -1,4 +1,4 @@
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -99,7 +100,7 @@ const KeywordCase kKeywordCases[] = {
      {"graphic abcdefghijklmnopqrstuvwxyz", "sid ABCDEFGHIJ", "ai_function organicX1"},
      [](const ItemDef* d) {
          EXPECT_STREQ(d->graphic, "abcdefghijklmno");
-         EXPECT_STREQ(d->sid, "ABCDEFG");
+         EXPECT_EQ(std::string(d->sid, sizeof d->sid), "ABCDEFGH"); // the short id keeps all 8
          EXPECT_STREQ(d->classTag, "organic");
      }},
     {"attrib_words_any_case",
@@ -326,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Items, AttribWords, ::testing::ValuesIn(kAttribCases), 
     return name;
 });
 
-// Every text keyword: the second word, cut to the field and terminated.
+// Every text keyword but the short id: the second word, cut to the field and terminated.
 struct TextKeywordCase {
     const char* keyword;
     size_t size;
@@ -345,13 +346,27 @@ TEST_P(TextKeywords, copy_the_word_cut_to_the_field)
     }
 }
 
+// The short id holds 8 characters, terminated only when shorter.
+TEST_F(Block, the_short_id_keeps_eight_characters)
+{
+    const struct {
+        const char* word;
+        const char* want; // 8 bytes as stored
+    } rows[] = {
+        {"TK1", "TK1\0\0\0\0\0"}, {"ABCDEFG", "ABCDEFG\0"}, {"ABCDEFGH", "ABCDEFGH"}, {"ABCDEFGHIJ", "ABCDEFGH"}};
+    for (const auto& row : rows) {
+        const ItemDef* d = read({std::string("sid ") + row.word});
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(std::string(d->sid, sizeof d->sid), std::string(row.want, 8)) << row.word;
+    }
+}
+
 #define TEXT_ROW(keyword, field)                                                                                       \
     TextKeywordCase                                                                                                    \
     {                                                                                                                  \
         keyword, sizeof(ItemDef::field), [](const ItemDef* d) { return d->field; }                                     \
     }
 const TextKeywordCase kTextKeywordCases[] = {
-    TEXT_ROW("sid", sid),
     TEXT_ROW("graphic", graphic),
     TEXT_ROW("textid", textId),
     TEXT_ROW("husk", husk),
@@ -448,6 +463,62 @@ TEST_F(World, nsi_files_come_first_when_loose_files_are_preferred)
     EXPECT_EQ(items_FindById(2000), 4);
 }
 
+// What start-up says of a bad "items.def": each fault its own line, and the game goes on.
+struct ItemsFault {
+    const char* what;
+    std::function<void(const TempDir&)> make; // writes the file, or nothing for a missing one
+    const char* said;
+    int32_t items; // records read
+};
+
+class ItemsFileFault : public World, public ::testing::WithParamInterface<ItemsFault> {};
+
+TEST_P(ItemsFileFault, is_told_on_the_error_stream_and_start_up_goes_on)
+{
+    std::filesystem::remove(dir.path / "items.def");
+    GetParam().make(dir);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(items_Load("items.def", 0), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(GetParam().said), std::string::npos) << said;
+    EXPECT_EQ(items_Count, GetParam().items);
+}
+
+const ItemsFault kItemsFaults[] = {
+    {"missing", [](const TempDir&) {}, "items_Load(): items.def not found: the game has no item types", 0},
+    {"no_item_in_it",
+     [](const TempDir& d) {
+         d.write("items.def", dkdef_Build(dkdef_Lines({"id 100007", "hp 5"}), 0));
+     },
+     "items_Load(): items.def is damaged: it holds no item type", 0},
+    {"scrambled_under_another_seed",
+     [](const TempDir& d) {
+         d.write("items.def", dkitems_Build({{"A", {"id 100007"}}}, 0x1234567u));
+     },
+     "items_Load(): items.def is damaged: it holds no item type", 0},
+    {"lines_not_understood",
+     [](const TempDir& d) {
+         d.write("items.def", dkitems_Build({{"A", {"id 100007", "frobnicate 1", "hp 5", "wibble"}}}, 0));
+     },
+     "items_Load(): items.def is damaged: 2 lines not understood, the first at line 4 (\"frobnicate\")", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Start, ItemsFileFault, ::testing::ValuesIn(kItemsFaults),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(World, a_bad_items_file_is_told_in_the_error_log_too)
+{
+    std::filesystem::remove(dir.path / "items.def");
+    errlog_Enable(1);
+    testing::internal::CaptureStderr();
+    items_Load("items.def", 0);
+    testing::internal::GetCapturedStderr();
+    errlog_Enable(0);
+    std::stringstream text;
+    text << std::ifstream(dir.path / "_errlog.txt").rdbuf();
+    EXPECT_NE(text.str().find("items_Load(): items.def not found"), std::string::npos) << text.str();
+}
+
 TEST_F(World, lookups_by_id_and_name)
 {
     EXPECT_EQ(items_FindById(3000), 4);
@@ -516,6 +587,15 @@ TEST_F(World, enabling_an_illegal_index_is_harmless)
     dcb_EnableItemType(items_Count);
     dcb_EnableExtraItems();
     EXPECT_EQ(items_Extra[0], 0);
+}
+
+TEST(HelicopterName, talvek_and_talvek2_match_without_case)
+{
+    EXPECT_EQ(items_IsHelicopterName("TALVEK"), 1);
+    EXPECT_EQ(items_IsHelicopterName("Talvek2"), 1);
+    EXPECT_EQ(items_IsHelicopterName("talvek3"), 0);
+    EXPECT_EQ(items_IsHelicopterName("talve"), 0);
+    EXPECT_EQ(items_IsHelicopterName(nullptr), 0);
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "ai/heli/farp.h"
+
+#include "foundation/platform/standin.h"
+
+// STANDIN(aivehicles): no rearming point yet; each call is only noted.
+void farp_LoadLayout() { standin_Note("farp_LoadLayout"); }
+void farp_LoadImages() { standin_Note("farp_LoadImages"); }

@@ -1,0 +1,7 @@
+#pragma once
+// The rearming point's screen as a mission loads it.
+
+// Clears the rearming-point state and reads "farppos.def".
+void farp_LoadLayout();
+// The screen images named in the layout.
+void farp_LoadImages();

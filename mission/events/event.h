@@ -1,0 +1,8 @@
+#pragma once
+// The mission events as the mission start and end run them (only where this
+// machine owns the simulation).
+
+// The events that fire at mission start.
+void mission_RunStartEvents();
+// The events that fire at mission end.
+void mission_RunEndEvents();

@@ -1,0 +1,619 @@
+// The sample mission started, played, restarted in place and cleared through
+// the "Game Loop" state, and the mission start's branches and failures.
+#include "mission/session/tests/session_fixture.h"
+
+#include "audio/music.h"
+#include "audio/sndtrig.h"
+#include "audio/sound.h"
+#include "foundation/input/kbd.h"
+#include "foundation/platform/errqueue.h"
+#include "mission/session/game_loading.h"
+#include "mission/session/game_update.h"
+#include "render/models/model.h"
+#include "render/models/model_shader.h"
+#include "terrain_fx/sky/sky.h"
+#include "terrain_fx/sky/weather.h"
+#include "tools/datakit/bms_writer.h"
+#include "ui/frontend/frontend.h"
+#include "world/objects/bms.h"
+#include "world/player/camera.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+using sessiontest::firstMissing;
+using sessiontest::heapStats;
+using sessiontest::HeapStats;
+using sessiontest::noted;
+using sessiontest::noteNames;
+using sessiontest::noteValues;
+
+// The progress a full single-player start shows, step by step: nothing while
+// the picture is away for the graphics resources (52 to 68).
+const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20, 26, 27, 28, 29, 30, 31,
+                                                 32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 50, 70, 72, 73,
+                                                 74, 75, 76, 77, 78, 79, 80, 82, 84, 85, 90, 95, 100};
+
+// Services of a full start, in the order they must come; "progress N" is the
+// loading screen drawn at N.
+const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
+                                                  "server_ClearMissionLists",
+                                                  "server_EnablePackets",
+                                                  "server_PumpAndFlush",
+                                                  "gsys_DisableCaps",
+                                                  "gsys_Init",
+                                                  "draw2d picture create",
+                                                  "part_Init",
+                                                  "part_LoadStockEffects",
+                                                  "part_BuildPages",
+                                                  "msg_ClearAll",
+                                                  "server_SetupHostSlot",
+                                                  "worldgfx_ApplyTerrainDef",
+                                                  "weather_SetWind",
+                                                  "ainav_Reset",
+                                                  "ainav_LoadForMission",
+                                                  "ainav_ResetPathLists",
+                                                  "client_Flush",
+                                                  "animmap_Init",
+                                                  "game_BindItemTypes",
+                                                  "music_Open",
+                                                  "ammodef_Load",
+                                                  "weapon_ClearDefs",
+                                                  "weapon_LoadDefs",
+                                                  "ai_Init",
+                                                  "powerup_LoadDefs",
+                                                  "player_EnableCharacterItems",
+                                                  "sky_LoadBodies",
+                                                  "wash_Reset",
+                                                  "hud_Init",
+                                                  "farp_LoadLayout",
+                                                  "wingman_LoadMenu",
+                                                  "weapon_ResolveModelPoints",
+                                                  "scope_ReadCaps",
+                                                  "scar_Init",
+                                                  "game_NameObjects",
+                                                  "game_RegisterBuildingZones",
+                                                  "game_SettleObjects",
+                                                  "dcb_ClearTimedZones",
+                                                  "dcb_ResetBlastZones",
+                                                  "dcb_ResetFlaggedZones",
+                                                  "client_ResetScoreState",
+                                                  "overlay_LoadMissionNames",
+                                                  "draw2d picture release",
+                                                  "gsys_CreateEnvMaps",
+                                                  "worldgfx_CreateTargets",
+                                                  "water_CreateReflectionTarget",
+                                                  "hud_CreateTargets",
+                                                  "cine_CreateTarget",
+                                                  "scope_CreateRTargetResources",
+                                                  "worldgfx_CreateResources",
+                                                  "water_PostResetCB",
+                                                  "part_PostResetCB",
+                                                  "scar_PostResetCB",
+                                                  "wake_CreateBuffers",
+                                                  "draw2d picture create",
+                                                  "wake_LoadTextures",
+                                                  "gsys_CreateGlobalTextures",
+                                                  "worldgfx_InitStage",
+                                                  "worldgfx_InitStage",
+                                                  "worldgfx_InitStage",
+                                                  "worldgfx_InitStage",
+                                                  "worldgfx_InitStage",
+                                                  "water_Init",
+                                                  "part_ResolveTables",
+                                                  "scar_LoadTextures",
+                                                  "hud_LoadTextures",
+                                                  "farp_LoadImages",
+                                                  "scope_InitShaders",
+                                                  "draw2d fonts free",
+                                                  "arial12b.fnt",
+                                                  "Serpen24.fnt",
+                                                  "Serpe36b.fnt",
+                                                  "draw2d stdbox build",
+                                                  "client_SendMapCheck",
+                                                  "mission_RunStartEvents",
+                                                  "input_Start",
+                                                  "client_ClearTimeCounters",
+                                                  "server_SpawnClientPlayers",
+                                                  "player_initPlayer",
+                                                  "hud_InitMfd",
+                                                  "cmap_Init",
+                                                  "camera_ResetToPlayer",
+                                                  "input_Reset",
+                                                  "worldgfx_LoadMap",
+                                                  "game_CreateObjectLights",
+                                                  "draw2d picture release",
+                                                  "server_EnablePackets",
+                                                  "server_CountTeams",
+                                                  "cine_FreeAll",
+                                                  "cine_LoadForMission",
+                                                  "cine_ResetClock",
+                                                  "cine_Tick",
+                                                  "game_StartObjectEffects",
+                                                  "powerup_BindObjects",
+                                                  "server_RebuildMarkerList"};
+
+// The same, with the loading screen's redraws where the text puts them.
+const std::vector<std::string> kProgressAnchors = {"draw2d picture draw",
+                                                   "part_Init",
+                                                   "draw2d picture draw",
+                                                   "part_LoadStockEffects",
+                                                   "draw2d picture draw",
+                                                   "part_BuildPages",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_ApplyTerrainDef",
+                                                   "draw2d picture draw",
+                                                   "ainav_Reset",
+                                                   "draw2d picture draw",
+                                                   "ainav_LoadForMission",
+                                                   "draw2d picture draw",
+                                                   "ammodef_Load",
+                                                   "draw2d picture draw",
+                                                   "weapon_ClearDefs",
+                                                   "weapon_LoadDefs",
+                                                   "draw2d picture draw",
+                                                   "ai_Init",
+                                                   "draw2d picture draw",
+                                                   "draw2d picture release",
+                                                   "gsys_CreateEnvMaps",
+                                                   "wake_CreateBuffers",
+                                                   "draw2d picture create",
+                                                   "draw2d picture draw",
+                                                   "wake_LoadTextures",
+                                                   "gsys_CreateGlobalTextures",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_InitStage",
+                                                   "draw2d picture draw",
+                                                   "Serpe36b.fnt",
+                                                   "draw2d picture draw",
+                                                   "client_SendMapCheck",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_LoadMap",
+                                                   "draw2d picture draw",
+                                                   "draw2d picture release"};
+
+// The clear, in order.
+const std::vector<std::string> kClearOrder = {"draw2d picture create",
+                                              "draw2d picture draw",
+                                              "draw2d picture draw",
+                                              "draw2d picture release",
+                                              "demo_CloseRecord",
+                                              "demo_ClosePlayback",
+                                              "server_PumpAndFlush",
+                                              "powerup_FreeDefs",
+                                              "ammodef_Free",
+                                              "scope_ReleaseShaders",
+                                              "wake_FreeTextures",
+                                              "hud_FreeTextures",
+                                              "part_FreePages",
+                                              "water_FreeTextures",
+                                              "worldgfx_Shutdown",
+                                              "wake_ReleaseBuffers",
+                                              "scar_PreResetCB",
+                                              "part_PreResetCB",
+                                              "water_PreResetCB",
+                                              "worldgfx_ReleaseResources",
+                                              "scope_DestroyRTargetResources",
+                                              "cine_DestroyTarget",
+                                              "hud_DestroyTargets",
+                                              "water_ReleaseReflectionTarget",
+                                              "worldgfx_ReleaseTargets",
+                                              "weather_Clear",
+                                              "mission_RunEndEvents",
+                                              "server_ResetClients",
+                                              "draw2d fonts free",
+                                              "cine_FreeAll",
+                                              "scar_Clear",
+                                              "worldgfx_UnloadMap",
+                                              "overlay_FreeTextures",
+                                              "sky_ForgetBodies",
+                                              "hud_ResetState",
+                                              "draw2d stdbox free",
+                                              "cmap_FreeTextures",
+                                              "gsys_FreeEnvMaps",
+                                              "part_KillAll",
+                                              "scar_Clear",
+                                              "animmap_FreeAll"};
+
+// Runs the main loop on a clock of its own: every reading moves on 20 ms, and
+// each reading lets the test look at the game and steer it.
+struct Driver {
+    uint32_t now = 1000;
+    std::function<void()> onReading;
+};
+Driver* g_driver = nullptr;
+uint32_t driverTicks()
+{
+    g_driver->now += 20;
+    if (g_driver->onReading)
+        g_driver->onReading();
+    return g_driver->now;
+}
+void driverSleep(uint32_t) {}
+
+// The front end's part: the settings filled, "Game Loop" entered.
+int32_t frontEndUpdate()
+{
+    std::strcpy(game_StartSettings.missionFile, "sample.bms");
+    game_StartSettings.multiplayer = 0;
+    game_StartSettings.gameType = 0;
+    state_Set(&game_LoopState);
+    return 1;
+}
+ScreenState g_frontEnd = {"Front End", nullptr, frontEndUpdate, nullptr, nullptr, nullptr, "Startup"};
+
+int32_t inUse(int32_t pool)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i)
+        n += dcb_Pools.pool[pool][i].item != 0;
+    return n;
+}
+
+class SampleMission : public sessiontest::SampleGame {
+protected:
+    // The calls of the start up to the first update, of the restart, and of the clear.
+    std::vector<std::string> startCalls, restartCalls, clearCalls;
+    std::vector<int32_t> startProgress;
+    int32_t objectsAtStart[4] = {}, objectsAt4000[4] = {}, objectsAfterRestart[4] = {};
+    uint32_t passesAt4000 = 0, passesAtStart = 0;
+    std::string playerAtStart, playerAfterRestart; // the player object's item type
+    // The mission's sound-trigger file at the first update, after the restart, after the clear.
+    const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
+    bool modelShadersAtStart = false;
+
+    // The music opens through its hook, so the order shows it; the bank itself is the audio tests' matter.
+    static int32_t notedMusicOpen(const char*, const char*, const char*)
+    {
+        standin_Note("music_Open");
+        return 1;
+    }
+
+    // One run from the front end: `updates` updates, then (when restart is
+    // set) a restart in place and `afterRestart` more, then leave for the menus.
+    void play(uint32_t updates, bool restart, uint32_t afterRestart)
+    {
+        Driver driver;
+        int phase = 0;
+        MusicHooks hooks{};
+        hooks.open = notedMusicOpen;
+        music_SetHooks(&hooks);
+        driver.onReading = [&] {
+            const GameStartSettings& g = game_StartSettings;
+            if (state_GetCurrent() != &game_LoopState)
+                return;
+            if (phase == 0 && g.updateNumber > 0) {
+                startCalls = noteNames();
+                startProgress = noteValues("draw2d picture draw");
+                for (int p = 0; p < 4; ++p)
+                    objectsAtStart[p] = inUse(p);
+                playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
+                passesAtStart = obj_WorldUpdateCounter;
+                soundsAtStart = sound_MissionTriggerFile();
+                modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
+                phase = 1;
+            } else if (phase == 1 && g.updateNumber >= updates) {
+                for (int p = 0; p < 4; ++p)
+                    objectsAt4000[p] = inUse(p);
+                passesAt4000 = obj_WorldUpdateCounter;
+                standin_Clear();
+                game_EndCode = restart ? 4 : 1;
+                phase = restart ? 2 : 4;
+            } else if (phase == 2 && g.updateNumber > 0 && g.updateNumber < updates) {
+                restartCalls = noteNames();
+                soundsAfterRestart = sound_MissionTriggerFile();
+                phase = 3;
+            } else if (phase == 3 && g.updateNumber >= afterRestart) {
+                for (int p = 0; p < 4; ++p)
+                    objectsAfterRestart[p] = inUse(p);
+                playerAfterRestart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
+                standin_Clear();
+                game_EndCode = 1;
+                phase = 4;
+            }
+        };
+        g_driver = &driver;
+        StateClock clock{driverTicks, driverSleep};
+        state_SetClock(&clock);
+        state_RunLoop(&g_frontEnd);
+        state_SetClock(nullptr);
+        g_driver = nullptr;
+        music_SetHooks(nullptr);
+        clearCalls = noteNames();
+        soundsAfterClear = sound_MissionTriggerFile();
+        ASSERT_EQ(phase, 4);
+    }
+};
+
+TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_clears_without_leaking)
+{
+    errlog_Enable(1);
+    play(4000, true, 200);
+
+    // The start: every step in its order, the loading screen at each progress.
+    EXPECT_EQ(firstMissing(startCalls, kFullStartOrder), "");
+    EXPECT_EQ(startProgress, kFullStartProgress);
+    // The mission's objects: the player's body and three soldiers, the jeep
+    // and the three flags (its gun waits for the jeep model's hardpoint), the
+    // bunker, four markers.
+    EXPECT_EQ(objectsAtStart[0], 4);
+    EXPECT_EQ(objectsAtStart[1], 4);
+    EXPECT_EQ(objectsAtStart[2], 1);
+    EXPECT_EQ(objectsAtStart[3], 4);
+    EXPECT_EQ(playerAtStart, "PLAYER_BODY");
+
+    // 4000 updates with the objects live: every object pass ran, none was lost.
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(objectsAt4000[p], objectsAtStart[p]) << p;
+    EXPECT_GE(passesAt4000 - passesAtStart, 3999u);
+
+    // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
+    EXPECT_EQ(firstMissing(restartCalls,
+                           {"mission_RunEndEvents", "server_ResetClients", "part_KillAll", "scar_Clear",
+                            "worldgfx_Restore", "ainav_Reset", "animmap_Init", "music_Open", "ammodef_Load",
+                            "player_initPlayer", "worldgfx_LoadMap", "cine_Tick"}),
+              "");
+    EXPECT_NE(soundsAtStart, nullptr);
+    EXPECT_EQ(soundsAfterRestart, soundsAtStart);
+    for (const char* kept : {"worldgfx_ApplyTerrainDef", "gsys_Init", "gsys_CreateEnvMaps", "draw2d picture draw",
+                             "draw2d picture create", "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
+        EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(objectsAfterRestart[p], objectsAtStart[p]) << p;
+    EXPECT_EQ(playerAfterRestart, "PLAYER_BODY");
+
+    // The clear toward the menus, in its order.
+    EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
+    EXPECT_EQ(firstMissing(clearCalls, {"Post Menu"}), "");
+    EXPECT_EQ(soundsAfterClear, nullptr);
+    // The model system ran from the start (its shaders on the device) and was shut down by the clear.
+    EXPECT_TRUE(modelShadersAtStart);
+    EXPECT_EQ(VS_Unlit, 0u);
+    EXPECT_EQ(model_Count(), 0);
+    EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);
+
+    // Both show in the logs.
+    std::string ghw = readFile("ghw.txt");
+    EXPECT_NE(ghw.find("Ruvive_Start()\n"), std::string::npos);
+    EXPECT_NE(ghw.find("Ruvive_Clear()\n"), std::string::npos);
+    EXPECT_NE(ghw.find(std::string(39, '-') + "\n"), std::string::npos);
+    EXPECT_NE(readFile("_errlog.txt").find("Weapon Table CRC: 2a"), std::string::npos);
+
+    // A second start and clear leave the heap where the first clear left it.
+    HeapStats first = heapStats();
+    play(300, false, 0);
+    HeapStats second = heapStats();
+    EXPECT_EQ(second.blocks, first.blocks);
+    EXPECT_EQ(second.used, first.used);
+    EXPECT_EQ(second.gaps, first.gaps);
+}
+
+TEST_F(SampleMission, progress_anchors_put_the_redraws_between_their_steps)
+{
+    chooseSampleMission();
+    Ruvive_Start(0);
+    EXPECT_EQ(firstMissing(noteNames(), kProgressAnchors), "");
+    Ruvive_Clear();
+}
+
+TEST_F(SampleMission, start_leaves_the_mission_texts_the_hud_colours_and_an_inactive_player)
+{
+    chooseSampleMission();
+    config_Block.hud_color_index = 3;
+    Ruvive_Start(0);
+    EXPECT_STREQ(text_GetMissionText("Triggered Text", "ID001"), "Patrol spotted near the bunker.");
+    EXPECT_EQ(game_HudColour, 0xFFA0C0FFu);
+    EXPECT_EQ(game_HudPalette[8], 0xFF6F6F6Fu);
+    EXPECT_EQ(game_HudTextGreen, 0x0000FF00u);
+    EXPECT_EQ(game_HudMetColour, 0x41018101u);
+    ASSERT_NE(obj_Player, nullptr);
+    EXPECT_EQ(camera_GetTarget(), obj_Player);
+    EXPECT_NE(obj_Player->flags & DCB_INACTIVE, 0u);
+    EXPECT_EQ(obj_Player->flags & DCB_ONBUILDING, 0u);
+    EXPECT_EQ(game_EndCode, 0);
+    EXPECT_EQ(game_RemainingTime, -1);
+    EXPECT_EQ(game_StartSettings.hudDisplay, 1);
+    EXPECT_EQ(game_LoadingScreenUp(), 0);
+    EXPECT_EQ(state_GetPending(), nullptr);
+    EXPECT_EQ(game_TakeClockRestart(), 1); // the first frame restarts the loop's clock
+    EXPECT_EQ(game_TakeClockRestart(), 0);
+    Ruvive_Clear();
+}
+
+TEST_F(SampleMission, mission_end_records_the_result_in_the_pilot_file)
+{
+    chooseSampleMission();
+    GameMissionRecord mission{4, 1};
+    game_CurrentMission = &mission;
+    Ruvive_Start(0);
+    score_Report.localTeam = 1; // won
+    game_StartSettings.missionResult = 1;
+    game_StartSettings.missionSwitches = 0x15;
+    Ruvive_Clear();
+    EXPECT_EQ(game_StartSettings.campaignFlags, 0x15u);
+    pilot_Profiles[0] = PilotProfile{};
+    pilot_LoadFile();
+    EXPECT_EQ(pilot_Profiles[0].spMissions, 1u);
+    EXPECT_EQ(pilot_Profiles[0].missionResult[4], 1u);
+    EXPECT_EQ(pilot_Profiles[0].stats[0].mission, 4);
+    EXPECT_EQ(pilot_Profiles[0].stats[0].difficulty, 1);
+}
+
+TEST_F(SampleMission, mission_link_keeps_the_players_state_and_skips_the_host_slot_next_time)
+{
+    chooseSampleMission();
+    Ruvive_Start(0);
+    game_EndCode = 8;
+    standin_Clear();
+    Ruvive_Clear();
+    EXPECT_EQ(game_StartSettings.carryOver, 1);
+    EXPECT_TRUE(noted("player_SaveState"));
+    EXPECT_FALSE(noted("draw2d picture create")); // not toward the menus: no reload picture
+    standin_Clear();
+    Ruvive_Start(0);
+    EXPECT_FALSE(noted("server_SetupHostSlot"));
+    standin_Clear();
+    Ruvive_Clear();
+    EXPECT_EQ(game_StartSettings.carryOver, 0);
+    EXPECT_FALSE(noted("player_SaveState"));
+}
+
+TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start)
+{
+    chooseSampleMission();
+    kbd_FlushEvents();
+    kbd_KeyDown(27, 0);
+    int32_t loaded = 0;
+    ASSERT_NE(model_Load("bunker1", &loaded), nullptr); // cached before the start
+    Ruvive_Start(0);
+    EXPECT_EQ(game_EndCode, 1);
+    ASSERT_NE(state_GetPending(), nullptr);
+    EXPECT_STREQ(state_GetPending()->name, "Post Menu");
+    EXPECT_EQ(model_Count(), 0); // the start got to the model system, which began afresh
+    EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
+    EXPECT_FALSE(noted("player_initPlayer"));
+    Ruvive_Clear();
+    EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);
+}
+
+struct WindCase {
+    const char* what;
+    int32_t mode;
+    const char* call;
+    int32_t heading, speed;
+};
+
+class WindModes : public SampleMission, public ::testing::WithParamInterface<WindCase> {};
+
+TEST_P(WindModes, full_start_and_restart_follow_the_wind_mode)
+{
+    const WindCase& c = GetParam();
+    chooseSampleMission();
+    pilot_Current->spRules[4] = static_cast<uint32_t>(c.mode);
+    weather_SetWind(-1, -1);
+    standin_Clear();
+    Ruvive_Start(0);
+    EXPECT_TRUE(noted(c.call));
+    if (c.heading >= 0) {
+        EXPECT_EQ(weather_WindHeading, c.heading);
+        EXPECT_EQ(weather_WindSpeed, c.speed);
+    }
+    weather_SetWind(-1, -1);
+    standin_Clear();
+    game_ResetInPlace();
+    EXPECT_TRUE(noted(c.call));
+    if (c.heading >= 0) {
+        EXPECT_EQ(weather_WindHeading, c.heading);
+    }
+    Ruvive_Clear();
+}
+
+// The sample mission's header: heading 135, speed 4.
+INSTANTIATE_TEST_SUITE_P(Modes, WindModes,
+                         ::testing::Values(WindCase{"mission_wind", 0, "weather_SetWind", 135, 4},
+                                           WindCase{"calm", 1, "weather_SetWind", 0, 0},
+                                           WindCase{"random", 2, "weather_RandomWind", -1, 0}),
+                         [](const auto& i) { return std::string(i.param.what); });
+
+struct LimitCase {
+    const char* what;
+    int32_t gameType, minutes;
+    int32_t want;
+};
+
+class TimeLimits : public SampleMission, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(TimeLimits, hosted_game_gets_its_time_limit_except_in_cooperative_play)
+{
+    const LimitCase& c = GetParam();
+    net_MultiplayerGame = 1;
+    net_OwnsSimulation = 1;
+    chooseSampleMission();
+    game_StartSettings.gameType = c.gameType;
+    config_Block.time_limit = c.minutes;
+    standin_Clear();
+    Ruvive_Start(0);
+    EXPECT_EQ(game_RemainingTime, c.want);
+    EXPECT_TRUE(noted("client_CreateHostRoster"));
+    EXPECT_FALSE(noted("server_SetupHostSlot")); // single player only
+    Ruvive_Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TimeLimits,
+                         ::testing::Values(LimitCase{"ten_minutes", 1, 10, 37500}, LimitCase{"one_minute", 0, 1, 3750},
+                                           LimitCase{"cooperative_never", 2, 10, -1}, LimitCase{"no_limit", 1, 0, -1}),
+                         [](const auto& i) { return std::string(i.param.what); });
+
+TEST_F(SampleMission, header_flags_pass_their_values_on)
+{
+    DkBmsMission m = dkbms_Sample();
+    m.flags = BMSF_TERRAIN_VALUE | BMSF_FOG_LEVEL | BMSF_FOG_COLOUR | BMSF_PRECIP;
+    m.terrainValue = 0x10;
+    m.fogLevel = 77;
+    m.fogColour = 0x203040;
+    m.precip = 2;
+    dir.write("flags.bms", dkbms_Build(m));
+    std::strcpy(game_StartSettings.missionFile, "flags.bms");
+    game_StartSettings.looseFile = 1; // beside the archive, read as a loose file
+    sky_FogLevel = 0;
+    sky_FogColour = 0;
+    Ruvive_Start(0);
+    // (0x10 | 0xFFFF0000) << 15, kept to 32 bits.
+    EXPECT_EQ(noteValues("worldgfx_ApplyTerrainDef"), (std::vector<int32_t>{static_cast<int32_t>(0x80080000u)}));
+    EXPECT_EQ(sky_FogLevel, 77);
+    EXPECT_EQ(sky_FogColour, 0x203040u);
+    EXPECT_EQ(noteValues("weather_SetMode"), (std::vector<int32_t>{2}));
+    Ruvive_Clear();
+}
+
+TEST_F(SampleMission, without_header_flags_nothing_is_overridden)
+{
+    chooseSampleMission();
+    sky_FogLevel = 5;
+    Ruvive_Start(0);
+    EXPECT_EQ(noteValues("worldgfx_ApplyTerrainDef"), (std::vector<int32_t>{0}));
+    EXPECT_EQ(sky_FogLevel, 5);
+    EXPECT_FALSE(noted("weather_SetMode"));
+    Ruvive_Clear();
+}
+
+// The device's threads do not survive a fork: the children start afresh.
+TEST_F(SampleMission, mission_that_does_not_load_ends_the_program)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::strcpy(game_StartSettings.missionFile, "absent.bms");
+    EXPECT_EXIT(Ruvive_Start(0), ::testing::ExitedWithCode(255), "Unable to load mission file!");
+}
+
+// In a child process: the error queue keeps its records for the whole run.
+[[noreturn]] void startWithTooLittleMemory()
+{
+    // Leave less than 12 MB free: the start queues "Mission is too large".
+    HeapStats before = heapStats();
+    void* hog = mem_GetMemEx(MEM_MAIN_HEAP_SIZE - before.used - 0xA00000, 16, 0, "hog");
+    (void)hog;
+    Ruvive_Start(0);
+    int bad = 0;
+    bad |= game_EndCode != 1;
+    bad |= (game_StartFailed() != 1) << 1;
+    bad |= (!state_GetPending() || std::strcmp(state_GetPending()->name, "Post Menu") != 0) << 2;
+    bad |= (err_GetCount() != 1 || !std::strstr(err_GetText(0), "Mission is too large")) << 3;
+    bad |= (noteValues("draw2d text") != std::vector<int32_t>{172}) << 4;
+    bad |= noted("player_initPlayer") << 5;
+    standin_Clear();
+    Ruvive_Clear();
+    bad |= noted("draw2d picture create") << 6; // a failed start shows no reload picture
+    std::exit(bad);
+}
+
+TEST_F(SampleMission, queued_errors_are_shown_and_stop_the_start_without_the_reload_picture)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    chooseSampleMission();
+    EXPECT_EXIT(startWithTooLittleMemory(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+#include "foundation/platform/standin.h"
+#include "ui/input/input.h"
+
+// STANDIN(commands): no command queues yet; each call is only noted.
+void input_Start() { standin_Note("input_Start"); }
+void input_Frame(uint32_t updateNumber) { standin_Note("input_Frame", static_cast<int32_t>(updateNumber)); }
+void input_Reset() { standin_Note("input_Reset"); }

@@ -1,0 +1,13 @@
+#pragma once
+// The view camera as the game session drives it.
+#include <cstdint>
+
+struct dcb;
+
+// Clears the camera, tracks the player object in the current view mode, zoom 1.0.
+void camera_ResetToPlayer();
+// Sets the tracked object (none: the camera tracks nothing).
+void camera_SetTarget(dcb* object, int32_t viewMode);
+dcb* camera_GetTarget();
+// Once per update while an object is tracked: the follow smoothing.
+void camera_Frame();

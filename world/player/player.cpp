@@ -1,0 +1,28 @@
+#include "world/player/player.h"
+
+#include "foundation/platform/standin.h"
+#include "world/objects/items.h"
+#include "world/objects/obj.h"
+
+// STANDIN(player): the player object is the body the mission's player start made; no weapons, no player state.
+int32_t player_initPlayer()
+{
+    standin_Note("player_initPlayer");
+    obj_Player = nullptr;
+    dcb* p0 = dcb_Pools.pool[0];
+    for (int32_t i = 0; p0 && i < dcb_Pools.count[0]; ++i) {
+        dcb* o = &p0[i];
+        if (o->item && o->itemDef && (o->itemDef->attrib & ATTR_PLAYERCONTROL)) {
+            o->flags |= DCB_NETPLAYER;
+            obj_Player = o;
+            return 1;
+        }
+    }
+    return 0;
+}
+void player_EnableCharacterItems() { standin_Note("player_EnableCharacterItems"); } // STANDIN(player): noted only
+void player_SaveState() { standin_Note("player_SaveState"); }                       // STANDIN(player): noted only
+void player_SmoothMeter() { standin_Note("player_SmoothMeter"); }                   // STANDIN(player): noted only
+
+// A machine has a player of its own unless it runs a dedicated server.
+PlayerState player_State = {1};

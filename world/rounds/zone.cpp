@@ -1,0 +1,8 @@
+#include "world/rounds/zone.h"
+
+#include "foundation/platform/standin.h"
+
+// STANDIN(rounds): no damage zones exist yet; each call is only noted.
+void dcb_ClearTimedZones() { standin_Note("dcb_ClearTimedZones"); }
+void dcb_ResetBlastZones() { standin_Note("dcb_ResetBlastZones"); }
+void dcb_ResetFlaggedZones() { standin_Note("dcb_ResetFlaggedZones"); }

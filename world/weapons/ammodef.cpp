@@ -1,0 +1,7 @@
+#include "world/weapons/ammodef.h"
+
+#include "foundation/platform/standin.h"
+
+// STANDIN(weapons): the file is not read yet; each call is only noted.
+void ammodef_Load(const char*) { standin_Note("ammodef_Load"); }
+void ammodef_Free() { standin_Note("ammodef_Free"); }

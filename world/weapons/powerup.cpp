@@ -1,0 +1,12 @@
+#include "world/weapons/powerup.h"
+
+#include "foundation/platform/standin.h"
+
+// STANDIN(classspawn): the file is not read and no object is bound yet; each call is noted (the load reports success).
+int32_t powerup_LoadDefs(const char*)
+{
+    standin_Note("powerup_LoadDefs");
+    return 0;
+}
+void powerup_FreeDefs() { standin_Note("powerup_FreeDefs"); }
+void powerup_BindObjects() { standin_Note("powerup_BindObjects"); }

@@ -1,0 +1,10 @@
+#pragma once
+// Powerup definitions from "powerup.def" and the powerup objects bound to them.
+#include <cstdint>
+
+// Loads the definitions: 0, or non-zero when the file cannot be loaded.
+int32_t powerup_LoadDefs(const char* file);
+// Frees the definitions.
+void powerup_FreeDefs();
+// Binds every powerup object to its definition by name (objects without one are freed).
+void powerup_BindObjects();
