@@ -480,6 +480,9 @@ void model_CreateVBs()
     delete[] wanted;
     delete[] list;
     delete[] order;
+    // Made again each time: models loaded since may have raised the sizes.
+    g_skinVB.Release();
+    g_skinIB.Release();
     g_skinVB.Create(0x252, MODEL_SEG_VERTEX_BYTES, std::max<uint32_t>(200, g_skinMaxVertices));
     if (g_skinMaxIndices)
         g_skinIB.Create(g_skinMaxIndices);

@@ -69,31 +69,16 @@ struct ClipVertex {
     uint32_t diffuse;
 };
 
-class Programs : public ::testing::Test {
+class Programs : public GpuDeviceTest<32, 24> {
 protected:
     void SetUp() override
     {
-        sys = gpu_CreateSystem(GPU_BACKEND_GL);
-        ASSERT_NE(sys, nullptr);
-        win = gpu_CreateHiddenWindow(kW, kH);
-        ASSERT_NE(win, nullptr);
-        GpuPresentParams pp = gpuTest_PresentParams(kW, kH);
-        ASSERT_EQ(sys->CreateDevice(0, win, GPU_CREATE_MIXED_VP, &pp, &dev), GPU_OK);
-        gpuTest_FlatStates(dev);
+        GpuDeviceTest::SetUp();
         dev->SetTextureStageState(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
         dev->SetTextureStageState(0, GPU_TSS_ALPHAARG1, GPU_TA_DIFFUSE);
         // Registers 0-3 give the identity transform: positions are given in clip space.
         const float id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         dev->SetVertexShaderConstant(0, id, 4);
-    }
-    void TearDown() override
-    {
-        if (dev)
-            dev->Release();
-        if (win)
-            gpu_DestroyHiddenWindow(win);
-        if (sys)
-            sys->Release();
     }
     uint32_t vertexShader(const GpuDeclElement* decl, uint32_t n, const char* text)
     {
@@ -115,10 +100,6 @@ protected:
         EXPECT_EQ(dev->ReadPixels(kW / 2, kH / 2, 1, 1, &px), GPU_OK);
         return px & 0xFFFFFF;
     }
-    static constexpr int kW = 32, kH = 24;
-    GpuSystem* sys = nullptr;
-    void* win = nullptr;
-    GpuDevice* dev = nullptr;
 };
 
 const GpuDeclElement kClipDecl[] = {{GPU_VSREG_POSITION, GPU_DECL_FLOAT3}, {GPU_VSREG_DIFFUSE, GPU_DECL_D3DCOLOR}};

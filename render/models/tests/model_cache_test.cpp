@@ -91,9 +91,11 @@ TEST_F(Models, models_share_buffers_of_at_most_32766_vertices)
     EXPECT_EQ(small->slots.vertexFormat, 0x252u);
     // With hardware vertex shaders both slots are video memory: the same buffers.
     EXPECT_EQ(mid->slots.secondary.vb, mid->slots.primary.vb);
-    // A second call adds only new models.
+    // A second call adds only new models, and makes the skinning pair afresh.
+    uint32_t live = device->liveDefaultPoolObjects();
     model_CreateVBs();
     EXPECT_EQ(model_VertexBufferCount(), 2);
+    EXPECT_EQ(device->liveDefaultPoolObjects(), live);
 }
 
 // A kind-'M' model with a normal-mapped section and its tangents.
