@@ -43,23 +43,23 @@ enum : int32_t {
 };
 
 const UiItem kMainItems[] = {
-    {0, UiControl::Label, "Name*:", 12, 16, 84, 20},
-    {kIdName, UiControl::Edit, "", 100, 12, 300, 26},
-    {0, UiControl::Label, "Email*:", 12, 50, 84, 20},
-    {kIdEmail, UiControl::Edit, "", 100, 46, 300, 26},
-    {0, UiControl::Label, "Comments*:", 12, 84, 84, 20},
-    {kIdComments, UiControl::MultiEdit, "", 100, 80, 300, 140},
+    {0, UiControl::Label, "Name*:", 12, 20, 84, 20},
+    {kIdName, UiControl::Edit, "", 100, 12, 300, 34},
+    {0, UiControl::Label, "Email*:", 12, 62, 84, 20},
+    {kIdEmail, UiControl::Edit, "", 100, 54, 300, 34},
+    {0, UiControl::Label, "Comments*:", 12, 104, 84, 20},
+    {kIdComments, UiControl::MultiEdit, "", 100, 96, 300, 140},
     {0, UiControl::Label,
      "*Name, email address and comment fields are optional.\n\nPressing SEND will email to Quorvex GHW.TXT and "
      "SYSDUMP.TXT from the game directory.",
-     12, 230, 388, 66},
-    {0, UiControl::Line, "", 12, 304, 388, 2},
-    {kIdSend, UiControl::Button, "Send", 12, 316, 100, 30},
-    {kIdAbout, UiControl::Button, "About...", 156, 316, 100, 30},
-    {kIdExit, UiControl::Button, "Exit", 300, 316, 100, 30},
+     12, 248, 388, 70},
+    {0, UiControl::Line, "", 12, 326, 388, 2},
+    {kIdSend, UiControl::Button, "Send", 12, 338, 100, 32},
+    {kIdAbout, UiControl::Button, "About...", 156, 338, 100, 32},
+    {kIdExit, UiControl::Button, "Exit", 300, 338, 100, 32},
 };
 const UiTemplate kMainTemplate = {"MAIN", REPORT_TITLE, 412,
-                                  358,    kMainItems,   (int32_t)(sizeof kMainItems / sizeof kMainItems[0])};
+                                  382,    kMainItems,   (int32_t)(sizeof kMainItems / sizeof kMainItems[0])};
 
 char s_from[2 * REPORT_FIELD_SIZE + 4];
 bool s_sending = false;

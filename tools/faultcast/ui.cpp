@@ -127,7 +127,6 @@ UiDialog* build(const UiTemplate* tmpl, UiDialogProc proc)
             gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
             gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
             gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
-            gtk_label_set_max_width_chars(GTK_LABEL(w), 1); // wrap to the requested width
             break;
         case UiControl::Edit:
             w = gtk_entry_new();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 // Header, caller's bytes and the tag's copy in one allocation.
 struct QjMemBlock {
@@ -18,6 +19,9 @@ struct QjMemBlock {
 namespace {
 
 QjMemFamily s_library;
+// A worker thread takes blocks too (queue entries it receives) while the application
+// thread takes others: the live lists are changed under this.
+std::mutex s_listLock;
 
 constexpr size_t kAlign = alignof(std::max_align_t);
 constexpr size_t kHeader = (sizeof(QjMemBlock) + kAlign - 1) / kAlign * kAlign;
@@ -43,9 +47,12 @@ void* qjmem_FamilyAlloc(QjMemFamily* family, int32_t size, uint32_t flags, const
     std::memcpy(tagCopy, tag, tagLen + 1);
     b->handle = mem;
     b->size = size;
-    b->serial = family->serial++;
     b->tag = tagCopy;
     b->family = family;
+    if (flags & QJMEM_ZERO)
+        std::memset(bytes, 0, (size_t)size);
+    std::lock_guard<std::mutex> hold(s_listLock);
+    b->serial = family->serial++;
     b->next = nullptr;
     b->prev = family->tail;
     if (family->tail)
@@ -55,8 +62,6 @@ void* qjmem_FamilyAlloc(QjMemFamily* family, int32_t size, uint32_t flags, const
     family->tail = b;
     family->count++;
     family->bytes += size;
-    if (flags & QJMEM_ZERO)
-        std::memset(bytes, 0, (size_t)size);
     return bytes;
 }
 
@@ -67,16 +72,19 @@ void qjmem_FamilyFree(QjMemFamily* family, void* bytes)
     QjMemBlock* b = blockOf(bytes);
     if (b->family != family)
         return;
-    if (b->prev)
-        b->prev->next = b->next;
-    else
-        family->head = b->next;
-    if (b->next)
-        b->next->prev = b->prev;
-    else
-        family->tail = b->prev;
-    family->count--;
-    family->bytes -= b->size;
+    {
+        std::lock_guard<std::mutex> hold(s_listLock);
+        if (b->prev)
+            b->prev->next = b->next;
+        else
+            family->head = b->next;
+        if (b->next)
+            b->next->prev = b->prev;
+        else
+            family->tail = b->prev;
+        family->count--;
+        family->bytes -= b->size;
+    }
     if (family->freeFill >= 0)
         std::memset(bytes, family->freeFill, (size_t)b->size);
     std::free(b->handle);

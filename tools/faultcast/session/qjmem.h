@@ -3,7 +3,7 @@
 // copy of a tag text naming its owner, and sits on the live list of its family, so
 // that what is still held can be told at any time. Two families share this code: the
 // session library's (qjmem_Alloc) and the error-report tool's (toolmem_Alloc).
-// Application thread only.
+// The live lists may be changed from any thread (a worker takes queue entries).
 #include <cstdint>
 
 struct QjMemBlock;
