@@ -4,7 +4,7 @@
 
 namespace {
 
-QjMemFamily s_tool = {nullptr, nullptr, 0, 0, 0, 0xDD};
+QjMemFamily s_tool = {{}, 0, 0, 0xDD};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "net/gateway/wsock.h"
 #include "tools/faultcast/session/netnode.h"
+#include "tools/faultcast/session/qjlist.h"
 #include "tools/faultcast/session/qjmem.h"
 #include "tools/faultcast/session/qjnet.h"
 #include "tools/faultcast/session/queue.h"
@@ -15,9 +16,7 @@ namespace {
 bool s_started = false;
 uint32_t s_sessionSerial = 1;
 uint32_t s_connectionSerial = 1;
-NetRegEntry* s_regHead = nullptr;
-NetRegEntry* s_regTail = nullptr;
-int32_t s_regCount = 0;
+QjList<NetRegEntry> s_registry;
 
 uint32_t takeSerial(uint32_t* counter)
 {
@@ -60,14 +59,8 @@ NetRegEntry* netlib_RegAdd(void* value)
     if (!e)
         return nullptr;
     e->value = value;
-    e->position = s_regCount;
-    e->prev = s_regTail;
-    if (s_regTail)
-        s_regTail->next = e;
-    else
-        s_regHead = e;
-    s_regTail = e;
-    s_regCount++;
+    e->position = s_registry.count;
+    qjlist_Append(&s_registry, e);
     return e;
 }
 
@@ -77,27 +70,19 @@ void netlib_RegRemove(NetRegEntry* e)
         return;
     for (NetRegEntry* b = e->next; b; b = b->next)
         b->position--;
-    if (e->prev)
-        e->prev->next = e->next;
-    else
-        s_regHead = e->next;
-    if (e->next)
-        e->next->prev = e->prev;
-    else
-        s_regTail = e->prev;
-    s_regCount--;
+    qjlist_Unlink(&s_registry, e);
     qjmem_Free(e);
 }
 
 void netlib_RegClear()
 {
-    while (s_regTail)
-        netlib_RegRemove(s_regTail);
+    while (s_registry.tail)
+        netlib_RegRemove(s_registry.tail);
 }
 
-NetRegEntry* netlib_RegFirst() { return s_regHead; }
+NetRegEntry* netlib_RegFirst() { return s_registry.head; }
 
-int32_t netlib_RegCount() { return s_regCount; }
+int32_t netlib_RegCount() { return s_registry.count; }
 
 uint32_t netlib_NextSessionSerial() { return takeSerial(&s_sessionSerial); }
 

@@ -1,12 +1,11 @@
 #include "tools/faultcast/session/netnode.h"
 
+#include "tools/faultcast/session/qjlist.h"
 #include "tools/faultcast/session/qjmem.h"
 
 namespace {
 
-QjNode* s_head = nullptr;
-QjNode* s_tail = nullptr;
-int32_t s_count = 0;
+QjList<QjNode> s_nodes;
 
 } // namespace
 
@@ -14,18 +13,10 @@ void netnode_Destroy(QjNode* n)
 {
     if (!n)
         return;
-    if (n->prev)
-        n->prev->next = n->next;
-    else
-        s_head = n->next;
-    if (n->next)
-        n->next->prev = n->prev;
-    else
-        s_tail = n->prev;
-    s_count--;
+    qjlist_Unlink(&s_nodes, n);
     qjmem_Free(n);
 }
 
-QjNode* netnode_First() { return s_head; }
+QjNode* netnode_First() { return s_nodes.head; }
 
-int32_t netnode_Count() { return s_count; }
+int32_t netnode_Count() { return s_nodes.count; }

@@ -53,14 +53,7 @@ void* qjmem_FamilyAlloc(QjMemFamily* family, int32_t size, uint32_t flags, const
         std::memset(bytes, 0, (size_t)size);
     std::lock_guard<std::mutex> hold(s_listLock);
     b->serial = family->serial++;
-    b->next = nullptr;
-    b->prev = family->tail;
-    if (family->tail)
-        family->tail->next = b;
-    else
-        family->head = b;
-    family->tail = b;
-    family->count++;
+    qjlist_Append(&family->blocks, b);
     family->bytes += size;
     return bytes;
 }
@@ -74,15 +67,7 @@ void qjmem_FamilyFree(QjMemFamily* family, void* bytes)
         return;
     {
         std::lock_guard<std::mutex> hold(s_listLock);
-        if (b->prev)
-            b->prev->next = b->next;
-        else
-            family->head = b->next;
-        if (b->next)
-            b->next->prev = b->prev;
-        else
-            family->tail = b->prev;
-        family->count--;
+        qjlist_Unlink(&family->blocks, b);
         family->bytes -= b->size;
     }
     if (family->freeFill >= 0)

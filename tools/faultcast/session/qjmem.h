@@ -6,16 +6,16 @@
 // The live lists may be changed from any thread (a worker takes queue entries).
 #include <cstdint>
 
+#include "tools/faultcast/session/qjlist.h"
+
 struct QjMemBlock;
 
 // One family's live list and counters.
 struct QjMemFamily {
-    QjMemBlock* head = nullptr;
-    QjMemBlock* tail = nullptr;
-    int32_t count = 0;     // live blocks
-    int64_t bytes = 0;     // bytes asked for by the live blocks
-    uint32_t serial = 0;   // serial number of the next block
-    int32_t freeFill = -1; // byte written over a block's bytes when it is freed; -1 none
+    QjList<QjMemBlock> blocks; // the live blocks
+    int64_t bytes = 0;         // bytes asked for by the live blocks
+    uint32_t serial = 0;       // serial number of the next block
+    int32_t freeFill = -1;     // byte written over a block's bytes when it is freed; -1 none
 };
 
 enum : uint32_t { QJMEM_ZERO = 1 }; // flag of qjmem_Alloc: fill the bytes with zeros

@@ -1,13 +1,12 @@
 #include "tools/faultcast/session/qjnet.h"
 
 #include "net/gateway/wsock.h"
+#include "tools/faultcast/session/qjlist.h"
 #include "tools/faultcast/session/qjmem.h"
 
 namespace {
 
-QJSOCKET* s_head = nullptr;
-QJSOCKET* s_tail = nullptr;
-int32_t s_count = 0;
+QjList<QJSOCKET> s_sockets;
 
 } // namespace
 
@@ -22,13 +21,7 @@ QJSOCKET* qjnet_SocketOpen(uint32_t address, uint16_t port)
         return nullptr;
     }
     s->socket = ps;
-    s->prev = s_tail;
-    if (s_tail)
-        s_tail->next = s;
-    else
-        s_head = s;
-    s_tail = s;
-    s_count++;
+    qjlist_Append(&s_sockets, s);
     return s;
 }
 
@@ -37,23 +30,15 @@ void qjnet_SocketClose(QJSOCKET* s)
     if (!s)
         return;
     pnet_Close(s->socket);
-    if (s->prev)
-        s->prev->next = s->next;
-    else
-        s_head = s->next;
-    if (s->next)
-        s->next->prev = s->prev;
-    else
-        s_tail = s->prev;
-    s_count--;
+    qjlist_Unlink(&s_sockets, s);
     qjmem_Free(s);
 }
 
 void qjnet_SocketsCleanup()
 {
-    while (s_head)
-        qjnet_SocketClose(s_head);
+    while (s_sockets.head)
+        qjnet_SocketClose(s_sockets.head);
     wsock_Cleanup();
 }
 
-int32_t qjnet_SocketCount() { return s_count; }
+int32_t qjnet_SocketCount() { return s_sockets.count; }

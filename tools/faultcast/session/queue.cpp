@@ -7,9 +7,7 @@
 
 namespace {
 
-QJQUEUE* s_head = nullptr;
-QJQUEUE* s_tail = nullptr;
-int32_t s_count = 0;
+QjList<QJQUEUE> s_queues;
 
 } // namespace
 
@@ -19,13 +17,7 @@ QJQUEUE* queue_Create()
     if (!mem)
         return nullptr;
     QJQUEUE* q = new (mem) QJQUEUE{};
-    q->prev = s_tail;
-    if (s_tail)
-        s_tail->next = q;
-    else
-        s_head = q;
-    s_tail = q;
-    s_count++;
+    qjlist_Append(&s_queues, q);
     return q;
 }
 
@@ -34,18 +26,10 @@ void queue_Destroy(QJQUEUE* q)
     if (!q)
         return;
     lock_Enter(&q->lock, 0);
-    while (q->head)
-        queue_Remove(q->head);
+    while (q->entries.head)
+        queue_Remove(q->entries.head);
     lock_Leave(&q->lock, 0);
-    if (q->prev)
-        q->prev->next = q->next;
-    else
-        s_head = q->next;
-    if (q->next)
-        q->next->prev = q->prev;
-    else
-        s_tail = q->prev;
-    s_count--;
+    qjlist_Unlink(&s_queues, q);
     q->~QJQUEUE();
     qjmem_Free(q);
 }
@@ -66,14 +50,7 @@ QJQUEUE_ENTRY* queue_Add(QJQUEUE* q, uint32_t address, uint32_t port, const void
     e->length = room;
     if (keep)
         std::memcpy(e->data, data, (size_t)length);
-    e->next = nullptr;
-    e->prev = q->tail;
-    if (q->tail)
-        q->tail->next = e;
-    else
-        q->head = e;
-    q->tail = e;
-    q->count++;
+    qjlist_Append(&q->entries, e);
     return e;
 }
 
@@ -81,25 +58,16 @@ void queue_Remove(QJQUEUE_ENTRY* e)
 {
     if (!e)
         return;
-    QJQUEUE* q = e->queue;
-    if (e->prev)
-        e->prev->next = e->next;
-    else
-        q->head = e->next;
-    if (e->next)
-        e->next->prev = e->prev;
-    else
-        q->tail = e->prev;
-    q->count--;
+    qjlist_Unlink(&e->queue->entries, e);
     qjmem_Free(e);
 }
 
 void queue_DestroyAll()
 {
-    while (s_head)
-        queue_Destroy(s_head);
+    while (s_queues.head)
+        queue_Destroy(s_queues.head);
 }
 
-QJQUEUE* queue_First() { return s_head; }
+QJQUEUE* queue_First() { return s_queues.head; }
 
-int32_t queue_Count() { return s_count; }
+int32_t queue_Count() { return s_queues.count; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tools/faultcast/session/lock.h"
+#include "tools/faultcast/session/qjlist.h"
 
 struct QJQUEUE;
 
@@ -23,9 +24,7 @@ struct QJQUEUE_ENTRY {
 struct QJQUEUE {
     QJQUEUE* prev;
     QJQUEUE* next;
-    QJQUEUE_ENTRY* head;
-    QJQUEUE_ENTRY* tail;
-    int32_t count;
+    QjList<QJQUEUE_ENTRY> entries;
     TwoPartyLock lock;
 };
 

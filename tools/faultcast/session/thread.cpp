@@ -8,9 +8,7 @@
 
 namespace {
 
-VxThread* s_head = nullptr;
-VxThread* s_tail = nullptr;
-int32_t s_count = 0;
+QjList<VxThread> s_threads;
 
 void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -18,7 +16,7 @@ void runnerMain(VxThread* t)
 {
     while (!t->stop.load()) {
         lock_Enter(&t->lock, 1);
-        for (QJTHREAD_TASK* k = t->head; k; k = k->next)
+        for (QJTHREAD_TASK* k = t->tasks.head; k; k = k->next)
             k->function(k->argument);
         lock_Leave(&t->lock, 1);
         sleepMs(t->interval);
@@ -35,13 +33,7 @@ VxThread* thread_Create(uint32_t intervalMs)
         return nullptr;
     VxThread* t = new (mem) VxThread{};
     t->interval = intervalMs;
-    t->prev = s_tail;
-    if (s_tail)
-        s_tail->next = t;
-    else
-        s_head = t;
-    s_tail = t;
-    s_count++;
+    qjlist_Append(&s_threads, t);
     return t;
 }
 
@@ -78,17 +70,9 @@ void thread_Destroy(VxThread* t)
     if (!t)
         return;
     thread_Run(t, 0);
-    while (t->head)
-        thread_RemoveTask(t->head);
-    if (t->prev)
-        t->prev->next = t->next;
-    else
-        s_head = t->next;
-    if (t->next)
-        t->next->prev = t->prev;
-    else
-        s_tail = t->prev;
-    s_count--;
+    while (t->tasks.head)
+        thread_RemoveTask(t->tasks.head);
+    qjlist_Unlink(&s_threads, t);
     t->~VxThread();
     qjmem_Free(t);
 }
@@ -104,13 +88,7 @@ QJTHREAD_TASK* thread_AddTask(VxThread* t, ThreadTaskFn function, void* argument
     k->function = function;
     k->argument = argument;
     lock_Enter(&t->lock, 0);
-    k->prev = t->tail;
-    if (t->tail)
-        t->tail->next = k;
-    else
-        t->head = k;
-    t->tail = k;
-    t->count++;
+    qjlist_Append(&t->tasks, k);
     lock_Leave(&t->lock, 0);
     return k;
 }
@@ -121,15 +99,7 @@ void thread_RemoveTask(QJTHREAD_TASK* k)
         return;
     VxThread* t = k->thread;
     lock_Enter(&t->lock, 0);
-    if (k->prev)
-        k->prev->next = k->next;
-    else
-        t->head = k->next;
-    if (k->next)
-        k->next->prev = k->prev;
-    else
-        t->tail = k->prev;
-    t->count--;
+    qjlist_Unlink(&t->tasks, k);
     lock_Leave(&t->lock, 0);
     qjmem_Free(k);
 }
@@ -138,7 +108,7 @@ QJTHREAD_TASK* thread_FindTask(VxThread* t, void* argument)
 {
     if (!t)
         return nullptr;
-    for (QJTHREAD_TASK* k = t->head; k; k = k->next)
+    for (QJTHREAD_TASK* k = t->tasks.head; k; k = k->next)
         if (k->argument == argument)
             return k;
     return nullptr;
@@ -146,8 +116,8 @@ QJTHREAD_TASK* thread_FindTask(VxThread* t, void* argument)
 
 void thread_DestroyAll()
 {
-    while (s_head)
-        thread_Destroy(s_head);
+    while (s_threads.head)
+        thread_Destroy(s_threads.head);
 }
 
-int32_t thread_Count() { return s_count; }
+int32_t thread_Count() { return s_threads.count; }

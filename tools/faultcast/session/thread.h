@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tools/faultcast/session/lock.h"
+#include "tools/faultcast/session/qjlist.h"
 
 struct VxThread;
 using ThreadTaskFn = void (*)(void* argument);
@@ -28,9 +29,7 @@ struct VxThread {
     std::atomic<uint8_t> running{0};
     std::atomic<uint8_t> stop{0};
     TwoPartyLock lock;
-    QJTHREAD_TASK* head = nullptr;
-    QJTHREAD_TASK* tail = nullptr;
-    int32_t count = 0;
+    QjList<QJTHREAD_TASK> tasks;
     std::thread runner;
 };
 

@@ -160,6 +160,24 @@ protected:
 
 const char kTitle[] = "Faultcast (1.2.3)";
 
+// Takes a message after a greeting slow enough for the driver to see the status dialog.
+const std::vector<std::string> kSlowAccepting = {
+    "220 <pause>ready\r\n", "250 x\r\n", "250 x\r\n", "250 x\r\n", "354 x\r\n", "250 x\r\n", "221 x\r\n"};
+
+// A list run over "list.txt" through the server on port.
+MailJob listJob(int port, char* status)
+{
+    MailJob job{};
+    job.timeout = 10000;
+    job.smtp_server = "127.0.0.1";
+    job.port = port;
+    job.helo_domain = "lister";
+    job.listFile = "list.txt";
+    job.bodyText = "b";
+    job.status = status;
+    return job;
+}
+
 TEST_F(Dialog, send_mails_the_report_with_the_fields_as_typed)
 {
     fc::SmtpSink sink;
@@ -313,8 +331,7 @@ TEST_F(Dialog, the_dialog_opens_again_where_it_was_left)
 
 TEST_F(Dialog, a_list_run_shows_its_status_dialog)
 {
-    fc::ScriptedServer server(
-        {"220 <pause>ready\r\n", "250 x\r\n", "250 x\r\n", "250 x\r\n", "354 x\r\n", "250 x\r\n", "221 x\r\n"});
+    fc::ScriptedServer server(kSlowAccepting);
     fc::writeFile("list.txt", "a@example.com\r\nb@example.com\r\n");
     std::string started, status, sent;
     Driver driver({
@@ -329,14 +346,7 @@ TEST_F(Dialog, a_list_run_shows_its_status_dialog)
         },
     });
     char text[MAIL_STATUS_SIZE];
-    MailJob job{};
-    job.timeout = 10000;
-    job.smtp_server = "127.0.0.1";
-    job.port = server.port();
-    job.helo_domain = "lister";
-    job.listFile = "list.txt";
-    job.bodyText = "b";
-    job.status = text;
+    MailJob job = listJob(server.port(), text);
     EXPECT_EQ(mail_SendJob(&job), 0) << text;
     EXPECT_TRUE(driver.finished());
     EXPECT_TRUE(std::regex_match(started, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9:]{8} [0-9]{4}")))
@@ -352,8 +362,7 @@ TEST_F(Dialog, a_list_run_shows_its_status_dialog)
 
 TEST_F(Dialog, cancel_stops_a_list_run_before_its_next_message)
 {
-    fc::ScriptedServer server(
-        {"220 <pause>ready\r\n", "250 x\r\n", "250 x\r\n", "250 x\r\n", "354 x\r\n", "250 x\r\n", "221 x\r\n"});
+    fc::ScriptedServer server(kSlowAccepting);
     fc::writeFile("list.txt", "a@example.com\r\nb@example.com\r\nc@example.com\r\n");
     Driver driver({
         [&] {
@@ -365,14 +374,7 @@ TEST_F(Dialog, cancel_stops_a_list_run_before_its_next_message)
         },
     });
     char text[MAIL_STATUS_SIZE];
-    MailJob job{};
-    job.timeout = 10000;
-    job.smtp_server = "127.0.0.1";
-    job.port = server.port();
-    job.helo_domain = "lister";
-    job.listFile = "list.txt";
-    job.bodyText = "b";
-    job.status = text;
+    MailJob job = listJob(server.port(), text);
     EXPECT_EQ(mail_SendJob(&job), 0); // no bail: a list run ends well
     EXPECT_STREQ(text, "Aborted before sending index#1 \"b@example.com\"");
     EXPECT_EQ(job.failures, 1);

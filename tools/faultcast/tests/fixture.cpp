@@ -92,6 +92,20 @@ std::string crlf(const std::string& text)
     return out;
 }
 
+std::string iniText(const std::string& from, const std::string& email, int first, int timeout)
+{
+    return "//############################################\r\n"
+           "// Dumpferry.exe INI file\r\n"
+           "//############################################\r\n"
+           "\r\n"
+           "VERSION 1\r\n"
+           "\r\n"
+           "\r\n"
+           "TIMEOUT " +
+        std::to_string(timeout) + "\r\nFROM \"" + from + "\"\r\nEMAIL \"" + email + "\"\r\nFIRST " +
+        std::to_string(first) + "\r\n\r\n";
+}
+
 SmtpSink::SmtpSink()
     : dir_(freshDir("fc-sink"))
 {

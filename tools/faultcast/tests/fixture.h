@@ -19,6 +19,8 @@ std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 // The text with every LF turned into CR LF.
 std::string crlf(const std::string& text);
+// "Faultcast.ini" as the tool writes it, with these values.
+std::string iniText(const std::string& from, const std::string& email, int first, int timeout = 30000);
 
 // aiosmtpd on a free port of 127.0.0.1, storing what it receives in a folder of its own.
 class SmtpSink {

@@ -13,19 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDefaults = "//############################################\r\n"
-                              "// Dumpferry.exe INI file\r\n"
-                              "//############################################\r\n"
-                              "\r\n"
-                              "VERSION 1\r\n"
-                              "\r\n"
-                              "\r\n"
-                              "TIMEOUT 30000\r\n"
-                              "FROM \"\"\r\n"
-                              "EMAIL \"\"\r\n"
-                              "FIRST 1\r\n"
-                              "\r\n";
-
 class Ini : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,7 +30,7 @@ protected:
 TEST_F(Ini, a_missing_file_is_written_with_the_defaults)
 {
     EXPECT_EQ(ini_Load(), 0);
-    EXPECT_EQ(fc::readFile("Faultcast.ini"), kDefaults);
+    EXPECT_EQ(fc::readFile("Faultcast.ini"), fc::iniText("", "", 1));
     EXPECT_EQ(Timeout, 30000);
     EXPECT_EQ(BailOnError, 1);
     EXPECT_EQ(First, 1);

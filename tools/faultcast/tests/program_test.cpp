@@ -15,20 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-// The settings file as the tool writes it.
-std::string iniText(const std::string& from, const std::string& email, int first)
-{
-    return "//############################################\r\n"
-           "// Dumpferry.exe INI file\r\n"
-           "//############################################\r\n"
-           "\r\n"
-           "VERSION 1\r\n"
-           "\r\n"
-           "\r\n"
-           "TIMEOUT 30000\r\n"
-           "FROM \"" +
-        from + "\"\r\nEMAIL \"" + email + "\"\r\nFIRST " + std::to_string(first) + "\r\n\r\n";
-}
+using fc::iniText;
 
 // The HELO argument the tool should give: this machine's name.
 std::string hostName()

@@ -19,13 +19,13 @@ class ToolFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        toolLive = toolmem_Family()->count;
-        libLive = qjmem_Library()->count;
+        toolLive = toolmem_Family()->blocks.count;
+        libLive = qjmem_Library()->blocks.count;
     }
     void TearDown() override
     {
-        EXPECT_EQ(toolmem_Family()->count, toolLive);
-        EXPECT_EQ(qjmem_Library()->count, libLive);
+        EXPECT_EQ(toolmem_Family()->blocks.count, toolLive);
+        EXPECT_EQ(qjmem_Library()->blocks.count, libLive);
     }
     TempDir dir{"fc-toolfile"};
     int32_t toolLive = 0, libLive = 0;
@@ -36,8 +36,8 @@ TEST_F(ToolFileTest, records_and_buffers_are_the_tools_own_blocks)
     ToolFile* f = toolfile_Open(nullptr, QJFILE_MEMORY);
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(qjmem_Tag(f), "ToolFile");
-    EXPECT_EQ(toolmem_Family()->count, toolLive + 1);
-    EXPECT_EQ(qjmem_Library()->count, libLive);
+    EXPECT_EQ(toolmem_Family()->blocks.count, toolLive + 1);
+    EXPECT_EQ(qjmem_Library()->blocks.count, libLive);
     EXPECT_EQ(toolfile_Write(f, "abc", 3), 3);
     EXPECT_STREQ(qjmem_Tag(f->buffer), "ToolFile memory buffer");
     EXPECT_EQ(f->capacity, 512);
@@ -57,7 +57,7 @@ TEST_F(ToolFileTest, tool_blocks_are_zeroed_and_tagged)
         EXPECT_EQ(p[i], 0);
     EXPECT_STREQ(qjmem_Tag(p), "tool owner");
     qjmem_Free(p); // the library's free leaves another family's block alone
-    EXPECT_EQ(toolmem_Family()->count, toolLive + 1);
+    EXPECT_EQ(toolmem_Family()->blocks.count, toolLive + 1);
     toolmem_Free(p);
     EXPECT_EQ(toolmem_Alloc("x", -1), nullptr);
 }

@@ -28,7 +28,7 @@ TEST(NetLib, shutdown_without_a_start_does_nothing)
 
 TEST(NetLib, shutdown_releases_threads_queues_registry_and_sockets)
 {
-    const int32_t live = qjmem_Library()->count;
+    const int32_t live = qjmem_Library()->blocks.count;
     ASSERT_EQ(netlib_Init(), 0);
     EXPECT_EQ(netlib_Init(), 0); // once is enough
     EXPECT_EQ(netlib_Started(), 1);
@@ -47,7 +47,7 @@ TEST(NetLib, shutdown_releases_threads_queues_registry_and_sockets)
     EXPECT_EQ(queue_Count(), 0);
     EXPECT_EQ(netlib_RegCount(), 0);
     EXPECT_EQ(qjnet_SocketCount(), 0);
-    EXPECT_EQ(qjmem_Library()->count, live);
+    EXPECT_EQ(qjmem_Library()->blocks.count, live);
     // Sockets were stopped with the library, and start again with it.
     EXPECT_EQ(qjnet_SocketOpen(0, 0), nullptr);
     ASSERT_EQ(netlib_Init(), 0);

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // Every test leaves the library's live blocks as it found them.
 class QjFile : public ::testing::Test {
 protected:
-    void SetUp() override { live = qjmem_Library()->count; }
-    void TearDown() override { EXPECT_EQ(qjmem_Library()->count, live); }
+    void SetUp() override { live = qjmem_Library()->blocks.count; }
+    void TearDown() override { EXPECT_EQ(qjmem_Library()->blocks.count, live); }
     TempDir dir{"fc-qjfile"};
     int32_t live = 0;
 };
@@ -206,11 +206,11 @@ TEST_F(QjFile, a_disk_file_has_no_capacity_to_set)
 
 TEST_F(QjFile, the_static_record_is_one_and_no_block)
 {
-    const int32_t before = qjmem_Library()->count;
+    const int32_t before = qjmem_Library()->blocks.count;
     QJFILE* a = qjfile_Open(nullptr, QJFILE_MEMORY | QJFILE_STATIC);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->flags & QJFILE_F_STATIC);
-    EXPECT_EQ(qjmem_Library()->count, before);
+    EXPECT_EQ(qjmem_Library()->blocks.count, before);
     EXPECT_EQ(qjfile_Open(nullptr, QJFILE_MEMORY | QJFILE_STATIC), nullptr);
     QJFILE* other = qjfile_Open(nullptr, QJFILE_MEMORY);
     EXPECT_NE(other, nullptr); // other records are not held up

@@ -12,8 +12,8 @@ namespace {
 
 class Queue : public ::testing::Test {
 protected:
-    void SetUp() override { live = qjmem_Library()->count; }
-    void TearDown() override { EXPECT_EQ(qjmem_Library()->count, live); }
+    void SetUp() override { live = qjmem_Library()->blocks.count; }
+    void TearDown() override { EXPECT_EQ(qjmem_Library()->blocks.count, live); }
     int32_t live = 0;
 };
 
@@ -29,9 +29,9 @@ TEST_F(Queue, entries_keep_a_copy_of_their_data_and_their_sender_in_order)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_STREQ(qjmem_Tag(a), "_QJQUEUE_ENTRY");
-    EXPECT_EQ(q->count, 2);
-    EXPECT_EQ(q->head, a);
-    EXPECT_EQ(q->tail, b);
+    EXPECT_EQ(q->entries.count, 2);
+    EXPECT_EQ(q->entries.head, a);
+    EXPECT_EQ(q->entries.tail, b);
     EXPECT_EQ(a->next, b);
     EXPECT_EQ(b->prev, a);
     EXPECT_EQ(a->queue, q);
@@ -40,9 +40,9 @@ TEST_F(Queue, entries_keep_a_copy_of_their_data_and_their_sender_in_order)
     EXPECT_EQ(a->length, 3);
     EXPECT_EQ(std::memcmp(a->data, "abc", 3), 0);
     queue_Remove(a);
-    EXPECT_EQ(q->head, b);
+    EXPECT_EQ(q->entries.head, b);
     EXPECT_EQ(b->prev, nullptr);
-    EXPECT_EQ(q->count, 1);
+    EXPECT_EQ(q->entries.count, 1);
     queue_Destroy(q);
 }
 
@@ -91,12 +91,12 @@ TEST_F(Queue, a_worker_fills_it_while_the_application_drains_it)
     std::vector<uint32_t> got;
     while (got.size() < kItems) {
         lock_Enter(&q->lock, 0);
-        while (q->head) {
+        while (q->entries.head) {
             uint32_t v;
-            std::memcpy(&v, q->head->data, sizeof v);
-            EXPECT_EQ(v, q->head->address);
+            std::memcpy(&v, q->entries.head->data, sizeof v);
+            EXPECT_EQ(v, q->entries.head->address);
             got.push_back(v);
-            queue_Remove(q->head);
+            queue_Remove(q->entries.head);
         }
         lock_Leave(&q->lock, 0);
         std::this_thread::yield();

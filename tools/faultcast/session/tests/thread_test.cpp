@@ -38,13 +38,13 @@ class Thread : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        live = qjmem_Library()->count;
+        live = qjmem_Library()->blocks.count;
         s_calls = &calls;
     }
     void TearDown() override
     {
         thread_DestroyAll();
-        EXPECT_EQ(qjmem_Library()->count, live);
+        EXPECT_EQ(qjmem_Library()->blocks.count, live);
         s_calls = nullptr;
     }
     Calls calls;
@@ -60,7 +60,7 @@ TEST_F(Thread, each_pass_calls_every_task_in_list_order)
     QJTHREAD_TASK* ka = thread_AddTask(t, taskA, &argA);
     thread_AddTask(t, taskB, &argB);
     EXPECT_STREQ(qjmem_Tag(ka), "_QJTHREAD_TASK");
-    EXPECT_EQ(t->count, 2);
+    EXPECT_EQ(t->tasks.count, 2);
     ASSERT_EQ(thread_Run(t, 1), 0);
     while (calls.b.load() < 3)
         sleepMs(1);
@@ -126,7 +126,7 @@ TEST_F(Thread, a_removed_task_is_not_called_again)
     while (calls.b.load() < b + 3)
         sleepMs(1);
     EXPECT_EQ(calls.a.load(), a);
-    EXPECT_EQ(t->count, 1);
+    EXPECT_EQ(t->tasks.count, 1);
     thread_Run(t, 0);
 }
 
