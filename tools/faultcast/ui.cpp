@@ -236,11 +236,7 @@ void ui_FreeDialog(UiDialog* d)
 {
     if (!d)
         return;
-    if (d->window) {
-        ui_EndDialog(d, 0);
-        if (d->window)
-            gtk_widget_destroy(d->window);
-    }
+    ui_EndDialog(d, 0); // destroys the window when it is still up
     delete d;
 }
 
