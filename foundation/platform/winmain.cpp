@@ -296,6 +296,8 @@ int32_t sys_ParseCommandLine()
 
 int sys_Main(int argc, char** argv, bool lanOnly)
 {
+    // The crash dump reads the stack from the fault up to here.
+    sys_SetEntryStack(uint64_t(uintptr_t(__builtin_frame_address(0))));
     sys_LanOnly = lanOnly ? 1 : 0;
     sys_SetCommandLine(argc, argv);
 

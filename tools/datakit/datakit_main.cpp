@@ -1,6 +1,7 @@
 // datakit: writes our own data files (fixtures, the sample data set).
 #include "foundation/text/def.h"
 #include "tools/datakit/deffile.h"
+#include "tools/datakit/mapfile.h"
 #include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
 #include "tools/datakit/scr.h"
@@ -18,7 +19,8 @@ const char kUsage[] =
     "       datakit pff <out> [-s] <file>...     pack files into an archive (-s scrambles the next file)\n"
     "       datakit strtab <source> <out>        compile a string-table source into a .bin table\n"
     "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n"
-    "       datakit scr <source> <out>           assemble a music script into a .BIN program\n";
+    "       datakit scr <source> <out>           assemble a music script into a .BIN program\n"
+    "       datakit mapfile <nm> <ld map> <out>  write a program's map file from its symbol listings\n";
 
 int report(int result, const std::string& error)
 {
@@ -82,6 +84,10 @@ int main(int argc, char** argv)
     }
     if (argc == 4 && !std::strcmp(verb, "scr"))
         return assembleScript(argv[2], argv[3]);
+    if (argc == 5 && !std::strcmp(verb, "mapfile")) {
+        std::string error;
+        return report(dkmap_WriteFile(argv[2], argv[3], argv[4], &error), error);
+    }
     if (argc >= 4 && !std::strcmp(verb, "def"))
         return writeDefFile(argc, argv);
     std::fputs(kUsage, !std::strcmp(verb, "--help") ? stdout : stderr);
