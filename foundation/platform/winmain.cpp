@@ -1,5 +1,6 @@
 #include "foundation/platform/winmain.h"
 
+#include "foundation/debug/dbgmark.h"
 #include "foundation/files/file.h"
 #include "foundation/input/cursor.h"
 #include "foundation/input/kbd.h"
@@ -290,7 +291,7 @@ int32_t sys_ParseCommandLine()
     sys_PhysicalMemoryMb = uint32_t((si.totalPhys + 0xC0000) >> 20);
     if (!si.mmx)
         sys_ShowEarlyErrorLine(1);
-    // The debug markers start here once they exist.
+    dbgmark_Init();
     return 1;
 }
 
