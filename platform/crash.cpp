@@ -101,10 +101,15 @@ void describe(int sig, const siginfo_t* si, const void* ctx, PlatCrashInfo* info
         info->address = r.rip;
     }
 #endif
-    uint64_t data = si ? uint64_t(uintptr_t(si->si_addr)) : 0;
+    // Only a fault the processor raised has a cause and an address; a signal
+    // sent by kill or raise is no exception of the program: its number stands.
     int cause = si ? si->si_code : 0;
-    // Only a fault the processor raised has a cause; one sent by kill or raise has none.
-    info->code = codeOf(sig, cause > 0 ? cause : 0, data, cause > 0 ? info->regs.rsp : 0);
+    if (cause <= 0) {
+        info->code = uint32_t(sig);
+        return;
+    }
+    uint64_t data = uint64_t(uintptr_t(si->si_addr));
+    info->code = codeOf(sig, cause, data, info->regs.rsp);
     if (sig == SIGSEGV && info->code == PLAT_EXC_ACCESS_VIOLATION) {
         info->paramCount = 2;
         info->params[0] = (err & 2) ? 1 : 0; // page-fault error code: bit 1 = write

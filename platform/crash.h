@@ -11,7 +11,8 @@
 #include <cstdint>
 
 // Exception codes of the crash dump, translated from the signal and its cause.
-// A signal with no such counterpart keeps its signal number as the code.
+// A signal with no such counterpart, and any signal sent by kill or raise,
+// keeps its signal number as the code.
 enum : uint32_t {
     PLAT_EXC_DATATYPE_MISALIGNMENT = 0x80000002, // SIGBUS, misaligned address
     PLAT_EXC_BREAKPOINT = 0x80000003,            // SIGTRAP, breakpoint

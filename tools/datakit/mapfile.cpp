@@ -124,10 +124,14 @@ std::string dkmap_Build(const std::string& symbols, const std::string& linkMap, 
         if (a == std::string::npos || a + 3 > line.size() || line[a + 2] != ' ')
             continue;
         char type = line[a + 1];
-        if (type != 'T' && type != 't' && type != 'W' && type != 'w')
+        bool weak = type == 'W' || type == 'w';
+        if (type != 'T' && type != 't' && !weak)
             continue;
         uint64_t address = 0;
         if (!parseHex(line.substr(0, a), &address))
+            continue;
+        // A weak symbol may be data: it counts only inside the code the link lists.
+        if (weak && !ranges.empty() && objectAt(ranges, address) == "?")
             continue;
         fns.push_back(Fn{address, line.substr(a + 3)});
     }

@@ -11,13 +11,15 @@
 namespace {
 
 // A symbol listing as the link's nm gives it: data, code, weak code, one
-// symbol outside every text section, listed out of order.
+// function outside every text section, a weak symbol in the data, listed out
+// of order.
 const char kSymbols[] = "0000000000004000 D some_data\n"
                         "0000000000001200 t (anonymous namespace)::helper(int, char const*)\n"
                         "0000000000001000 T main\n"
                         "0000000000001100 W std::vector<int, std::allocator<int> >::size() const\n"
                         "0000000000000800 T _init\n"
                         "0000000000003000 b some_bss\n"
+                        "0000000000005000 W data_start\n"
                         "garbage line\n";
 
 // The part of a linker map that matters: text input sections on one line or two.
