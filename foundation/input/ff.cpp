@@ -1,5 +1,6 @@
 #include "foundation/input/ff.h"
 
+#include "foundation/input/devlist.h"
 #include "foundation/input/joy.h"
 #include "platform/input.h"
 
@@ -16,9 +17,7 @@ constexpr uint32_t kPeriod = 50000; // microseconds of every wave
 constexpr uint32_t kStartParams = PLAT_FF_START | PLAT_FF_PARAMS | PLAT_FF_DIRECTION | PLAT_FF_DURATION;
 constexpr uint32_t kStartWave = PLAT_FF_START | PLAT_FF_PARAMS | PLAT_FF_ENVELOPE | PLAT_FF_DURATION;
 
-FfDevice* g_head = nullptr;
-FfDevice* g_tail = nullptr;
-int32_t g_count = 0;
+DevList<FfDevice> g_list;
 bool g_active = false; // the controller service is ours to use
 FfDevice* g_selected = nullptr;
 uint32_t g_status[5];
@@ -31,6 +30,19 @@ PlatFfParams baseParams()
     p.duration = PLAT_FF_INFINITE;
     p.gain = 10000;
     return p;
+}
+
+// A square wave of the magnitude that starts at full strength and fades out
+// over its whole duration (no fade when it lasts for ever).
+void startFadingWave(PlatFfEffect* e, int32_t magnitude, uint32_t duration)
+{
+    PlatFfParams p = baseParams();
+    p.magnitude = magnitude;
+    p.period = kPeriod;
+    p.attackLevel = uint32_t(magnitude);
+    p.fadeTime = duration == PLAT_FF_INFINITE ? 0 : duration;
+    p.duration = duration;
+    (void)plat_FfSetEffect(e, &p, kStartWave);
 }
 
 int32_t magnitudeOf(int32_t x, int32_t y)
@@ -63,7 +75,7 @@ int32_t ff_Init()
         ff_SelectDevice(nullptr);
         return -1;
     }
-    for (FfDevice* d = g_head; d; d = d->next) {
+    for (FfDevice* d = g_list.head; d; d = d->next) {
         if (std::memcmp(d->guid, controller->instanceGuid, 16) == 0) {
             ff_SelectDevice(d);
             return 0;
@@ -76,8 +88,8 @@ int32_t ff_Init()
 void ff_Shutdown()
 {
     // Every device goes, not just the selected one: none may outlive its controller.
-    while (g_head)
-        ff_DestroyDevice(g_head);
+    while (g_list.head)
+        ff_DestroyDevice(g_list.head);
     g_active = false;
     std::memset(g_status, 0, sizeof g_status);
 }
@@ -90,13 +102,7 @@ FfDevice* ff_CreateDevice(const uint8_t guid[16])
     auto* d = new (std::nothrow) FfDevice{};
     if (!d)
         return nullptr;
-    d->prev = g_tail;
-    if (g_tail)
-        g_tail->next = d;
-    else
-        g_head = d;
-    g_tail = d;
-    ++g_count;
+    devlist_Append(g_list, d);
     std::memcpy(d->guid, guid, 16);
     d->device = controller->device;
     (void)plat_FfSetAutoCenter(d->device, true);
@@ -122,15 +128,7 @@ void ff_DestroyDevice(FfDevice* d)
         return;
     if (d == g_selected)
         ff_SelectDevice(nullptr);
-    if (d->prev)
-        d->prev->next = d->next;
-    else
-        g_head = d->next;
-    if (d->next)
-        d->next->prev = d->prev;
-    else
-        g_tail = d->prev;
-    --g_count;
+    devlist_Unlink(g_list, d);
     for (PlatFfEffect*& e : d->effect) {
         plat_FfReleaseEffect(e);
         e = nullptr;
@@ -184,15 +182,8 @@ void ff_SetDirectionalForce(int32_t x, int32_t y, uint32_t duration, int32_t rum
     p.dirY = y;
     p.duration = duration == PLAT_FF_INFINITE ? PLAT_FF_INFINITE : duration >> 1;
     (void)plat_FfSetEffect(effect(2), &p, kStartParams);
-    if (rumble) {
-        PlatFfParams r = baseParams();
-        r.magnitude = h;
-        r.period = kPeriod;
-        r.attackLevel = uint32_t(h);
-        r.fadeTime = duration == PLAT_FF_INFINITE ? 0 : duration;
-        r.duration = duration;
-        (void)plat_FfSetEffect(effect(3), &r, kStartWave);
-    }
+    if (rumble)
+        startFadingWave(effect(3), h, duration);
 }
 
 void ff_StopDirectionalForce() { ff_SetDirectionalForce(0, 0, 0, 1); }
@@ -218,14 +209,7 @@ void ff_SetPulse(int32_t magnitude, uint32_t duration)
 {
     if (!g_status[4])
         return;
-    magnitude = std::clamp(magnitude, 0, 10000);
-    PlatFfParams p = baseParams();
-    p.magnitude = magnitude;
-    p.period = kPeriod;
-    p.attackLevel = uint32_t(magnitude);
-    p.fadeTime = duration == PLAT_FF_INFINITE ? 0 : duration;
-    p.duration = duration;
-    (void)plat_FfSetEffect(effect(5), &p, kStartWave);
+    startFadingWave(effect(5), std::clamp(magnitude, 0, 10000), duration);
 }
 
 void ff_StopPulse() { ff_SetPulse(0, PLAT_FF_INFINITE); }

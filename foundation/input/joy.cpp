@@ -1,5 +1,6 @@
 #include "foundation/input/joy.h"
 
+#include "foundation/input/devlist.h"
 #include "platform/input.h"
 
 #include <cstdio>
@@ -11,9 +12,7 @@ JoyCaps joy_Caps;
 
 namespace {
 
-JoyDevice* g_head = nullptr;
-JoyDevice* g_tail = nullptr;
-int32_t g_count = 0;
+DevList<JoyDevice> g_list;
 JoyDevice* g_selected = nullptr;
 bool g_service = false; // the controller service is running
 bool g_initialised = false;
@@ -21,37 +20,11 @@ uintptr_t g_instance = 0, g_window = 0;
 
 constexpr int32_t kCentre = 32768;
 
-void append(JoyDevice* d)
-{
-    d->next = nullptr;
-    d->prev = g_tail;
-    if (g_tail)
-        g_tail->next = d;
-    else
-        g_head = d;
-    g_tail = d;
-    ++g_count;
-}
-
-void unlink(JoyDevice* d)
-{
-    if (d->prev)
-        d->prev->next = d->next;
-    else
-        g_head = d->next;
-    if (d->next)
-        d->next->prev = d->prev;
-    else
-        g_tail = d->prev;
-    d->next = d->prev = nullptr;
-    --g_count;
-}
-
 void freeDevice(JoyDevice* d)
 {
     if (d == g_selected)
         joy_SelectDevice(nullptr);
-    unlink(d);
+    devlist_Unlink(g_list, d);
     if (d->device) {
         plat_CtlUnacquire(d->device);
         plat_CtlReleaseDevice(d->device);
@@ -159,7 +132,7 @@ JoyDevice* joy_AddDevice(uint32_t kind, const char* instanceName, const char* pr
         for (int i = 0; i < 4; ++i)
             d->instanceGuid[i] = d->productGuid[i] = uint8_t(uint32_t(index) >> (8 * i));
     }
-    append(d);
+    devlist_Append(g_list, d);
     if (kind == 1) {
         PlatCtlCaps caps{};
         if (plat_CtlGetCaps(device, &caps) && caps.attached) {
@@ -192,8 +165,8 @@ JoyDevice* joy_AddDevice(uint32_t kind, const char* instanceName, const char* pr
 
 void joy_FreeDevices()
 {
-    while (g_head)
-        freeDevice(g_head);
+    while (g_list.head)
+        freeDevice(g_list.head);
 }
 
 void joy_PollDevice(JoyDevice* d)
@@ -254,7 +227,7 @@ void joy_PollDevice(JoyDevice* d)
 
 JoyDevice* joy_SelectBest()
 {
-    for (JoyDevice* d = g_head; d; d = d->next)
+    for (JoyDevice* d = g_list.head; d; d = d->next)
         if (d->flags & JOY_USABLE)
             return d;
     return nullptr;
@@ -348,7 +321,7 @@ void joy_Update()
         joy_State.latch[w] &= joy_State.state[w];
 }
 
-JoyDevice* joy_FirstDevice() { return g_head; }
-int32_t joy_DeviceCount() { return g_count; }
+JoyDevice* joy_FirstDevice() { return g_list.head; }
+int32_t joy_DeviceCount() { return g_list.count; }
 JoyDevice* joy_Selected() { return g_selected; }
 bool joy_HasControllerService() { return g_service; }

@@ -4,6 +4,7 @@
 #include "foundation/platform/winmain.h"
 #include "platform/crash.h"
 #include "testsupport/case_name.h"
+#include "testsupport/maptext.h"
 #include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +53,7 @@ std::string readFile(const fs::path& p)
     return ss.str();
 }
 
-// Copies a map text into a crash block, as sys_LoadMapFile would hand it over.
-SysSymbolList* parse(const std::string& text, uint64_t base = 0)
-{
-    auto* block = static_cast<char*>(plat_CrashAlloc(text.size() + 1));
-    std::memcpy(block, text.data(), text.size());
-    return sys_ParseMapFile(block, text.size(), "test.map", base);
-}
+SysSymbolList* parse(const std::string& text, uint64_t base = 0) { return test_ParseMapText(text, base); }
 
 const char kMap[] = " swa\r\n"
                     "\r\n"
@@ -81,22 +76,15 @@ TEST(MapFile, parse_keeps_the_module_and_the_symbol_lines_of_the_section_in_file
     SysSymbolList* list = parse(kMap);
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list->module, "swa");
-    struct Row {
-        const char* name;
-        uint64_t address;
-        const char* object;
-    };
-    const Row want[] = {
-        {"alpha", 0x1000, "a.o"},      {"beta (int, char)", 0x1100, "b.o"}, {"gamma", 0x120A, "c.o"},
-        {"twin_first", 0x2000, "d.o"}, {"twin_second", 0x2000, "e.o"},      {"last", 0x4000, "z.o"},
-    };
-    ASSERT_EQ(list->count, std::size(want));
-    for (size_t i = 0; i < std::size(want); ++i) {
-        SCOPED_TRACE(want[i].name);
-        EXPECT_STREQ(list->symbols[i].name, want[i].name);
-        EXPECT_EQ(list->symbols[i].address, want[i].address);
-        EXPECT_STREQ(list->symbols[i].object, want[i].object);
-    }
+    test_ExpectSymbols(list,
+                       {
+                           {"alpha", 0x1000, "a.o"},
+                           {"beta (int, char)", 0x1100, "b.o"},
+                           {"gamma", 0x120A, "c.o"},
+                           {"twin_first", 0x2000, "d.o"},
+                           {"twin_second", 0x2000, "e.o"},
+                           {"last", 0x4000, "z.o"},
+                       });
     sys_FreeSymbols(list);
 }
 

@@ -1,7 +1,7 @@
 #include "tools/datakit/mapfile.h"
 
 #include "foundation/platform/sysdump.h"
-#include "platform/crash.h"
+#include "testsupport/maptext.h"
 
 #include <gtest/gtest.h>
 
@@ -39,29 +39,16 @@ const char kLinkMap[] = "Discarded input sections\n"
 TEST(MapFileWriter, lists_the_functions_in_address_order_with_their_objects_and_reads_back)
 {
     std::string text = dkmap_Build(kSymbols, kLinkMap, "swa");
-    auto* block = static_cast<char*>(plat_CrashAlloc(text.size() + 1));
-    std::memcpy(block, text.data(), text.size());
-    SysSymbolList* list = sys_ParseMapFile(block, text.size(), "swa.map", 0);
+    SysSymbolList* list = test_ParseMapText(text);
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list->module, "swa");
-    struct Row {
-        const char* name;
-        uint64_t address;
-        const char* object;
-    };
-    const Row want[] = {
-        {"_init", 0x800, "?"},
-        {"main", 0x1000, "main_full.cpp.o"},
-        {"std::vector<int, std::allocator<int> >::size() const", 0x1100, "items.cpp.o"},
-        {"(anonymous namespace)::helper(int, char const*)", 0x1200, "gamerun.cpp.o"},
-    };
-    ASSERT_EQ(list->count, std::size(want)) << text;
-    for (size_t i = 0; i < std::size(want); ++i) {
-        SCOPED_TRACE(want[i].name);
-        EXPECT_STREQ(list->symbols[i].name, want[i].name);
-        EXPECT_EQ(list->symbols[i].address, want[i].address);
-        EXPECT_STREQ(list->symbols[i].object, want[i].object);
-    }
+    test_ExpectSymbols(list,
+                       {
+                           {"_init", 0x800, "?"},
+                           {"main", 0x1000, "main_full.cpp.o"},
+                           {"std::vector<int, std::allocator<int> >::size() const", 0x1100, "items.cpp.o"},
+                           {"(anonymous namespace)::helper(int, char const*)", 0x1200, "gamerun.cpp.o"},
+                       });
     sys_FreeSymbols(list);
 }
 
@@ -76,10 +63,7 @@ TEST(MapFileWriter, a_name_too_long_for_a_line_is_cut_and_a_quote_in_it_is_repla
 {
     std::string longName(3000, 'x');
     std::string symbols = "0000000000001000 T " + longName + "\n0000000000001010 T say\"hi\"\n";
-    std::string text = dkmap_Build(symbols, "", "m");
-    auto* block = static_cast<char*>(plat_CrashAlloc(text.size() + 1));
-    std::memcpy(block, text.data(), text.size());
-    SysSymbolList* list = sys_ParseMapFile(block, text.size(), "m.map", 0);
+    SysSymbolList* list = test_ParseMapText(dkmap_Build(symbols, "", "m"));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 2u);
     EXPECT_EQ(std::strlen(list->symbols[0].name), 1500u);
