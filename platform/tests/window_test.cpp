@@ -337,8 +337,9 @@ TEST_P(ModeSet, publishes_the_mode_and_goes_full_screen)
     EXPECT_EQ(vid_ResolutionCode, c.code);
     EXPECT_EQ(vid_ScreenWidth, c.width);
     EXPECT_EQ(vid_ScreenHeight, c.height);
-    EXPECT_EQ(draw2d_Screen.clipRight, c.width);
-    EXPECT_EQ(draw2d_Screen.clipBottom, c.height);
+    // The clip rectangle is inclusive: the last column and row.
+    EXPECT_EQ(draw2d_Screen.clipRight, c.width - 1);
+    EXPECT_EQ(draw2d_Screen.clipBottom, c.height - 1);
     const int32_t layout[8] = {0, c.height, c.height, 0, 768, 768, 0, 768};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(overlay_LayoutWords[i], layout[i]) << i;

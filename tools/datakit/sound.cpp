@@ -240,20 +240,3 @@ std::vector<uint8_t> dksound_EncodeStereoAdpcm(const std::vector<int16_t>& left,
     }
     return b;
 }
-
-std::vector<int16_t> dksound_AdpcmRoundTrip(const std::vector<int16_t>& s, uint32_t blockSamples)
-{
-    std::vector<int16_t> out(s.size());
-    AdpcmState st{0, 0};
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (i % blockSamples == 0) {
-            st = AdpcmState{s[i], 0};
-            out[i] = s[i];
-            continue;
-        }
-        AdpcmState enc = st;
-        uint32_t nib = encodeNibble(&enc, s[i]);
-        out[i] = audio_AdpcmStep(&st, nib);
-    }
-    return out;
-}

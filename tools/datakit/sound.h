@@ -36,6 +36,3 @@ std::vector<uint8_t> dksound_WriteWaveAdpcm(const std::vector<int16_t>& mono, ui
 // block ended with, which keeps loud music free of a click at every block.
 std::vector<uint8_t> dksound_EncodeStereoAdpcm(const std::vector<int16_t>& left, const std::vector<int16_t>& right,
                                                bool carryIndex = false);
-// What the game's decoder makes of the IMA ADPCM encoding of these samples,
-// block by block (blockSamples samples each): the expected decoded sound.
-std::vector<int16_t> dksound_AdpcmRoundTrip(const std::vector<int16_t>& s, uint32_t blockSamples);

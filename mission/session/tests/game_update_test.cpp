@@ -14,6 +14,7 @@
 #include "net/server.h"
 #include "ui/frontend/frontend.h"
 #include "world/objects/obj.h"
+#include "world/player/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ protected:
         net_OwnsSimulation = 1;
         server_StartDelay = 0;
         obj_Player = nullptr;
+        camera_SetTarget(nullptr, 0); // a mission started by another test leaves its player tracked
         obj_Paused = obj_Frozen = 0;
         state_FirstUpdate = 0;
         state_NearDraw = 0;

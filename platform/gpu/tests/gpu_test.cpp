@@ -599,4 +599,47 @@ TEST_F(GpuPixels, a_sub_viewport_clips_screen_vertices_and_clears)
     EXPECT_EQ(px[30 * kW + 46], 0xFF0000FFu); // inside, cleared, not under the triangle
 }
 
+// The lit pixels of row (or column) `line` after drawing lines through the vertices.
+std::vector<int> litAlong(GpuDevice* dev, uint32_t type, std::vector<TlVertex> v, int line, bool vertical, int w, int h)
+{
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    uint32_t prims = type == GPU_PT_LINELIST ? uint32_t(v.size() / 2) : uint32_t(v.size() - 1);
+    EXPECT_EQ(dev->DrawPrimitiveUP(type, prims, v.data(), sizeof(TlVertex)), GPU_OK);
+    std::vector<uint32_t> px(size_t(w) * h);
+    EXPECT_EQ(dev->ReadPixels(0, 0, w, h, px.data()), GPU_OK);
+    std::vector<int> lit;
+    for (int i = 0; i < (vertical ? h : w); i++)
+        if (px[vertical ? size_t(i) * w + line : size_t(line) * w + i] & 0xFFFFFF)
+            lit.push_back(i);
+    return lit;
+}
+
+std::vector<int> range(int a, int b, std::vector<int> more = {})
+{
+    std::vector<int> r;
+    for (int i = a; i <= b; i++)
+        r.push_back(i);
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+}
+
+TEST_F(GpuPixels, lines_draw_their_last_pixel_while_lastpixel_is_on_and_always_their_first)
+{
+    auto at = [](float x, float y) { return TlVertex{x, y, 0.5f, 1.0f, 0xFFFFFFFFu}; };
+    auto lit = [&](uint32_t type, std::vector<TlVertex> v, int line, bool vertical) {
+        return litAlong(dev, type, std::move(v), line, vertical, kW, kH);
+    };
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(10, 5), at(20, 5)}, 5, false), range(10, 20));
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(20, 7), at(10, 7)}, 7, false), range(10, 20));
+    EXPECT_EQ(lit(GPU_PT_LINESTRIP, {at(3, 2), at(3, 12), at(3, 30)}, 3, true), range(2, 30));
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(5, 41), at(5, 7)}, 5, true), range(7, 41)); // upward
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(1, 9), at(4, 9), at(40, 9), at(30, 9)}, 9, false), range(1, 4, range(30, 40)));
+    dev->SetRenderState(GPU_RS_LASTPIXEL, 0);
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(10, 5), at(20, 5)}, 5, false), range(10, 19));
+    EXPECT_EQ(lit(GPU_PT_LINESTRIP, {at(3, 2), at(3, 12), at(3, 30)}, 3, true), range(2, 29));
+    // The first pixel is drawn whichever way a line runs.
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(5, 41), at(5, 7)}, 5, true), range(8, 41));
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(40, 30), at(30, 20)}, 25, false), std::vector<int>{35});
+}
+
 } // namespace
