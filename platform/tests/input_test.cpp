@@ -3,6 +3,8 @@
 // force-feedback operations.
 #include "platform/input.h"
 
+#include "testsupport/controllers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,17 +32,12 @@ protected:
     {
         if (device_)
             plat_CtlReleaseDevice(device_);
-        for (int id : ids_)
-            plat_CtlDetachVirtual(id);
+        controllers_.detachAll();
         plat_CtlClose();
     }
     int attach(const char* name, bool pad, uint32_t axes = 0, uint32_t buttons = 0, uint32_t hats = 0)
     {
-        PlatCtlVirtualDesc d{name, pad, axes, buttons, hats};
-        int id = plat_CtlAttachVirtual(&d);
-        EXPECT_GE(id, 0);
-        ids_.push_back(id);
-        return id;
+        return controllers_.attach(name, pad, axes, buttons, hats);
     }
     // Opens the listed controller of that name and acquires it.
     PlatCtlDevice* open(const char* name)
@@ -60,7 +57,7 @@ protected:
         EXPECT_TRUE(plat_CtlGetState(device_, &s));
         return s;
     }
-    std::vector<int> ids_;
+    TestControllers controllers_;
     PlatCtlDevice* device_ = nullptr;
 };
 
@@ -217,8 +214,7 @@ TEST_F(Controllers, acquire_answers_once_then_already_and_a_detached_controller_
     PlatCtlState s{};
     EXPECT_FALSE(plat_CtlGetState(device_, &s)); // not acquired
     EXPECT_EQ(plat_CtlAcquire(device_), 0);
-    plat_CtlDetachVirtual(id);
-    ids_.clear();
+    controllers_.detach(id);
     EXPECT_FALSE(plat_CtlGetState(device_, &s));
     EXPECT_EQ(plat_CtlAcquire(device_), -1);
     PlatCtlCaps caps{};

@@ -3,6 +3,7 @@
 #include "foundation/text/profile.h"
 #include "platform/input.h"
 #include "testsupport/case_name.h"
+#include "testsupport/controllers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,16 @@ protected:
     void TearDown() override
     {
         joy_Shutdown();
-        for (int id : ids_)
-            plat_CtlDetachVirtual(id);
+        controllers_.detachAll();
         joy_ClearState();
     }
     int attach(const char* name, bool pad, uint32_t axes = 8, uint32_t buttons = 20, uint32_t hats = 1)
     {
-        PlatCtlVirtualDesc d{name, pad, axes, buttons, hats};
-        int id = plat_CtlAttachVirtual(&d);
-        EXPECT_GE(id, 0);
-        ids_.push_back(id);
-        return id;
+        return controllers_.attach(name, pad, axes, buttons, hats);
     }
     // The basic reader's index of the newest controller.
     static int32_t newestIndex() { return int32_t(plat_JoyBasicCount()) - 1; }
-    std::vector<int> ids_;
+    TestControllers controllers_;
 };
 
 TEST_F(Joystick, the_first_usable_controller_is_selected_and_described)
@@ -197,8 +193,7 @@ TEST_F(Joystick, a_controller_that_stops_answering_reads_as_centred_sticks_and_a
     plat_CtlSetVirtualHat(id, 0, PLAT_HAT_UP);
     joy_Update();
     EXPECT_EQ(joy_State.x, 1023);
-    plat_CtlDetachVirtual(id);
-    ids_.clear();
+    controllers_.detach(id);
     joy_Update();
     EXPECT_EQ(joy_State.x, 0);
     EXPECT_EQ(joy_State.y, 0);
@@ -255,8 +250,7 @@ TEST_F(Joystick, basic_reader_that_stops_answering_is_unusable_and_clears_the_st
     plat_CtlSetVirtualButton(id, 1, true);
     joy_Update();
     EXPECT_EQ(setBits(), (std::vector<uint32_t>{2}));
-    plat_CtlDetachVirtual(id);
-    ids_.clear();
+    controllers_.detach(id);
     joy_Update();
     EXPECT_EQ(basic->flags & JOY_USABLE, 0u);
     EXPECT_TRUE(setBits().empty());
