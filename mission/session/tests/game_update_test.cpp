@@ -33,6 +33,7 @@ protected:
         game_RemainingTime = -1;
         net_MultiplayerGame = 0;
         net_OwnsSimulation = 1;
+        server_Init(); // a fresh server: its frame's timers start anew
         server_StartDelay = 0;
         obj_Player = nullptr;
         obj_Paused = obj_Frozen = 0;
@@ -122,11 +123,29 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     state_NearDraw = 1;
     standin_Clear();
     EXPECT_EQ(game_Update(), 0);
-    // The object update is real and notes nothing; the camera follows no one.
-    EXPECT_EQ(calls(), (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
-                                                  "sound_UpdateDelayed", "player_SmoothMeter", "server_Frame",
-                                                  "part_Frame", "weather_Frame", "worldgfx_Tick", "msg_Age",
-                                                  "sound_UpdateLoops", "heliblock_UpdateForces"}));
+    // The object update is real and notes nothing; the camera follows no one. The server's
+    // first frame shows through the steps it reaches that are not built yet.
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"dlgmgr_Update",
+                                        "client_CountFrame",
+                                        "input_Frame",
+                                        "client_Tick",
+                                        "sound_UpdateDelayed",
+                                        "player_SmoothMeter",
+                                        "server_RunChallenges",
+                                        "server_UpdateFireMissions",
+                                        "server_UpdateDrowning",
+                                        "event_UpdateQuarter",
+                                        "dcb_AgeTimedZones",
+                                        "server_ReportToLobby",
+                                        "server_SendFlagPosition",
+                                        "server_ComputeBudgets",
+                                        "part_Frame",
+                                        "weather_Frame",
+                                        "worldgfx_Tick",
+                                        "msg_Age",
+                                        "sound_UpdateLoops",
+                                        "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -147,7 +166,7 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     game_Update();
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
-    for (const char* off : {"dlgmgr_Update", "server_Frame", "worldgfx_Tick"})
+    for (const char* off : {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "worldgfx_Tick"})
         EXPECT_FALSE(called(off)) << off;
     for (const char* on : {"client_Tick", "part_Frame", "weather_Frame", "input_Frame"})
         EXPECT_TRUE(called(on)) << on;
@@ -258,16 +277,18 @@ TEST_P(EndCodes, decide_between_going_on_entering_again_and_the_menus)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, EndCodes,
-    ::testing::Values(EndCase{"play_on", 0, 0, 1, 0, nullptr}, EndCase{"leave", 1, 0, 1, 1, "Post Menu"},
-                      EndCase{"quit", 2, 0, 1, 1, "Post Menu"}, EndCase{"game_over", 3, 1, 1, 1, "Post Menu"},
-                      EndCase{"timing_check", 6, 1, 0, 1, "Post Menu"}, EndCase{"unknown_code", 5, 0, 1, 1, "Post Menu"},
-                      EndCase{"negative_code", -1, 0, 1, 1, "Post Menu"},
-                      EndCase{"mission_link", 8, 0, 1, 1, "Game Loop"},
-                      EndCase{"mission_link_multiplayer", 8, 1, 1, 1, "Game Loop"},
-                      EndCase{"restart_on_a_client", 4, 1, 0, 1, "Game Loop"},
-                      EndCase{"restart_on_a_host", 4, 1, 1, 1, "Post Menu"}),
-    [](const auto& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Codes, EndCodes,
+                         ::testing::Values(EndCase{"play_on", 0, 0, 1, 0, nullptr},
+                                           EndCase{"leave", 1, 0, 1, 1, "Post Menu"},
+                                           EndCase{"quit", 2, 0, 1, 1, "Post Menu"},
+                                           EndCase{"game_over", 3, 1, 1, 1, "Post Menu"},
+                                           EndCase{"timing_check", 6, 1, 0, 1, "Post Menu"},
+                                           EndCase{"unknown_code", 5, 0, 1, 1, "Post Menu"},
+                                           EndCase{"negative_code", -1, 0, 1, 1, "Post Menu"},
+                                           EndCase{"mission_link", 8, 0, 1, 1, "Game Loop"},
+                                           EndCase{"mission_link_multiplayer", 8, 1, 1, 1, "Game Loop"},
+                                           EndCase{"restart_on_a_client", 4, 1, 0, 1, "Game Loop"},
+                                           EndCase{"restart_on_a_host", 4, 1, 1, 1, "Post Menu"}),
+                         [](const auto& i) { return std::string(i.param.what); });
 
 } // namespace
