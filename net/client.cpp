@@ -11,9 +11,7 @@ int32_t client_SaveScores = 0;
 int32_t client_UpdateRate = 0;
 uint8_t client_LocalSlot = 0;
 
-namespace {
-NetMsgQueue s_queue;
-}
+NetMsgQueue client_Queue;
 
 // STANDIN(client): no network player slots to filter
 void client_ClearReceiveFilters(dcb*) {}
@@ -86,13 +84,13 @@ void client_RequestDoor(dcb*, int32_t) {}
 // STANDIN(client): only the queue and the inbound loopback side
 void client_Reset()
 {
-    netmsg_ResetQueue(&s_queue, 0);
+    netmsg_ResetQueue(&client_Queue, 0);
     netmsg_ClearLoopback(&netmsg_ToClient);
 }
 
 int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const void* payload, int32_t length)
 {
-    return netmsg_Queue(&s_queue, type, reliable, sendCount, payload, length);
+    return netmsg_Queue(&client_Queue, type, reliable, sendCount, payload, length);
 }
 
 // STANDIN(client): nothing sent

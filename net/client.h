@@ -1,6 +1,7 @@
 #pragma once
 // The game client's services that the world and the foundation call.
 #include "foundation/types.h"
+#include "net/netmsg.h"
 #include <cstdint>
 
 struct dcb;
@@ -18,6 +19,7 @@ extern ClientGameStart client_GameStart;
 extern int32_t client_SaveScores; // set by "/S"; the client writes its scores at the game's end
 extern int32_t client_UpdateRate; // object-data sends per second the client asks for
 extern uint8_t client_LocalSlot;  // 0 on the host and in single player; high bits of local round ids
+extern NetMsgQueue client_Queue;  // the client's outgoing queue toward the server (one per process)
 
 // Clears the client's receive-filter byte of the network player's slot.
 void client_ClearReceiveFilters(dcb* player);

@@ -618,10 +618,16 @@ IO(SmMarkers)
     s.u16(m.first);
     s.count16(m.count, 0, GMSG_MARKER_RUN);
     s.expect(m.first >= 0 && m.first + m.count <= kMarkers);
-    // The sender always fills the five records; a reader needs only count of them.
+    // The sender always fills the five records and pads the message to its 284 bytes;
+    // a reader needs only count of them.
     const int32_t n = s.reading() ? m.count : int32_t{GMSG_MARKER_RUN};
     for (int32_t i = 0; i < n; ++i)
         io(s, m.rec[i]);
+    if constexpr (std::is_const_v<M>) {
+        const uint8_t pad = 0;
+        for (int32_t i = 4 + GMSG_MARKER_RUN * 28; i < GMSG_MARKER_RUN_BYTES; ++i)
+            s.u8(pad);
+    }
 }
 IO(SmBlast)
 {

@@ -36,6 +36,7 @@ enum {
     GMSG_TILE_CHUNK = 200, // map tile data per message
     GMSG_BUILDING_RUN = 8,
     GMSG_MARKER_RUN = 5,
+    GMSG_MARKER_RUN_BYTES = 284, // the marker message's size on the wire, padded
     GMSG_ENTRY_POINTS = 16,
     GMSG_BOARD_ROWS = 64,
     GMSG_BOARD_TEAMS = 16,
@@ -695,7 +696,7 @@ struct SmMarkerRec {
     uint32_t missionId;
     bool operator==(const SmMarkerRec&) const = default;
 };
-struct SmMarkers { // 28: always five records on the wire, count of them read
+struct SmMarkers { // 28: five records (28 bytes each), zero-padded to 284 bytes; count of them read
     static constexpr uint8_t kType = 28;
     static constexpr GmsgDir kDir = GMSG_TO_CLIENT;
     static constexpr GmsgQueue kQueue = GmsgQueue::reliable;

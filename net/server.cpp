@@ -15,6 +15,7 @@
 #include "net/gmsg.h"
 #include "net/netdrv.h"
 #include "net/netgame.h"
+#include "net/reclist.h"
 #include "platform/clock.h"
 #include "platform/crt.h"
 #include "ui/input/msg.h"
@@ -247,6 +248,8 @@ void server_Shutdown()
         netmsg_ResetQueue(&s.queue, s.index == 0 ? 5u : 1u);
     server_ResetChanges(64, 8);
     u32list_Free(&server_TeamChanged);
+    reclist_Free(server_Records);
+    server_Records = nullptr;
     server_RotationFree();
 }
 
