@@ -943,7 +943,8 @@ template <class T> int32_t writeRecord(uint8_t* buf, int32_t room, const T& m)
 template <class T> int32_t readRecord(const uint8_t* payload, int32_t length, T* m)
 {
     *m = T{};
-    In s{payload, payload ? (length < 0 ? 0 : length) : 0};
+    static const uint8_t kNothing = 0; // an empty payload may come without a pointer
+    In s{payload ? payload : &kNothing, payload ? (length < 0 ? 0 : length) : 0};
     io(s, *m);
     if (s.bad) {
         *m = T{};

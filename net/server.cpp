@@ -657,7 +657,7 @@ int32_t server_AssignTeam(ClientSlot* slot, const char* joinText, int32_t reques
         slot->teamFlag = 1;
         return 1;
     };
-    auto hasPassword = [&g](int32_t team) { return g.teamPassword[team - 1][0] != 0; };
+    auto hasPassword = [](int32_t team) { return game_StartSettings.teamPassword[team - 1][0] != 0; };
 
     // The host's own player keeps the team the session gives it.
     if (slot->local && requestedTeam >= 1 && requestedTeam <= teams)
