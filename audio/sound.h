@@ -1,7 +1,12 @@
 #pragma once
-// The game's sound events: positional, delayed and looping sounds, the voice
-// queue and the listener. Main thread only. The calls marked "For now" do
-// nothing yet (or give a fixed answer): their stand-ins carry STANDIN(audio2).
+// The game's sound events on top of the sound sets and the mixer: the
+// mission's trigger files and named sounds, the listener, positional sounds by
+// bearing and distance, loudness by sound group, far sounds delayed by the
+// speed of sound, the cockpit voice queue, 2D and relative sounds, and looping
+// sounds that follow objects (the six loudest on mixer channels 4 to 9, with a
+// Doppler pitch). Without a local player (a dedicated server) nothing starts
+// but sound_PlayRelative. Every set played here comes from the main file.
+// Main thread only.
 #include <cstdint>
 
 #include "foundation/types.h"
@@ -9,64 +14,118 @@
 struct dcb;
 struct SoundSet;
 struct SndTrigFile;
+struct DlgLineInfo;
 
-// What sound_AttachLoop is asked to keep running for (object, set, layer).
-struct SoundLoopRequest {
+constexpr uint32_t SOUND_NAMED = 99;
+constexpr uint32_t SOUND_DELAYED = 128;
+constexpr uint32_t SOUND_VOICE_QUEUE = 8;
+constexpr uint32_t SOUND_LOOP_SLOTS = 511;
+constexpr uint32_t SOUND_LOOP_CHANNELS = 6; // mixer channels 4..9
+constexpr uint32_t SOUND_LOOP_FIRST_CHANNEL = 4;
+constexpr uint32_t SOUND_LOOP_CANDIDATES = 64;
+constexpr Fixed16 SOUND_SPEED = 330 << 16; // world units a second
+
+// The named sounds, resolved in the main file at mission start (null when
+// absent). Row names in order; a name may stand in several rows.
+extern const char* const sound_NamedNames[SOUND_NAMED];
+extern SoundSet* sound_Named[SOUND_NAMED];
+// The row of the first of that name, -1 when none.
+int32_t sound_NamedIndex(const char* name);
+
+// Mission start: speed 330.0, the main file, the second when it exists, the
+// mission's dialog file (the mission name with the extension "dbf", when it
+// exists) with update rate 62 and the game's two callbacks, the named sounds;
+// empties the voice queue and the delayed sounds.
+void sound_LoadMission(const char* mainFile, const char* secondFile);
+// Mission end: the dialogs freed and reset, all channels stopped, the loops
+// emptied, both trigger files unloaded, the named sounds null.
+void sound_UnloadMission();
+// The main file ("swademo.lwf"; item classes look their sets up in it) and the
+// second ("cswanew.lwf", the mission script's names). Null while not loaded.
+SndTrigFile* sound_MissionTriggerFile();
+SndTrigFile* sound_SecondTriggerFile();
+// All 24 mixer channels stopped, the six looping handles forgotten.
+void sound_StopAllChannels();
+// The six looping handles stopped and the loop table emptied.
+void sound_StopAll();
+// Loop volume scale 255 (start-up).
+void sound_InitLoopVolume();
+uint32_t sound_LoopVolumeScale();
+// Sound speed (Fixed16 world units a second; 0: no delay). Mission start sets 330.0.
+void sound_SetSpeed(Fixed16 speed);
+
+// Once per update: position and heading of the camera. Nothing before the
+// first game update of a mission; a step of more than about 1.6 units in x is
+// a jump and leaves no velocity.
+void sound_SetListener(const GameVector* position, BinAngle heading);
+const GameVector* sound_GetListener();
+// The set's range (Fixed16; 0 for a null set).
+Fixed16 sound_GetRange(const SoundSet* set);
+// Starts the dialog "dlg%03i" of a non-zero number.
+void sound_StartDialog(int32_t n);
+// y0 below x0, y1 above x1, linear in between (toward zero); nothing when x0 >= x1.
+void sound_Interpolate(int32_t* result, int32_t x, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
+// The loudness of an object's sound group against the player's: 255 same
+// group (or neither has groups), 191 related, 127 otherwise.
+uint32_t sound_TagVolume(const dcb* object);
+// Bearing of a point from the listener: 255 - ((heading - direction) >> 24);
+// within 1.0 on both horizontal axes the direction counts as the heading (255).
+uint32_t sound_Bearing(const GameVector* position);
+// Doppler pitch of a source against the listener (velocities per update).
+uint32_t sound_Doppler(uint32_t pitch, const GameVector* listener, const GameVector* listenerVelocity,
+                       const GameVector* source, const GameVector* sourceVelocity);
+
+// One-shot sounds: nothing for a null set, nothing without a local player
+// (but sound_PlayRelative), nothing beyond the set's range.
+void sound_Play2D(const SoundSet* set);
+void sound_PlayRelative(const SoundSet* set, uint32_t bearing, Fixed16 distance);
+void sound_PlayPosVolume(const SoundSet* set, const GameVector* position, uint32_t volume);
+void sound_PlayPos(const SoundSet* set, const GameVector* position);
+void sound_PlayPosVoice(const SoundSet* set, const GameVector* position);
+// Volume adjusted by the source's sound group against the player's.
+void sound_PlayFromVolume(const SoundSet* set, const GameVector* position, const dcb* source, uint32_t volume);
+void sound_PlayFrom(const SoundSet* set, const GameVector* position, const dcb* source);
+// Now within 30 units (or with no sound speed), else after the travel time
+// (128 slots; a full table drops it).
+void sound_PlayAt(const SoundSet* set, const GameVector* position, const dcb* source);
+// Once per update: plays the delayed sounds that are due.
+void sound_UpdateDelayed();
+
+// The cockpit voice queue of the player's object: SOUND_VOICE_CLEAR empties
+// it, null pumps it (every update), a set plays now or waits (at most 8).
+inline const SoundSet* const SOUND_VOICE_CLEAR = reinterpret_cast<const SoundSet*>(~uintptr_t(0));
+void sound_QueueVoice(const dcb* object, const SoundSet* set);
+
+// A request that the object's loop of this key keeps sounding (callers repeat
+// it every update). World code passes its layer number as the key and its
+// range as the hold time.
+struct LoopRequest {
     dcb* object;
     const SoundSet* set;
     const GameVector* position;
     const GameVector* velocity; // or null
-    uint32_t layer;             // compared with the slot's layer
-    int32_t range;              // whole world units
-    Fixed16 volume;             // 65536 = full
-    uint8_t word[2];            // 0xFF, 0xFF when unused
+    uint32_t key;
+    uint32_t holdTime; // updates
+    uint32_t pitch;    // 16.16
+    uint16_t volume;   // 0xFFFF = full
 };
+// One slot per layer of the set; a volume or pitch of 0 frees the object's
+// slots of that key instead.
+void sound_AttachLoop(const LoopRequest* request);
+void sound_StartLoop(dcb* object, const SoundSet* set, const GameVector* position, uint32_t key, uint32_t holdTime,
+                     uint32_t pitch, uint16_t volume, const GameVector* velocity);
+// While the object moves (a non-zero current speed) and its item names a loop
+// sound, keeps that loop at its position; else drops its loop slots.
+void sound_UpdateObjectLoop(dcb* object, uint32_t key, uint32_t pitch);
+// Drops all loop slots of the object (it is being freed).
+void sound_ForgetObject(const dcb* object);
+// Once per update with the game update number: ages, measures and starts the loops.
+void sound_UpdateLoops(uint32_t now);
 
-constexpr uint32_t SOUND_LOOP_SLOTS = 511;
+// The dialog manager's callbacks: the line's volume from the speech volume (0:
+// the line is not played), and its subtitle as a chat line.
+int32_t sound_DialogVolume(DlgLineInfo* line);
+void sound_DialogText(const char* text);
 
-// Volume scale of looping sounds, 255 after sound_InitLoopVolume.
-void sound_InitLoopVolume();
-uint32_t sound_LoopVolumeScale();
-// Finds or takes a loop slot and keeps the loop running while attached every update. For now: nothing.
-void sound_AttachLoop(const SoundLoopRequest* request);
-// Builds the request from its arguments and attaches it; nothing for a null set.
-void sound_StartLoop(dcb* object, const SoundSet* set, const GameVector* position, uint32_t layer, int32_t range,
-                     Fixed16 volume, uint16_t word, const GameVector* velocity);
-// Loop of a moving object (range 10, word 0xFFFF), else frees its loops. For now: nothing.
-void sound_UpdateObjectLoop(dcb* object, uint32_t layer, Fixed16 volume);
-// Stops every loop entry that follows the object. For now: nothing.
-void sound_ForgetObject(dcb* object);
-// The set's audible range; 0 when it has none. For now: 0.
-Fixed16 sound_GetRange(const SoundSet* set);
-// The current mission's sound-trigger file (null while none). For now: null.
-SndTrigFile* sound_MissionTriggerFile();
-// Positional sounds; nothing for a null set, beyond the set's range or without a local player. For now: nothing.
-void sound_PlayAt(const SoundSet* set, const GameVector* position, dcb* source);
-void sound_PlayFrom(const SoundSet* set, const GameVector* position, dcb* source);
-void sound_PlayPos(const SoundSet* set, const GameVector* position);
-void sound_PlayPosVoice(const SoundSet* set, const GameVector* position);
-// (object, -1) clears the object's queue of voice lines. For now: nothing.
-void sound_QueueVoice(dcb* object, int32_t line);
-// Listener position (Fixed16 world units); rounds passing near it play their fly-by.
-void sound_SetListener(const GameVector* position);
-const GameVector* sound_GetListener();
-// The object that speaks the current dialog line, or null. For now: null.
+// The object that speaks the current dialog line, or null.
 dcb* sound_SpeechObject();
-
-// ---- the mission's sounds
-// Loads the mission's two sound-trigger files and resolves the named sounds,
-// then the mission's dialog file when it exists.
-void sound_LoadMission(const char* mainFile, const char* secondFile);
-// Releases the mission's sounds, trigger files and dialogs.
-void sound_UnloadMission();
-// Stops the six reserved handles, unloads streamed samples, clears the loop table.
-void sound_StopAll();
-// Once per update: the delayed sounds that are due play at full volume.
-void sound_UpdateDelayed();
-// Once per drawn frame: starts, re-attenuates, pans and stops the looping sounds.
-void sound_UpdateLoops(uint32_t updateNumber);
-// Plays a set without position at the effects volume; nothing for none.
-void sound_Play2D(const SoundSet* set);
-// Named sounds resolved by sound_LoadMission (none while absent).
-extern const SoundSet* sound_NamedCScreenOpen;  // "PU_CSCREEN_OPEN"
-extern const SoundSet* sound_NamedCScreenClose; // "PU_CSCREEN_CLOSE"

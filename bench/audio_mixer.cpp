@@ -1,10 +1,12 @@
 // Mixing 24 playing channels with reverb for 10 seconds of output: the CPU
 // time as a share of those 10 seconds (goal: under 1%), and against a plain
-// sum of the same channels' samples without volume, pan and pitch (the limit).
+// sum of the same channels' samples without volume, pan and pitch (the limit),
+// both timed the same way (CPU time, the mean of the same number of runs, in turns).
 #include <benchmark/benchmark.h>
 
 #include "audio/mixer/audiomgr.h"
 #include "audio/mixer/reverb.h"
+#include "bench/bench_cpu.h"
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/sysblock.h"
@@ -12,6 +14,7 @@
 #include "tools/datakit/reverbdef.h"
 #include "tools/datakit/sound.h"
 
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -87,24 +90,6 @@ void plainSumTenSeconds(std::vector<int16_t>& out)
     }
 }
 
-double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-double plainSumSeconds()
-{
-    static double best = 0;
-    if (best == 0) {
-        std::vector<int16_t> out(2 * kChunkFrames);
-        for (int i = 0; i < 3; ++i) {
-            double t0 = cpuSeconds();
-            plainSumTenSeconds(out);
-            benchmark::DoNotOptimize(out.data());
-            double t = cpuSeconds() - t0;
-            if (best == 0 || t < best)
-                best = t;
-        }
-    }
-    return best;
-}
 
 void BM_Mix24ChannelsWithReverb(benchmark::State& state)
 {
@@ -113,24 +98,66 @@ void BM_Mix24ChannelsWithReverb(benchmark::State& state)
     std::vector<uint8_t> out(4 * kChunkFrames);
     double total = 0;
     for (auto _ : state) {
-        double t0 = cpuSeconds();
+        double t0 = bench_CpuSeconds();
         mixTenSeconds(out);
         benchmark::DoNotOptimize(out.data());
-        total += cpuSeconds() - t0;
+        total += bench_CpuSeconds() - t0;
     }
     double perRun = total / double(state.iterations());
     state.counters["share_of_10s_percent"] = 100.0 * perRun / kSeconds;
-    state.counters["ratio_to_plain_sum"] = perRun / plainSumSeconds();
+    std::printf("mixer: 24 channels with reverb, %u s of output in %.1f ms of CPU time (mean of %d runs), "
+                "%.3f%% of those seconds (goal under 1%%)\n",
+                kSeconds, perRun * 1000.0, int(state.iterations()), 100.0 * perRun / kSeconds);
 }
 BENCHMARK(BM_Mix24ChannelsWithReverb)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The mixer and the plain sum side by side: one run of each per iteration, in
+// turns, each timed alike; the ratio of their means.
+void BM_MixAgainstPlainSum(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.startChannels();
+    std::vector<uint8_t> mixed(4 * kChunkFrames);
+    std::vector<int16_t> summed(2 * kChunkFrames);
+    double mix = 0, plain = 0;
+    bool mixFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            double t0 = bench_CpuSeconds();
+            if ((side == 0) == mixFirst) {
+                mixTenSeconds(mixed);
+                benchmark::DoNotOptimize(mixed.data());
+                mix += bench_CpuSeconds() - t0;
+            } else {
+                plainSumTenSeconds(summed);
+                benchmark::DoNotOptimize(summed.data());
+                plain += bench_CpuSeconds() - t0;
+            }
+        }
+        mixFirst = !mixFirst;
+    }
+    double n = double(state.iterations());
+    state.counters["mix_ms"] = mix / n * 1000.0;
+    state.counters["plain_sum_ms"] = plain / n * 1000.0;
+    state.counters["ratio_to_plain_sum"] = plain > 0 ? mix / plain : 0;
+    std::printf("mixer against the plain sum of the same 24 channels, %u s of output each, CPU time, mean of %d runs "
+                "in turns: mixer %.1f ms, plain sum %.1f ms, ratio %.2f\n",
+                kSeconds, int(n), mix / n * 1000.0, plain / n * 1000.0, plain > 0 ? mix / plain : 0.0);
+}
+BENCHMARK(BM_MixAgainstPlainSum)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_PlainSum24Channels(benchmark::State& state)
 {
     std::vector<int16_t> out(2 * kChunkFrames);
+    double total = 0;
     for (auto _ : state) {
+        double t0 = bench_CpuSeconds();
         plainSumTenSeconds(out);
         benchmark::DoNotOptimize(out.data());
+        total += bench_CpuSeconds() - t0;
     }
+    std::printf("plain sum: 24 channels' samples added, %u s of output in %.1f ms of CPU time (mean of %d runs)\n",
+                kSeconds, total / double(state.iterations()) * 1000.0, int(state.iterations()));
 }
 BENCHMARK(BM_PlainSum24Channels)->Unit(benchmark::kMillisecond)->Iterations(5);
 

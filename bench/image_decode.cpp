@@ -1,17 +1,20 @@
 // Decoding a 1024x1024 DXT1 DDS and a 1024x1024 PNG into textures on the
 // headless device, against libpng's own decode of the same PNG to memory.
-// The ratio counters are texture time / libpng time.
+// Each iteration times one texture made and one libpng decode alike; the
+// benchmark's own time is the texture's, and the ratio counters are texture
+// time / libpng time.
 #include "glib2/device/ghw.h"
 #include "glib2/resources/texture.h"
 #include "platform/png.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/dkdds.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -26,9 +29,7 @@ const Fixture& fixture()
     static Fixture f = [] {
         Fixture x;
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / "swa-bench-image";
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir); // "ghw.txt" goes there
+        static TempDir dir("swa-bench-image"); // "ghw.txt" goes there, for the whole run
         std::vector<uint32_t> px(1024 * 1024);
         uint32_t seed = 12345;
         for (size_t i = 0; i < px.size(); i++) {
@@ -60,7 +61,7 @@ double libpngSeconds(const Fixture& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void runAgainstLibpng(benchmark::State& state, const std::vector<uint8_t>& file, uint32_t flags)
+void runAgainstLibpng(benchmark::State& state, const char* what, const std::vector<uint8_t>& file, uint32_t flags)
 {
     const Fixture& f = fixture();
     if (!f.device) {
@@ -71,22 +72,31 @@ void runAgainstLibpng(benchmark::State& state, const std::vector<uint8_t>& file,
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         GTexture* t = Ghw.CreateTextureFromFileInMemory("bench", file.data(), uint32_t(file.size()), 0, flags);
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double made = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!t) {
             state.SkipWithError("no texture");
             return;
         }
         Ghw.ReleaseTexture(t);
-        state.PauseTiming();
+        ours += made;
         base += libpngSeconds(f);
-        state.ResumeTiming();
+        state.SetIterationTime(made);
     }
+    double n = double(state.iterations());
     state.counters["ratio_vs_libpng"] = base > 0 ? ours / base : 0;
+    std::printf("%s: %.2f ms a texture, libpng's decode of the 1024x1024 PNG %.2f ms, ratio %.2f (mean of %d each)\n",
+                what, ours / n * 1000.0, base / n * 1000.0, base > 0 ? ours / base : 0.0, int(n));
 }
 
-void BM_PngToTexture(benchmark::State& state) { runAgainstLibpng(state, fixture().png, 0); }
-void BM_Dxt1DdsToTexture(benchmark::State& state) { runAgainstLibpng(state, fixture().dds, 0x80000000u); }
-void BM_Dxt1DdsDecodedToTexture(benchmark::State& state) { runAgainstLibpng(state, fixture().dds, 0x40000); }
+void BM_PngToTexture(benchmark::State& state) { runAgainstLibpng(state, "PNG to texture", fixture().png, 0); }
+void BM_Dxt1DdsToTexture(benchmark::State& state)
+{
+    runAgainstLibpng(state, "DXT1 DDS to texture", fixture().dds, 0x80000000u);
+}
+void BM_Dxt1DdsDecodedToTexture(benchmark::State& state)
+{
+    runAgainstLibpng(state, "DXT1 DDS decoded to a texture", fixture().dds, 0x40000);
+}
 
 void BM_LibpngDecode(benchmark::State& state)
 {
@@ -102,6 +112,6 @@ void BM_LibpngDecode(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngToTexture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dxt1DdsToTexture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dxt1DdsDecodedToTexture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngToTexture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_Dxt1DdsToTexture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_Dxt1DdsDecodedToTexture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);

@@ -1,6 +1,7 @@
 // One world update and four ticks over full pools (256 persons, 1200 items,
 // 1200 buildings, 512 markers), near lists rebuilt every 33rd update as in the
-// game. Reported as a share of the 16 ms update budget of one core.
+// game. Reported as a share of the 16 ms update budget of one core: the mean
+// and the worst update (goal: the worst under 5%).
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
@@ -16,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -75,26 +78,43 @@ void BM_WorldUpdate(benchmark::State& state)
 {
     setUp();
     uint32_t n = 0;
-    double seconds = 0;
+    double seconds = 0, worst = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         obj_UpdateAll(n++);
         for (int t = 0; t < 4; ++t)
             obj_TickAll();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += spent;
+        worst = std::max(worst, spent);
     }
-    state.counters["budget_share"] = seconds / static_cast<double>(state.iterations()) / 0.016;
+    const double mean = seconds / static_cast<double>(state.iterations());
+    state.counters["budget_share"] = mean / 0.016;
+    state.counters["worst_share"] = worst / 0.016;
     state.counters["near_entries"] = obj_NearFill();
+    std::printf("world update: 256 persons, 1200 items, 1200 buildings, 512 markers, one update and four ticks, near\n"
+                "lists rebuilt every 33rd update (%d entries): mean %.1f us (%.2f%% of the 16 ms budget), worst of %d\n"
+                "%.1f us (%.2f%%, goal under 5%%)\n",
+                obj_NearFill(), mean * 1e6, 100.0 * mean / 0.016, int(state.iterations()), worst * 1e6,
+                100.0 * worst / 0.016);
 }
 BENCHMARK(BM_WorldUpdate)->Iterations(3300);
 
 void BM_NearListRebuild(benchmark::State& state)
 {
     setUp();
-    for (auto _ : state)
+    double seconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         obj_RebuildNearLists();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double mean = seconds / static_cast<double>(state.iterations());
+    state.counters["budget_share"] = mean / 0.016;
     state.counters["near_entries"] = obj_NearFill();
+    std::printf("near-list rebuild of the full world: %.1f us (%.2f%% of the 16 ms budget, mean of %d)\n", mean * 1e6,
+                100.0 * mean / 0.016, int(state.iterations()));
 }
-BENCHMARK(BM_NearListRebuild);
+BENCHMARK(BM_NearListRebuild)->Iterations(500);
 
 } // namespace

@@ -10,7 +10,8 @@ target_compile_definitions(engine_flags INTERFACE
   SWA_ARCHIVE_KEY=${SWA_ARCHIVE_KEY}u SWA_DEF_SEED=${SWA_DEF_SEED}u
   SWA_DEV_SERVER_ADDRESS="${SWA_DEV_SERVER_ADDRESS}")
 target_link_libraries(engine_flags INTERFACE
-  SDL2::SDL2 OpenGL::GL PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
+  SDL2::SDL2 OpenGL::GL PNG::PNG JPEG::JPEG ZLIB::ZLIB Freetype::Freetype PkgConfig::FONTCONFIG Threads::Threads
+  ${CMAKE_DL_LIBS} rt)
 
 # All sources of a folder but its tests/ go into one OBJECT library named after it.
 function(engine_subsystem name)
@@ -24,7 +25,20 @@ function(engine_subsystem name)
   target_link_libraries(${name} PUBLIC engine_flags)
 endfunction()
 
+# Under the sanitizers, every test and fuzz program reports leaks; it keeps
+# every library loaded so that the graphics drivers' own allocations are
+# suppressed by library (testsupport/sanitizer_setup.c, testsupport/lsan.supp).
+function(engine_test_program target)
+  if(SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/testsupport/sanitizer_setup.c)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/testsupport/sanitizer_setup.c TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_DEFINITIONS "SWA_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/testsupport/lsan.supp\"")
+    target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+  endif()
+endfunction()
+
 # Every tests/ folder below a subsystem folder makes one test program, <name>_tests.
+# Each program runs in a temporary folder of its own (testsupport/test_main.cpp).
 function(engine_tests name)
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*/tests/*.cpp
        ${PROJECT_SOURCE_DIR}/${name}/tests/*.cpp)
@@ -33,8 +47,8 @@ function(engine_tests name)
   endif()
   add_executable(${name}_tests ${tsrcs})
   target_link_libraries(${name}_tests PRIVATE testsupport engine datakit GTest::gtest)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  engine_test_program(${name}_tests)
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
 endfunction()
 
 # Every fuzz/ folder below a subsystem folder gives one libFuzzer program per file
@@ -52,11 +66,16 @@ function(engine_fuzzers name)
     target_compile_options(${fname} PRIVATE -fsanitize=fuzzer)
     target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${fname} PRIVATE engine datakit)
+    engine_test_program(${fname})
     set(corpus ${CMAKE_BINARY_DIR}/corpus/${fname})
-    file(MAKE_DIRECTORY ${corpus})
+    set(work ${CMAKE_BINARY_DIR}/fuzz-work/${fname})
+    file(MAKE_DIRECTORY ${corpus} ${work})
+    # A finding, and whatever the target writes, stays in the target's own folder.
     add_test(NAME fuzz.${fname}
-      COMMAND ${fname} -max_total_time=${SWA_FUZZ_SECONDS} -rss_limit_mb=4096 -timeout=10 ${corpus})
-        set_property(TEST fuzz.${fname} PROPERTY ENVIRONMENT
-      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0")
+      COMMAND ${fname} -max_total_time=${SWA_FUZZ_SECONDS} -rss_limit_mb=4096 -timeout=10
+              -artifact_prefix=${work}/ ${corpus}
+      WORKING_DIRECTORY ${work})
+    set_property(TEST fuzz.${fname} PROPERTY ENVIRONMENT
+      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${work}")
   endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #include "net/netmsg.h"
 
 #include <cstring>
+#include <span>
 
 #include "foundation/memory/mem.h"
 #include "net/netdrv.h"
@@ -27,12 +28,30 @@ void put32(uint8_t* p, uint32_t v)
         p[i] = (uint8_t)(v >> (8 * i));
 }
 
-uint32_t get16(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
+// A reader over one datagram: every take fails, taking nothing, once the bytes run short.
+struct ByteCursor {
+    std::span<const uint8_t> rest;
 
-uint32_t get32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
+    bool take(size_t n, std::span<const uint8_t>* out)
+    {
+        if (rest.size() < n)
+            return false;
+        *out = rest.first(n);
+        rest = rest.subspan(n);
+        return true;
+    }
+    // Little-endian, n of 1, 2 or 4 bytes.
+    bool takeLE(size_t n, uint32_t* v)
+    {
+        std::span<const uint8_t> b;
+        if (!take(n, &b))
+            return false;
+        *v = 0;
+        for (size_t i = 0; i < n; ++i)
+            *v |= (uint32_t)b[i] << (8 * i);
+        return true;
+    }
+};
 
 void listAppend(NetMsgQueue* q, NetMsgList* l, int16_t i)
 {
@@ -222,6 +241,10 @@ void netmsg_MarkSent(NetMsgQueue* q, int32_t entry)
 
 void netmsg_ReleaseAcked(NetMsgQueue* q, uint32_t ack)
 {
+    // Only a packet that went out can be acknowledged: a higher number (a forged 0xFFFFFFFF)
+    // would free reliable messages the peer never had.
+    if (ack == 0 || ack >= q->packetSeq)
+        return;
     int16_t k = q->sendList.first;
     while (k >= 0) {
         const int16_t next = q->entries[k].next;
@@ -291,58 +314,56 @@ int32_t netmsg_ReadPacket(NetMsgQueue* q, const NetHandlerIndex* index, ClientSl
 {
     if (!q || !data || length < NETMSG_PACKET_HEADER)
         return -1;
-    const uint32_t seq = get32(data);
-    const uint32_t ack = get32(data + 4);
+    ByteCursor in{std::span<const uint8_t>(data, (size_t)length)};
+    uint32_t seq = 0, ack = 0;
+    in.takeLE(4, &seq);
+    in.takeLE(4, &ack);
     if (q->highestRecv != 0 && seq <= q->highestRecv)
         return -1;
     // A sequence far ahead is no packet of this peer; taking it would refuse every real one after it.
-    if (seq - q->highestRecv >= NETMSG_SEQUENCE_JUMP)
+    const uint32_t ahead = seq - q->highestRecv;
+    if (ahead >= NETMSG_SEQUENCE_JUMP)
         return -1;
+    if (ahead > NETMSG_SEQUENCE_STEP) {
+        // A real peer that lost many packets goes on from where it jumped; a lone forged
+        // datagram does not, and must not make the peer's next packets look old.
+        const uint32_t held = q->farPacket;
+        q->farPacket = seq;
+        if (held == 0 || seq <= held || seq - held > NETMSG_SEQUENCE_STEP)
+            return -1;
+    }
+    q->farPacket = 0;
     q->highestRecv = seq;
     netmsg_ReleaseAcked(q, ack);
 
     int32_t dispatched = 0;
-    int32_t pos = NETMSG_PACKET_HEADER;
-    while (pos + 2 <= length) {
-        const uint8_t flags = data[pos];
-        const uint8_t type = data[pos + 1];
-        pos += 2;
-        int32_t plen = 0;
-        const uint8_t lenBits = flags & (NETMSG_F_LEN8 | NETMSG_F_LEN16);
-        if (lenBits == NETMSG_F_LEN8) {
-            if (pos + 1 > length)
-                break;
-            plen = data[pos];
-            pos += 1;
-        } else if (lenBits == NETMSG_F_LEN16) {
-            if (pos + 2 > length)
-                break;
-            plen = (int32_t)get16(data + pos);
-            pos += 2;
-        }
-        bool rel = false;
-        uint16_t rs = 0;
-        if (flags & NETMSG_F_RELIABLE) {
-            if (pos + 2 > length)
-                break;
-            rel = true;
-            rs = (uint16_t)get16(data + pos);
-            pos += 2;
-        }
-        if (plen > NETMSG_MAX_PAYLOAD || plen > length - pos)
+    while (in.rest.size() >= 2) {
+        uint32_t flags = 0, type = 0;
+        in.takeLE(1, &flags);
+        in.takeLE(1, &type);
+        uint32_t plen = 0;
+        const uint32_t lenBits = flags & (NETMSG_F_LEN8 | NETMSG_F_LEN16);
+        if (lenBits == NETMSG_F_LEN8 && !in.takeLE(1, &plen))
+            break;
+        if (lenBits == NETMSG_F_LEN16 && !in.takeLE(2, &plen))
+            break;
+        const bool rel = (flags & NETMSG_F_RELIABLE) != 0;
+        uint32_t rs = 0;
+        if (rel && !in.takeLE(2, &rs))
+            break;
+        std::span<const uint8_t> payload;
+        if (plen > NETMSG_MAX_PAYLOAD || !in.take(plen, &payload))
             break; // the rest of the packet cannot be framed
-        const uint8_t* payload = data + pos;
-        pos += plen;
         if (rel) {
             q->ackNow = 1;
-            if (netmsg_SeenReliable(&q->window, rs))
+            if (netmsg_SeenReliable(&q->window, (uint16_t)rs))
                 continue;
-            netmsg_RememberReliable(&q->window, rs);
+            netmsg_RememberReliable(&q->window, (uint16_t)rs);
         }
         const MsgHandlerRow* row = netmsg_FindHandler(index, type);
         if (!row || !row->handler)
             continue;
-        row->handler(slot, payload, plen);
+        row->handler(slot, payload.data(), (int32_t)plen);
         ++dispatched;
     }
     return dispatched;

@@ -25,6 +25,9 @@ enum {
 };
 // A packet whose sequence is this far or more ahead of the highest one received is dropped.
 constexpr uint32_t NETMSG_SEQUENCE_JUMP = 0x10000;
+// A packet more than this far ahead is read only when the next one continues from it
+// (within this step again): one datagram alone cannot move the highest received far.
+constexpr uint32_t NETMSG_SEQUENCE_STEP = 64;
 
 enum : uint8_t { NETMSG_F_RELIABLE = 0x20, NETMSG_F_LEN16 = 0x40, NETMSG_F_LEN8 = 0x80 };
 enum : int16_t { NETMSG_UNTIL_ACKED = -1 };
@@ -65,6 +68,7 @@ struct NetMsgQueue {
     uint16_t relSeq;      // last reliable sequence given, 1..32000
     uint32_t packetSeq;   // sequence of the next packet sent; 1 after reset
     uint32_t highestRecv; // newest packet accepted from the peer; 0 after reset
+    uint32_t farPacket;   // a packet far ahead, read only once the next one confirms it; 0 none
     NetRecvWindow window;
     NetMsgEntry entries[NETMSG_QUEUE_ENTRIES];
     NetMeter meter;
@@ -114,11 +118,13 @@ int32_t netmsg_Queue(NetMsgQueue* q, int32_t type, int32_t reliable, int32_t sen
                      int32_t length);
 // Writes one frame (the length field chosen from length; flags: 0x20 or 0) into buf;
 // the bytes written, or -1 when it does not fit in room or length is over 2048.
-int32_t netmsg_EncodeHeader(uint8_t* buf, int32_t room, uint32_t flags, int32_t type, uint16_t relSeq,
-                            const void* payload, int32_t length);
+[[nodiscard]] int32_t netmsg_EncodeHeader(uint8_t* buf, int32_t room, uint32_t flags, int32_t type, uint16_t relSeq,
+                                          const void* payload, int32_t length);
 // For each entry copied into a packet: first packet noted, send count stepped.
 void netmsg_MarkSent(NetMsgQueue* q, int32_t entry);
-// Frees every sent entry whose first packet is not above the acknowledgement.
+// Frees every sent entry whose first packet is not above the acknowledgement (an entry
+// rides every packet from its first until it is freed). An acknowledgement of a packet
+// that never went out (0, or not below the queue's packet sequence) frees nothing.
 void netmsg_ReleaseAcked(NetMsgQueue* q, uint32_t ack);
 int32_t netmsg_SeenReliable(const NetRecvWindow* w, uint16_t seq);
 void netmsg_RememberReliable(NetRecvWindow* w, uint16_t seq);
@@ -127,14 +133,16 @@ void netmsg_RememberReliable(NetRecvWindow* w, uint16_t seq);
 // (no message and acknowledge-now clear, or a blocked queue). Entries are marked sent.
 // A packet closes after the message that passes 1024 bytes, or before a 128th reliable
 // message (more than the peer's window could tell apart from their resends).
-int32_t netmsg_BuildPacket(NetMsgQueue* q, uint8_t* buf, int32_t room);
+[[nodiscard]] int32_t netmsg_BuildPacket(NetMsgQueue* q, uint8_t* buf, int32_t room);
 // After the transport took (sent != 0) or refused the built packet: the sequence steps only
 // when sent; acknowledge-now is cleared.
 void netmsg_PacketDone(NetMsgQueue* q, int32_t sent);
 // Reads one received packet: ignored when under 8 bytes, dropped when its sequence is not
-// above the highest received or jumps NETMSG_SEQUENCE_JUMP or more ahead; then acknowledged
-// entries are freed and the messages dispatched. A frame that runs past the datagram or
-// declares over 2048 bytes ends the reading. The messages dispatched, or -1 when dropped.
+// above the highest received or jumps NETMSG_SEQUENCE_JUMP or more ahead, and held back
+// (dropped, remembered) when it jumps more than NETMSG_SEQUENCE_STEP ahead until a next
+// packet within a step of it confirms the jump; then acknowledged entries are freed and
+// the messages dispatched. A frame that runs past the datagram or declares over 2048
+// bytes ends the reading. The messages dispatched, or -1 when dropped.
 int32_t netmsg_ReadPacket(NetMsgQueue* q, const NetHandlerIndex* index, ClientSlot* slot, const uint8_t* data,
                           int32_t length);
 
@@ -151,8 +159,10 @@ int32_t netmsg_KeepAlive(NetMsgQueue* q, uint32_t nowMs, uint32_t lastRecvMs, ui
 // "Hosting" is net_OwnsSimulation; "multiplayer on" is net_MultiplayerGame.
 int32_t netmsg_SendPacket(const uint8_t* data, int32_t length);
 // 0 and the packet; -2 none waiting; -1 too large for size (nothing copied).
-int32_t netmsg_Receive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal);
-int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender, int32_t* outLocal);
+[[nodiscard]] int32_t netmsg_Receive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender,
+                                     int32_t* outLocal);
+[[nodiscard]] int32_t netmsg_ServerReceive(uint8_t* buf, int32_t size, int32_t* outLength, uint32_t* outSender,
+                                           int32_t* outLocal);
 int32_t netmsg_ServerSendPacket(uint32_t clientId, const uint8_t* data, int32_t length);
 // Empties one side of the loopback pair.
 void netmsg_ClearLoopback(NetLoopback* side);

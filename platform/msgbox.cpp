@@ -1,5 +1,7 @@
 #include "platform/msgbox.h"
 
+#include "platform/window.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -42,7 +44,10 @@ int plat_MessageBox(const char* text, const char* caption, int type)
     box.buttons = buttons == PLAT_MB_YESNO ? yesNo : okCancel;
     box.numbuttons = buttons == PLAT_MB_OK ? 1 : 2;
     int hit = defaultId;
-    if (SDL_ShowMessageBox(&box, &hit) != 0) {
+    plat_EnterModal();
+    int shown = SDL_ShowMessageBox(&box, &hit);
+    plat_LeaveModal();
+    if (shown != 0) {
         std::fprintf(stderr, "[box] %s: %s\n", caption, text);
         return defaultId;
     }

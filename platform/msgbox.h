@@ -13,6 +13,7 @@ enum : int {
 enum : int { PLAT_ID_OK = 1, PLAT_ID_CANCEL = 2, PLAT_ID_YES = 6, PLAT_ID_NO = 7 };
 
 // Shows the box and waits for the answer; the result is one of PLAT_ID_*.
+// A SIGTERM or SIGINT while it is up ends the program.
 int plat_MessageBox(const char* text, const char* caption, int type);
 
 // True when no box can be shown (headless); boxes then go to stderr.

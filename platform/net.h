@@ -66,9 +66,9 @@ void pnet_Cleanup();
 
 // A non-blocking UDP socket bound to address:port (0, 0 = any address, a free port);
 // PNET_NO_SOCKET on failure.
-PlatSocket pnet_OpenUdp(uint32_t address, uint16_t port);
+[[nodiscard]] PlatSocket pnet_OpenUdp(uint32_t address, uint16_t port);
 // A non-blocking TCP socket, not yet connected.
-PlatSocket pnet_OpenTcp();
+[[nodiscard]] PlatSocket pnet_OpenTcp();
 void pnet_Close(PlatSocket s);
 // Allows sending to the limited broadcast address; 0 or -1.
 int32_t pnet_EnableBroadcast(PlatSocket s);
@@ -76,7 +76,7 @@ int32_t pnet_EnableBroadcast(PlatSocket s);
 // Bytes sent, or -1 with the error in pnet_LastError (PNET_EWOULDBLOCK when it would block).
 int32_t pnet_SendTo(PlatSocket s, const void* data, int32_t length, uint32_t address, uint16_t port);
 // Bytes of one datagram (cut to size), or -1 (PNET_EWOULDBLOCK when none waits).
-int32_t pnet_RecvFrom(PlatSocket s, void* buf, int32_t size, uint32_t* address, uint16_t* port);
+[[nodiscard]] int32_t pnet_RecvFrom(PlatSocket s, void* buf, int32_t size, uint32_t* address, uint16_t* port);
 
 // 0 connected, 1 in progress (wait until writable, then pnet_ConnectResult), -1 failed.
 int32_t pnet_Connect(PlatSocket s, uint32_t address, uint16_t port);
@@ -85,10 +85,10 @@ int32_t pnet_ConnectResult(PlatSocket s);
 // Binds to address:port and listens; 0 or -1.
 int32_t pnet_Listen(PlatSocket s, uint32_t address, uint16_t port, int32_t backlog);
 // A connected non-blocking socket, or PNET_NO_SOCKET (PNET_EWOULDBLOCK when none waits).
-PlatSocket pnet_Accept(PlatSocket s, uint32_t* address, uint16_t* port);
+[[nodiscard]] PlatSocket pnet_Accept(PlatSocket s, uint32_t* address, uint16_t* port);
 // Bytes moved, 0 from Recv when the peer closed, -1 on error or would-block.
 int32_t pnet_Send(PlatSocket s, const void* data, int32_t length);
-int32_t pnet_Recv(PlatSocket s, void* buf, int32_t size);
+[[nodiscard]] int32_t pnet_Recv(PlatSocket s, void* buf, int32_t size);
 
 // Waits up to timeoutMs for the socket to become readable (write 0) or writable (write 1):
 // 1 ready, 0 timed out, -1 error.

@@ -3,17 +3,20 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
 struct PlatSoundDevice {
-    bool sdl; // the SDL audio subsystem was started for it
+    bool sdl;    // the SDL audio subsystem was started for it
+    bool silent; // on SDL's "dummy" driver because no real output opened
 };
 
 struct PlatSoundBuffer {
     SDL_AudioDeviceID dev = 0; // 0 = manual clock
-    uint8_t* ring = nullptr;
+    std::unique_ptr<uint8_t[]> ring;
     uint32_t bytes = 0;
     uint32_t frameBytes = 0;
     uint32_t chunkBytes = 0; // what one device callback takes: the write cursor leads by it
@@ -28,6 +31,27 @@ struct PlatSoundBuffer {
 namespace {
 
 std::atomic<bool> g_manual{false};
+// Once no real output opened, the run stays on the silent driver (rebuilds do not probe again).
+bool g_silentForRun = false;
+
+// A driver the user named is theirs: its failure is not papered over.
+bool driverNamed()
+{
+    const char* d = std::getenv("SDL_AUDIODRIVER");
+    return d && *d;
+}
+
+// Restarts SDL audio on the silent driver (the game then runs without sound).
+bool startSilent()
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO))
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    g_silentForRun = true;
+    return true;
+}
 
 void copyOut(PlatSoundBuffer* b, uint8_t* out, uint32_t len)
 {
@@ -41,7 +65,7 @@ void copyOut(PlatSoundBuffer* b, uint8_t* out, uint32_t len)
         uint32_t n = b->bytes - pos;
         if (n > len)
             n = len;
-        std::memcpy(out, b->ring + pos, n);
+        std::memcpy(out, b->ring.get() + pos, n);
         out += n;
         len -= n;
         pos += n;
@@ -62,14 +86,23 @@ void plat_SoundSetManualClock(bool on) { g_manual.store(on); }
 
 PlatSoundDevice* plat_SoundOpenDevice()
 {
-    bool sdl = false;
+    bool sdl = false, silent = false;
     if (!g_manual.load()) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return nullptr;
+        if (g_silentForRun && !driverNamed()) {
+            if (!startSilent())
+                return nullptr;
+            silent = true;
+        } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (driverNamed() || !startSilent())
+                return nullptr;
+            silent = true;
+        }
         sdl = true;
     }
-    return new (std::nothrow) PlatSoundDevice{sdl};
+    return new (std::nothrow) PlatSoundDevice{sdl, silent};
 }
+
+bool plat_SoundIsSilent(const PlatSoundDevice* dev) { return dev && dev->silent; }
 
 void plat_SoundCloseDevice(PlatSoundDevice* dev)
 {
@@ -88,14 +121,12 @@ PlatSoundBuffer* plat_SoundCreateBuffer(PlatSoundDevice* dev, uint32_t channels,
     bytes -= bytes % frame; // a ring of whole frames: the channels never rotate at the wrap
     if (bytes == 0)
         return nullptr;
-    PlatSoundBuffer* b = new (std::nothrow) PlatSoundBuffer;
+    std::unique_ptr<PlatSoundBuffer> b(new (std::nothrow) PlatSoundBuffer);
     if (!b)
         return nullptr;
-    b->ring = new (std::nothrow) uint8_t[bytes]();
-    if (!b->ring) {
-        delete b;
+    b->ring.reset(new (std::nothrow) uint8_t[bytes]());
+    if (!b->ring)
         return nullptr;
-    }
     b->bytes = bytes;
     b->frameBytes = frame;
     if (dev->sdl) {
@@ -105,16 +136,18 @@ PlatSoundBuffer* plat_SoundCreateBuffer(PlatSoundDevice* dev, uint32_t channels,
         want.channels = Uint8(channels);
         want.samples = 512;
         want.callback = deviceCallback;
-        want.userdata = b;
+        want.userdata = b.get();
         b->dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (b->dev == 0) {
-            delete[] b->ring;
-            delete b;
-            return nullptr;
+        if (b->dev == 0 && !dev->silent && !driverNamed() && startSilent()) {
+            // The system's driver started but no real output opens (no sound card).
+            dev->silent = true;
+            b->dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         }
+        if (b->dev == 0)
+            return nullptr;
         b->chunkBytes = uint32_t(have.samples) * frame % bytes;
     }
-    return b;
+    return b.release();
 }
 
 void plat_SoundReleaseBuffer(PlatSoundBuffer* buf)
@@ -123,7 +156,6 @@ void plat_SoundReleaseBuffer(PlatSoundBuffer* buf)
         return;
     if (buf->dev)
         SDL_CloseAudioDevice(buf->dev); // waits for a callback in flight
-    delete[] buf->ring;
     delete buf;
 }
 
@@ -175,12 +207,12 @@ int32_t plat_SoundLock(PlatSoundBuffer* buf, uint32_t offset, uint32_t bytes, vo
     uint32_t first = buf->bytes - offset;
     if (first > bytes)
         first = bytes;
-    *p1 = buf->ring + offset;
+    *p1 = buf->ring.get() + offset;
     *n1 = first;
     void* second = nullptr;
     uint32_t rest = bytes - first;
     if (rest)
-        second = buf->ring;
+        second = buf->ring.get();
     if (p2)
         *p2 = second;
     if (n2)
@@ -202,7 +234,7 @@ int32_t plat_SoundRestore(PlatSoundBuffer* buf)
     if (!buf || buf->locked)
         return PLAT_SOUND_FAIL;
     std::lock_guard<std::mutex> g(buf->lock);
-    std::memset(buf->ring, 0, buf->bytes);
+    std::memset(buf->ring.get(), 0, buf->bytes);
     buf->lost.store(false);
     return PLAT_SOUND_OK;
 }

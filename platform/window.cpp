@@ -26,6 +26,7 @@ std::atomic<bool> g_waiting{false};
 std::atomic<uint32_t> g_wakeEvent{0};
 std::atomic<PlatWindow> g_handle{0};
 std::atomic<int> g_closeSignal{0};
+std::atomic<int> g_modal{0}; // modal boxes up (they block the main thread's pump)
 
 PlatWindowProc g_proc = nullptr;
 SDL_Window* g_window = nullptr;
@@ -35,7 +36,17 @@ uint32_t g_buttons = 0;
 int32_t g_cursorCount = 0;
 bool g_signalsInstalled = false;
 
-void onSignal(int) { g_closeSignal.store(1); }
+void onSignal(int sig)
+{
+    // A modal box blocks the pump that would turn the signal into a close: the
+    // signal then does what it does by default, and ends the program.
+    if (g_modal.load() > 0) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    g_closeSignal.store(1);
+}
 
 void installSignals()
 {
@@ -48,6 +59,13 @@ void installSignals()
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 }
+
+} // namespace
+
+void plat_EnterModal() { g_modal.fetch_add(1); }
+void plat_LeaveModal() { g_modal.fetch_sub(1); }
+
+namespace {
 
 bool ensureVideo()
 {

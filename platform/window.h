@@ -2,7 +2,8 @@
 // The game window and its message queue. SDL events are turned into messages of
 // the kinds below on the main thread; any thread may post. Messages are handed
 // to the one window procedure by plat_DispatchMessage, on the main thread.
-// SIGTERM and SIGINT arrive as PLAT_WM_CLOSE to the window.
+// SIGTERM and SIGINT arrive as PLAT_WM_CLOSE to the window; while a modal box
+// is up (nothing pumps then) they end the program as their default action does.
 #include <cstdint>
 
 using PlatWindow = uint32_t; // 0 = none
@@ -116,6 +117,11 @@ void plat_RestoreWindow(PlatWindow window);
 void plat_RaiseWindow(PlatWindow window);
 // Size of the client area in pixels, as SDL reports it.
 void plat_SetClientSize(PlatWindow window, int32_t width, int32_t height);
+
+// Bracket a modal box (platform/msgbox), during which the main thread pumps no
+// messages: SIGTERM and SIGINT then end the program at once. Any thread.
+void plat_EnterModal();
+void plat_LeaveModal();
 
 // Queues a message; safe from any thread and from the timer callback.
 void plat_PostMessage(PlatWindow window, uint32_t message, PlatWParam wParam, PlatLParam lParam);

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TempDir {
@@ -29,31 +31,36 @@ public:
         std::error_code ec;
         if (!previous.empty())
             std::filesystem::current_path(previous, ec);
-        std::filesystem::remove_all(path, ec);
+        if (!kept)
+            std::filesystem::remove_all(path, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     // Writes bytes to a file below the folder, making its parent folders.
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const
+    void write(const std::string& name, std::span<const uint8_t> bytes) const
     {
         std::filesystem::path p = path / name;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream out(p, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    void write(const std::string& name, const std::string& text) const
+    void write(const std::string& name, std::string_view text) const
     {
-        write(name, std::vector<uint8_t>(text.begin(), text.end()));
+        write(name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     }
-    std::vector<uint8_t> read(const std::string& name) const
+    [[nodiscard]] std::vector<uint8_t> read(const std::string& name) const
     {
         std::ifstream in(path / name, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
+    // Leaves the folder in place at the end (to look into after a failure).
+    void keep() { kept = true; }
+
     std::filesystem::path path;
 
 private:
     std::filesystem::path previous;
+    bool kept = false;
 };

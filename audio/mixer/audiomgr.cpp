@@ -4,6 +4,7 @@
 #include "audio/mixer/dsnd.h"
 #include "audio/mixer/reverb.h"
 #include "foundation/platform/sysblock.h"
+#include "foundation/platform/window.h"
 
 #include <atomic>
 #include <climits>
@@ -465,6 +466,16 @@ struct StaticInit {
     }
 } g_staticInit;
 
+void onActivate(uint32_t active)
+{
+    if (active)
+        audiomgr_Resume();
+    else
+        audiomgr_Pause();
+}
+
+void onWindowShutdown() { audio_Shutdown(); }
+
 } // namespace
 
 uint32_t audiomgr_VoiceLevel() { return g_voiceLevel.load(); }
@@ -473,6 +484,9 @@ uint32_t audio_IsOn() { return g_audioOn; }
 
 int32_t audio_Init()
 {
+    sys_SetActivateCallback(onActivate);
+    sys_SetTimerWorkCallback(dsnd_Feed);
+    sys_SetWindowShutdownCallback(onWindowShutdown);
     audiomgr_LoadReverb();
     g_enabled.store(false);
     {

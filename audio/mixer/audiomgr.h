@@ -34,6 +34,8 @@ uint32_t audiomgr_VoiceLevel();
 
 // Starts the mixer (reverb.def, cleared state, all channels stopped, output
 // format, the output when the game window is active) and sets the audio-on flag.
+// Installs the window's callbacks: activation (audiomgr_Resume/Pause), the
+// timer's work (dsnd_Feed) and the shutdown on WM_DESTROY (audio_Shutdown).
 int32_t audio_Init();
 // Releases the output and clears the audio-on flag; channels stay as they are.
 int32_t audio_Shutdown();

@@ -2,6 +2,8 @@
 
 #include "audio/mixer/audiomgr.h"
 #include "audio/mixer/audiomgr_fatal.h"
+#include "foundation/platform/window.h"
+#include "foundation/text/errlog.h"
 #include "platform/sound.h"
 
 #include <atomic>
@@ -12,15 +14,23 @@ namespace {
 
 PlatSoundDevice* g_device = nullptr;
 PlatSoundBuffer* g_buffer = nullptr;
-uint32_t g_mode = 2;
+// The output's mode and the kind of buffer in use, with the values the modes have.
+enum class OutputMode : uint32_t { Off = 0, Buffer = 2 };
+enum class BufferKind : uint32_t { None = 0, Secondary = 2 };
+
+OutputMode g_mode = OutputMode::Buffer;
 std::atomic<uint32_t> g_ready{0};
-uint32_t g_kind = 0;
+BufferKind g_kind = BufferKind::None;
 uint32_t g_ringLength = 0;
-uint32_t g_writeOffset = 0;
+std::atomic<uint32_t> g_writeOffset{0}; // written by the feed, read by the main thread
 uint32_t g_playCursor = 0, g_writeCursor = 0;
 bool g_fresh = false;
 std::atomic<bool> g_feeding{false};
+// Raised by the feed when the position query fails: the buffer may be in use on
+// the main thread, so only the main thread rebuilds it (a posted call).
+std::atomic<bool> g_lost{false};
 thread_local bool t_inFeed = false;
+bool g_silentTold = false;
 
 void createSecondary()
 {
@@ -37,18 +47,19 @@ void createSecondary()
         plat_SoundUnlock(g_buffer, p1, n1, p2, 0);
     }
     plat_SoundPlay(g_buffer);
-    g_writeOffset = 0;
+    g_writeOffset.store(0);
     g_fresh = true;
-    g_kind = 2;
+    g_kind = BufferKind::Secondary;
 }
 
 } // namespace
 
 uint32_t dsnd_IsReady() { return g_ready.load(); }
-uint32_t dsnd_OutputMode() { return g_mode; }
+uint32_t dsnd_OutputMode() { return static_cast<uint32_t>(g_mode); }
 PlatSoundBuffer* dsnd_GetBuffer() { return g_ready.load() ? g_buffer : nullptr; }
 uint32_t dsnd_RingLength() { return g_ringLength; }
-uint32_t dsnd_WriteOffset() { return g_writeOffset; }
+uint32_t dsnd_WriteOffset() { return g_writeOffset.load(); }
+uint32_t dsnd_IsLost() { return g_lost.load() ? 1 : 0; }
 
 void dsnd_Release()
 {
@@ -63,7 +74,8 @@ void dsnd_Release()
     }
     plat_SoundCloseDevice(g_device);
     g_device = nullptr;
-    g_kind = 0;
+    g_kind = BufferKind::None;
+    g_lost.store(false); // after the wait: a feed that found the loss has ended
 }
 
 void dsnd_Init()
@@ -71,14 +83,18 @@ void dsnd_Init()
     if (g_ready.load())
         return;
     dsnd_Release();
-    if (g_mode == 0)
+    if (g_mode == OutputMode::Off)
         return;
     g_device = plat_SoundOpenDevice();
     if (!g_device) {
-        g_mode = 0; // the game runs silent
+        g_mode = OutputMode::Off; // the game runs silent
         return;
     }
     createSecondary();
+    if (plat_SoundIsSilent(g_device) && !g_silentTold) {
+        errlog_Write("dsnd_Init(): No sound output could be opened, the game runs silent");
+        g_silentTold = true;
+    }
     g_ready.store(1);
 }
 
@@ -90,12 +106,18 @@ void dsnd_Restore()
     dsnd_Init();
 }
 
+void dsnd_RebuildLost()
+{
+    if (g_lost.load())
+        dsnd_Restore();
+}
+
 void dsnd_Feed()
 {
     if (g_feeding.exchange(true))
         return;
     t_inFeed = true;
-    if (g_ready.load())
+    if (g_ready.load() && !g_lost.load())
         dsnd_Fill(g_buffer);
     t_inFeed = false;
     g_feeding.store(false);
@@ -106,7 +128,8 @@ void dsnd_Fill(PlatSoundBuffer* buf)
     if (!buf)
         return;
     if (plat_SoundGetPosition(buf, &g_playCursor, &g_writeCursor) != PLAT_SOUND_OK) {
-        dsnd_Restore();
+        if (!g_lost.exchange(true))
+            sys_PostMainThreadCall([](PlatLParam) { dsnd_RebuildLost(); }, 0);
         return;
     }
     uint32_t frame = audiomgr_BytesPerFrame();
@@ -118,10 +141,11 @@ void dsnd_Fill(PlatSoundBuffer* buf)
         // The device has played on since the buffer was made: start at its write
         // cursor, else the first refill would see an underrun and wait a whole ring.
         uint32_t w = g_writeCursor < ring ? g_writeCursor : play;
-        g_writeOffset = w - w % frame;
+        g_writeOffset.store(w - w % frame);
         g_fresh = false;
     }
-    uint32_t ahead = g_writeOffset >= play ? g_writeOffset - play : ring - play + g_writeOffset;
+    uint32_t offset = g_writeOffset.load();
+    uint32_t ahead = offset >= play ? offset - play : ring - play + offset;
     uint32_t target = frame * AUDIO_OUTPUT_RATE / 5;
     if (target > ring)
         target = ring;
@@ -132,23 +156,24 @@ void dsnd_Fill(PlatSoundBuffer* buf)
         return;
     void *p1 = nullptr, *p2 = nullptr;
     uint32_t n1 = 0, n2 = 0;
-    int32_t r = plat_SoundLock(buf, g_writeOffset, amount, &p1, &n1, &p2, &n2);
+    int32_t r = plat_SoundLock(buf, offset, amount, &p1, &n1, &p2, &n2);
     if (r == PLAT_SOUND_LOST) {
         plat_SoundRestore(buf);
-        r = plat_SoundLock(buf, g_writeOffset, amount, &p1, &n1, &p2, &n2);
+        r = plat_SoundLock(buf, offset, amount, &p1, &n1, &p2, &n2);
     }
     if (r != PLAT_SOUND_OK)
         return;
     uint32_t w1 = audiomgr_Mix(p1, n1);
-    g_writeOffset += w1;
+    offset += w1;
     uint32_t w2 = 0;
     // The second region only follows a first one filled to the ring's end: a
     // busy mixer must not leave a gap or shorten the ring.
-    if (p2 && n2 && g_writeOffset == ring) {
+    if (p2 && n2 && offset == ring) {
         w2 = audiomgr_Mix(p2, n2);
-        g_writeOffset = w2;
+        offset = w2;
     }
-    if (g_writeOffset == ring)
-        g_writeOffset = 0;
+    if (offset == ring)
+        offset = 0;
+    g_writeOffset.store(offset);
     plat_SoundUnlock(buf, p1, w1, p2, w2);
 }

@@ -3,29 +3,19 @@
 // manager, and one scratch file per process that each input is written to.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "testsupport/tempdir.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 
-// Removed again when the fuzzer exits.
-struct FuzzScratchFile {
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("swa-fuzz-" + std::to_string(std::random_device{}()) + ".dat"))
-            .string();
-    ~FuzzScratchFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
+// In a folder of the process's own, removed again when the fuzzer exits.
 inline const std::string& fuzz_ScratchPath()
 {
-    static const FuzzScratchFile file;
-    return file.path;
+    static const TempDir folder("swa-fuzz", false);
+    static const std::string path = (folder.path / "input.dat").string();
+    return path;
 }
 
 inline void fuzz_InitFiles()

@@ -22,6 +22,9 @@ void sys_ClearBlock()
     b.crashCallback = nullptr;
     b.shutdownCallback = nullptr;
     b.messageHook = nullptr;
+    b.activateCallback = nullptr;
+    b.timerWorkCallback.store(nullptr);
+    b.windowShutdownCallback = nullptr;
     b.windowStyle = 0;
     b.windowClass = SysWindowClass{};
 }

@@ -1,13 +1,16 @@
 #pragma once
 // The platform record and the timer block: one instance each, program-wide.
-// The timer thread reads `active` and writes only the clock's tick counter,
-// so those words are atomic; everything else belongs to the main thread.
+// The timer thread reads `active` and its work callback and writes only the
+// clock's tick counter, so those words are atomic; everything else belongs to
+// the main thread.
 #include <atomic>
 #include <cstdint>
 
 #include "platform/window.h"
 
 using SysCallback = void (*)();
+// WM_ACTIVATEAPP after the application-active word: 1 activated, 0 deactivated.
+using SysActivateCallback = void (*)(uint32_t active);
 // Offered every window message first; non-zero = handled, and the result.
 using SysMessageHook = int (*)(PlatWindow, uint32_t, PlatWParam, PlatLParam);
 
@@ -39,6 +42,10 @@ struct SysBlock {
     SysCallback crashCallback;
     SysCallback shutdownCallback;
     SysMessageHook messageHook;
+    // Installed by the sound output (audio_Init); the window never calls into it directly.
+    SysActivateCallback activateCallback;
+    std::atomic<SysCallback> timerWorkCallback; // timer thread, every event while active
+    SysCallback windowShutdownCallback;         // first on WM_DESTROY, before the timer stops
     uint32_t windowStyle;
     SysWindowClass windowClass;
 };

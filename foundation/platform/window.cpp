@@ -1,7 +1,5 @@
 #include "foundation/platform/window.h"
 
-#include "audio/mixer/audiomgr.h"
-#include "audio/mixer/dsnd.h"
 #include "foundation/input/cursor.h"
 #include "foundation/input/kbd.h"
 #include "foundation/input/mouse.h"
@@ -79,7 +77,8 @@ PlatResult sys_WindowProc(PlatWindow window, uint32_t message, PlatWParam wParam
     }
     switch (message) {
     case PLAT_WM_DESTROY:
-        audio_Shutdown();
+        if (sys_Block.windowShutdownCallback)
+            sys_Block.windowShutdownCallback();
         sys_StopTimer();
         if (sys_Block.destroyCallback)
             sys_Block.destroyCallback();
@@ -109,12 +108,14 @@ PlatResult sys_WindowProc(PlatWindow window, uint32_t message, PlatWParam wParam
             if (!sys_Block.windowed)
                 plat_SendMessage(window, PLAT_WM_SYSCOMMAND, PLAT_SC_RESTORE, 0);
             sys_AppActive = 1;
-            audiomgr_Resume();
+            if (sys_Block.activateCallback)
+                sys_Block.activateCallback(1);
         } else {
             if (!sys_Block.windowed && g_minimiseOnDeactivate)
                 plat_SendMessage(window, PLAT_WM_SYSCOMMAND, PLAT_SC_MINIMIZE, 0);
             sys_AppActive = 0;
-            audiomgr_Pause();
+            if (sys_Block.activateCallback)
+                sys_Block.activateCallback(0);
         }
         return 0;
     case PLAT_WM_KEYDOWN:
@@ -182,7 +183,8 @@ void sys_TimerCallback(uint32_t, uintptr_t)
     if (!sys_Block.active.load())
         return;
     sys_Clock.tickCounter.fetch_add(sys_Clock.tickStep);
-    dsnd_Feed();
+    if (SysCallback work = sys_Block.timerWorkCallback.load())
+        work();
 }
 
 void sys_StartTimer()
@@ -221,6 +223,9 @@ void sys_SetDestroyCallback(SysCallback fn) { sys_Block.destroyCallback = fn; }
 void sys_SetCrashCallback(SysCallback fn) { sys_Block.crashCallback = fn; }
 void sys_SetShutdownCallback(SysCallback fn) { sys_Block.shutdownCallback = fn; }
 void sys_SetMessageHook(SysMessageHook hook) { sys_Block.messageHook = hook; }
+void sys_SetActivateCallback(SysActivateCallback fn) { sys_Block.activateCallback = fn; }
+void sys_SetTimerWorkCallback(SysCallback fn) { sys_Block.timerWorkCallback.store(fn); }
+void sys_SetWindowShutdownCallback(SysCallback fn) { sys_Block.windowShutdownCallback = fn; }
 
 void sys_PostMainThreadCall(void (*fn)(PlatLParam), PlatLParam arg)
 {

@@ -21,7 +21,7 @@ int32_t sys_CreateWindow(uintptr_t instance, int32_t showCommand);
 // The procedure of the class "QVGAMECLASS".
 PlatResult sys_WindowProc(PlatWindow window, uint32_t message, PlatWParam wParam, PlatLParam lParam);
 // The timer callback (timer thread): while active, the tick counter advances
-// and the audio output is fed.
+// and the timer work runs (the sound output's feed).
 void sys_TimerCallback(uint32_t id, uintptr_t user);
 // Starts the periodic timer with the platform record's period; stops it (only
 // when running). Both main thread (or the crash filter).
@@ -33,6 +33,11 @@ void sys_SetDestroyCallback(SysCallback fn);
 void sys_SetCrashCallback(SysCallback fn);
 void sys_SetShutdownCallback(SysCallback fn);
 void sys_SetMessageHook(SysMessageHook hook);
+// The sound output's hooks on window events (NULL: none): activation changes,
+// the timer's work while active (timer thread), and its release on WM_DESTROY.
+void sys_SetActivateCallback(SysActivateCallback fn);
+void sys_SetTimerWorkCallback(SysCallback fn);
+void sys_SetWindowShutdownCallback(SysCallback fn);
 // Has fn(arg) run on the main thread by the next pump; safe from any thread.
 void sys_PostMainThreadCall(void (*fn)(PlatLParam), PlatLParam arg);
 // Memory statistics to "_audovr.txt", window destroyed, exit code -1.

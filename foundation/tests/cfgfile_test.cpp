@@ -4,6 +4,7 @@
 
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/cfgsect.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,18 +24,14 @@ namespace {
 
 class CfgFileTest : public ::testing::Test {
 protected:
-    fs::path dir, oldCwd;
+    std::unique_ptr<TempDir> folder;
+    fs::path dir;
     CfgFile ctx{};
 
     void SetUp() override
     {
-        static int serial = 0;
-        dir = fs::temp_directory_path() /
-            ("swa_cfgfile_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldCwd = fs::current_path();
-        fs::current_path(dir);
+        folder = std::make_unique<TempDir>("swa_cfgfile");
+        dir = folder->path;
         ASSERT_EQ(mem_InitAux1(), 0);
         ASSERT_EQ(mem_InitAux2(), 0);
         file_Init();
@@ -43,8 +40,7 @@ protected:
     {
         cfgfile_Free(&ctx);
         cfgfile_FreeG();
-        fs::current_path(oldCwd);
-        fs::remove_all(dir);
+        folder.reset();
     }
     static void put(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
     static void put(const std::string& name, const std::vector<uint8_t>& bytes)

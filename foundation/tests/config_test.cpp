@@ -2,6 +2,7 @@
 #include "foundation/text/errlog.h"
 #include "platform/userdata.h"
 #include "testsupport/case_name.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -21,18 +22,16 @@ namespace {
 // A fresh working folder and a fresh user configuration folder per test.
 class ConfigFile : public ::testing::Test {
 protected:
-    fs::path dir, oldCwd;
+    std::unique_ptr<TempDir> folder;
+    fs::path dir;
     std::string oldXdg;
     bool hadXdg = false;
 
     void SetUp() override
     {
-        static int serial = 0;
-        dir = fs::temp_directory_path() /
-            ("swa_config_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
-        fs::remove_all(dir);
+        folder = std::make_unique<TempDir>("swa_config");
+        dir = folder->path;
         fs::create_directories(dir / "work");
-        oldCwd = fs::current_path();
         fs::current_path(dir / "work");
         if (const char* x = std::getenv("XDG_CONFIG_HOME")) {
             hadXdg = true;
@@ -45,12 +44,11 @@ protected:
     }
     void TearDown() override
     {
-        fs::current_path(oldCwd);
         if (hadXdg)
             ::setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(dir);
+        folder.reset();
     }
     static void writeCfg(const std::string& text) { std::ofstream(CONFIG_FILE_NAME, std::ios::binary) << text; }
     static std::string readCfg()

@@ -7,6 +7,7 @@
 #include "mission/session/game.h"
 #include "net/score.h"
 #include "net/server.h"
+#include "testsupport/tempdir.h"
 #include "tools/datakit/pilotsav.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,17 +26,13 @@ namespace {
 
 class PilotFile : public ::testing::Test {
 protected:
-    fs::path dir, oldCwd;
+    std::unique_ptr<TempDir> folder;
+    fs::path dir;
 
     void SetUp() override
     {
-        static int serial = 0;
-        dir = fs::temp_directory_path() /
-            ("swa_pilot_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldCwd = fs::current_path();
-        fs::current_path(dir);
+        folder = std::make_unique<TempDir>("swa_pilot");
+        dir = folder->path;
         file_Init();
         config_SetDefaults();
         game_StartSettings = GameStartSettings{};
@@ -47,8 +44,7 @@ protected:
     {
         game_CurrentMission = nullptr;
         score_Report = ScoreReport{};
-        fs::current_path(oldCwd);
-        fs::remove_all(dir);
+        folder.reset();
     }
     static void put(const std::vector<uint8_t>& b)
     {

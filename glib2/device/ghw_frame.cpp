@@ -1,6 +1,7 @@
 // The frame protocol, clears, device recovery, shutdown and snapshots.
 #include "glib2/device/ghw_internal.h"
 
+#include "glib2/resources/gimage.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/target.h"
 #include "glib2/resources/texture.h"
@@ -184,6 +185,7 @@ int32_t ghw_DestroyDevice()
 
 int32_t ghw_Shutdown()
 {
+    ghw_DestroyAllImages();
     ghw_DestroyAllMaterials();
     ghw_DestroyAllTextures();
     ghw_ReleaseSharedBuffers();

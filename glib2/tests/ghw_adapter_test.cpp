@@ -8,7 +8,6 @@
 namespace {
 
 using ghwtest::readLog;
-using ghwtest::TempFolder;
 
 // A checker that accepts the back-buffer and depth formats it is given.
 struct FakeCard {
@@ -39,7 +38,7 @@ class GhwDisplayCombos : public ::testing::TestWithParam<ComboCase> {};
 
 TEST_P(GhwDisplayCombos, the_first_working_row_of_the_tables_is_taken)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     const ComboCase& c = GetParam();
     FakeCard card{c.backBuffers, c.depths};
     GhwFormatChecker checker{&card, 0, fakeType, fakeDepth, fakeMatch};
@@ -130,7 +129,7 @@ struct QuirkCase {
 class GhwQuirkTable : public ::testing::TestWithParam<QuirkCase> {};
 TEST_P(GhwQuirkTable, vendor_and_device_set_their_quirks)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     const QuirkCase& c = GetParam();
     GpuAdapterId id{};
     id.vendorId = c.vendor;
@@ -164,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GhwQuirks, a_known_driver_guid_is_treated_as_a_voodoo2)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     GpuAdapterId id{};
     id.vendorId = 0x10DE;
     const uint8_t g[16] = {0xE0, 0x0E, 0xB7, 0xD7, 0x40, 0x43, 0xCF, 0x11,
@@ -179,7 +178,7 @@ TEST(GhwQuirks, a_known_driver_guid_is_treated_as_a_voodoo2)
 
 TEST(GhwQuirks, a_failed_identifier_read_keeps_the_dxt3_flag_and_clears_the_rest)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     GDevice dev;
     dev.quirks.radeonFamily = 1;
     dev.whql = 1;
@@ -201,7 +200,7 @@ TEST(GhwQuirks, a_failed_identifier_read_keeps_the_dxt3_flag_and_clears_the_rest
 
 TEST(GhwFormatCheck, the_system_checker_asks_the_adapter_it_was_made_for)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     ghw_SetStartupBackend(GPU_BACKEND_RECORD);
     ASSERT_EQ(ghw_Startup(), 0);
     // The recording system has one adapter: checks for a second one are refused.
@@ -252,7 +251,7 @@ TEST(GhwCapsRecord, fields_follow_the_device_capabilities_and_quirks)
 
 TEST(GhwAdapters, the_real_adapter_is_named_from_the_gl_renderer)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     ASSERT_EQ(ghw_Startup(), 0);
     EXPECT_EQ(ghw_Startup(), GHW_ERR_ALREADY);
     EXPECT_EQ(ghw_GetAdapterCount(), 1);
@@ -279,7 +278,7 @@ TEST(GhwAdapters, the_real_adapter_is_named_from_the_gl_renderer)
 
 TEST(GhwInit, a_null_window_gives_the_bad_window_code_and_a_second_device_is_refused)
 {
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     ASSERT_EQ(ghw_Startup(), 0);
     GLib_GetInterface(&Ghw, 3);
     EXPECT_EQ(Ghw.Init(nullptr, nullptr, 0, 64, 48, 1, 1, 32, 0), GHW_ERR_BADWINDOW);
@@ -319,7 +318,7 @@ protected:
         ghw_SetStartupBackend(GPU_BACKEND_GL);
     }
     void apply() { g_ghwDevice.d3d->SetRecordedAdapter(&id, &caps); }
-    ghwtest::TempFolder folder;
+    TempDir folder{"ghw_test"};
     GpuCaps caps{};
     GpuAdapterId id{};
     int window = 0;

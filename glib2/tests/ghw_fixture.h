@@ -3,37 +3,16 @@
 // "ghw.txt") and a started library with a device on a hidden window.
 #include "glib2/device/ghw.h"
 #include "glib2/device/ghw_internal.h"
+#include "testsupport/tempdir.h"
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <sstream>
 #include <string>
 
 namespace ghwtest {
-
-// Runs the test inside a fresh temporary folder and goes back afterwards.
-struct TempFolder {
-    std::filesystem::path old, dir;
-    TempFolder()
-    {
-        old = std::filesystem::current_path();
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir = std::filesystem::temp_directory_path() /
-            ("ghw_test_" + std::to_string(std::random_device{}()) + "_" + std::to_string(stamp));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-    ~TempFolder()
-    {
-        std::filesystem::current_path(old);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
 
 inline std::string readLog()
 {
@@ -92,7 +71,7 @@ protected:
     {
         return GhwScreenVertex{x, y, 0.5f, 1.0f, c, 0xFF000000u, 0, 0, 0, 0};
     }
-    TempFolder folder;
+    TempDir folder{"ghw_test"};
     int dummyWindow = 0;
     void* window = nullptr;
     GpuDevice* device = nullptr;

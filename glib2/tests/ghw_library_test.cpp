@@ -11,7 +11,6 @@ namespace {
 using ghwtest::countOf;
 using ghwtest::Library;
 using ghwtest::readLog;
-using ghwtest::TempFolder;
 
 // ---------------------------------------------------------------- binding
 

@@ -126,10 +126,21 @@ TEST_F(GhwTextures, lower_levels_are_box_filtered)
     GTexture* t = Ghw.CreateTextureFromPixels("mips", px.data(), 4, 4, 0, 0);
     ASSERT_NE(t->texture, nullptr);
     ASSERT_EQ(t->mipLevels, 1); // 4x4: one level asked
-    GTexture* u = Ghw.CreateTextureFromPixels("mips8", pattern(8, 8).data(), 8, 8, 0, 0);
+    // Every 2x2 block of this 8x8 picture holds its block value b (0, 16, .. 240)
+    // plus 0, 1, 2 and 5 in red, plus 0, 0, 0 and 3 in green, and b in blue: the
+    // block's level-1 texel is then b + 2 in red (8 over four), b in green (3
+    // over four is cut away) and b in blue.
+    std::vector<uint32_t> blocks(64), half(16);
+    const uint32_t redAdd[4] = {0, 1, 2, 5}, greenAdd[4] = {0, 0, 0, 3};
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) {
+            uint32_t b = 16u * uint32_t((y / 2) * 4 + x / 2), k = uint32_t((y % 2) * 2 + x % 2);
+            blocks[size_t(y) * 8 + x] = 0xFF000000u | (b + redAdd[k]) << 16 | (b + greenAdd[k]) << 8 | b;
+        }
+    for (uint32_t i = 0; i < 16; i++)
+        half[i] = 0xFF000000u | (16 * i + 2) << 16 | (16 * i) << 8 | 16 * i;
+    GTexture* u = Ghw.CreateTextureFromPixels("mips8", blocks.data(), 8, 8, 0, 0);
     ASSERT_EQ(u->texture->levelCount(), 2u);
-    std::vector<uint32_t> src = pattern(8, 8), half(16);
-    ghw_HalvePixels(src.data(), 8, 8, half.data());
     EXPECT_EQ(readLevel(u, 1), half);
     uint32_t out[1];
     ghw_HalvePixels(px.data(), 2, 2, out); // the top-left 2x2 block of a 2-wide image

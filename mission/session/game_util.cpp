@@ -39,6 +39,14 @@ void game_CycleCrosshair()
     }
 }
 
+namespace {
+const SoundSet* namedSound(const char* name)
+{
+    int32_t row = sound_NamedIndex(name);
+    return row < 0 ? nullptr : sound_Named[row];
+}
+} // namespace
+
 void game_ToggleCommandMap()
 {
     GameStartSettings& g = game_StartSettings;
@@ -46,9 +54,9 @@ void game_ToggleCommandMap()
     if (g.commandMapOpen) {
         bool restricted = (obj_Player && (obj_Player->flags & kMapRestricted)) || client_GetStartDelay() != 0;
         cmap_Open(restricted ? 4 : 0);
-        sound_Play2D(sound_NamedCScreenOpen);
+        sound_Play2D(namedSound("PU_CSCREEN_OPEN"));
     } else {
-        sound_Play2D(sound_NamedCScreenClose);
+        sound_Play2D(namedSound("PU_CSCREEN_CLOSE"));
     }
     mouse_DrainMessages();
 }

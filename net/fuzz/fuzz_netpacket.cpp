@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     netmsg_Queue(&s_queue, 1, 1, -1, &b, 1);
     netmsg_Queue(&s_queue, 2, 0, 3, &b, 1);
     uint8_t out[NETMSG_PACKET_MAX];
-    netmsg_BuildPacket(&s_queue, out, sizeof out);
+    if (netmsg_BuildPacket(&s_queue, out, sizeof out) <= NETMSG_PACKET_HEADER)
+        __builtin_trap(); // two messages waited
     netmsg_PacketDone(&s_queue, 1);
 
     size_t pos = 0;

@@ -275,10 +275,10 @@ TEST(NetMsgQueueTest, acknowledgement_frees_entries_first_sent_at_or_before_it)
     uint8_t buf[NETMSG_PACKET_MAX];
     netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0); // first in packet 1
     netmsg_Queue(q.get(), 2, 0, 5, nullptr, 0);  // not reliable, first in packet 1
-    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    ASSERT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
     netmsg_PacketDone(q.get(), 1);
     netmsg_Queue(q.get(), 3, 1, -1, nullptr, 0); // first in packet 2
-    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    ASSERT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
     netmsg_PacketDone(q.get(), 1);
     netmsg_Queue(q.get(), 4, 1, -1, nullptr, 0); // never sent
     netmsg_ReleaseAcked(q.get(), 1);
@@ -289,6 +289,44 @@ TEST(NetMsgQueueTest, acknowledgement_frees_entries_first_sent_at_or_before_it)
     EXPECT_EQ(q->entries[q->sendList.first].type, 4);
     EXPECT_EQ(q->freeList.count, 255u);
 }
+
+// Three packets went out (the queue's next is 4): entries first sent in 1, 2 and 3, and
+// one never sent. What each acknowledgement leaves waiting.
+struct AckCase {
+    const char* what;
+    uint32_t ack;
+    std::vector<uint8_t> waiting; // types left in the send list, in order
+};
+
+class AckRelease : public ::testing::TestWithParam<AckCase> {};
+
+TEST_P(AckRelease, frees_only_what_went_out_in_a_packet_it_covers)
+{
+    const AckCase& c = GetParam();
+    auto q = newQueue();
+    uint8_t buf[NETMSG_PACKET_MAX];
+    for (uint8_t type = 1; type <= 3; ++type) {
+        netmsg_Queue(q.get(), type, 1, -1, nullptr, 0);
+        ASSERT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
+        netmsg_PacketDone(q.get(), 1);
+    }
+    netmsg_Queue(q.get(), 4, 1, -1, nullptr, 0);
+    ASSERT_EQ(q->packetSeq, 4u);
+    netmsg_ReleaseAcked(q.get(), c.ack);
+    std::vector<uint8_t> left;
+    for (int16_t k = q->sendList.first; k >= 0; k = q->entries[k].next)
+        left.push_back(q->entries[k].type);
+    EXPECT_EQ(left, c.waiting) << c.what;
+    EXPECT_EQ(q->freeList.count, 256u - c.waiting.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AckRelease,
+                         ::testing::Values(AckCase{"none", 0, {1, 2, 3, 4}}, AckCase{"first", 1, {2, 3, 4}},
+                                           AckCase{"second", 2, {3, 4}}, AckCase{"last_sent", 3, {4}},
+                                           AckCase{"next_not_yet_sent", 4, {1, 2, 3, 4}},
+                                           AckCase{"far_beyond", 1000, {1, 2, 3, 4}},
+                                           AckCase{"forged_all_ones", 0xFFFFFFFF, {1, 2, 3, 4}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // ---- receive window ----
 
@@ -339,6 +377,75 @@ TEST_F(NetMsg, sequence_far_ahead_is_dropped_and_does_not_poison_the_window)
     auto fresh = newQueue();
     EXPECT_EQ(read(fresh.get(), packet(0xFFFFFFFF, 0, {0x00, 1})), -1);
     EXPECT_EQ(read(fresh.get(), packet(1, 0, {0x00, 1})), 1);
+}
+
+// The receiver has read packet 10. One forged datagram arrives: a sequence some way
+// ahead, acknowledging 0xFFFFFFFF, with a reliable message of sequence 5 of its own.
+struct ForgedCase {
+    const char* what;
+    uint32_t seq;
+    bool read; // taken as the peer's next packet
+};
+
+class ForgedDatagram : public ::testing::TestWithParam<ForgedCase> {
+protected:
+    void SetUp() override { recorder_Messages().clear(); }
+};
+
+TEST_P(ForgedDatagram, cannot_make_the_real_peers_next_packets_look_old)
+{
+    const ForgedCase& c = GetParam();
+    auto q = newQueue();
+    ASSERT_EQ(read(q.get(), packet(10, 0, {0x00, 1})), 1);
+    // Our own reliable message waits in packet 1 for the peer.
+    netmsg_Queue(q.get(), 3, 1, -1, nullptr, 0);
+    uint8_t buf[NETMSG_PACKET_MAX];
+    ASSERT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
+    netmsg_PacketDone(q.get(), 1);
+
+    EXPECT_EQ(read(q.get(), packet(c.seq, 0xFFFFFFFF, {0xA0, 2, 1, 5, 0, 'f'})), c.read ? 1 : -1) << c.what;
+    EXPECT_EQ(q->sendList.count, 1u) << "the forged acknowledgement freed an undelivered message";
+    if (c.read)
+        return;
+    EXPECT_EQ(q->highestRecv, 10u);
+    EXPECT_EQ(recorder_Messages().size(), 1u);
+    // The real peer goes on, and its reliable message 5 is taken.
+    EXPECT_EQ(read(q.get(), packet(11, 0, {0xA0, 2, 1, 5, 0, 'r'})), 1);
+    EXPECT_EQ(read(q.get(), packet(13, 1, {0x80, 4, 1, 's'})), 1);
+    ASSERT_EQ(recorder_Messages().size(), 3u);
+    EXPECT_EQ(recorder_Messages()[1].payload, std::vector<uint8_t>{'r'});
+    EXPECT_EQ(q->highestRecv, 13u);
+    EXPECT_EQ(q->sendList.count, 0u); // the real acknowledgement of packet 1
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForgedDatagram,
+                         ::testing::Values(ForgedCase{"a_step_ahead", 10 + NETMSG_SEQUENCE_STEP, true},
+                                           ForgedCase{"just_past_a_step", 10 + NETMSG_SEQUENCE_STEP + 1, false},
+                                           ForgedCase{"just_under_the_jump_limit", 10 + NETMSG_SEQUENCE_JUMP - 1,
+                                                      false},
+                                           ForgedCase{"at_the_jump_limit", 10 + NETMSG_SEQUENCE_JUMP, false},
+                                           ForgedCase{"all_ones", 0xFFFFFFFF, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(NetMsg, a_long_jump_is_taken_when_the_next_packet_goes_on_from_it)
+{
+    auto q = newQueue();
+    ASSERT_EQ(read(q.get(), packet(10, 0, {0x00, 1})), 1);
+    // The peer lost 300 packets: its first one after that is held back, the next confirms.
+    EXPECT_EQ(read(q.get(), packet(310, 0, {0x00, 1})), -1);
+    EXPECT_EQ(q->highestRecv, 10u);
+    EXPECT_EQ(read(q.get(), packet(312, 0, {0x00, 2})), 1);
+    EXPECT_EQ(q->highestRecv, 312u);
+    // A held packet that the next one does not continue (more than a step on) stays unread.
+    EXPECT_EQ(read(q.get(), packet(1000, 0, {0x00, 1})), -1);
+    EXPECT_EQ(read(q.get(), packet(1000 + NETMSG_SEQUENCE_STEP + 1, 0, {0x00, 1})), -1);
+    EXPECT_EQ(q->highestRecv, 312u);
+    // Real traffic in between ends the hold: a later far datagram confirms nothing.
+    EXPECT_EQ(read(q.get(), packet(2000, 0, {0x00, 1})), -1);
+    EXPECT_EQ(read(q.get(), packet(313, 0, {0x00, 1})), 1);
+    EXPECT_EQ(read(q.get(), packet(2001, 0, {0x00, 1})), -1);
+    EXPECT_EQ(q->highestRecv, 313u);
+    EXPECT_EQ(recorder_Messages().size(), 3u);
 }
 
 TEST_F(NetMsg, duplicate_reliable_message_is_skipped)
@@ -452,7 +559,7 @@ TEST_F(NetMsg, packet_acknowledgement_frees_the_receivers_sent_entries)
     auto q = newQueue();
     uint8_t buf[NETMSG_PACKET_MAX];
     netmsg_Queue(q.get(), 1, 1, -1, nullptr, 0);
-    netmsg_BuildPacket(q.get(), buf, sizeof buf);
+    ASSERT_GT(netmsg_BuildPacket(q.get(), buf, sizeof buf), 8);
     netmsg_PacketDone(q.get(), 1);
     read(q.get(), packet(1, 1, {}));
     EXPECT_EQ(q->sendList.count, 0u);

@@ -141,15 +141,12 @@ protected:
     {
         host_ = net_OwnsSimulation;
         mp_ = net_MultiplayerGame;
-        ASSERT_EQ(netmsg_BuildHandlerIndex(&index_, kRows), 0);
     }
     void TearDown() override
     {
-        netmsg_BuildHandlerIndex(&index_, nullptr);
         net_OwnsSimulation = host_;
         net_MultiplayerGame = mp_;
     }
-    NetHandlerIndex index_ = {};
     int32_t host_ = 1, mp_ = 0;
 };
 
@@ -194,10 +191,26 @@ void checkDelivery(const Side& got, uint32_t total)
     EXPECT_GT(got.unreliable.size(), 0u);
 }
 
-TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
+// A datagram a third party slips in once, as if from the peer: far ahead (just under the
+// jump limit), acknowledging 0xFFFFFFFF, carrying messages under the reliable sequences
+// that the peer still has to deliver.
+std::vector<uint8_t> forgedFarAhead(const NetMsgQueue& at, const NetMsgQueue& peer)
 {
-    const int wireKind = std::get<0>(GetParam());
-    const Drop drop = std::get<1>(GetParam());
+    std::vector<uint8_t> d(8);
+    const uint32_t seq = at.highestRecv + NETMSG_SEQUENCE_JUMP - 1, ack = 0xFFFFFFFF;
+    std::memcpy(d.data(), &seq, 4);
+    std::memcpy(d.data() + 4, &ack, 4);
+    int n = 0;
+    for (int16_t k = peer.sendList.first; k >= 0 && n < NETMSG_WINDOW; k = peer.entries[k].next, ++n) {
+        const uint16_t rs = peer.entries[k].relSeq;
+        d.insert(d.end(), {0xA0, kReliable, 4, (uint8_t)rs, (uint8_t)(rs >> 8), 0xEF, 0xBE, 0xAD, 0xDE});
+    }
+    return d;
+}
+
+// Runs the exchange to its end; with forge, each side meets a forged datagram mid-way.
+void exchange(int wireKind, const Drop& drop, bool forge)
+{
     std::unique_ptr<Wire> wire;
     if (wireKind == 0) {
         wire = std::make_unique<LoopbackWire>();
@@ -207,6 +220,8 @@ TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
             GTEST_SKIP() << "no UDP on 127.0.0.1";
         wire = std::move(udp);
     }
+    NetHandlerIndex index = {};
+    ASSERT_EQ(netmsg_BuildHandlerIndex(&index, kRows), 0);
     auto client = std::make_unique<Side>();
     auto server = std::make_unique<Side>();
     netmsg_ResetQueue(&client->q, 0);
@@ -233,6 +248,9 @@ TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
             wire->send(fromClient, buf, n);
         netmsg_PacketDone(&s.q, 1); // the transport took it; the shim lost it later
     };
+    auto inject = [&](Side& at, const std::vector<uint8_t>& d) {
+        netmsg_ReadPacket(&at.q, &index, (ClientSlot*)&at, d.data(), (int32_t)d.size());
+    };
 
     // Bounded twice over: by rounds and by the clock, so a stuck exchange ends the test.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -240,23 +258,40 @@ TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
     for (; round < 20000 && std::chrono::steady_clock::now() < deadline; ++round) {
         feed(*client, total);
         feed(*server, total);
+        if (forge && round == 40)
+            inject(*server, forgedFarAhead(server->q, client->q));
+        if (forge && round == 60)
+            inject(*client, forgedFarAhead(client->q, server->q));
         flush(*client, true);
         wire->receive(true, [&](const uint8_t* d, int32_t n) {
-            netmsg_ReadPacket(&server->q, &index_, (ClientSlot*)server.get(), d, n);
+            netmsg_ReadPacket(&server->q, &index, (ClientSlot*)server.get(), d, n);
         });
         flush(*server, false);
         wire->receive(false, [&](const uint8_t* d, int32_t n) {
-            netmsg_ReadPacket(&client->q, &index_, (ClientSlot*)client.get(), d, n);
+            netmsg_ReadPacket(&client->q, &index, (ClientSlot*)client.get(), d, n);
         });
         if (done(*client, *server, total))
             break;
     }
+    netmsg_BuildHandlerIndex(&index, nullptr);
     ASSERT_TRUE(done(*client, *server, total)) << "delivery did not finish in " << round << " rounds";
     EXPECT_GT(dropped, datagrams / 8);
     checkDelivery(*server, total);
     checkDelivery(*client, total);
     EXPECT_EQ(client->q.blocked, 0);
     EXPECT_EQ(server->q.blocked, 0);
+}
+
+TEST_P(Reliable, every_reliable_message_arrives_once_and_in_order)
+{
+    exchange(std::get<0>(GetParam()), std::get<1>(GetParam()), false);
+}
+
+// The forged datagram neither makes either side refuse the peer's later packets nor
+// drops or replaces a reliable message still on its way.
+TEST_P(Reliable, forged_datagrams_mid_way_change_nothing_that_arrives)
+{
+    exchange(std::get<0>(GetParam()), std::get<1>(GetParam()), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wires, Reliable,

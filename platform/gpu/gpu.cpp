@@ -701,6 +701,9 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
         glGenFramebuffers(1, &m->rtFbo);
         m->s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") ||
             SDL_GL_ExtensionSupported("GL_ANGLE_texture_compression_dxt5");
+        m->memInfo = SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info") ? MemInfo::Nvx
+            : SDL_GL_ExtensionSupported("GL_ATI_meminfo")                ? MemInfo::Ati
+                                                                         : MemInfo::None;
         probeFillRule(d);
     }
     *pp = p;
@@ -780,13 +783,13 @@ uint32_t GpuDevice::programCount() const { return uint32_t(m->programs.size()); 
 void GpuDevice::SimulateLoss()
 {
     REC("SimulateLoss");
-    m->lossState = 1;
+    m->loss = DeviceLoss::Lost;
 }
 void GpuDevice::SimulateRegain()
 {
     REC("SimulateRegain");
-    if (m->lossState == 1)
-        m->lossState = 2;
+    if (m->loss == DeviceLoss::Lost)
+        m->loss = DeviceLoss::Resettable;
 }
 void GpuDevice::SimulateResetFailures(int count) { m->resetFailures = count; }
 void GpuDevice::SetValidateHook(ValidateHook hook, void* user)

@@ -416,7 +416,7 @@ public:
     // Lock of size bytes at offset (size 0 = to the end). DISCARD hands back a
     // fresh buffer, NOOVERWRITE promises not to touch data a draw still uses,
     // READONLY reads back (not allowed on write-only buffers).
-    GpuResult Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
+    [[nodiscard]] GpuResult Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
     GpuResult Unlock();
     uint32_t AddRef();
     uint32_t Release(); // frees at 0; returns the remaining count
@@ -466,8 +466,8 @@ public:
     // compressed and render-target levels are read from the GPU.
     GpuResult ReadLevelARGB(uint32_t level, uint32_t* out);
     // The surface of a level (of a face for cubes), for render targets. AddRef'd.
-    GpuResult GetSurfaceLevel(uint32_t level, GpuSurface** out);
-    GpuResult GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** out);
+    [[nodiscard]] GpuResult GetSurfaceLevel(uint32_t level, GpuSurface** out);
+    [[nodiscard]] GpuResult GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** out);
 
 private:
     friend class GpuDevice;
@@ -489,16 +489,18 @@ public:
     uint32_t width() const { return m_w; }
     uint32_t height() const { return m_h; }
     uint32_t format() const { return m_format; }
-    bool isDepth() const { return m_kind == 2 || m_kind == 4; }
+    bool isDepth() const { return m_kind == Kind::BackBufferDepth || m_kind == Kind::DepthSurface; }
 
 private:
     friend class GpuDevice;
     friend class GpuTexture;
+    enum class Kind { None, BackBuffer, BackBufferDepth, TextureLevel, DepthSurface };
     GpuDevice* m_dev = nullptr;
-    uint32_t m_refs = 1, m_kind = 0; // 1 back buffer, 2 back-buffer depth, 3 texture level, 4 depth surface
-    GpuTexture* m_tex = nullptr;     // kind 3: holds a reference
+    uint32_t m_refs = 1;
+    Kind m_kind = Kind::None;
+    GpuTexture* m_tex = nullptr; // a texture level: holds a reference
     uint32_t m_level = 0, m_face = 0, m_w = 0, m_h = 0, m_format = 0;
-    uint32_t m_gl = 0; // kind 4: the renderbuffer
+    uint32_t m_gl = 0; // a depth surface: the renderbuffer
     int m_stencilBits = 0;
     uint32_t m_id = 0;
 };
@@ -519,7 +521,8 @@ public:
     GpuResult CheckDeviceMultiSampleType(uint32_t adapter, uint32_t surfaceFormat, int windowed, uint32_t type) const;
     // The window is an SDL_Window* made with gpu_WindowFlags(); pp is updated
     // with the values taken (back-buffer size 0 = the window's size).
-    GpuResult CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, GpuPresentParams* pp, GpuDevice** out);
+    [[nodiscard]] GpuResult CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, GpuPresentParams* pp,
+                                         GpuDevice** out);
     GpuBackend backend() const { return m_backend; }
     // Recording backend only: the adapter it reports (identifier, capabilities and,
     // when not negative, the largest multisample count), so tests can play any card.
@@ -586,22 +589,27 @@ public:
     GpuResult GetGammaRamp(GpuGammaRamp* ramp);
     GpuResult ValidateDevice(uint32_t* passes);
     GpuResult GetDeviceCaps(GpuCaps* caps);
+    // Texture memory free: the driver's figure where GL reports one (GL_NVX_gpu_memory_info,
+    // GL_ATI_meminfo), else an estimate of 256 MB less the textures and depth surfaces made
+    // through this device (4 bytes a texel, DXT as stored). At most 4 GB - 1.
     uint32_t GetAvailableTextureMem();
 
-    GpuResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GpuVertexBuffer** out);
-    GpuResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool, GpuIndexBuffer** out);
-    GpuResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
-                            uint32_t pool, GpuTexture** out);
-    GpuResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
-                                GpuTexture** out);
-    GpuResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
-                                  uint32_t format, uint32_t pool, GpuTexture** out);
+    [[nodiscard]] GpuResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                               GpuVertexBuffer** out);
+    [[nodiscard]] GpuResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
+                                              GpuIndexBuffer** out);
+    [[nodiscard]] GpuResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                          uint32_t format, uint32_t pool, GpuTexture** out);
+    [[nodiscard]] GpuResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
+                                              uint32_t pool, GpuTexture** out);
+    [[nodiscard]] GpuResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                                uint32_t usage, uint32_t format, uint32_t pool, GpuTexture** out);
     // Default-pool depth-stencil surface (D24S8, D24X8, D16); D32 and D15S1 are refused.
-    GpuResult CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
-                                        GpuSurface** out);
+    [[nodiscard]] GpuResult CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
+                                                      uint32_t multiSample, GpuSurface** out);
     // The current render target and depth surface (AddRef'd; depth NULL when none).
     GpuResult GetRenderTarget(GpuSurface** out);
-    GpuResult GetDepthStencilSurface(GpuSurface** out);
+    [[nodiscard]] GpuResult GetDepthStencilSurface(GpuSurface** out);
     // Draws go to color (a back-buffer or texture-level surface) with depth
     // (NULL: no depth buffer). The viewport becomes the whole new target.
     GpuResult SetRenderTarget(GpuSurface* color, GpuSurface* depth);

@@ -7,6 +7,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -302,6 +303,29 @@ inline GLenum compressedGl(uint32_t format)
     }
 }
 
+// What a texture holds in GL: every colour format is kept as RGBA8 (4 bytes a texel), DXT
+// levels as their blocks; all levels, six faces of a cube, every slice of a volume.
+inline uint64_t textureBytes(uint32_t kind, uint32_t w, uint32_t h, uint32_t d, uint32_t levels, uint32_t format)
+{
+    uint64_t sum = 0;
+    for (uint32_t l = 0; l < levels; l++) {
+        uint64_t lw = std::max(1u, w >> l), lh = std::max(1u, h >> l), ld = kind == 3 ? std::max(1u, d >> l) : 1;
+        if (format == GPU_FMT_DXT1 || format == GPU_FMT_DXT3 || format == GPU_FMT_DXT5)
+            sum += ((lw + 3) / 4) * ((lh + 3) / 4) * (format == GPU_FMT_DXT1 ? 8 : 16);
+        else
+            sum += lw * lh * ld * 4;
+    }
+    return kind == 2 ? sum * 6 : sum;
+}
+
+// Where a device stands after a loss (TestCooperativeLevel's answers).
+enum class DeviceLoss { Usable, Lost, Resettable };
+// The driver's free-memory query, where GL has one.
+enum class MemInfo { None, Nvx, Ati };
+
+// The texture-memory estimate where the driver gives no figure: a card of the game's time.
+inline constexpr uint64_t kTextureBudget = 256ull << 20;
+
 } // namespace gpu_internal
 
 struct GpuDevice::Impl {
@@ -326,7 +350,7 @@ struct GpuDevice::Impl {
     uint32_t pixelShader = 0;
     bool inScene = false;
 
-    int lossState = 0; // 0 usable, 1 lost, 2 lost but resettable
+    gpu_internal::DeviceLoss loss = gpu_internal::DeviceLoss::Usable;
     int resetFailures = 0;
     GpuDevice::ValidateHook validateHook = nullptr;
     void* validateUser = nullptr;
@@ -360,6 +384,8 @@ struct GpuDevice::Impl {
     bool rtActive = false, bbYDown = false, bbDepthOff = false;
     int rtW = 0, rtH = 0;
     bool s3tc = false;
+    gpu_internal::MemInfo memInfo = gpu_internal::MemInfo::None;
+    uint64_t madeBytes = 0; // textures and depth surfaces made through the device, for the estimate
 
     // last attribute set-up
     GLuint attrBuf = 0;

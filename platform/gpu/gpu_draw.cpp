@@ -541,6 +541,12 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
         glUseProgram(m->curProg);
         m->boundProg = m->curProg;
     }
+    // Screen lines are rasterised a little off the pixel centres (see the vertex program).
+    const float lineBias = (type == GPU_PT_LINELIST || type == GPU_PT_LINESTRIP) ? 0.125f : 0.0f;
+    if (m->ub.depth[3] != lineBias) {
+        m->ub.depth[3] = lineBias;
+        m->uboDirty = true;
+    }
     if (m->uboDirty) {
         fillUniforms(m);
         glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);
@@ -555,13 +561,24 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
         applySamplers(m);
         m->samplerDirty = false;
     }
-    if (indexed) {
-        GLenum it = indexType == GPU_FMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-        uint32_t isz = indexType == GPU_FMT_INDEX32 ? 4 : 2;
+    GLenum it = indexType == GPU_FMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    uint32_t isz = indexType == GPU_FMT_INDEX32 ? 4 : 2;
+    if (indexed)
         glDrawElementsBaseVertex(glPrim(type), GLsizei(count), it,
                                  reinterpret_cast<const void*>(uintptr_t(first) * isz), baseVertex);
-    } else {
+    else
         glDrawArrays(glPrim(type), GLint(first), GLsizei(count));
+    // GL leaves out a line's last pixel; D3D draws it while LASTPIXEL is on: a
+    // point on each line's end vertex.
+    if ((type == GPU_PT_LINELIST || type == GPU_PT_LINESTRIP) && m->rs[GPU_RS_LASTPIXEL] && count >= 2) {
+        uint32_t step = type == GPU_PT_LINELIST ? 2 : count;
+        for (uint32_t v = step - 1; v < count; v += step) {
+            if (indexed)
+                glDrawElementsBaseVertex(GL_POINTS, 1, it, reinterpret_cast<const void*>(uintptr_t(first + v) * isz),
+                                         baseVertex);
+            else
+                glDrawArrays(GL_POINTS, GLint(first + v), 1);
+        }
     }
     return GPU_OK;
 }

@@ -11,9 +11,9 @@ using namespace gpu_internal;
 GpuResult GpuDevice::TestCooperativeLevel()
 {
     REC("TestCooperativeLevel");
-    if (m->lossState == 1)
+    if (m->loss == DeviceLoss::Lost)
         return GPU_ERR_DEVICELOST;
-    if (m->lossState == 2)
+    if (m->loss == DeviceLoss::Resettable)
         return GPU_ERR_DEVICENOTRESET;
     return GPU_OK;
 }
@@ -23,13 +23,13 @@ GpuResult GpuDevice::Reset(GpuPresentParams* pp)
     REC("Reset %ux%u", pp ? pp->backBufferWidth : 0, pp ? pp->backBufferHeight : 0);
     if (!pp)
         return GPU_ERR_INVALIDCALL;
-    if (m->lossState == 1)
+    if (m->loss == DeviceLoss::Lost)
         return GPU_ERR_DEVICELOST;
     if (m_defaultPoolObjects)
         return GPU_ERR_INVALIDCALL; // as D3D: release them first
     if (m->resetFailures > 0) {
         m->resetFailures--;
-        m->lossState = 2;
+        m->loss = DeviceLoss::Resettable;
         return GPU_ERR_DEVICELOST;
     }
     GpuPresentParams p = *pp;
@@ -75,11 +75,11 @@ GpuResult GpuDevice::Reset(GpuPresentParams* pp)
             SDL_GL_MakeCurrent(w, m->ctx);
         }
         if (!makeBackBuffer(m, p)) {
-            m->lossState = 2;
+            m->loss = DeviceLoss::Resettable;
             return GPU_ERR_DEVICELOST;
         }
     }
-    m->lossState = 0;
+    m->loss = DeviceLoss::Usable;
     return GPU_OK;
 }
 
@@ -120,7 +120,7 @@ void resolve(GpuDevice::Impl* m)
 GpuResult GpuDevice::Present(void* destWindow)
 {
     REC("Present");
-    if (m->lossState)
+    if (m->loss != DeviceLoss::Usable)
         return GPU_ERR_DEVICELOST;
     if (!m->gl)
         return GPU_OK;
@@ -547,4 +547,23 @@ GpuResult GpuDevice::ValidateDevice(uint32_t* passes)
 
 GpuResult GpuDevice::GetDeviceCaps(GpuCaps* caps) { return m_sys->GetDeviceCaps(0, caps); }
 
-uint32_t GpuDevice::GetAvailableTextureMem() { return 256u << 20; }
+uint32_t GpuDevice::GetAvailableTextureMem()
+{
+    uint64_t bytes = 0;
+    bool fromDriver = false;
+    if (m->gl && m->memInfo != MemInfo::None) {
+        // Both report kilobytes: NVX the video memory free now, ATI the texture pool's free total first.
+        const GLenum what = m->memInfo == MemInfo::Nvx ? 0x9049 : 0x87FC;
+        GLint kb[4] = {};
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; i++) {
+        }
+        glGetIntegerv(what, kb);
+        if (glGetError() == GL_NO_ERROR && kb[0] > 0) {
+            bytes = uint64_t(kb[0]) * 1024;
+            fromDriver = true;
+        }
+    }
+    if (!fromDriver)
+        bytes = kTextureBudget > m->madeBytes ? kTextureBudget - m->madeBytes : 0;
+    return uint32_t(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+}

@@ -60,9 +60,10 @@ void buildVertex(const GpuShaderKey& k, std::string& s)
     s += "void main() {\n";
     if (rhw) {
         // Screen pixels with centres at integers: GL centres sit half a pixel further on.
+        // Lines move on by u_depth.w (an eighth) so that no end lies on a diamond's corner.
         s += "  float w = (a_pos.w != 0.0) ? 1.0 / a_pos.w : 1.0;\n"
-             "  vec2 ndc = vec2((a_pos.x - u_vp.x + 0.5) * 2.0 / u_vp.z - 1.0,\n"
-             "                  1.0 - (a_pos.y - u_vp.y + 0.5) * 2.0 / u_vp.w);\n"
+             "  vec2 ndc = vec2((a_pos.x - u_vp.x + 0.5 + u_depth.w) * 2.0 / u_vp.z - 1.0,\n"
+             "                  1.0 - (a_pos.y - u_vp.y + 0.5 + u_depth.w) * 2.0 / u_vp.w);\n"
              "  float z = (a_pos.z - u_depth.x) * u_depth.z;\n"
              "  gl_Position = vec4(ndc * w, z * w, w);\n"
              "  vec3 P = vec3(0.0); vec3 N = vec3(0.0, 0.0, -1.0);\n"

@@ -12,7 +12,7 @@ GpuResult GpuTexture::GetSurfaceLevel(uint32_t level, GpuSurface** out)
         return GPU_ERR_INVALIDCALL;
     GpuSurface* s = new GpuSurface;
     s->m_dev = m_dev;
-    s->m_kind = 3;
+    s->m_kind = GpuSurface::Kind::TextureLevel;
     s->m_tex = this;
     s->m_level = level;
     s->m_w = std::max(1u, m_w >> level);
@@ -45,11 +45,12 @@ uint32_t GpuSurface::Release()
     if (r)
         return r;
     GpuDevice* d = m_dev;
-    if (m_kind == 3 && m_tex)
+    if (m_kind == Kind::TextureLevel && m_tex)
         m_tex->Release();
-    if (m_kind == 4) {
+    if (m_kind == Kind::DepthSurface) {
         if (d->m->gl && m_gl)
             glDeleteRenderbuffers(1, &m_gl);
+        d->m->madeBytes -= uint64_t(m_w) * m_h * (m_format == GPU_FMT_D16 ? 2 : 4);
         d->m_defaultPoolObjects--;
         delete this;
         d->Release();
@@ -72,7 +73,7 @@ GpuResult GpuDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, 
         return GPU_ERR_INVALIDCALL;
     GpuSurface* s = new GpuSurface;
     s->m_dev = this;
-    s->m_kind = 4;
+    s->m_kind = GpuSurface::Kind::DepthSurface;
     s->m_w = width;
     s->m_h = height;
     s->m_format = format;
@@ -83,6 +84,7 @@ GpuResult GpuDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, 
         glBindRenderbuffer(GL_RENDERBUFFER, s->m_gl);
         glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(width), GLsizei(height));
     }
+    m->madeBytes += uint64_t(width) * height * (format == GPU_FMT_D16 ? 2 : 4);
     m_defaultPoolObjects++;
     AddRef();
     *out = s;
@@ -101,7 +103,7 @@ GpuResult GpuDevice::GetRenderTarget(GpuSurface** out)
     // The back buffer's surface objects hold no device reference.
     GpuSurface* s = new GpuSurface;
     s->m_dev = this;
-    s->m_kind = 1;
+    s->m_kind = GpuSurface::Kind::BackBuffer;
     s->m_w = m_pp.backBufferWidth;
     s->m_h = m_pp.backBufferHeight;
     s->m_format = m_pp.backBufferFormat;
@@ -126,7 +128,7 @@ GpuResult GpuDevice::GetDepthStencilSurface(GpuSurface** out)
         return GPU_ERR_NOTAVAILABLE;
     GpuSurface* s = new GpuSurface;
     s->m_dev = this;
-    s->m_kind = 2;
+    s->m_kind = GpuSurface::Kind::BackBufferDepth;
     s->m_w = m_pp.backBufferWidth;
     s->m_h = m_pp.backBufferHeight;
     s->m_format = m_pp.autoDepthStencilFormat;
@@ -145,14 +147,14 @@ GpuResult GpuDevice::SetRenderTarget(GpuSurface* color, GpuSurface* depth)
         return GPU_ERR_INVALIDCALL;
     if (!color)
         color = m->curColor; // keeps the colour target, changes the depth
-    bool toTexture = color && color->m_kind == 3;
+    bool toTexture = color && color->m_kind == GpuSurface::Kind::TextureLevel;
     if (toTexture) {
         GpuTexture* t = color->m_tex;
         if (!(t->m_usage & GPU_USAGE_RENDERTARGET))
             return GPU_ERR_INVALIDCALL;
         if (depth && (depth->m_w < color->m_w || depth->m_h < color->m_h))
             return GPU_ERR_INVALIDCALL;
-        if (depth && depth->m_kind == 2 && m->samples)
+        if (depth && depth->m_kind == GpuSurface::Kind::BackBufferDepth && m->samples)
             return GPU_ERR_INVALIDCALL;
     }
     if (color)
@@ -179,17 +181,19 @@ GpuResult GpuDevice::SetRenderTarget(GpuSurface* color, GpuSurface* depth)
             glBindFramebuffer(GL_FRAMEBUFFER, m->rtFbo);
             GLenum target = t->m_kind == 2 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + color->m_face : GL_TEXTURE_2D;
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, t->m_gl, GLint(color->m_level));
-            GLuint rb = depth ? (depth->m_kind == 4 ? depth->m_gl : m->depthRb) : 0;
-            int sb = depth ? (depth->m_kind == 4 ? depth->m_stencilBits : m->depthStencilBits) : 0;
+            GLuint rb = depth ? (depth->m_kind == GpuSurface::Kind::DepthSurface ? depth->m_gl : m->depthRb) : 0;
+            int sb = depth
+                ? (depth->m_kind == GpuSurface::Kind::DepthSurface ? depth->m_stencilBits : m->depthStencilBits)
+                : 0;
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, sb ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                       GL_RENDERBUFFER, rb);
         }
     } else {
         // the back buffer (its own surface objects are not kept)
-        if (color && color->m_kind == 1)
+        if (color && color->m_kind == GpuSurface::Kind::BackBuffer)
             color->Release();
-        if (depth && depth->m_kind == 2)
+        if (depth && depth->m_kind == GpuSurface::Kind::BackBufferDepth)
             depth->Release();
         m->curColor = nullptr;
         m->curDepth = nullptr;

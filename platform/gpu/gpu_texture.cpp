@@ -43,6 +43,7 @@ GpuResult GpuDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
                          GLsizei(std::max(1u, height >> l)), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
         glBindTexture(GL_TEXTURE_2D, m->tex[7] ? m->tex[7]->m_gl : 0);
     }
+    m->madeBytes += textureBytes(t->m_kind, t->m_w, t->m_h, t->m_d, t->m_levels, t->m_format);
     if (pool == GPU_POOL_DEFAULT)
         m_defaultPoolObjects++;
     AddRef();
@@ -65,6 +66,7 @@ uint32_t GpuTexture::Release()
         }
     if (d->m->gl && m_gl)
         glDeleteTextures(1, &m_gl);
+    d->m->madeBytes -= textureBytes(m_kind, m_w, m_h, m_d, m_levels, m_format);
     if (m_pool == GPU_POOL_DEFAULT)
         d->m_defaultPoolObjects--;
     delete this;
@@ -194,6 +196,7 @@ GpuResult GpuDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t 
             m->keyDirty = true;
         }
     }
+    m->madeBytes += textureBytes(t->m_kind, t->m_w, t->m_h, t->m_d, t->m_levels, t->m_format);
     if (pool == GPU_POOL_DEFAULT)
         m_defaultPoolObjects++;
     AddRef();
@@ -244,6 +247,7 @@ GpuResult GpuDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32
             m->keyDirty = true;
         }
     }
+    m->madeBytes += textureBytes(t->m_kind, t->m_w, t->m_h, t->m_d, t->m_levels, t->m_format);
     if (pool == GPU_POOL_DEFAULT)
         m_defaultPoolObjects++;
     AddRef();

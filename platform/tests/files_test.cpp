@@ -1,10 +1,11 @@
 #include "platform/files.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -14,13 +15,15 @@ class HostFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() / ("swa-plat-files-" + std::to_string(std::random_device{}()));
+        folder_ = std::make_unique<TempDir>("swa-plat-files", false);
+        dir_ = folder_->path;
         std::filesystem::create_directories(dir_ / "Data" / "Sub");
         std::ofstream(dir_ / "Data" / "Sub" / "File.TXT") << "hello";
         std::ofstream(dir_ / "Data" / "other.bin") << "x";
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override { folder_.reset(); }
     std::string at(const std::string& rel) { return dir_.string() + "/" + rel; }
+    std::unique_ptr<TempDir> folder_;
     std::filesystem::path dir_;
 };
 

@@ -15,8 +15,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -228,6 +230,25 @@ TEST_F(GameWindow, sigterm_arrives_as_a_close_and_destroys_the_window)
     EXPECT_EQ(sys_Clock.running.load(), 0u); // the destroy stops the timer
 }
 
+// Nothing pumps while a modal box is up, so a signal cannot become a close:
+// it ends the program as its default action does.
+TEST_F(GameWindow, sigterm_while_a_modal_box_is_up_ends_the_program)
+{
+    EXPECT_EXIT(
+        {
+            plat_EnterModal();
+            std::raise(SIGTERM);
+            std::_Exit(3); // the signal was swallowed
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    // Once the box is gone, a signal is a close again.
+    plat_EnterModal();
+    plat_LeaveModal();
+    std::raise(SIGINT);
+    sys_PumpMessages();
+    EXPECT_EQ(sys_Block.window, 0u);
+}
+
 TEST_F(GameWindow, sigint_does_the_same_and_the_pump_takes_the_quit_off)
 {
     std::raise(SIGINT);
@@ -316,8 +337,9 @@ TEST_P(ModeSet, publishes_the_mode_and_goes_full_screen)
     EXPECT_EQ(vid_ResolutionCode, c.code);
     EXPECT_EQ(vid_ScreenWidth, c.width);
     EXPECT_EQ(vid_ScreenHeight, c.height);
-    EXPECT_EQ(draw2d_Screen.clipRight, c.width);
-    EXPECT_EQ(draw2d_Screen.clipBottom, c.height);
+    // The clip rectangle is inclusive: the last column and row.
+    EXPECT_EQ(draw2d_Screen.clipRight, c.width - 1);
+    EXPECT_EQ(draw2d_Screen.clipBottom, c.height - 1);
     const int32_t layout[8] = {0, c.height, c.height, 0, 768, 768, 0, 768};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(overlay_LayoutWords[i], layout[i]) << i;
@@ -387,6 +409,69 @@ TEST_F(GameWindow, switching_away_minimises_the_full_screen_window_and_back_rest
     sys_WindowProc(sys_Block.window, PLAT_WM_ACTIVATEAPP, 1, 0);
     sys_SetMessageHook(nullptr);
     EXPECT_EQ(g_sysCommands, (std::vector<PlatWParam>{PLAT_SC_MINIMIZE, PLAT_SC_RESTORE}));
+}
+
+// What the window's hooks saw, in order: "shutdown" with whether the timer
+// still ran, "destroy", and the activation values.
+std::vector<std::string> g_events;
+void onShutdown() { g_events.push_back(sys_Clock.running.load() ? "shutdown, timer running" : "shutdown"); }
+void onDestroyRecorded() { g_events.push_back("destroy"); }
+void onActivate(uint32_t active) { g_events.push_back(active ? "activated" : "deactivated"); }
+std::atomic<int> g_timerWork{0};
+std::atomic<bool> g_timerWorkOnMain{false};
+std::thread::id g_mainThread;
+void onTimerWork()
+{
+    g_timerWork.fetch_add(1);
+    if (std::this_thread::get_id() == g_mainThread)
+        g_timerWorkOnMain.store(true);
+}
+
+TEST_F(GameWindow, activation_changes_reach_the_activate_callback_after_the_active_word)
+{
+    g_events.clear();
+    sys_SetActivateCallback([](uint32_t active) {
+        g_events.push_back(std::string(active ? "activated" : "deactivated") + (sys_AppActive ? ", active" : ""));
+    });
+    sys_WindowProc(sys_Block.window, PLAT_WM_ACTIVATEAPP, 0, 0);
+    sys_WindowProc(sys_Block.window, PLAT_WM_ACTIVATEAPP, 1, 0);
+    sys_SetActivateCallback(nullptr);
+    sys_WindowProc(sys_Block.window, PLAT_WM_ACTIVATEAPP, 0, 0); // none installed: nothing
+    EXPECT_EQ(g_events, (std::vector<std::string>{"deactivated", "activated, active"}));
+}
+
+TEST_F(GameWindow, the_shutdown_callback_runs_first_on_destroy_while_the_timer_still_runs)
+{
+    g_events.clear();
+    sys_SetWindowShutdownCallback(onShutdown);
+    sys_SetDestroyCallback(onDestroyRecorded);
+    sys_SetActivateCallback(onActivate);
+    sys_StartTimer();
+    plat_DestroyWindow(sys_Block.window);
+    sys_SetActivateCallback(nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"shutdown, timer running", "destroy"}));
+    EXPECT_EQ(sys_Clock.running.load(), 0u);
+    EXPECT_EQ(sys_Block.window, 0u);
+}
+
+TEST_F(GameWindow, the_timer_work_runs_on_the_timer_thread_only_while_active)
+{
+    g_mainThread = std::this_thread::get_id();
+    g_timerWork.store(0);
+    g_timerWorkOnMain.store(false);
+    sys_SetTimerWorkCallback(onTimerWork);
+    sys_StartTimer();
+    for (int i = 0; i < 100 && g_timerWork.load() < 2; ++i)
+        plat_Sleep(20);
+    EXPECT_GE(g_timerWork.load(), 2);
+    sys_Block.active.store(0);
+    plat_Sleep(40); // a callback already past its check may still run once
+    int stopped = g_timerWork.load();
+    plat_Sleep(150);
+    EXPECT_EQ(g_timerWork.load(), stopped);
+    sys_StopTimer();
+    sys_SetTimerWorkCallback(nullptr);
+    EXPECT_FALSE(g_timerWorkOnMain.load());
 }
 
 TEST_F(GameWindow, close_is_not_followed_by_a_minimise)

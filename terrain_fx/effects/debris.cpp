@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/text/def.h"
+#include "platform/crt.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ const DebrisPartType* debris_GetPartType(int index) { return &kTypes[index]; }
 
 BinAngle debris_RandomAngle(float minDegrees, float maxDegrees)
 {
-    int random = 0; // least: no random stream yet, so the draw is always 0
+    int random = plat_Rand() % 100;
     int64_t r = (int64_t)(maxDegrees * 11930464.0f);
     int64_t a = (int64_t)(random * 0.01 * (double)r);
     int64_t m = (int64_t)(minDegrees * 11930464.0f);
@@ -94,7 +95,7 @@ void debris_AddObjectSound(float minSeconds, float maxSeconds, const char* sound
             continue;
         s.minSeconds = minSeconds;
         s.maxSeconds = maxSeconds < 1 ? 1 : maxSeconds;
-        s.countdown = 0; // least: the random start (0..61 updates) needs the random stream
+        s.countdown = plat_Rand() % 62;
         s.object = object;
         s.sound = sound;
         return;

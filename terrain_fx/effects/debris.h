@@ -62,11 +62,13 @@ DebrisPiece* debris_AllocPiece();
 int debris_FindPartType(const char* name);
 // The row of that index; no range test (indexes come from debris_FindPartType).
 const DebrisPartType* debris_GetPartType(int index);
-// max(random 0..99 / 100 x maximum, minimum) degrees as a BinAngle.
+// max(random 0..99 / 100 x maximum, minimum) degrees as a BinAngle; the number is the
+// runtime's rand (platform/crt) modulo 100.
 BinAngle debris_RandomAngle(float minDegrees, float maxDegrees);
 // Runs every piece's update function, in pool order, then the object sounds.
 void debris_UpdateAll();
-// First free slot (none free: nothing); the maximum is raised to 1 when below 1.
+// First free slot (none free: nothing, and no number drawn); the maximum is raised to 1
+// when below 1; the first play waits rand modulo 62 updates.
 void debris_AddObjectSound(float minSeconds, float maxSeconds, const char* sound, dcb* object);
 void debris_RemoveObjectSound(dcb* object, const char* sound);
 void debris_RemoveObjectSounds(dcb* object);

@@ -387,8 +387,10 @@ TEST_F(TrnMaps, sample_terrain_loads_whole)
     const DkBytes depth = dkterrain_HillyDepth();
     for (int k : {0, 1023, 1023 * 1024, 345 * 1024 + 678}) {
         uint32_t h = depth[k];
-        uint32_t r = 40 + h / 2, g = 120 - h / 4, b = 30; // the writer's colours, alpha 255
-        uint32_t want = 0xFF000000u | (r * 255 >> 8) << 16 | (g * 255 >> 8) << 8 | (b * 255 >> 8);
+        // The writer's colours at alpha 255, which takes one off every channel above
+        // 0 (c x 255 >> 8 is c - 1 for c from 1 to 255): 29 for the blue 30.
+        uint32_t r = 40 + h / 2, g = 120 - h / 4;
+        uint32_t want = 0xFF000000u | (r - 1) << 16 | (g - 1) << 8 | 29;
         EXPECT_EQ(polytrn_GetColorRaw((k % 1024) * U, -(k / 1024) * U), want) << k;
     }
     ASSERT_EQ(polytrn_LoadTileStrip(polytrn_Def.tileStrip), 0);

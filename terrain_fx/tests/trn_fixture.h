@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,11 @@
 #include "foundation/memory/mem.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"
+#include "testsupport/tempdir.h"
 
 class TrnFiles : public ::testing::Test {
 protected:
-    std::filesystem::path dir, back;
+    std::unique_ptr<TempDir> folder;
 
     void SetUp() override
     {
@@ -25,15 +25,7 @@ protected:
             ASSERT_EQ(mem_Init(), 0);
         }
         file_Init();
-        back = std::filesystem::current_path();
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            c = c == '/' ? '_' : c; // parameterised names carry "/n"
-        dir = std::filesystem::temp_directory_path() /
-            ("trn_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
+        folder = std::make_unique<TempDir>("trn");
         polytrn_Free();
         polytrn_data = PolytrnData{};
         polytrn_data.terrainColor = 0x808080;
@@ -41,8 +33,7 @@ protected:
     void TearDown() override
     {
         polytrn_Free();
-        std::filesystem::current_path(back);
-        std::filesystem::remove_all(dir);
+        folder.reset();
     }
     void put(const std::string& name, const std::vector<uint8_t>& bytes)
     {

@@ -3,6 +3,7 @@
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
+#include "tools/datakit/scr.h"
 #include "tools/datakit/strtab.h"
 
 #include <cstdio>
@@ -16,7 +17,8 @@ const char kUsage[] =
     "usage: datakit sample <dir>                 build the sample data set into dir\n"
     "       datakit pff <out> [-s] <file>...     pack files into an archive (-s scrambles the next file)\n"
     "       datakit strtab <source> <out>        compile a string-table source into a .bin table\n"
-    "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n";
+    "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n"
+    "       datakit scr <source> <out>           assemble a music script into a .BIN program\n";
 
 int report(int result, const std::string& error)
 {
@@ -54,6 +56,17 @@ int writeDefFile(int argc, char** argv)
     return report(dkdef_WriteFile(src, out, scramble ? DEF_PROGRAM_SEED : 0, &error), error);
 }
 
+int assembleScript(const char* source, const char* out)
+{
+    std::string text, error;
+    if (!sample_ReadSource(source, text))
+        return report(-1, std::string("cannot read ") + source);
+    std::vector<uint8_t> program = dkscr_Assemble(text, &error);
+    if (program.empty())
+        return report(-1, std::string(source) + ": " + error);
+    return report(dk_WriteFile(out, program), std::string("cannot write ") + out);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +80,8 @@ int main(int argc, char** argv)
         std::string error;
         return report(dkstr_CompileFile(argv[2], argv[3], &error), error);
     }
+    if (argc == 4 && !std::strcmp(verb, "scr"))
+        return assembleScript(argv[2], argv[3]);
     if (argc >= 4 && !std::strcmp(verb, "def"))
         return writeDefFile(argc, argv);
     std::fputs(kUsage, !std::strcmp(verb, "--help") ? stdout : stderr);

@@ -80,6 +80,7 @@ int sample_Build(const std::string& dir)
     sample_World(set);
     sample_Terrain(set);
     sample_Audio(set);
+    sample_Draw2d(set);
     sample_Session(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {

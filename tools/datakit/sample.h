@@ -2,6 +2,7 @@
 // The sample data set: each area adds its files to the set; `datakit sample DIR`
 // writes the loose ones into DIR and packs the rest into "demores.pff".
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ void sample_Config(SampleSet& set);     // swa.cfg and profiles, if any
 void sample_World(SampleSet& set);      // items.def, the sample mission
 void sample_Terrain(SampleSet& set);    // the sample terrain
 void sample_Audio(SampleSet& set);      // sounds, reverb.def
+void sample_Draw2d(SampleSet& set);     // fonts, box and screen pictures
 void sample_Session(SampleSet& set);    // what a mission start reads: definitions, mission texts, pictures
 
 // The readable sources: data/sample of the working folder (scripts/run starts

@@ -210,21 +210,22 @@ std::vector<uint8_t> dksound_WriteWaveAdpcm(const std::vector<int16_t>& mono, ui
     return b;
 }
 
-std::vector<uint8_t> dksound_EncodeStereoAdpcm(const std::vector<int16_t>& left, const std::vector<int16_t>& right)
+std::vector<uint8_t> dksound_EncodeStereoAdpcm(const std::vector<int16_t>& left, const std::vector<int16_t>& right,
+                                               bool carryIndex)
 {
     const uint32_t per = AUDIO_ADPCM_BLOCK_SAMPLES;
     size_t n = left.size() < right.size() ? left.size() : right.size();
     uint32_t blocks = uint32_t((n + per - 1) / per);
     std::vector<uint8_t> b;
+    AdpcmState st[2] = {};
     for (uint32_t blk = 0; blk < blocks; ++blk) {
         size_t base = size_t(blk) * per;
         const std::vector<int16_t>* side[2] = {&left, &right};
-        AdpcmState st[2];
         for (int c = 0; c < 2; ++c) {
             int16_t first = (*side[c])[base];
-            st[c] = AdpcmState{first, 0};
+            st[c] = AdpcmState{first, carryIndex ? st[c].index : 0};
             put16(b, uint16_t(first));
-            b.push_back(0);
+            b.push_back(uint8_t(st[c].index));
             b.push_back(0);
         }
         for (uint32_t grp = 0; grp < 127; ++grp)
@@ -238,21 +239,4 @@ std::vector<uint8_t> dksound_EncodeStereoAdpcm(const std::vector<int16_t>& left,
                 }
     }
     return b;
-}
-
-std::vector<int16_t> dksound_AdpcmRoundTrip(const std::vector<int16_t>& s, uint32_t blockSamples)
-{
-    std::vector<int16_t> out(s.size());
-    AdpcmState st{0, 0};
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (i % blockSamples == 0) {
-            st = AdpcmState{s[i], 0};
-            out[i] = s[i];
-            continue;
-        }
-        AdpcmState enc = st;
-        uint32_t nib = encodeNibble(&enc, s[i]);
-        out[i] = audio_AdpcmStep(&st, nib);
-    }
-    return out;
 }

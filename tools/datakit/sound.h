@@ -32,7 +32,7 @@ std::vector<uint8_t> dksound_WriteWave(const std::vector<int16_t>& interleaved, 
 std::vector<uint8_t> dksound_WriteWaveAdpcm(const std::vector<int16_t>& mono, uint32_t rate, bool withFact = true);
 // Stereo IMA ADPCM stream blocks (1024 bytes, 1017 samples a channel each), as
 // the music stream takes them; the last block is padded with its last sample.
-std::vector<uint8_t> dksound_EncodeStereoAdpcm(const std::vector<int16_t>& left, const std::vector<int16_t>& right);
-// What the game's decoder makes of the IMA ADPCM encoding of these samples,
-// block by block (blockSamples samples each): the expected decoded sound.
-std::vector<int16_t> dksound_AdpcmRoundTrip(const std::vector<int16_t>& s, uint32_t blockSamples);
+// Each block starts at step index 0, or (carryIndex) at the index the previous
+// block ended with, which keeps loud music free of a click at every block.
+std::vector<uint8_t> dksound_EncodeStereoAdpcm(const std::vector<int16_t>& left, const std::vector<int16_t>& right,
+                                               bool carryIndex = false);

@@ -1,7 +1,9 @@
 #include "ui/frontend/frontend.h"
 
+#include "audio/music.h"
 #include "foundation/platform/sysblock.h"
 #include "foundation/platform/window.h"
+#include "foundation/text/config.h"
 
 int32_t menus_Running = 0;
 int32_t menus_MusicOpen = 0;
@@ -16,6 +18,7 @@ void mainMenuInit()
 {
     sys_Block.quitRequested = 0;
     menus_Running = 1;
+    menus_StartMusic();
 }
 
 int32_t mainMenuUpdate()
@@ -26,8 +29,28 @@ int32_t mainMenuUpdate()
     return (sys_Block.quitRequested || !sys_Block.window) ? 1 : 0;
 }
 
-void mainMenuExit() { menus_Running = 0; }
+void mainMenuExit()
+{
+    menus_StopMusic();
+    menus_Running = 0;
+}
 
 } // namespace
+
+void menus_StartMusic()
+{
+    if (menus_MusicOpen || config_Block.music_volume <= 0)
+        return;
+    if (music_Open("mpdmmn.SBF", "mpdmmn.BIN", "swamusic")) {
+        music_SetVolume(config_Block.music_volume);
+        menus_MusicOpen = 1;
+    }
+}
+
+void menus_StopMusic()
+{
+    music_Close();
+    menus_MusicOpen = 0;
+}
 
 ScreenState menus_MainMenuState = {"MainMenu", mainMenuInit, mainMenuUpdate, nullptr, nullptr, mainMenuExit, "Startup"};

@@ -15,6 +15,11 @@ struct MenusWebPage {
 };
 extern MenusWebPage menus_QueuedWebPage;
 
+// The menu music: "mpdmmn.SBF" with "mpdmmn.BIN" at "swamusic" when it is not
+// playing and the music volume is above 0; stopping closes it.
+void menus_StartMusic();
+void menus_StopMusic();
+
 // "MainMenu": the state the main loop starts with.
 extern ScreenState menus_MainMenuState;
 

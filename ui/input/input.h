@@ -1,5 +1,7 @@
 #pragma once
 // The input code's services that the item binding and the game session call.
+
+// The input code's services that the item binding and the sound layer call.
 #include <cstdint>
 
 struct ItemDef;
@@ -14,3 +16,6 @@ void input_Start();
 void input_Frame(uint32_t updateNumber);
 // Clears the key state and both command queues.
 void input_Reset();
+
+// Non-zero while the local player is out of the game (its loops are dropped).
+int32_t input_PlayerOut();

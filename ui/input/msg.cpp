@@ -1,6 +1,7 @@
 #include "ui/input/msg.h"
 
 #include "foundation/platform/standin.h"
+#include "foundation/text/str.h"
 
 #include <cstdio>
 
@@ -29,4 +30,13 @@ const char* msg_RecentLine(uint32_t index)
 {
     uint32_t n = msg_RecentCount();
     return index < n ? g_lines[(g_added - n + index) % kKept] : nullptr;
+}
+
+MsgStandinRing msg_StandinChat = {};
+
+void msg_AddChatLine(const char* text, int32_t colour)
+{
+    uint32_t i = msg_StandinChat.count++ % 8;
+    str_CopyCut(msg_StandinChat.text[i], text ? text : "", sizeof msg_StandinChat.text[i]);
+    msg_StandinChat.colour[i] = colour;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The on-screen message lines. Main thread only.
+// The on-screen message and chat lines. Main thread only.
 #include <cstdint>
 
 // Adds a message line; colour ARGB, 0xFFFFFFFF (white) the default.
@@ -12,3 +12,14 @@ void msg_Age();
 // null past the end).
 const char* msg_RecentLine(uint32_t index);
 uint32_t msg_RecentCount();
+
+// Adds a line to the chat lines (colour 0xAARRGGBB; -1 white).
+void msg_AddChatLine(const char* text, int32_t colour);
+
+// STANDIN(commands): nothing is shown; the last lines asked for are kept here
+struct MsgStandinRing {
+    char text[8][120];
+    int32_t colour[8];
+    uint32_t count; // lines asked for so far; the newest is text[(count - 1) % 8]
+};
+extern MsgStandinRing msg_StandinChat;

@@ -23,3 +23,6 @@ int32_t player_initPlayer()
 void player_EnableCharacterItems() { standin_Note("player_EnableCharacterItems"); } // STANDIN(player): noted only
 void player_SaveState() { standin_Note("player_SaveState"); }                       // STANDIN(player): noted only
 void player_SmoothMeter() { standin_Note("player_SmoothMeter"); }                   // STANDIN(player): noted only
+
+// A machine has a player of its own unless it runs a dedicated server.
+PlayerState player_State = {1};

@@ -12,3 +12,10 @@ void player_EnableCharacterItems();
 void player_SaveState();
 // Once per update: moves the displayed gauges toward their targets.
 void player_SmoothMeter();
+
+// Whether this machine has a player at all (the player's object is obj_Player).
+struct PlayerState {
+    int32_t localPlayer; // 0 on a dedicated server: no sound starts there
+};
+// STANDIN(player): only the word the sound layer reads
+extern PlayerState player_State;

@@ -3,8 +3,7 @@
 #include "audio/mixer/audiomgr.h"
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
-#include "foundation/platform/sysblock.h"
-#include "platform/sound.h"
+#include "testsupport/audio_start.h"
 #include "testsupport/fuzz_seed.h"
 #include "tools/datakit/sound.h"
 
@@ -22,10 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
                      dksound_WriteWaveAdpcm(dksound_Tone(22050, 1100, 300.0, 9000), 22050)});
     mem_Init();
     file_Init();
-    plat_SoundSetManualClock(true);
-    sys_Block.active.store(0);
-    audio_OutputMode = 2;
-    audio_Init();
+    test_StartQuietAudio();
     return 0;
 }
 

@@ -10,26 +10,23 @@
 #include "foundation/memory/mem.h"
 #include "foundation/platform/sysblock.h"
 #include "platform/sound.h"
+#include "testsupport/tempdir.h"
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 class AudioTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir, oldDir;
+    std::unique_ptr<TempDir> folder;
+    std::filesystem::path dir;
 
     void SetUp() override
     {
-        static std::atomic<int> serial{0};
-        oldDir = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-            ("swa-audio-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
+        folder = std::make_unique<TempDir>("swa-audio");
+        dir = folder->path;
         mem_Init();
         file_Init();
         plat_SoundSetManualClock(true);
@@ -40,9 +37,7 @@ protected:
         audio_Shutdown();
         plat_SoundSetManualClock(false);
         sys_Block.active.store(0);
-        std::filesystem::current_path(oldDir);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        folder.reset();
     }
 
     void writeFile(const std::string& name, const std::string& text)
@@ -58,6 +53,7 @@ protected:
     {
         audio_OutputMode = channels;
         audio_Init();
+        audio_SetStreamVolume(255); // other tests leave the music's volume behind
     }
 
     // Mixes frames and returns the interleaved samples.

@@ -1,13 +1,16 @@
 #include "audio/mixer/tests/audio_fixture.h"
 
 #include "foundation/platform/window.h"
+#include "foundation/text/errlog.h"
 #include "tools/datakit/sound.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 namespace {
@@ -36,8 +39,20 @@ protected:
     uint32_t play()
     {
         uint32_t p = 0, w = 0;
-        plat_SoundGetPosition(dsnd_GetBuffer(), &p, &w);
+        EXPECT_EQ(plat_SoundGetPosition(dsnd_GetBuffer(), &p, &w), PLAT_SOUND_OK);
         return p;
+    }
+    // Hands the calls posted for the main thread to the window procedure, as
+    // the pump does; the number run.
+    static int runPostedCalls()
+    {
+        int n = 0;
+        PlatMsg m;
+        while (plat_PeekMessage(&m, PLAT_WM_USER, PLAT_WM_USER, true)) {
+            sys_WindowProc(m.window, m.message, m.wParam, m.lParam);
+            ++n;
+        }
+        return n;
     }
     // What the mixer alone makes of the same start, frames long.
     std::vector<uint8_t> reference(uint32_t channels, uint32_t bytes)
@@ -154,13 +169,23 @@ TEST_F(Feed, ALostBufferIsRestoredAndFilled)
     EXPECT_GT(nonzero, 1000u);
 }
 
-TEST_F(Feed, AFailedPositionQueryRebuildsTheOutput)
+TEST_F(Feed, AFailedPositionQueryRebuildsTheOutputOnTheMainThread)
 {
     startOutput(2);
     dsnd_Feed();
     PlatSoundBuffer* old = dsnd_GetBuffer();
     plat_SoundSimulateDeviceFailure(old);
     dsnd_Feed();
+    // The feed only flags the loss: the buffer stays, and nothing is fed into it.
+    EXPECT_EQ(dsnd_IsLost(), 1u);
+    EXPECT_EQ(dsnd_GetBuffer(), old);
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
+    pull(8000);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
+    // One call was posted for the main thread, whose window procedure rebuilds.
+    EXPECT_EQ(runPostedCalls(), 1);
+    EXPECT_EQ(dsnd_IsLost(), 0u);
     EXPECT_EQ(dsnd_IsReady(), 1u);
     EXPECT_EQ(dsnd_WriteOffset(), 0u);
     std::vector<uint8_t> b = pull(4096); // a fresh, silent buffer
@@ -168,6 +193,63 @@ TEST_F(Feed, AFailedPositionQueryRebuildsTheOutput)
         ASSERT_EQ(x, 0);
     dsnd_Feed();
     EXPECT_EQ(dsnd_WriteOffset(), 4096u + 17632u);
+}
+
+TEST_F(Feed, AReleaseBeforeThePostedRebuildLeavesTheOutputOff)
+{
+    startOutput(2);
+    dsnd_Feed();
+    plat_SoundSimulateDeviceFailure(dsnd_GetBuffer());
+    dsnd_Feed();
+    audio_Shutdown();
+    EXPECT_EQ(dsnd_IsLost(), 0u);
+    EXPECT_EQ(runPostedCalls(), 1);
+    EXPECT_EQ(dsnd_IsReady(), 0u);
+}
+
+// Stress: the timer thread feeds without pause while the main thread keeps
+// using the buffer, breaks the device again and again, and re-activates. Only
+// the main thread frees the buffer, so no thread ever touches a freed one (the
+// sanitized build checks that), and the output comes back each time.
+TEST_F(Feed, LostOutputsAreRebuiltWhileTheTimerFeeds)
+{
+    startOutput(2);
+    std::atomic<bool> stop{false};
+    std::thread timer([&] {
+        while (!stop.load())
+            dsnd_Feed();
+    });
+    std::vector<uint8_t> out(1470);
+    int rebuilds = 0, gone = 0;
+    for (int i = 0; i < 3000; ++i) {
+        PlatSoundBuffer* b = dsnd_GetBuffer();
+        if (!b) { // only the main thread's own rebuild may take it away
+            ++gone;
+            continue;
+        }
+        plat_SoundPull(b, out.data(), uint32_t(out.size()));
+        uint32_t p = 0, w = 0;
+        (void)plat_SoundGetPosition(b, &p, &w); // fails on a lost buffer until the rebuild
+        if (i % 40 == 7)
+            plat_SoundSimulateDeviceFailure(b);
+        if (i % 173 == 0)
+            audiomgr_Resume();
+        rebuilds += runPostedCalls();
+    }
+    // The last loss is rebuilt too.
+    plat_SoundSimulateDeviceFailure(dsnd_GetBuffer());
+    for (int i = 0; i < 2000 && !dsnd_IsLost(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(dsnd_IsLost(), 1u);
+    rebuilds += runPostedCalls();
+    stop.store(true);
+    timer.join();
+    EXPECT_GT(rebuilds, 0);
+    EXPECT_EQ(gone, 0);
+    EXPECT_EQ(dsnd_IsLost(), 0u);
+    EXPECT_EQ(dsnd_IsReady(), 1u);
+    dsnd_Feed();
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
 }
 
 TEST_F(Feed, AnInactiveWindowGetsItsOutputWhenActivated)
@@ -197,6 +279,35 @@ TEST_F(Feed, ResumeRebuildsASilentBuffer)
     EXPECT_EQ(audio_IsOn(), 0u);
 }
 
+// The window knows nothing of the output: audio_Init hangs the feed on the
+// timer, the rebuild on activation and the release on the window's destruction.
+TEST_F(Feed, TheWindowReachesTheOutputThroughTheCallbacksAudioInitInstalls)
+{
+    sys_SetActivateCallback(nullptr);
+    sys_SetTimerWorkCallback(nullptr);
+    sys_SetWindowShutdownCallback(nullptr);
+    startOutput(2);
+    sys_TimerCallback(0, 0);
+    EXPECT_EQ(dsnd_WriteOffset(), 17632u);
+    uint32_t windowed = sys_Block.windowed;
+    sys_Block.windowed = 1; // nothing to restore or minimise
+    sys_WindowProc(0, PLAT_WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(dsnd_IsReady(), 1u);
+    EXPECT_EQ(dsnd_WriteOffset(), 0u); // rebuilt
+    sys_WindowProc(0, PLAT_WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(dsnd_IsReady(), 1u); // deactivation changes nothing
+    sys_Block.windowed = windowed;
+    SysCallback destroy = sys_Block.destroyCallback;
+    sys_Block.destroyCallback = nullptr;
+    sys_WindowProc(0, PLAT_WM_DESTROY, 0, 0);
+    sys_Block.destroyCallback = destroy;
+    EXPECT_EQ(audio_IsOn(), 0u);
+    EXPECT_EQ(dsnd_IsReady(), 0u);
+    PlatMsg m;
+    while (plat_PeekMessage(&m, 0, 0, true)) {
+    }
+}
+
 // Without a usable device the game runs silent, and output stays off for the
 // run (checked in a child process, since the off state is for good).
 TEST_F(Feed, NoDeviceLeavesTheOutputOffForTheRun)
@@ -213,6 +324,47 @@ TEST_F(Feed, NoDeviceLeavesTheOutputOffForTheRun)
         std::vector<uint8_t> b(64);
         off = off && audiomgr_Mix(b.data(), 64) == 64; // the mixer itself runs on
         std::_Exit(off ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// A machine with no sound card: no driver is named and none of the system's
+// outputs opens (the sound servers and the device are pointed at nothing). The
+// output runs silent on the fallback, the error log says so once across a
+// rebuild, and the game goes on (checked in a child process: the fallback is
+// for the run).
+TEST_F(Feed, NoSoundCardGivesASilentOutputAndOneLogLine)
+{
+    auto run = [&] {
+        unsetenv("SDL_AUDIODRIVER");
+        setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);
+        setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
+        setenv("AUDIODEV", "/nonexistent/sound-device", 1);
+        errlog_Enable(1);
+        plat_SoundSetManualClock(false);
+        sys_Block.active.store(1);
+        start(2);
+        bool ok = dsnd_IsReady() == 1 && dsnd_OutputMode() == 2 && dsnd_GetBuffer();
+        for (int i = 0; i < 50 && ok && dsnd_WriteOffset() == 0; ++i) {
+            dsnd_Feed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ok = ok && dsnd_WriteOffset() != 0; // the silent device takes what is fed
+        audiomgr_Resume();                  // a rebuild stays on it without a second line
+        ok = ok && dsnd_IsReady() == 1;
+        audio_Shutdown();
+        std::ifstream in("_errlog.txt");
+        std::string line, all;
+        int lines = 0;
+        while (std::getline(in, line)) {
+            all += line + "\n";
+            ++lines;
+        }
+        ok = ok && lines == 1 &&
+            all.rfind("dsnd_Init(): No sound output could be opened, the game runs silent - ", 0) == 0;
+        if (!ok)
+            std::fprintf(stderr, "log: %s", all.c_str());
+        std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }

@@ -1,4 +1,5 @@
 #include "audio/mixer/tests/audio_fixture.h"
+#include "audio/mixer/tests/ima_reference.h"
 
 #include "tools/datakit/reverbdef.h"
 #include "tools/datakit/sound.h"
@@ -373,10 +374,13 @@ TEST_F(Mixer, AStreamBlockPlaysWhatItsDecoderGives)
     audiomgr_QueueStreamAdpcm(2034, blocks.data(), uint32_t(blocks.size()));
     std::vector<int16_t> streamed = mix(1000);
 
-    // The same samples as a sound of their own on other channels.
+    // The same samples, decoded apart, as a sound of their own on other channels.
+    std::vector<int16_t> leftBack, rightBack;
+    imaref::decodeStereo(blocks, &leftBack, &rightBack);
+    ASSERT_EQ(leftBack.size(), 2034u);
     start(6);
-    SoundBytes l(dksound_WriteAud1(dksound_AdpcmRoundTrip(left, 1017), 1, AUDIO_RATE_44100, 0));
-    SoundBytes r(dksound_WriteAud1(dksound_AdpcmRoundTrip(right, 1017), 1, AUDIO_RATE_44100, 0));
+    SoundBytes l(dksound_WriteAud1(leftBack, 1, AUDIO_RATE_44100, 0));
+    SoundBytes r(dksound_WriteAud1(rightBack, 1, AUDIO_RATE_44100, 0));
     audio_PlayOnChannel(5, l.sound(), 64, 255, 0, 0x10000);
     audio_PlayOnChannel(6, r.sound(), 192, 255, 0, 0x10000);
     std::vector<int16_t> direct = mix(1000);

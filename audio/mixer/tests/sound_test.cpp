@@ -1,4 +1,5 @@
 #include "audio/mixer/tests/audio_fixture.h"
+#include "audio/mixer/tests/ima_reference.h"
 
 #include "audio/mixer/reverb.h"
 #include "foundation/files/pff.h"
@@ -7,6 +8,7 @@
 #include "tools/datakit/sound.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -94,7 +96,7 @@ TEST_F(SoundLoader, StereoEightBitWaveKeepsTheLeftSamples)
     AudioSound* s = nullptr;
     ASSERT_EQ(audiomgr_ConvertSound(img.data(), img.size, "s.wav", &s), AUDIO_LOAD_OK);
     EXPECT_EQ(s->sampleCount, 100u);
-    EXPECT_EQ(s->rateStep, audio_RateStep(11025));
+    EXPECT_EQ(s->rateStep, 0x08000000u);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(sample8(s, i), i - 50) << i;
     EXPECT_EQ(sample8(s, 100), -50);
@@ -116,7 +118,7 @@ TEST_F(SoundLoader, RateStepIsTheNearestOf3Point29)
     EXPECT_EQ(audio_RateStep(44100), 0x20000000u);
     EXPECT_EQ(audio_RateStep(22050), 0x10000000u);
     EXPECT_EQ(audio_RateStep(11025), 0x08000000u);
-    EXPECT_EQ(audio_RateStep(8000), uint32_t(((uint64_t(8000) << 29) + 22050) / 44100));
+    EXPECT_EQ(audio_RateStep(8000), 97391549u); // 8000 / 44100 x 2^29 = 97391548.66
 }
 
 class SoundLoaderAdpcm : public AudioTest, public ::testing::WithParamInterface<uint32_t> {};
@@ -133,7 +135,9 @@ TEST_P(SoundLoaderAdpcm, DecodesToWhatTheEncodingHolds)
     EXPECT_EQ(s->sampleCount, n);
     EXPECT_EQ(s->width, 1);
     EXPECT_EQ(s->rateStep, AUDIO_RATE_22050);
-    std::vector<int16_t> expect = dksound_AdpcmRoundTrip(src, AUDIO_ADPCM_BLOCK_SAMPLES);
+    ASSERT_EQ(std::memcmp(img.data() + 52, "data", 4), 0); // RIFF 12, "fmt " 8 + 20, "fact" 8 + 4
+    std::vector<int16_t> expect = imaref::decodeMono(std::span(img.data(), img.size).subspan(60), 512, n);
+    ASSERT_EQ(expect.size(), n);
     for (uint32_t i = 0; i < n; ++i)
         ASSERT_EQ(sample16(s, i), expect[i]) << i;
     for (uint32_t i = 0; i < 4; ++i)
@@ -359,6 +363,13 @@ TEST_F(SoundLoader, AnAdpcmFileFreesItsImage)
     EXPECT_EQ(mem_FreeMem(s), 0);
 }
 
+// The sample set's sound images, by their names.
+bool isSoundImage(const std::string& n)
+{
+    std::string e = n.size() > 4 ? n.substr(n.size() - 4) : "";
+    return e == ".wav" || e == ".aud" || e == ".smp";
+}
+
 TEST_F(SoundLoader, TheSampleSetsSoundsAllLoad)
 {
     SampleSet set;
@@ -371,6 +382,8 @@ TEST_F(SoundLoader, TheSampleSetsSoundsAllLoad)
             EXPECT_TRUE(f.loose);
             continue;
         }
+        if (!isSoundImage(f.name))
+            continue; // trigger files, music banks and scripts: tested with their readers
         AudioSound* s = nullptr;
         EXPECT_EQ(audiomgr_ConvertSound(img.data(), img.size, f.name.c_str(), &s), AUDIO_LOAD_OK) << f.name;
         ++sounds;
@@ -411,7 +424,7 @@ TEST_F(SoundLoader, TheSampleSoundsLoadFromTheArchive)
     sample_Audio(set);
     std::vector<DkPffFile> entries;
     for (const SampleFile& f : set)
-        if (!f.loose)
+        if (!f.loose && isSoundImage(f.name))
             entries.push_back({f.name, f.bytes, entries.size() % 2 == 1});
     ASSERT_EQ(entries.size(), 5u);
     ASSERT_EQ(dkpff_Write("demores.pff", entries, DkPffOptions{}), 0);

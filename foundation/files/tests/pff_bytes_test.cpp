@@ -18,17 +18,6 @@ void le32(std::vector<uint8_t>& b, uint32_t v)
 
 void text(std::vector<uint8_t>& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 
-// The key register: rotated left by 7 before each byte, its low byte XORed in.
-std::vector<uint8_t> scrambled(const std::string& s, uint32_t key)
-{
-    std::vector<uint8_t> out(s.begin(), s.end());
-    for (uint8_t& c : out) {
-        key = key << 7 | key >> 25;
-        c ^= static_cast<uint8_t>(key & 0xFF);
-    }
-    return out;
-}
-
 struct HandRecord {
     uint32_t flags, offset, size, word12;
     std::string name;
@@ -60,7 +49,11 @@ protected:
 // flagged and one whose word at offset 12 is 0.
 TEST_F(PffBytes, hand_made_archive_reads_as_the_layout_says)
 {
-    const std::vector<uint8_t> stored = scrambled("World!", PFF_ARCHIVE_KEY);
+    if (PFF_ARCHIVE_KEY != 0x5EA1C0DEu)
+        GTEST_SKIP() << "the stored bytes are worked out for the default archive key";
+    // "World!" scrambled with the key 0x5EA1C0DE: the key register rotated left by 7
+    // before each byte (0x50E06F2F, 0x703797A8, ..), its low byte XORed in.
+    const std::vector<uint8_t> stored = {0x78, 0xC7, 0x4A, 0x61, 0x96, 0x5B};
     std::vector<uint8_t> b;
     le32(b, 24);                                     // headerSize
     le32(b, 0xDEADBEEF);                             // not interpreted
@@ -128,7 +121,7 @@ TEST_F(PffBytes, writer_lays_out_header_data_and_directory_as_the_reader_expects
     le32(want, 36);
     le32(want, 20 + 3 + 4);
     text(want, "abc");
-    const std::vector<uint8_t> s = scrambled("WXYZ", key);
+    const std::vector<uint8_t> s = {0xD7, 0x10, 0x31, 0x0C}; // "WXYZ" scrambled with that key
     want.insert(want.end(), s.begin(), s.end());
     record(want, {0, 20, 3, 1, "b.dat"}, 36);
     record(want, {1, 23, 4, 1, "nineteen_chars.bin"}, 36);

@@ -101,9 +101,12 @@ TEST_F(Archive, scrambled_entry_loads_unscrambled_but_block_reads_give_stored_by
     std::vector<uint8_t> stored(plain.size());
     EXPECT_EQ(pff_RawLoadBlock("s.bin", stored.data(), 0, static_cast<uint32_t>(stored.size()), archive_),
               static_cast<int32_t>(plain.size()));
-    std::vector<uint8_t> expect = plain;
-    pff_Unscramble(expect.data(), static_cast<uint32_t>(expect.size()), PFF_ARCHIVE_KEY);
-    EXPECT_EQ(stored, expect);
+    if (PFF_ARCHIVE_KEY == 0x5EA1C0DEu) {
+        // The text XORed with the low byte of the build's default key, rotated left by 7 before each byte.
+        const std::vector<uint8_t> expect = {0x7B, 0xC0, 0x5D, 0x2D, 0x83, 0x0F, 0x2A, 0xA3, 0x04, 0xB7,
+                                             0xB6, 0x6E, 0x69, 0x0E, 0xD3, 0x81, 0x86, 0x58, 0xB3, 0xC4};
+        EXPECT_EQ(stored, expect);
+    }
     EXPECT_NE(stored, plain);
     EXPECT_EQ(pff_RawLoadBlock("p.bin", stored.data(), 0, static_cast<uint32_t>(stored.size()), archive_),
               static_cast<int32_t>(plain.size()));

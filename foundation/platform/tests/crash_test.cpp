@@ -5,6 +5,7 @@
 #include "foundation/platform/winmain.h"
 #include "platform/crash.h"
 #include "platform/window.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -24,19 +25,16 @@ protected:
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "fast");
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("spine_crash_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        folder_ = std::make_unique<TempDir>("spine_crash");
+        dir_ = folder_->path;
     }
     void TearDown() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        folder_.reset();
     }
-    fs::path old_, dir_;
+    std::unique_ptr<TempDir> folder_;
+    fs::path dir_;
 };
 
 int g_second = 0;

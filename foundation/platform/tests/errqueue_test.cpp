@@ -2,44 +2,66 @@
 
 #include "foundation/platform/textmacro.h"
 #include "foundation/platform/window.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// The queue is program-wide and never reset, so one test fills it in order.
-TEST(ErrorQueue, formats_records_and_drops_the_65th)
+// The queue is program-wide and never reset during a run, so the sequence runs
+// in a fresh process of its own (every run of the test, however often the
+// program repeats it); the process ends with 0 once every check held.
+void check(bool ok, const char* what)
 {
-    EXPECT_EQ(err_GetText(0), nullptr); // empty queue
+    if (!ok) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::_Exit(1);
+    }
+}
+
+bool same(const char* got, const std::string& expect) { return got && expect == got; }
+
+void fillTheQueueInOrder()
+{
+    check(err_GetCount() == 0 && err_GetText(0) == nullptr, "empty queue");
     err_Queue(ERR_MEMORY, "Polytrn", "colortga");
     err_Queue(ERR_FILE_NOT_FOUND, "Mission", nullptr);
     err_Queue(ERR_TOO_MUCH_MEMORY, "Mission is too large", "Remove some object types and re-export");
     err_Queue(ERR_FILE_NOT_FOUND, "Long", std::string(100, 'x').c_str());
-    EXPECT_STREQ(err_GetText(0), "Polytrn: Memory allocation failed - 'colortga'");
-    EXPECT_STREQ(err_GetText(1), "Mission: Critical file not found");
-    EXPECT_STREQ(err_GetText(2),
-                 "Mission is too large: Too much memory allocated - 'Remove some object types and re-export'");
+    check(same(err_GetText(0), "Polytrn: Memory allocation failed - 'colortga'"), "record 0");
+    check(same(err_GetText(1), "Mission: Critical file not found"), "record 1");
+    check(same(err_GetText(2),
+               "Mission is too large: Too much memory allocated - 'Remove some object types and re-export'"),
+          "record 2");
     // A detail is cut to the 63 characters its field holds.
-    EXPECT_EQ(std::string(err_GetText(3)), "Long: Critical file not found - '" + std::string(63, 'x') + "'");
-    EXPECT_EQ(err_GetText(4), nullptr);
+    check(same(err_GetText(3), "Long: Critical file not found - '" + std::string(63, 'x') + "'"), "record 3");
+    check(err_GetText(4) == nullptr, "nothing past the count");
     // Kinds other than the three have a text of their own; the result buffer holds 1023 characters.
     err_Queue(7, "Odd", nullptr);
-    EXPECT_STREQ(err_GetText(4), "Odd: Unknown error");
-    static const std::string longSource(2000, 's'); // kept by reference: outlives the test
+    check(same(err_GetText(4), "Odd: Unknown error"), "unknown kind");
+    static const std::string longSource(2000, 's'); // kept by reference: outlives the calls
     err_Queue(ERR_MEMORY, longSource.c_str(), "d");
-    EXPECT_EQ(std::string(err_GetText(5)), std::string(1023, 's'));
+    check(same(err_GetText(5), std::string(1023, 's')), "long source cut");
 
     while (err_GetCount() < ERR_QUEUE_SIZE)
         err_Queue(ERR_MEMORY, "fill", nullptr);
     err_Queue(ERR_MEMORY, "one too many", nullptr);
-    EXPECT_EQ(err_GetCount(), 64u);
-    EXPECT_STREQ(err_GetText(63), "fill: Memory allocation failed");
-    EXPECT_EQ(err_GetText(64), nullptr);
+    check(err_GetCount() == 64u, "count stays 64");
+    check(same(err_GetText(63), "fill: Memory allocation failed"), "last record");
+    check(err_GetText(64) == nullptr, "the 65th is dropped");
+    std::_Exit(0);
+}
+
+TEST(ErrorQueue, formats_records_and_drops_the_65th)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fillTheQueueInOrder(), ::testing::ExitedWithCode(0), "");
 }
 
 struct MacroCase {
@@ -85,25 +107,20 @@ protected:
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        old_ = std::filesystem::current_path();
-        // The death-test child runs the test again: it finds the parent's folder here.
+        // The death-test child runs the test again: it works in the parent's folder.
         if (const char* d = std::getenv("SPINE_FATAL_DIR")) {
-            dir_ = d;
-        } else {
-            dir_ = std::filesystem::temp_directory_path() / ("spine_fatal_" + std::to_string(getpid()));
-            setenv("SPINE_FATAL_DIR", dir_.c_str(), 1);
+            std::filesystem::current_path(d);
+            return;
         }
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
+        folder_ = std::make_unique<TempDir>("spine_fatal");
+        setenv("SPINE_FATAL_DIR", folder_->path.c_str(), 1);
     }
     void TearDown() override
     {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         unsetenv("SPINE_FATAL_DIR");
+        folder_.reset();
     }
-    std::filesystem::path old_, dir_;
+    std::unique_ptr<TempDir> folder_;
 };
 
 TEST_F(FatalExits, program_error_shows_its_box_and_exits_with_minus_1)

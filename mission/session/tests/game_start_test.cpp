@@ -2,6 +2,9 @@
 // the "Game Loop" state, and the mission start's branches and failures.
 #include "mission/session/tests/session_fixture.h"
 
+#include "audio/music.h"
+#include "audio/sndtrig.h"
+#include "audio/sound.h"
 #include "foundation/input/kbd.h"
 #include "foundation/platform/errqueue.h"
 #include "mission/session/game_loading.h"
@@ -52,9 +55,7 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "model_SetTextureFlags",
                                                   "animmap_Init",
                                                   "game_BindItemTypes",
-                                                  "sound_LoadMission",
                                                   "music_Open",
-                                                  "music_SetVolume",
                                                   "ammodef_Load",
                                                   "weapon_ClearDefs",
                                                   "weapon_LoadDefs",
@@ -162,8 +163,6 @@ const std::vector<std::string> kClearOrder = {"draw2d picture create",
                                               "demo_ClosePlayback",
                                               "powerup_FreeDefs",
                                               "ammodef_Free",
-                                              "sound_UnloadMission",
-                                              "sound_StopAll",
                                               "scope_ReleaseShaders",
                                               "wake_FreeTextures",
                                               "hud_FreeTextures",
@@ -243,6 +242,15 @@ protected:
     int32_t objectsAtStart[4] = {}, objectsAt4000[4] = {}, objectsAfterRestart[4] = {};
     uint32_t passesAt4000 = 0, passesAtStart = 0;
     std::string playerAtStart, playerAfterRestart; // the player object's item type
+    // The mission's sound-trigger file at the first update, after the restart, after the clear.
+    const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
+
+    // The music opens through its hook, so the order shows it; the bank itself is the audio tests' matter.
+    static int32_t notedMusicOpen(const char*, const char*, const char*)
+    {
+        standin_Note("music_Open");
+        return 1;
+    }
 
     // One run from the front end: `updates` updates, then (when restart is
     // set) a restart in place and `afterRestart` more, then leave for the menus.
@@ -250,6 +258,9 @@ protected:
     {
         Driver driver;
         int phase = 0;
+        MusicHooks hooks{};
+        hooks.open = notedMusicOpen;
+        music_SetHooks(&hooks);
         driver.onReading = [&] {
             const GameStartSettings& g = game_StartSettings;
             if (state_GetCurrent() != &game_LoopState)
@@ -261,6 +272,7 @@ protected:
                     objectsAtStart[p] = inUse(p);
                 playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
                 passesAtStart = obj_WorldUpdateCounter;
+                soundsAtStart = sound_MissionTriggerFile();
                 phase = 1;
             } else if (phase == 1 && g.updateNumber >= updates) {
                 for (int p = 0; p < 4; ++p)
@@ -271,6 +283,7 @@ protected:
                 phase = restart ? 2 : 4;
             } else if (phase == 2 && g.updateNumber > 0 && g.updateNumber < updates) {
                 restartCalls = noteNames();
+                soundsAfterRestart = sound_MissionTriggerFile();
                 phase = 3;
             } else if (phase == 3 && g.updateNumber >= afterRestart) {
                 for (int p = 0; p < 4; ++p)
@@ -287,7 +300,9 @@ protected:
         state_RunLoop(&g_frontEnd);
         state_SetClock(nullptr);
         g_driver = nullptr;
+        music_SetHooks(nullptr);
         clearCalls = noteNames();
+        soundsAfterClear = sound_MissionTriggerFile();
         ASSERT_EQ(phase, 4);
     }
 };
@@ -324,9 +339,11 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
                             "worldgfx_Restore", "ainav_Reset", "animmap_Init", "music_Open", "ammodef_Load",
                             "player_initPlayer", "worldgfx_LoadMap", "cine_Tick"}),
               "");
-    for (const char* kept : {"worldgfx_ApplyTerrainDef", "sound_LoadMission", "model_Init", "gsys_Init",
-                             "gsys_CreateEnvMaps", "model_CreateVBs", "draw2d picture draw", "draw2d picture create",
-                             "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
+    EXPECT_NE(soundsAtStart, nullptr);
+    EXPECT_EQ(soundsAfterRestart, soundsAtStart);
+    for (const char* kept :
+         {"worldgfx_ApplyTerrainDef", "model_Init", "gsys_Init", "gsys_CreateEnvMaps", "model_CreateVBs",
+          "draw2d picture draw", "draw2d picture create", "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(objectsAfterRestart[p], objectsAtStart[p]) << p;
@@ -335,6 +352,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The clear toward the menus, in its order.
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
     EXPECT_EQ(firstMissing(clearCalls, {"Post Menu"}), "");
+    EXPECT_EQ(soundsAfterClear, nullptr);
     EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);
 
     // Both show in the logs.
@@ -434,7 +452,7 @@ TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start
     ASSERT_NE(state_GetPending(), nullptr);
     EXPECT_STREQ(state_GetPending()->name, "Post Menu");
     EXPECT_TRUE(noted("model_Init"));
-    EXPECT_FALSE(noted("sound_LoadMission"));
+    EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
     EXPECT_FALSE(noted("player_initPlayer"));
     Ruvive_Clear();
     EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);

@@ -14,6 +14,7 @@
 #include "net/server.h"
 #include "ui/frontend/frontend.h"
 #include "world/objects/obj.h"
+#include "world/player/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ protected:
         server_Init(); // a fresh server: its frame's timers start anew
         server_StartDelay = 0;
         obj_Player = nullptr;
+        camera_SetTarget(nullptr, 0); // a mission started by another test leaves its player tracked
         obj_Paused = obj_Frozen = 0;
         state_FirstUpdate = 0;
         state_NearDraw = 0;
@@ -125,27 +127,13 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     EXPECT_EQ(game_Update(), 0);
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
-    EXPECT_EQ(calls(),
-              (std::vector<std::string>{"dlgmgr_Update",
-                                        "client_CountFrame",
-                                        "input_Frame",
-                                        "client_Tick",
-                                        "sound_UpdateDelayed",
-                                        "player_SmoothMeter",
-                                        "server_RunChallenges",
-                                        "server_UpdateFireMissions",
-                                        "server_UpdateDrowning",
-                                        "event_UpdateQuarter",
-                                        "dcb_AgeTimedZones",
-                                        "server_ReportToLobby",
-                                        "server_SendFlagPosition",
-                                        "server_ComputeBudgets",
-                                        "part_Frame",
-                                        "weather_Frame",
-                                        "worldgfx_Tick",
-                                        "msg_Age",
-                                        "sound_UpdateLoops",
-                                        "heliblock_UpdateForces"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
+                                                  "player_SmoothMeter", "server_RunChallenges",
+                                                  "server_UpdateFireMissions", "server_UpdateDrowning",
+                                                  "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby",
+                                                  "server_SendFlagPosition", "server_ComputeBudgets", "part_Frame",
+                                                  "weather_Frame", "worldgfx_Tick", "msg_Age",
+                                                  "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -153,7 +141,6 @@ TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_updat
     state_NearDraw = 0;
     standin_Clear();
     game_Update();
-    EXPECT_FALSE(called("sound_UpdateLoops"));
     EXPECT_FALSE(called("heliblock_UpdateForces"));
 }
 

@@ -60,10 +60,9 @@ TEST(CrosshairCycle, whole_sequence_is_nine_colours_then_off)
     EXPECT_EQ(seen, "012345678-0");
 }
 
-// The calls the toggle made: the map's tab (-1: not opened) and the sounds played.
+// The calls the toggle made: the map's tab (-1: not opened).
 struct Toggled {
     int32_t tab = -1;
-    int32_t sounds = 0;
 };
 Toggled toggled()
 {
@@ -72,8 +71,6 @@ Toggled toggled()
         StandinCall c = standin_Get(i);
         if (std::strcmp(c.name, "cmap_Open") == 0)
             t.tab = c.value;
-        if (std::strcmp(c.name, "sound_Play2D") == 0)
-            ++t.sounds;
     }
     return t;
 }
@@ -110,13 +107,11 @@ TEST_P(CommandMap, opens_at_tab_4_while_restricted_and_closes_on_the_next_toggle
     EXPECT_EQ(game_StartSettings.commandMapOpen, 1);
     Toggled open = toggled();
     EXPECT_EQ(open.tab, c.wantTab);
-    EXPECT_EQ(open.sounds, 1);
     standin_Clear();
     game_ToggleCommandMap();
     EXPECT_EQ(game_StartSettings.commandMapOpen, 0);
     Toggled closed = toggled();
     EXPECT_EQ(closed.tab, -1);
-    EXPECT_EQ(closed.sounds, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CommandMap,
@@ -143,8 +138,9 @@ protected:
     {
         ASSERT_EQ(mem_Init(), 0);
         file_Init();
-        dir.write("medmssn.bin", dkstr_Build({{"Triggered Text", {{"ID005", "Five"}, {"ID007", ""}}},
-                                              {"Other", {{"ID006", "wrong section"}}}}));
+        dir.write("medmssn.bin",
+                  dkstr_Build({{"Triggered Text", {{"ID005", "Five"}, {"ID007", ""}}},
+                               {"Other", {{"ID006", "wrong section"}}}}));
         ASSERT_NE(text_LoadMissionTable("x.bms"), nullptr);
         msg_ClearAll();
     }

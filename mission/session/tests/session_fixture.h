@@ -30,6 +30,7 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/objects/objclass.h"
+#include "world/player/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,7 @@ protected:
         state_SetClock(nullptr);
         game_CurrentMission = nullptr;
         obj_Player = nullptr;
+        camera_SetTarget(nullptr, 0); // it tracked a record of the pools freed below
         text_FreeMissionTable();
         for (TextTable** t : {&game_TextTable, &game_KeyHelpTable})
             if (*t) {

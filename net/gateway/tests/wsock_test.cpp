@@ -88,7 +88,7 @@ void recvOnAnEmptySocket()
 {
     const PlatSocket s = pnet_OpenUdp(kLocal, 0);
     uint8_t b[4];
-    pnet_RecvFrom(s, b, sizeof b, nullptr, nullptr);
+    EXPECT_EQ(pnet_RecvFrom(s, b, sizeof b, nullptr, nullptr), -1);
     const int32_t code = pnet_LastError();
     pnet_Close(s);
     pnet_SetLastError(code);
@@ -104,7 +104,7 @@ void bindATakenPort()
     pnet_SetLastError(code);
 }
 
-void bindAnAddressNotHere() { pnet_OpenUdp(pnet_Address(192, 0, 2, 1), 0); }
+void bindAnAddressNotHere() { EXPECT_EQ(pnet_OpenUdp(pnet_Address(192, 0, 2, 1), 0), PNET_NO_SOCKET); }
 
 void connectToAClosedPort()
 {
@@ -130,7 +130,7 @@ void lookUpAnEmptyName()
 void openAfterCleanup()
 {
     pnet_Cleanup();
-    pnet_OpenUdp(kLocal, 0);
+    EXPECT_EQ(pnet_OpenUdp(kLocal, 0), PNET_NO_SOCKET);
     const int32_t code = pnet_LastError();
     pnet_Startup();
     pnet_SetLastError(code);

@@ -1,8 +1,13 @@
 #include "platform/gpu/tests/gpu_fixture.h"
 #include "testsupport/case_name.h"
 
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL_opengl.h>
+
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,14 +261,103 @@ TEST(GpuRecord, reset_refuses_while_default_pool_objects_live_and_after_simulate
     sys->Release();
 }
 
+// A device of the recording backend with a side x side back buffer.
+GpuResult recordingDevice(GpuSystem* sys, uint32_t side, GpuDevice** dev)
+{
+    GpuPresentParams pp{};
+    pp.backBufferWidth = side;
+    pp.backBufferHeight = side;
+    return sys->CreateDevice(0, nullptr, 0, &pp, dev);
+}
+
+// Without a figure from a driver the device estimates: 256 MB less what was made through
+// it, at 4 bytes a texel and DXT blocks as stored. Each row: what is made, what it takes.
+enum class Made { Plain, Cube, Volume, Depth };
+struct TextureMemCase {
+    const char* what;
+    Made made;
+    uint32_t w, h, d, levels, format;
+    uint32_t bytes;
+};
+
+class GpuTextureMemory : public ::testing::TestWithParam<TextureMemCase> {};
+
+TEST_P(GpuTextureMemory, the_estimate_falls_by_what_is_made_and_comes_back_on_release)
+{
+    const TextureMemCase& c = GetParam();
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u);
+    GpuTexture* t = nullptr;
+    GpuSurface* s = nullptr;
+    GpuResult r = GPU_ERR_INVALIDCALL;
+    switch (c.made) {
+    case Made::Plain:
+        r = dev->CreateTexture(c.w, c.h, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Cube:
+        r = dev->CreateCubeTexture(c.w, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Volume:
+        r = dev->CreateVolumeTexture(c.w, c.h, c.d, c.levels, 0, c.format, GPU_POOL_MANAGED, &t);
+        break;
+    case Made::Depth:
+        r = dev->CreateDepthStencilSurface(c.w, c.h, c.format, 0, &s);
+        break;
+    }
+    ASSERT_EQ(r, GPU_OK) << c.what;
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u - c.bytes) << c.what;
+    if (t)
+        t->Release();
+    if (s)
+        s->Release();
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 268435456u) << c.what;
+    dev->Release();
+    sys->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GpuTextureMemory,
+                         ::testing::Values(
+                             // 256 x 256 with its whole chain: 65536 + 16384 + ... + 1 = 87381 texels.
+                             TextureMemCase{"full_chain_256", Made::Plain, 256, 256, 1, 0, GPU_FMT_A8R8G8B8, 349524},
+                             // 16-bit colour is kept as 32-bit texels all the same.
+                             TextureMemCase{"r5g6b5_one_level", Made::Plain, 64, 32, 1, 1, GPU_FMT_R5G6B5, 8192},
+                             // 16 x 16 blocks of 8 bytes, then 8 x 8 and 4 x 4.
+                             TextureMemCase{"dxt1_three_levels", Made::Plain, 64, 64, 1, 3, GPU_FMT_DXT1,
+                                            2048 + 512 + 128},
+                             TextureMemCase{"dxt5_one_level_of_6x6", Made::Plain, 6, 6, 1, 1, GPU_FMT_DXT5, 64},
+                             TextureMemCase{"cube_of_six_faces", Made::Cube, 64, 64, 1, 1, GPU_FMT_A8R8G8B8, 98304},
+                             // 8 x 8 x 8, then 4 x 4 x 4, 2 x 2 x 2 and one: 585 texels.
+                             TextureMemCase{"volume_full_chain", Made::Volume, 8, 8, 8, 0, GPU_FMT_A8R8G8B8, 2340},
+                             TextureMemCase{"depth_d16", Made::Depth, 128, 128, 1, 1, GPU_FMT_D16, 32768},
+                             TextureMemCase{"depth_d24s8", Made::Depth, 100, 10, 1, 1, GPU_FMT_D24S8, 4000}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(GpuRecord, the_estimate_never_falls_below_zero)
+{
+    GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
+    GpuDevice* dev = nullptr;
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
+    // Five depth surfaces of 4096 x 4096 at 4 bytes: 320 MB.
+    std::vector<GpuSurface*> ds(5);
+    for (GpuSurface*& s : ds)
+        ASSERT_EQ(dev->CreateDepthStencilSurface(4096, 4096, GPU_FMT_D24S8, 0, &s), GPU_OK);
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 0u);
+    ds[0]->Release();
+    ds[1]->Release();
+    EXPECT_EQ(dev->GetAvailableTextureMem(), 67108864u); // three of 64 MB left
+    for (size_t i = 2; i < ds.size(); ++i)
+        ds[i]->Release();
+    dev->Release();
+    sys->Release();
+}
+
 TEST(GpuRecord, buffer_locks_check_ranges_and_refuse_a_second_lock)
 {
     GpuSystem* sys = gpu_CreateSystem(GPU_BACKEND_RECORD);
-    GpuPresentParams pp{};
-    pp.backBufferWidth = 8;
-    pp.backBufferHeight = 8;
     GpuDevice* dev = nullptr;
-    ASSERT_EQ(sys->CreateDevice(0, nullptr, 0, &pp, &dev), GPU_OK);
+    ASSERT_EQ(recordingDevice(sys, 8, &dev), GPU_OK);
     GpuVertexBuffer* vb = nullptr;
     ASSERT_EQ(dev->CreateVertexBuffer(100, GPU_USAGE_WRITEONLY, 0, GPU_POOL_MANAGED, &vb), GPU_OK);
     uint8_t* p = nullptr;
@@ -427,6 +521,29 @@ TEST_F(GpuPixels, validate_device_accepts_the_fixed_stages_and_takes_an_injected
     dev->SetValidateHook(nullptr, nullptr);
 }
 
+// The driver's own figure where GL tells one; Mesa's software renderer does not, and
+// then the estimate falls by exactly what a texture takes.
+TEST_F(GpuPixels, texture_memory_is_the_drivers_figure_where_gl_reports_it)
+{
+    const bool nvx = SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info");
+    const bool ati = SDL_GL_ExtensionSupported("GL_ATI_meminfo");
+    const uint32_t before = dev->GetAvailableTextureMem();
+    GpuTexture* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(64, 64, 1, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, &t), GPU_OK);
+    const uint32_t after = dev->GetAvailableTextureMem();
+    if (!nvx && !ati) {
+        EXPECT_EQ(before, 268435456u);
+        EXPECT_EQ(before - after, 16384u);
+    } else {
+        GLint kb[4] = {};
+        glGetIntegerv(nvx ? 0x9049 : 0x87FC, kb);
+        const double driver = double(kb[0]) * 1024;
+        EXPECT_GT(after, 0u);
+        EXPECT_NEAR(double(after), driver, 64.0 * 1048576); // the driver's free memory moves a little
+    }
+    t->Release();
+}
+
 TEST_F(GpuPixels, programs_are_cached_by_state_key)
 {
     const float t[3][2] = {{0, 0}, {10, 0}, {0, 10}};
@@ -480,6 +597,49 @@ TEST_F(GpuPixels, a_sub_viewport_clips_screen_vertices_and_clears)
     EXPECT_EQ(px[2 * kW + 2], 0xFF000000u);   // outside: untouched
     EXPECT_EQ(px[10 * kW + 20], 0xFFFFFFFFu); // inside and under the triangle
     EXPECT_EQ(px[30 * kW + 46], 0xFF0000FFu); // inside, cleared, not under the triangle
+}
+
+// The lit pixels of row (or column) `line` after drawing lines through the vertices.
+std::vector<int> litAlong(GpuDevice* dev, uint32_t type, std::vector<TlVertex> v, int line, bool vertical, int w, int h)
+{
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    uint32_t prims = type == GPU_PT_LINELIST ? uint32_t(v.size() / 2) : uint32_t(v.size() - 1);
+    EXPECT_EQ(dev->DrawPrimitiveUP(type, prims, v.data(), sizeof(TlVertex)), GPU_OK);
+    std::vector<uint32_t> px(size_t(w) * h);
+    EXPECT_EQ(dev->ReadPixels(0, 0, w, h, px.data()), GPU_OK);
+    std::vector<int> lit;
+    for (int i = 0; i < (vertical ? h : w); i++)
+        if (px[vertical ? size_t(i) * w + line : size_t(line) * w + i] & 0xFFFFFF)
+            lit.push_back(i);
+    return lit;
+}
+
+std::vector<int> range(int a, int b, std::vector<int> more = {})
+{
+    std::vector<int> r;
+    for (int i = a; i <= b; i++)
+        r.push_back(i);
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+}
+
+TEST_F(GpuPixels, lines_draw_their_last_pixel_while_lastpixel_is_on_and_always_their_first)
+{
+    auto at = [](float x, float y) { return TlVertex{x, y, 0.5f, 1.0f, 0xFFFFFFFFu}; };
+    auto lit = [&](uint32_t type, std::vector<TlVertex> v, int line, bool vertical) {
+        return litAlong(dev, type, std::move(v), line, vertical, kW, kH);
+    };
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(10, 5), at(20, 5)}, 5, false), range(10, 20));
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(20, 7), at(10, 7)}, 7, false), range(10, 20));
+    EXPECT_EQ(lit(GPU_PT_LINESTRIP, {at(3, 2), at(3, 12), at(3, 30)}, 3, true), range(2, 30));
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(5, 41), at(5, 7)}, 5, true), range(7, 41)); // upward
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(1, 9), at(4, 9), at(40, 9), at(30, 9)}, 9, false), range(1, 4, range(30, 40)));
+    dev->SetRenderState(GPU_RS_LASTPIXEL, 0);
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(10, 5), at(20, 5)}, 5, false), range(10, 19));
+    EXPECT_EQ(lit(GPU_PT_LINESTRIP, {at(3, 2), at(3, 12), at(3, 30)}, 3, true), range(2, 29));
+    // The first pixel is drawn whichever way a line runs.
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(5, 41), at(5, 7)}, 5, true), range(8, 41));
+    EXPECT_EQ(lit(GPU_PT_LINELIST, {at(40, 30), at(30, 20)}, 25, false), std::vector<int>{35});
 }
 
 } // namespace

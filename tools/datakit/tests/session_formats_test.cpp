@@ -1,10 +1,10 @@
 // What a mission start reads of the sample set, read back with the game's own
-// readers: the definition files, the mission texts and the pictures.
+// readers: the definition files and the mission texts (the pictures and fonts
+// are the 2D layer's part, see draw2d_formats_test.cpp).
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
 #include "foundation/text/text.h"
-#include "render/image/image.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/sample.h"
 
@@ -90,32 +90,6 @@ TEST_F(SampleSession, mission_texts_hold_the_triggered_texts_and_the_people)
     EXPECT_STREQ(text_GetString(t, "Triggered Text", "ID001"), "Patrol spotted near the bunker.");
     EXPECT_STREQ(text_GetString(t, "PeopleNames", "STRNAME004"), "Sgt. Crane");
     mem_FreeMem(t);
-}
-
-TEST_F(SampleSession, pictures_load_at_their_sizes)
-{
-    for (const char* name : {"loadscrn.pcx", "mnurelod.pcx"}) {
-        ImageRecord r{};
-        ASSERT_EQ(image_LoadPCX(&r, name), IMAGE_OK) << name;
-        EXPECT_EQ(r.width, 640);
-        EXPECT_EQ(r.height, 480);
-        // The frame's colour (index 255: grey 200) at the corner, sky above the middle.
-        const uint32_t* px = static_cast<const uint32_t*>(r.pixels);
-        EXPECT_EQ(px[0] & 0xFFFFFF, 0xC8C8C8u);
-        EXPECT_NE(px[100 * 640 + 320] & 0xFFFFFF, 0xC8C8C8u);
-        image_Free(&r);
-    }
-    struct {
-        const char* name;
-        int16_t side;
-    } boxes[] = {{"border.tga", 64}, {"boxtile.tga", 32}, {"monogram.tga", 64}};
-    for (const auto& b : boxes) {
-        ImageRecord r{};
-        ASSERT_EQ(image_LoadTGA(&r, b.name), IMAGE_OK) << b.name;
-        EXPECT_EQ(r.width, b.side);
-        EXPECT_EQ(r.height, b.side);
-        image_Free(&r);
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The world's writers read back with the game's own readers.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "testsupport/mission.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/bms_writer.h"
 #include "tools/datakit/items_writer.h"
@@ -22,10 +23,7 @@ struct SampleWorld : ::testing::Test {
     {
         ASSERT_EQ(mem_Init(), 0);
         file_Init();
-        SampleSet set;
-        sample_World(set);
-        for (const SampleFile& f : set)
-            dir.write(f.name, f.bytes);
+        worldtest::writeSampleWorld(dir);
     }
     void TearDown() override
     {

@@ -1,7 +1,7 @@
 // A mission file laid out by hand, byte by byte at the offsets the format
 // fixes: the loader must give exactly the values those bytes stand for, and
 // the datakit writer must give the same bytes for the same content.
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "tools/datakit/bms_writer.h"
 

@@ -1,6 +1,6 @@
 // Every field of the mission file at its byte offset: the writer puts it there
 // and the reader takes it from there.
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "tools/datakit/bms_writer.h"
 

@@ -1,4 +1,4 @@
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "foundation/math/fixmath.h"
 #include "foundation/text/errlog.h"
@@ -25,11 +25,7 @@ DkBmsObject record(int32_t id, int32_t x = 0, int32_t y = 0)
 }
 
 struct Bms : World {
-    int32_t load(const DkBmsMission& m)
-    {
-        std::vector<uint8_t> b = dkbms_Build(m);
-        return bms_LoadBytes(b.data(), static_cast<uint32_t>(b.size()), "test.bms");
-    }
+    int32_t load(const DkBmsMission& m) { return loadMission(m); }
     dcb* pool(int32_t p, int32_t i) { return &dcb_Pools.pool[p][i]; }
     std::string logText()
     {

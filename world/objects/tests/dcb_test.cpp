@@ -1,4 +1,4 @@
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "foundation/math/fixmath.h"
 #include "world/objects/obj_move.h"

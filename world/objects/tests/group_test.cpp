@@ -1,4 +1,4 @@
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "tools/datakit/bms_writer.h"
 #include "world/rounds/round.h"
@@ -144,8 +144,7 @@ TEST_F(Groups, a_path_starts_at_the_nearest_point)
     m.organics = {soldier};
     m.paths.resize(3);
     m.paths[2].markers = {0, 2, 1};
-    std::vector<uint8_t> b = dkbms_Build(m);
-    ASSERT_EQ(bms_LoadBytes(b.data(), static_cast<uint32_t>(b.size()), "p.bms"), 1);
+    ASSERT_EQ(loadMission(m, "p.bms"), 1);
     dcb* p = &dcb_Pools.pool[0][0];
     p->flags |= DCB_ROUTE1 | DCB_ROUTE2;
     dcb_SetGroupPath(5, 2);

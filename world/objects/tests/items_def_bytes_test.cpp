@@ -1,7 +1,7 @@
 // An "items.def" typed by hand, CR LF line by line, with a line of each kind
 // of keyword: the reader must give exactly the values the format fixes, and
 // the datakit writer must give the same bytes for the same content.
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"

@@ -1,11 +1,16 @@
-#include "world/objects/tests/world_fixture.h"
+#include "testsupport/mission.h"
 
 #include "foundation/math/fixmath.h"
 #include "foundation/platform/null.h"
 #include "tools/datakit/bms_writer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace worldtest;
 
@@ -246,6 +251,171 @@ TEST_F(Pass, the_shared_near_array_ends_at_3000_entries)
     EXPECT_EQ(dcb_Pools.pool[1][2].nearCount, 0);
 }
 
+// The near lists by the plain rule, written apart: for every used, active
+// record of pool 0 and then of pool 1 whose type has a margin (vehicle 10 units,
+// person and object 2), the buildings and decorations of pool 2 within their
+// radius + the margin on every axis and by the square root (cut toward zero),
+// then the items and vehicles of pool 1 within their radius + the margin + 5
+// units on every axis and by the approximate length, each pool in record order,
+// never the object itself, until the shared array's 3000 entries are taken.
+struct PlainNear {
+    std::map<const dcb*, std::vector<const dcb*>> lists;
+    int32_t fill = 0;
+};
+
+bool plainAppend(PlainNear& r, const dcb* o, const dcb* n)
+{
+    if (r.fill >= 3000)
+        return false;
+    r.lists[o].push_back(n);
+    ++r.fill;
+    return true;
+}
+
+void plainList(PlainNear& r, const dcb* o)
+{
+    r.lists[o];
+    const ItemDef* d = o->itemDef;
+    const int64_t margin = !d                              ? -1
+        : d->type == ITEM_VEHICLE                          ? 10 * 65536
+        : d->type == ITEM_PERSON || d->type == ITEM_OBJECT ? 2 * 65536
+                                                           : -1;
+    if (margin < 0)
+        return;
+    for (int32_t pool : {2, 1}) {
+        for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i) {
+            const dcb* c = &dcb_Pools.pool[pool][i];
+            if (!c->item || (c->flags & DCB_INACTIVE) || c == o)
+                continue;
+            const int64_t lim = c->radius + margin + (pool == 1 ? 5 * 65536 : 0);
+            const int64_t dx = std::llabs(int64_t(c->pos.pos.x) - o->pos.pos.x);
+            const int64_t dy = std::llabs(int64_t(c->pos.pos.y) - o->pos.pos.y);
+            const int64_t dz = std::llabs(int64_t(c->pos.pos.z) - o->pos.pos.z);
+            if (dx > lim || dy > lim || dz > lim)
+                continue;
+            const int64_t dist = pool == 2
+                ? int64_t(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy) + double(dz) * double(dz)))
+                : math_ApproxLength(int32_t(dx), int32_t(dy), int32_t(dz));
+            if (dist > lim)
+                continue;
+            if (!plainAppend(r, o, c))
+                return;
+        }
+    }
+}
+
+PlainNear plainRebuild()
+{
+    PlainNear r;
+    for (int32_t pool : {0, 1})
+        for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i) {
+            const dcb* o = &dcb_Pools.pool[pool][i];
+            if (o->item && !(o->flags & DCB_INACTIVE))
+                plainList(r, o);
+        }
+    return r;
+}
+
+std::vector<const dcb*> listOf(const dcb* o)
+{
+    return std::vector<const dcb*>(o->nearList, o->nearList + o->nearCount);
+}
+
+// A full world of random records: positions within side units of the origin
+// (whole units), radii up to 6 units and every wideEvery-th one of 33 to 80,
+// every inactiveEvery-th record inactive and every freeEvery-th one free.
+struct RandomWorld {
+    const char* name;
+    uint32_t seed;
+    int32_t side;
+    int32_t originX, originY; // whole units
+    int32_t wideEvery, inactiveEvery, freeEvery;
+};
+
+class NearListsOfAFullWorld : public Pass, public ::testing::WithParamInterface<RandomWorld> {
+protected:
+    uint32_t state = 1;
+    uint32_t next(uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return uint32_t((uint64_t(state >> 8) * n) >> 24);
+    }
+    void fill(int32_t pool, std::initializer_list<int32_t> ids)
+    {
+        const RandomWorld& w = GetParam();
+        std::vector<int32_t> kinds(ids);
+        dcb* p = dcb_Pools.pool[pool];
+        const int32_t size = DCB_POOL_SIZE[pool];
+        for (int32_t i = pool == 0 ? 1 : 0; i < size; ++i) { // the player keeps record 0
+            dcb& o = p[i];
+            o = dcb{};
+            const int32_t k = int32_t(i + 1);
+            if (w.freeEvery && k % w.freeEvery == 0)
+                continue;
+            const int32_t id = kinds[next(uint32_t(kinds.size()))];
+            o.item = uint32_t(index(id));
+            o.itemDef = items_Get(index(id));
+            const int64_t x = int64_t(w.originX) * 65536 + int64_t(next(uint32_t(w.side) << 8)) * 256;
+            const int64_t y = int64_t(w.originY) * 65536 + int64_t(next(uint32_t(w.side) << 8)) * 256;
+            o.pos.pos = {int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+                         int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)),
+                         int32_t(next(16 << 8)) * 256 - 8 * 65536};
+            o.radius = int32_t(next(6 << 8)) * 256;
+            if (w.wideEvery && k % w.wideEvery == 0)
+                o.radius = (33 + int32_t(next(48))) * 65536;
+            if (w.inactiveEvery && k % w.inactiveEvery == 0)
+                o.flags |= DCB_INACTIVE;
+        }
+        dcb_Pools.count[pool] = size;
+    }
+    void SetUp() override
+    {
+        Pass::SetUp();
+        state = GetParam().seed;
+        player->pos.pos = {GetParam().originX * 65536, GetParam().originY * 65536, 0};
+        fill(0, {1001, 1000});
+        fill(1, {2000, 2000, 4130, 4130, 8000});
+        fill(2, {3000, 3001});
+    }
+};
+
+TEST_P(NearListsOfAFullWorld, are_the_lists_of_the_plain_rule)
+{
+    obj_RebuildNearLists();
+    const PlainNear want = plainRebuild();
+    EXPECT_EQ(obj_NearFill(), want.fill);
+    for (int32_t pool : {0, 1})
+        for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i) {
+            const dcb* o = &dcb_Pools.pool[pool][i];
+            auto it = want.lists.find(o);
+            if (it == want.lists.end())
+                continue; // free or inactive: not rebuilt
+            ASSERT_EQ(listOf(o), it->second) << "pool " << pool << " record " << i;
+        }
+}
+
+TEST_P(NearListsOfAFullWorld, one_list_built_alone_is_the_plain_rules_too)
+{
+    for (dcb* o : {&dcb_Pools.pool[0][7], &dcb_Pools.pool[1][300], &dcb_Pools.pool[1][1199], player}) {
+        obj_ResetNearLists();
+        obj_BuildNearList(o);
+        PlainNear want;
+        plainList(want, o);
+        EXPECT_EQ(listOf(o), want.lists[o]);
+        EXPECT_EQ(obj_NearFill(), want.fill);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worlds, NearListsOfAFullWorld,
+    ::testing::Values(RandomWorld{"spread_over_1024_units", 1, 1024, 0, 0, 0, 0, 0},
+                      RandomWorld{"dense_enough_to_fill_the_array", 2, 150, 0, 0, 0, 11, 13},
+                      RandomWorld{"with_wide_records", 3, 400, -200, -200, 17, 0, 0},
+                      RandomWorld{"at_the_top_of_the_coordinates", 4, 300, 32767 - 300, 32767 - 300, 29, 7, 0},
+                      RandomWorld{"at_the_bottom_of_the_coordinates", 5, 300, -32768, -32768, 0, 0, 5},
+                      RandomWorld{"all_in_one_cell", 6, 12, 40, 40, 0, 3, 0}),
+    [](const ::testing::TestParamInfo<RandomWorld>& info) { return std::string(info.param.name); });
+
 struct Touch : Pass {
     dcb* runner(uint8_t team)
     {
@@ -400,13 +570,7 @@ TEST_F(Touch, a_dead_person_touches_nothing)
 TEST_F(World, the_sample_mission_loads_and_runs_thousands_of_updates)
 {
     math_InitSinTable();
-    dir.write("items.def", dkitems_Build(dkitems_Sample(), SWA_DEF_SEED));
-    ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
-    items_BindClassFunctions();
-    std::vector<uint8_t> bytes = dkbms_Build(dkbms_Sample());
-    dir.write("sample.bms", bytes);
-    ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
-    ASSERT_EQ(bms_Load("sample.bms", 0), 1);
+    ASSERT_EQ(loadSampleMission(), 1);
     EXPECT_STREQ(bms_Header.name, "Sample Mission");
     for (int32_t pool : {1, 2, 0})
         for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i)

@@ -1,12 +1,16 @@
 #pragma once
-// Shared set-up of the world tests: a main heap, the pools and an item table
-// read from an "items.def" that datakit writes into a temporary folder.
+// The shared world and mission fixture of the tests: a main heap, the file
+// manager, the pools and an item table read from an "items.def" that datakit
+// writes into a temporary working folder, and missions made by datakit read
+// through the game's own reader.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "testsupport/tempdir.h"
+#include "tools/datakit/bms_writer.h"
 #include "tools/datakit/items_writer.h"
+#include "tools/datakit/sample.h"
 #include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/group.h"
@@ -49,7 +53,17 @@ inline std::vector<DkItem> testItems()
     };
 }
 
-// The heap, the pools and the test item table, fresh for each test.
+// The sample set's world files ("items.def", "sample.bms") written into the folder.
+inline void writeSampleWorld(const TempDir& folder)
+{
+    SampleSet set;
+    sample_World(set);
+    for (const SampleFile& f : set)
+        folder.write(f.name, f.bytes);
+}
+
+// The heap, the pools and the test item table, fresh for each test, in a
+// temporary working folder of its own.
 class World : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,6 +112,23 @@ protected:
     {
         dcb t = templ(id, x, y, z);
         return dcb_Alloc(&t);
+    }
+    // A mission made by datakit, read from memory as the named file: bms_LoadBytes's result.
+    int32_t loadMission(const DkBmsMission& mission, const char* name = "test.bms")
+    {
+        std::vector<uint8_t> b = dkbms_Build(mission);
+        return bms_LoadBytes(b.data(), static_cast<uint32_t>(b.size()), name);
+    }
+    // The sample set's world as start-up and mission start read it: its item
+    // table (scrambled with the program's seed) replaces the test items, and
+    // "sample.bms" is checked and read: 1, or 0 when a step fails.
+    int32_t loadSampleMission()
+    {
+        writeSampleWorld(dir);
+        if (items_Load("items.def", SWA_DEF_SEED) != 1)
+            return 0;
+        items_BindClassFunctions();
+        return bms_CheckCounts("sample.bms", 0) == 1 && bms_Load("sample.bms", 0) == 1 ? 1 : 0;
     }
     TempDir dir{"world"};
 };

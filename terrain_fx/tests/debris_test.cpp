@@ -1,0 +1,96 @@
+// Debris: the ring of pieces, the part-type table and the random draws of angles and sounds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+#include "terrain_fx/effects/debris.h"
+#include "world/objects/dcb.h"
+
+namespace {
+
+class Debris : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        debris_Reset();
+        plat_SRand(1);
+    }
+    void TearDown() override { plat_SRand(1); }
+};
+
+// With the runtime's seed 1 its numbers run 41, 18467, 6334, 26500, 19169, 15724:
+// modulo 100 that is 41, 67, 34, 0, 69, 24. Each angle is that many hundredths of
+// 16 degrees (190887424 as a BinAngle), but never under 2.5 degrees (29826160).
+TEST_F(Debris, random_angles_follow_the_runtimes_numbers_and_keep_the_minimum)
+{
+    const std::vector<uint32_t> want = {78263843, 127894574, 64901724, 29826160, 131712322, 45812981};
+    std::vector<uint32_t> got;
+    for (size_t i = 0; i < want.size(); ++i)
+        got.push_back(debris_RandomAngle(2.5f, 16.0f));
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(Debris, random_angles_never_fall_under_the_minimum_and_spread_up_to_the_maximum)
+{
+    uint32_t lo = 0xFFFFFFFF, hi = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const uint32_t a = debris_RandomAngle(2.5f, 16.0f);
+        lo = a < lo ? a : lo;
+        hi = a > hi ? a : hi;
+    }
+    EXPECT_EQ(lo, 29826160u);
+    EXPECT_EQ(hi, 188978549u); // 99 hundredths of 16 degrees
+}
+
+TEST_F(Debris, an_object_sound_draws_its_first_wait_and_a_full_table_draws_nothing)
+{
+    dcb objects[debris_SoundSlots + 1] = {};
+    debris_AddObjectSound(2, 5, "IMP_DEBSML_LAND", &objects[0]);
+    EXPECT_EQ(plat_Rand(), 18467); // the sound took the first number
+    for (int i = 1; i < debris_SoundSlots; ++i)
+        debris_AddObjectSound(2, 5, "IMP_DEBSML_LAND", &objects[i]);
+    plat_SRand(1);
+    debris_AddObjectSound(2, 5, "IMP_DEBSML_LAND", &objects[debris_SoundSlots]);
+    EXPECT_EQ(plat_Rand(), 41); // no free slot: no number drawn
+    // A freed slot takes sounds again.
+    debris_RemoveObjectSounds(&objects[3]);
+    plat_SRand(1);
+    debris_AddObjectSound(2, 5, "IMP_DEBSML_LAND", &objects[debris_SoundSlots]);
+    EXPECT_EQ(plat_Rand(), 18467);
+}
+
+TEST_F(Debris, the_129th_piece_reuses_the_first)
+{
+    DebrisPiece* first = debris_AllocPiece();
+    for (int i = 1; i < debris_PieceCount; ++i)
+        EXPECT_NE(debris_AllocPiece(), first);
+    first->radius = 77;
+    EXPECT_EQ(debris_AllocPiece(), first);
+    EXPECT_EQ(first->radius, 0); // handed out cleared
+}
+
+struct PartTypeCase {
+    const char* name;
+    int row;
+};
+
+class DebrisPartTypes : public ::testing::TestWithParam<PartTypeCase> {};
+
+TEST_P(DebrisPartTypes, names_find_their_rows_in_any_case)
+{
+    EXPECT_EQ(debris_FindPartType(GetParam().name), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DebrisPartTypes,
+                         ::testing::Values(PartTypeCase{"HULL", 0}, PartTypeCase{"hull", 0}, PartTypeCase{"rock_m", 6},
+                                           PartTypeCase{"CHUNKSF_M", 9}, PartTypeCase{"Wheel", 1},
+                                           PartTypeCase{"NOSUCHPART", 0}, PartTypeCase{"", 0},
+                                           PartTypeCase{nullptr, 0}),
+                         [](const auto& info) {
+                             std::string n = info.param.name ? info.param.name : "null";
+                             return n.empty() ? std::string("empty") : n;
+                         });
+
+} // namespace
