@@ -44,6 +44,8 @@ uint32_t server_StartTime = 0;
 int32_t server_ScoreBudget = SERVER_SCORE_BUDGET;
 int32_t server_RoundsRecorded = 0;
 int32_t server_LobbyReportOff = 0;
+int32_t server_InfoRotation = 1;
+uint32_t server_RecvPort = 0;
 
 namespace {
 
@@ -70,8 +72,6 @@ struct FrameTimers {
     int32_t scoreAcc;
 };
 FrameTimers s_timers;
-int32_t s_infoRotation = 1;
-uint32_t s_recvPort = 0;
 uint8_t s_recv[NETMSG_RECV_BUFFER];
 
 // Raises the counter; true (and back to 0) once it exceeds period - 1.
@@ -193,7 +193,7 @@ void server_Init()
 
     for (ClientSlot& s : server_Slots)
         clearSlot(&s);
-    s_infoRotation = 1;
+    server_InfoRotation = 1;
     netmsg_ClearLoopback(&netmsg_ToServer);
     server_ClearPunts();
 
@@ -271,7 +271,7 @@ int32_t server_OpenConnection(int32_t type, const NetAddressRecord* modem, const
         if (net_OpenTCPIP(address) != 0)
             return 0;
         if (type == 1) {
-            net_GetRecvPort(&s_recvPort);
+            net_GetRecvPort(&server_RecvPort);
             server_MakeAppID();
         }
         return 1;

@@ -134,6 +134,8 @@ extern uint32_t server_StartTime;          // tick count (ms)
 extern int32_t server_ScoreBudget;         // 215
 extern int32_t server_RoundsRecorded;      // rounds recorded in this update
 extern int32_t server_LobbyReportOff;      // 0: the lobby hears of the game
+extern int32_t server_InfoRotation;        // the slot whose player info is resent next
+extern uint32_t server_RecvPort;           // the online service's game port, read back at opening
 
 // ---- the server core
 
