@@ -22,12 +22,7 @@ int32_t client_GetPlayerHitPoints2() { return 0; }
 int32_t client_IsUnlocked() { return 1; }
 int32_t client_PackObjectData(uint8_t* buf, int32_t size, dcb* obj, int32_t flags)
 {
-    uint8_t scratch[OBJDATA_SCRATCH];
-    int32_t n = 0;
-    if (objdata_PackClient(obj, scratch, sizeof scratch, flags, &n) != 0 || n > size || !buf)
-        return 0;
-    std::memcpy(buf, scratch, static_cast<size_t>(n));
-    return n;
+    return objdata_PackCopy(objdata_PackClient, buf, size, obj, flags);
 }
 
 namespace {

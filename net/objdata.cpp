@@ -65,6 +65,17 @@ int32_t pack(dcb* o, uint16_t index, uint16_t itemId, uint8_t* buf, int32_t capa
     return 0;
 }
 
+// An object's own header {index, item id, flags} where the machine may pack it.
+int32_t packObject(dcb* o, bool allowed, uint32_t mode, uint8_t* buf, int32_t capacity, int32_t flags, int32_t* outLen)
+{
+    if (outLen)
+        *outLen = 0;
+    if (!allowed || !netStateOf(o))
+        return -1;
+    return pack(o, static_cast<uint16_t>(dcb_Index(o)), static_cast<uint16_t>(o->itemDef->id), buf, capacity, flags,
+                mode, outLen);
+}
+
 // Runs a reader over a padded copy of the class fields.
 void unpack(dcb* o, ObjNetStateProc fn, const uint8_t* data, int32_t n, uint32_t mode, uint32_t flags, ClientSlot* slot)
 {
@@ -115,12 +126,7 @@ int32_t objdata_ReadHeader(const uint8_t* payload, int32_t length, ObjDataHeader
 
 int32_t objdata_PackServer(dcb* object, uint8_t* buf, int32_t capacity, int32_t flags, int32_t* outLen)
 {
-    if (outLen)
-        *outLen = 0;
-    if (!net_OwnsSimulation || !netStateOf(object))
-        return -1;
-    return pack(object, static_cast<uint16_t>(dcb_Index(object)), static_cast<uint16_t>(object->itemDef->id), buf,
-                capacity, flags, OBJNET_SERVER_WRITES, outLen);
+    return packObject(object, net_OwnsSimulation != 0, OBJNET_SERVER_WRITES, buf, capacity, flags, outLen);
 }
 
 int32_t objdata_PackProjectile(dcb* projectile, uint8_t* buf, int32_t capacity, int32_t flags, int32_t* outLen)
@@ -135,12 +141,17 @@ int32_t objdata_PackProjectile(dcb* projectile, uint8_t* buf, int32_t capacity, 
 
 int32_t objdata_PackClient(dcb* object, uint8_t* buf, int32_t capacity, int32_t flags, int32_t* outLen)
 {
-    if (outLen)
-        *outLen = 0;
-    if (!net_LocalPlayerExists || !netStateOf(object))
-        return -1;
-    return pack(object, static_cast<uint16_t>(dcb_Index(object)), static_cast<uint16_t>(object->itemDef->id), buf,
-                capacity, flags, OBJNET_CLIENT_WRITES, outLen);
+    return packObject(object, net_LocalPlayerExists != 0, OBJNET_CLIENT_WRITES, buf, capacity, flags, outLen);
+}
+
+int32_t objdata_PackCopy(ObjDataPacker packer, uint8_t* buf, int32_t size, dcb* object, int32_t flags)
+{
+    uint8_t scratch[OBJDATA_SCRATCH];
+    int32_t n = 0;
+    if (packer(object, scratch, sizeof scratch, flags, &n) != 0 || n > size || !buf)
+        return 0;
+    std::memcpy(buf, scratch, static_cast<size_t>(n));
+    return n;
 }
 
 void objdata_UnpackFromClient(ClientSlot* slot, const uint8_t* payload, int32_t length)

@@ -63,6 +63,11 @@ int32_t objdata_PackProjectile(dcb* projectile, uint8_t* buf, int32_t capacity, 
 // Only where a local player exists: header {index, item id, flags}, mode 3.
 int32_t objdata_PackClient(dcb* object, uint8_t* buf, int32_t capacity, int32_t flags, int32_t* outLen);
 
+// Packs with the packer through a 1024-byte scratch buffer and copies the result when it
+// fits size: the byte count, 0 on failure or when it does not fit.
+using ObjDataPacker = int32_t (*)(dcb* object, uint8_t* buf, int32_t capacity, int32_t flags, int32_t* outLen);
+int32_t objdata_PackCopy(ObjDataPacker packer, uint8_t* buf, int32_t size, dcb* object, int32_t flags);
+
 // Server handler of client message 10 (host only, with a slot): the data must name the
 // slot's own player object; an item id other than the object's is logged
 // ("Error, dcb type mismatch (%i), here: %i there: %i") and dropped.

@@ -1,7 +1,5 @@
 // How the server's messages reach the slots: the filter, the per-slot flush, and the
 // reading of a slot's packets.
-#include <cstring>
-
 #include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
 #include "net/gmsg.h"
@@ -97,10 +95,5 @@ int32_t server_PutPlayerInfo(uint8_t* buf, int32_t room, const ClientSlot* slot,
 
 int32_t server_PackObjectData(uint8_t* buf, int32_t size, dcb* object, int32_t flags)
 {
-    uint8_t scratch[OBJDATA_SCRATCH];
-    int32_t n = 0;
-    if (objdata_PackServer(object, scratch, sizeof scratch, flags, &n) != 0 || n > size || !buf)
-        return 0;
-    std::memcpy(buf, scratch, static_cast<size_t>(n));
-    return n;
+    return objdata_PackCopy(objdata_PackServer, buf, size, object, flags);
 }

@@ -161,6 +161,15 @@ protected:
         t.hp = 77;
         return dcb_Alloc(&t);
     }
+    // A slot made in use and in game by hand (no client behind it).
+    ClientSlot& inGame(int32_t index, int32_t team = 0)
+    {
+        ClientSlot& s = server_Slots[index];
+        s.inUse = 1;
+        s.state = SLOT_IN_GAME;
+        s.team = team;
+        return s;
+    }
     // Frames until the packets each way have been read.
     void frames(int32_t n)
     {

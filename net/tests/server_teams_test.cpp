@@ -51,6 +51,16 @@ protected:
         watcher->got.clear();
         return v;
     }
+    // A post on a team that asks for another, its wish taken up by one scheduler step.
+    dcb* postAsking(int32_t changeTime, int32_t team, int32_t wanted, int32_t x = 0, int32_t y = 0)
+    {
+        game_StartSettings.teamChangeTime = changeTime;
+        dcb* post = make(kPost, x, y, 0);
+        post->team = static_cast<uint8_t>(team);
+        server_TrackObjectChange(post, wanted);
+        server_RunTeamChanges();
+        return post;
+    }
     uint32_t watcherId = 0;
     std::unique_ptr<TestClient> watcher;
 };
@@ -68,12 +78,8 @@ std::vector<uint8_t> changed(int32_t obj, int32_t team)
 
 TEST_F(TeamChanges, a_team_change_time_of_0_switches_at_once_without_a_countdown)
 {
-    game_StartSettings.teamChangeTime = 0;
-    dcb* post = make(kPost, 10, 20, 0);
-    post->team = 1;
+    dcb* post = postAsking(0, 1, 2, 10, 20);
     const int32_t index = dcb_Index(post);
-    server_TrackObjectChange(post, 2);
-    server_RunTeamChanges();
     EXPECT_EQ(post->team, 2);
     EXPECT_EQ(server_Changes.requestCount, 0);
     EXPECT_EQ(server_Changes.pendingCount, 0);
@@ -95,12 +101,8 @@ TEST_F(TeamChanges, a_team_change_time_of_0_switches_at_once_without_a_countdown
 
 TEST_F(TeamChanges, the_countdown_runs_a_second_per_step_with_no_team_meanwhile)
 {
-    game_StartSettings.teamChangeTime = 3;
-    dcb* post = make(kPost, 1, 2, 0);
-    post->team = 1;
+    dcb* post = postAsking(3, 1, 2);
     const int32_t index = dcb_Index(post);
-    server_TrackObjectChange(post, 2);
-    server_RunTeamChanges();
     EXPECT_EQ(post->team, 0);
     ASSERT_EQ(server_Changes.pendingCount, 1);
     EXPECT_EQ(told(80), std::vector<std::vector<uint8_t>>{pending(index, 0, 2, 0, 3)});
@@ -118,11 +120,7 @@ TEST_F(TeamChanges, the_countdown_runs_a_second_per_step_with_no_team_meanwhile)
 
 TEST_F(TeamChanges, pending_and_done_are_announced_with_their_codes)
 {
-    game_StartSettings.teamChangeTime = 1;
-    dcb* post = make(kPost, 3, 4, 0);
-    post->team = 2;
-    server_TrackObjectChange(post, 1);
-    server_RunTeamChanges();
+    postAsking(1, 2, 1);
     std::vector<std::vector<uint8_t>> first = told(25);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0][0], 41); // pending, toward team 1
@@ -134,12 +132,8 @@ TEST_F(TeamChanges, pending_and_done_are_announced_with_their_codes)
 
 TEST_F(TeamChanges, a_new_wish_during_the_countdown_restarts_it_with_the_new_team)
 {
-    game_StartSettings.teamChangeTime = 5;
-    dcb* post = make(kPost);
-    post->team = 1;
+    dcb* post = postAsking(5, 1, 2);
     const int32_t index = dcb_Index(post);
-    server_TrackObjectChange(post, 2);
-    server_RunTeamChanges();
     server_RunTeamChanges();
     told(80);
     ASSERT_EQ(server_Changes.pending[0].waited, 1);
@@ -238,11 +232,7 @@ TEST_F(TeamChanges, objects_without_the_announce_attribute_are_not_announced)
 
 TEST_F(TeamChanges, a_waiting_object_that_is_freed_leaves_the_lists)
 {
-    game_StartSettings.teamChangeTime = 4;
-    dcb* post = make(kPost);
-    post->team = 1;
-    server_TrackObjectChange(post, 2);
-    server_RunTeamChanges();
+    dcb* post = postAsking(4, 1, 2);
     ASSERT_EQ(server_Changes.pendingCount, 1);
     dcb_Free(post);
     server_RunTeamChanges();

@@ -556,9 +556,7 @@ TEST_F(Frame, per_client_updates_follow_the_update_interval_while_the_63_frame_t
 {
     net_UpdateInterval = 12;
     server_Init(); // timers from 0
-    ClientSlot& s = server_Slots[1];
-    s.inUse = 1;
-    s.state = SLOT_IN_GAME;
+    inGame(1);
     standin_Clear();
     frames(63);
     EXPECT_EQ(notes("server_SendUpdates").size(), 5u); // frames 12, 24, 36, 48, 60
@@ -597,9 +595,7 @@ TEST_F(Server, in_single_player_the_start_delay_is_0_and_events_run_every_frame)
 TEST_F(Frame, a_player_dead_for_361_seconds_in_game_is_punted_with_reason_7_and_kicked)
 {
     server_Init();
-    ClientSlot& s = server_Slots[2];
-    s.inUse = 1;
-    s.state = SLOT_IN_GAME;
+    ClientSlot& s = inGame(2);
     s.player = make(kSoldier);
     s.player->flags |= DCB_DEAD;
     frames(360 * 63);
@@ -647,9 +643,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndDelay,
 TEST_F(Frame, every_second_rolls_the_meters_and_counts_the_slots_down)
 {
     server_Init();
-    ClientSlot& s = server_Slots[1];
-    s.inUse = 1;
-    s.state = SLOT_IN_GAME;
+    ClientSlot& s = inGame(1);
     s.respawnWait = 2;
     s.spawnProtect = -4;
     s.medicWait = 1;
@@ -695,15 +689,8 @@ TEST_F(Frame, route_flags_of_persons_and_items_are_cleared_every_745_frames)
 TEST_F(Frame, team_zones_are_counted_every_62_frames_outside_deathmatch)
 {
     server_Init();
-    ClientSlot& a = server_Slots[1];
-    a.inUse = 1;
-    a.state = SLOT_IN_GAME;
-    a.inZone = 1;
-    a.team = 1;
-    ClientSlot& b = server_Slots[2];
-    b.inUse = 1;
-    b.state = SLOT_IN_GAME;
-    b.team = 2;
+    inGame(1, 1).inZone = 1;
+    inGame(2, 2);
     server_Teams[2].members = 9;
     frames(62);
     EXPECT_EQ(server_Teams[1].members, 1);
