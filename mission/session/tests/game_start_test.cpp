@@ -9,6 +9,8 @@
 #include "foundation/platform/errqueue.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_update.h"
+#include "render/models/model.h"
+#include "render/models/model_shader.h"
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/sky/weather.h"
 #include "tools/datakit/bms_writer.h"
@@ -51,8 +53,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "ainav_LoadForMission",
                                                   "ainav_ResetPathLists",
                                                   "client_Flush",
-                                                  "model_Init",
-                                                  "model_SetTextureFlags",
                                                   "animmap_Init",
                                                   "game_BindItemTypes",
                                                   "music_Open",
@@ -87,7 +87,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "scope_CreateRTargetResources",
                                                   "worldgfx_CreateResources",
                                                   "water_PostResetCB",
-                                                  "model_CreateVBs",
                                                   "part_PostResetCB",
                                                   "scar_PostResetCB",
                                                   "wake_CreateBuffers",
@@ -100,7 +99,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "worldgfx_InitStage",
                                                   "worldgfx_InitStage",
                                                   "water_Init",
-                                                  "model_LoadAllTextures",
                                                   "part_ResolveTables",
                                                   "scar_LoadTextures",
                                                   "hud_LoadTextures",
@@ -134,25 +132,43 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "server_RebuildMarkerList"};
 
 // The same, with the loading screen's redraws where the text puts them.
-const std::vector<std::string> kProgressAnchors = {"draw2d picture draw",   "part_Init",
-                                                   "draw2d picture draw",   "part_LoadStockEffects",
-                                                   "draw2d picture draw",   "part_BuildPages",
-                                                   "draw2d picture draw",   "worldgfx_ApplyTerrainDef",
-                                                   "draw2d picture draw",   "ainav_Reset",
-                                                   "draw2d picture draw",   "ainav_LoadForMission",
-                                                   "draw2d picture draw",   "model_Init",
-                                                   "ammodef_Load",          "draw2d picture draw",
-                                                   "weapon_ClearDefs",      "weapon_LoadDefs",
-                                                   "draw2d picture draw",   "ai_Init",
-                                                   "draw2d picture draw",   "draw2d picture release",
-                                                   "gsys_CreateEnvMaps",    "wake_CreateBuffers",
-                                                   "draw2d picture create", "draw2d picture draw",
-                                                   "wake_LoadTextures",     "gsys_CreateGlobalTextures",
-                                                   "draw2d picture draw",   "worldgfx_InitStage",
-                                                   "draw2d picture draw",   "Serpe36b.fnt",
-                                                   "draw2d picture draw",   "client_SendMapCheck",
-                                                   "draw2d picture draw",   "worldgfx_LoadMap",
-                                                   "draw2d picture draw",   "draw2d picture release"};
+const std::vector<std::string> kProgressAnchors = {"draw2d picture draw",
+                                                   "part_Init",
+                                                   "draw2d picture draw",
+                                                   "part_LoadStockEffects",
+                                                   "draw2d picture draw",
+                                                   "part_BuildPages",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_ApplyTerrainDef",
+                                                   "draw2d picture draw",
+                                                   "ainav_Reset",
+                                                   "draw2d picture draw",
+                                                   "ainav_LoadForMission",
+                                                   "draw2d picture draw",
+                                                   "ammodef_Load",
+                                                   "draw2d picture draw",
+                                                   "weapon_ClearDefs",
+                                                   "weapon_LoadDefs",
+                                                   "draw2d picture draw",
+                                                   "ai_Init",
+                                                   "draw2d picture draw",
+                                                   "draw2d picture release",
+                                                   "gsys_CreateEnvMaps",
+                                                   "wake_CreateBuffers",
+                                                   "draw2d picture create",
+                                                   "draw2d picture draw",
+                                                   "wake_LoadTextures",
+                                                   "gsys_CreateGlobalTextures",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_InitStage",
+                                                   "draw2d picture draw",
+                                                   "Serpe36b.fnt",
+                                                   "draw2d picture draw",
+                                                   "client_SendMapCheck",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_LoadMap",
+                                                   "draw2d picture draw",
+                                                   "draw2d picture release"};
 
 // The clear, in order.
 const std::vector<std::string> kClearOrder = {"draw2d picture create",
@@ -167,13 +183,11 @@ const std::vector<std::string> kClearOrder = {"draw2d picture create",
                                               "wake_FreeTextures",
                                               "hud_FreeTextures",
                                               "part_FreePages",
-                                              "model_FreeAllTextures",
                                               "water_FreeTextures",
                                               "worldgfx_Shutdown",
                                               "wake_ReleaseBuffers",
                                               "scar_PreResetCB",
                                               "part_PreResetCB",
-                                              "model_ReleaseVBs",
                                               "water_PreResetCB",
                                               "worldgfx_ReleaseResources",
                                               "scope_DestroyRTargetResources",
@@ -185,7 +199,6 @@ const std::vector<std::string> kClearOrder = {"draw2d picture create",
                                               "mission_RunEndEvents",
                                               "server_ResetClients",
                                               "draw2d fonts free",
-                                              "model_Shutdown",
                                               "cine_FreeAll",
                                               "scar_Clear",
                                               "worldgfx_UnloadMap",
@@ -244,6 +257,7 @@ protected:
     std::string playerAtStart, playerAfterRestart; // the player object's item type
     // The mission's sound-trigger file at the first update, after the restart, after the clear.
     const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
+    bool modelShadersAtStart = false;
 
     // The music opens through its hook, so the order shows it; the bank itself is the audio tests' matter.
     static int32_t notedMusicOpen(const char*, const char*, const char*)
@@ -273,6 +287,7 @@ protected:
                 playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
                 passesAtStart = obj_WorldUpdateCounter;
                 soundsAtStart = sound_MissionTriggerFile();
+                modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
                 phase = 1;
             } else if (phase == 1 && g.updateNumber >= updates) {
                 for (int p = 0; p < 4; ++p)
@@ -341,9 +356,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
-    for (const char* kept :
-         {"worldgfx_ApplyTerrainDef", "model_Init", "gsys_Init", "gsys_CreateEnvMaps", "model_CreateVBs",
-          "draw2d picture draw", "draw2d picture create", "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
+    for (const char* kept : {"worldgfx_ApplyTerrainDef", "gsys_Init", "gsys_CreateEnvMaps", "draw2d picture draw",
+                             "draw2d picture create", "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(objectsAfterRestart[p], objectsAtStart[p]) << p;
@@ -353,6 +367,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
     EXPECT_EQ(firstMissing(clearCalls, {"Post Menu"}), "");
     EXPECT_EQ(soundsAfterClear, nullptr);
+    // The model system ran from the start (its shaders on the device) and was shut down by the clear.
+    EXPECT_TRUE(modelShadersAtStart);
+    EXPECT_EQ(VS_Unlit, 0u);
+    EXPECT_EQ(model_Count(), 0);
     EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);
 
     // Both show in the logs.
@@ -447,11 +465,13 @@ TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start
     chooseSampleMission();
     kbd_FlushEvents();
     kbd_KeyDown(27, 0);
+    int32_t loaded = 0;
+    ASSERT_NE(model_Load("bunker1", &loaded), nullptr); // cached before the start
     Ruvive_Start(0);
     EXPECT_EQ(game_EndCode, 1);
     ASSERT_NE(state_GetPending(), nullptr);
     EXPECT_STREQ(state_GetPending()->name, "Post Menu");
-    EXPECT_TRUE(noted("model_Init"));
+    EXPECT_EQ(model_Count(), 0); // the start got to the model system, which began afresh
     EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
     EXPECT_FALSE(noted("player_initPlayer"));
     Ruvive_Clear();
