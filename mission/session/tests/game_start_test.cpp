@@ -40,9 +40,6 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 // Services of a full start, in the order they must come; "progress N" is the
 // loading screen drawn at N.
 const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
-                                                  "server_ClearMissionLists",
-                                                  "server_EnablePackets",
-                                                  "server_PumpAndFlush",
                                                   "gsys_DisableCaps",
                                                   "gsys_Init",
                                                   "draw2d picture create",
@@ -50,7 +47,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "part_LoadStockEffects",
                                                   "part_BuildPages",
                                                   "msg_ClearAll",
-                                                  "server_SetupHostSlot",
                                                   "worldgfx_ApplyTerrainDef",
                                                   "weather_SetWind",
                                                   "ainav_Reset",
@@ -126,7 +122,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "worldgfx_LoadMap",
                                                   "game_CreateObjectLights",
                                                   "draw2d picture release",
-                                                  "server_EnablePackets",
                                                   "server_CountTeams",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
@@ -182,7 +177,6 @@ const std::vector<std::string> kClearOrder = {"draw2d picture create",
                                               "draw2d picture release",
                                               "demo_CloseRecord",
                                               "demo_ClosePlayback",
-                                              "server_PumpAndFlush",
                                               "powerup_FreeDefs",
                                               "ammodef_Free",
                                               "scope_ReleaseShaders",
@@ -336,6 +330,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The start: every step in its order, the loading screen at each progress.
     EXPECT_EQ(firstMissing(startCalls, kFullStartOrder), "");
     EXPECT_EQ(startProgress, kFullStartProgress);
+    // The server's own steps: the host slot set up for the player, packets on again.
+    EXPECT_STREQ(server_Slots[0].name, game_StartSettings.playerName);
+    EXPECT_NE(server_Slots[0].checks.exempt & 4, 0);
+    EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep
     // and the three flags (its gun waits for the jeep model's hardpoint), the
     // bunker, four markers.
@@ -453,8 +451,9 @@ TEST_F(SampleMission, mission_link_keeps_the_players_state_and_skips_the_host_sl
     EXPECT_TRUE(noted("player_SaveState"));
     EXPECT_FALSE(noted("draw2d picture create")); // not toward the menus: no reload picture
     standin_Clear();
+    server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
-    EXPECT_FALSE(noted("server_SetupHostSlot"));
+    EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot was not set up again
     standin_Clear();
     Ruvive_Clear();
     EXPECT_EQ(game_StartSettings.carryOver, 0);
@@ -535,10 +534,11 @@ TEST_P(TimeLimits, hosted_game_gets_its_time_limit_except_in_cooperative_play)
     game_StartSettings.gameType = c.gameType;
     config_Block.time_limit = c.minutes;
     standin_Clear();
+    server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
     EXPECT_EQ(game_RemainingTime, c.want);
     EXPECT_TRUE(noted("client_CreateHostRoster"));
-    EXPECT_FALSE(noted("server_SetupHostSlot")); // single player only
+    EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot is set up in single player only
     Ruvive_Clear();
 }
 
