@@ -10,6 +10,8 @@
 #include "glib2/resources/gfont.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_update.h"
+#include "render/models/model.h"
+#include "render/models/model_shader.h"
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/sky/weather.h"
 #include "tools/datakit/bms_writer.h"
@@ -57,8 +59,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "ainav_LoadForMission",
                                                   "ainav_ResetPathLists",
                                                   "client_Flush",
-                                                  "model_Init",
-                                                  "model_SetTextureFlags",
                                                   "animmap_Init",
                                                   "game_BindItemTypes",
                                                   "music_Open",
@@ -93,7 +93,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "scope_CreateRTargetResources",
                                                   "worldgfx_CreateResources",
                                                   "water_PostResetCB",
-                                                  "model_CreateVBs",
                                                   "part_PostResetCB",
                                                   "scar_PostResetCB",
                                                   "wake_CreateBuffers",
@@ -106,7 +105,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "worldgfx_InitStage",
                                                   "worldgfx_InitStage",
                                                   "water_Init",
-                                                  "model_LoadAllTextures",
                                                   "part_ResolveTables",
                                                   "scar_LoadTextures",
                                                   "hud_LoadTextures",
@@ -139,23 +137,39 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-const std::vector<std::string> kProgressAnchors = {"loading screen",     "part_Init",
-                                                   "loading screen",     "part_LoadStockEffects",
-                                                   "loading screen",     "part_BuildPages",
-                                                   "loading screen",     "worldgfx_ApplyTerrainDef",
-                                                   "loading screen",     "ainav_Reset",
-                                                   "loading screen",     "ainav_LoadForMission",
-                                                   "loading screen",     "model_Init",
-                                                   "ammodef_Load",       "loading screen",
-                                                   "weapon_ClearDefs",   "weapon_LoadDefs",
-                                                   "loading screen",     "ai_Init",
-                                                   "loading screen",     "gsys_CreateEnvMaps",
-                                                   "wake_CreateBuffers", "loading screen",
-                                                   "wake_LoadTextures",  "gsys_CreateGlobalTextures",
-                                                   "loading screen",     "worldgfx_InitStage",
-                                                   "loading screen",     "scope_InitShaders",
-                                                   "loading screen",     "client_SendMapCheck",
-                                                   "loading screen",     "worldgfx_LoadMap",
+const std::vector<std::string> kProgressAnchors = {"loading screen",
+                                                   "part_Init",
+                                                   "loading screen",
+                                                   "part_LoadStockEffects",
+                                                   "loading screen",
+                                                   "part_BuildPages",
+                                                   "loading screen",
+                                                   "worldgfx_ApplyTerrainDef",
+                                                   "loading screen",
+                                                   "ainav_Reset",
+                                                   "loading screen",
+                                                   "ainav_LoadForMission",
+                                                   "loading screen",
+                                                   "ammodef_Load",
+                                                   "loading screen",
+                                                   "weapon_ClearDefs",
+                                                   "weapon_LoadDefs",
+                                                   "loading screen",
+                                                   "ai_Init",
+                                                   "loading screen",
+                                                   "gsys_CreateEnvMaps",
+                                                   "wake_CreateBuffers",
+                                                   "loading screen",
+                                                   "wake_LoadTextures",
+                                                   "gsys_CreateGlobalTextures",
+                                                   "loading screen",
+                                                   "worldgfx_InitStage",
+                                                   "loading screen",
+                                                   "scope_InitShaders",
+                                                   "loading screen",
+                                                   "client_SendMapCheck",
+                                                   "loading screen",
+                                                   "worldgfx_LoadMap",
                                                    "loading screen"};
 
 // The clear, in order.
@@ -171,13 +185,11 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "wake_FreeTextures",
                                               "hud_FreeTextures",
                                               "part_FreePages",
-                                              "model_FreeAllTextures",
                                               "water_FreeTextures",
                                               "worldgfx_Shutdown",
                                               "wake_ReleaseBuffers",
                                               "scar_PreResetCB",
                                               "part_PreResetCB",
-                                              "model_ReleaseVBs",
                                               "water_PreResetCB",
                                               "worldgfx_ReleaseResources",
                                               "scope_DestroyRTargetResources",
@@ -188,7 +200,6 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "weather_Clear",
                                               "mission_RunEndEvents",
                                               "server_ResetClients",
-                                              "model_Shutdown",
                                               "cine_FreeAll",
                                               "scar_Clear",
                                               "worldgfx_UnloadMap",
@@ -250,6 +261,7 @@ protected:
     std::string playerAtStart, playerAfterRestart; // the player object's item type
     // The mission's sound-trigger file at the first update, after the restart, after the clear.
     const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
+    bool modelShadersAtStart = false;
 
     // The music opens through its hook, so the order shows it; the bank itself is the audio tests' matter.
     static int32_t notedMusicOpen(const char*, const char*, const char*)
@@ -282,6 +294,7 @@ protected:
                 playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
                 passesAtStart = obj_WorldUpdateCounter;
                 soundsAtStart = sound_MissionTriggerFile();
+                modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
                 phase = 1;
             } else if (phase == 1 && g.updateNumber >= updates) {
                 for (int p = 0; p < 4; ++p)
@@ -355,9 +368,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
-    for (const char* kept :
-         {"worldgfx_ApplyTerrainDef", "model_Init", "gsys_Init", "gsys_CreateEnvMaps", "model_CreateVBs",
-          "loading screen", "loading picture", "client_SendLoadedAndWait", "scar_Init"})
+    for (const char* kept : {"worldgfx_ApplyTerrainDef", "gsys_Init", "gsys_CreateEnvMaps", "loading screen",
+                             "loading picture", "client_SendLoadedAndWait", "scar_Init"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(fontsAtStart[i].font, nullptr) << i;
@@ -380,6 +392,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_IMAGE), 0u);
     EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_FONT), 0u);
     EXPECT_EQ(soundsAfterClear, nullptr);
+    // The model system ran from the start (its shaders on the device) and was shut down by the clear.
+    EXPECT_TRUE(modelShadersAtStart);
+    EXPECT_EQ(VS_Unlit, 0u);
+    EXPECT_EQ(model_Count(), 0);
     EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);
 
     // Both show in the logs.
@@ -527,11 +543,13 @@ TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start
     chooseSampleMission();
     kbd_FlushEvents();
     kbd_KeyDown(27, 0);
+    int32_t loaded = 0;
+    ASSERT_NE(model_Load("bunker1", &loaded), nullptr); // cached before the start
     Ruvive_Start(0);
     EXPECT_EQ(game_EndCode, 1);
     ASSERT_NE(state_GetPending(), nullptr);
     EXPECT_STREQ(state_GetPending()->name, "Post Menu");
-    EXPECT_TRUE(noted("model_Init"));
+    EXPECT_EQ(model_Count(), 0); // the start got to the model system, which began afresh
     EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
     EXPECT_FALSE(noted("player_initPlayer"));
     Ruvive_Clear();
