@@ -172,22 +172,17 @@ void BM_SetsLoopsAndMusicOn24Channels(benchmark::State& state)
 {
     std::vector<uint8_t> out(4 * kFramesPerUpdate);
     double game = 0, alone = 0;
-    bool gameFirst = true;
-    for (auto _ : state) {
-        for (int side = 0; side < 2; ++side) {
-            double t0 = bench_CpuSeconds();
-            if ((side == 0) == gameFirst) {
-                setsAndMusicTenSeconds(out);
-                benchmark::DoNotOptimize(out.data());
-                game += bench_CpuSeconds() - t0;
-            } else {
-                mixerAloneTenSeconds(out);
-                benchmark::DoNotOptimize(out.data());
-                alone += bench_CpuSeconds() - t0;
-            }
-        }
-        gameFirst = !gameFirst;
-    }
+    bench_InTurns(
+        state,
+        [&] {
+            setsAndMusicTenSeconds(out);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            mixerAloneTenSeconds(out);
+            benchmark::DoNotOptimize(out.data());
+        },
+        &game, &alone);
     double n = double(state.iterations());
     state.counters["sets_and_music_ms"] = game / n * 1000.0;
     state.counters["mixer_alone_ms"] = alone / n * 1000.0;

@@ -371,8 +371,15 @@ TEST_F(LoadingScreen, redraw_is_skipped_only_for_the_same_progress_within_500_ms
 {
     write("loadscrn.pcx", picture(8, 6));
     game_OpenLoadingScreen();
+    // One redraw first, so that no later one waits for the device's first
+    // programs to be made (that may take longer than 500 ms).
     game_ResetLoadingClock();
-    for (int32_t p : {5, 10, 25, 20, 20, 20})
+    game_AddLoadingLine("", 0, 1);
+    presents.clear();
+    game_ResetLoadingClock();
+    game_AddLoadingLine("", 0, 5);
+    EXPECT_EQ(game_LoadingFrame(), 1); // the first redraw came 500 ms after the reset
+    for (int32_t p : {10, 25, 20, 20, 20})
         game_AddLoadingLine("", 0, p);
     // Fills of 18 x 5, 10, 25, 20 / 100 pixels: the meter stepped back at 20.
     std::vector<int32_t> fills;
@@ -380,7 +387,6 @@ TEST_F(LoadingScreen, redraw_is_skipped_only_for_the_same_progress_within_500_ms
         fills.push_back(fillOf(px));
     EXPECT_EQ(fills, (std::vector<int32_t>{0, 1, 4, 3}));
     EXPECT_EQ(game_LoadingProgress(), 20);
-    EXPECT_EQ(game_LoadingFrame(), 1); // the first redraw came 500 ms after the reset
 }
 
 TEST_F(LoadingScreen, redraw_shows_the_progress_on_the_meter_in_the_busy_colour)
