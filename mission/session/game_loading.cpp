@@ -41,8 +41,8 @@ GImage* loadPicture(const char* name, uint32_t materialFlags)
     if (image_LoadPCX(&rec, name) == IMAGE_OK && rec.pixels && rec.width > 0 && rec.height > 0) {
         image = ghw_CreateImage();
         if (image &&
-            ghw_InitImage(image, static_cast<const uint32_t*>(rec.pixels), uint32_t(rec.width), uint32_t(rec.height),
-                          materialFlags, GTEX_ONE_MIP) != 0) {
+            ghw_InitImage(image, static_cast<const uint32_t*>(rec.pixels), static_cast<uint32_t>(rec.width),
+                          static_cast<uint32_t>(rec.height), materialFlags, GTEX_ONE_MIP) != 0) {
             ghw_DestroyImage(image);
             image = nullptr;
         }
