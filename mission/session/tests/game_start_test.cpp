@@ -42,9 +42,6 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
 const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
-                                                  "server_ClearMissionLists",
-                                                  "server_EnablePackets",
-                                                  "server_PumpAndFlush",
                                                   "gsys_DisableCaps",
                                                   "gsys_Init",
                                                   "loading screen",
@@ -52,7 +49,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "part_LoadStockEffects",
                                                   "part_BuildPages",
                                                   "msg_ClearAll",
-                                                  "server_SetupHostSlot",
                                                   "worldgfx_ApplyTerrainDef",
                                                   "weather_SetWind",
                                                   "ainav_Reset",
@@ -125,7 +121,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "worldgfx_LoadMap",
                                                   "game_CreateObjectLights",
                                                   "loading screen",
-                                                  "server_EnablePackets",
                                                   "server_CountTeams",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
@@ -178,7 +173,6 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "menu reload picture",
                                               "demo_CloseRecord",
                                               "demo_ClosePlayback",
-                                              "server_PumpAndFlush",
                                               "powerup_FreeDefs",
                                               "ammodef_Free",
                                               "scope_ReleaseShaders",
@@ -346,6 +340,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
         EXPECT_EQ(f.fonts, f.progress >= 90 ? 3 : 0) << f.progress;
         EXPECT_EQ(f.boxes, f.progress >= 95 ? 1 : 0) << f.progress;
     }
+    // The server's own steps: the host slot set up for the player, packets on again.
+    EXPECT_STREQ(server_Slots[0].name, game_StartSettings.playerName);
+    EXPECT_NE(server_Slots[0].checks.exempt & 4, 0);
+    EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep
     // and the three flags (its gun waits for the jeep model's hardpoint), the
     // bunker, four markers.
@@ -530,8 +528,9 @@ TEST_F(SampleMission, mission_link_keeps_the_players_state_and_skips_the_host_sl
     EXPECT_TRUE(noted("player_SaveState"));
     EXPECT_FALSE(noted("menu reload picture")); // not toward the menus
     standin_Clear();
+    server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
-    EXPECT_FALSE(noted("server_SetupHostSlot"));
+    EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot was not set up again
     standin_Clear();
     Ruvive_Clear();
     EXPECT_EQ(game_StartSettings.carryOver, 0);
@@ -612,10 +611,11 @@ TEST_P(TimeLimits, hosted_game_gets_its_time_limit_except_in_cooperative_play)
     game_StartSettings.gameType = c.gameType;
     config_Block.time_limit = c.minutes;
     standin_Clear();
+    server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
     EXPECT_EQ(game_RemainingTime, c.want);
     EXPECT_TRUE(noted("client_CreateHostRoster"));
-    EXPECT_FALSE(noted("server_SetupHostSlot")); // single player only
+    EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot is set up in single player only
     Ruvive_Clear();
 }
 
