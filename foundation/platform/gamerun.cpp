@@ -33,7 +33,6 @@
 #include "net/server.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "terrain_fx/sky/sky.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/vidtest.h"
 #include "ui/input/keys.h"
@@ -193,8 +192,9 @@ int32_t game_Init(char*)
     sound_InitLoopVolume();
     items_Load("items.def", def_GetSeed());
     items_LoadNames(game_TextTable);
-    for (GameFontRecord& f : game_Fonts)
-        sky_ClearVector(&f);
+    // A font record holds a pointer here: wider than the 12 bytes sky_ClearVector clears.
+    for (FontRecord& f : game_Fonts)
+        f = FontRecord{};
     items_BindClassFunctions();
     server_LoadTeamNames();
 
