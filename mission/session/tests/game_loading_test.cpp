@@ -13,6 +13,7 @@
 #include "glib2/resources/material.h"
 #include "glib2/resources/texture.h"
 #include "glib2/tests/ghw_fixture.h"
+#include "platform/clock.h"
 #include "mission/session/game.h"
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
@@ -23,6 +24,8 @@
 #include "tools/datakit/sample.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -371,21 +374,27 @@ TEST_F(LoadingScreen, redraw_is_skipped_only_for_the_same_progress_within_500_ms
 {
     write("loadscrn.pcx", picture(8, 6));
     game_OpenLoadingScreen();
-    // One redraw first, so that no later one waits for the device's first
-    // programs to be made (that may take longer than 500 ms).
-    game_ResetLoadingClock();
-    game_AddLoadingLine("", 0, 1);
-    presents.clear();
+    plat_HoldTickCount(100000);
     game_ResetLoadingClock();
     game_AddLoadingLine("", 0, 5);
-    EXPECT_EQ(game_LoadingFrame(), 1); // the first redraw came 500 ms after the reset
-    for (int32_t p : {10, 25, 20, 20, 20})
-        game_AddLoadingLine("", 0, p);
+    EXPECT_EQ(game_LoadingFrame(), 1); // the reset counts as 500 ms ago
+    plat_AdvanceTickCount(10);
+    game_AddLoadingLine("", 0, 10);
+    plat_AdvanceTickCount(10);
+    game_AddLoadingLine("", 0, 25);
+    plat_AdvanceTickCount(10);
+    game_AddLoadingLine("", 0, 20);
+    plat_AdvanceTickCount(489);
+    game_AddLoadingLine("", 0, 20); // 489 ms after the last redraw: skipped
+    plat_AdvanceTickCount(11);
+    game_AddLoadingLine("", 0, 20); // 500 ms: drawn again, the next frame
+    EXPECT_EQ(game_LoadingFrame(), 2);
+    plat_ReleaseTickCount();
     // Fills of 18 x 5, 10, 25, 20 / 100 pixels: the meter stepped back at 20.
     std::vector<int32_t> fills;
     for (const std::vector<uint32_t>& px : presents)
         fills.push_back(fillOf(px));
-    EXPECT_EQ(fills, (std::vector<int32_t>{0, 1, 4, 3}));
+    EXPECT_EQ(fills, (std::vector<int32_t>{0, 1, 4, 3, 3}));
     EXPECT_EQ(game_LoadingProgress(), 20);
 }
 
