@@ -168,8 +168,12 @@ void job_OnData(QjJobContext* context, QjJobList* list, QjConnection* connection
             return;
         const uint32_t limit = context && context->maxBulk > 0 ? static_cast<uint32_t>(context->maxBulk)
                                                                : static_cast<uint32_t>(QJJOB_MAX_BULK);
+        const int32_t most = context && context->maxIncoming > 0 ? context->maxIncoming : QJJOB_MAX_INCOMING;
+        int32_t running = 0;
+        for (const QJJOB_ENTRY* j = list->head; j; j = j->next)
+            running += j->direction == QJJOB_INCOMING;
         // The announced size is the other side's word: bounded before it sizes anything.
-        if (d.bulkLength > limit ||
+        if (d.bulkLength > limit || running >= most ||
             !job_Create(context, list, connection, QJJOB_INCOMING, d.tag, d.jobType, d.bytes.data(),
                         static_cast<int32_t>(d.bytes.size()), nullptr, static_cast<int32_t>(d.bulkLength))) {
             QjJobData no;

@@ -15,6 +15,7 @@ struct QJJOB_ENTRY;
 enum : int32_t {
     QJJOB_MAX_BULK = 4 * 1024 * 1024,          // the largest bulk block taken from the other side by default
     QJJOB_MAX_HEADER = QJMSG_MAX_PAYLOAD - 12, // a new job's sub-packet fits one message
+    QJJOB_MAX_INCOMING = 8,                    // the other side's jobs at once on a connection by default
 };
 enum : uint8_t { QJJOB_OUTGOING = 0, QJJOB_INCOMING = 1 };                                      // direction
 enum : uint8_t { QJJOB_STATE_NEW = 0, QJJOB_RUNNING = 1, QJJOB_DONE = 2, QJJOB_ABANDONED = 3 }; // state
@@ -28,6 +29,9 @@ struct QjJobContext {
     // The largest bulk block the other side may announce (0: QJJOB_MAX_BULK); a larger
     // one is refused before anything is allocated for it.
     int32_t maxBulk = 0;
+    // The other side's jobs running at once on one connection (0: QJJOB_MAX_INCOMING);
+    // one more is refused, so that no peer sizes more than that many bulk blocks.
+    int32_t maxIncoming = 0;
 };
 
 using QjJobList = QjList<QJJOB_ENTRY>;

@@ -160,6 +160,32 @@ TEST_F(Job, the_default_limit_bounds_a_huge_announcement)
     EXPECT_EQ(server.outbox.size(), 1u);
 }
 
+TEST_F(Job, one_job_past_the_limit_of_the_other_sides_jobs_is_refused)
+{
+    server.context.maxIncoming = 2;
+    // A job of the server's own does not count against the other side's.
+    ASSERT_NE(job_Create(&server.context, &server.jobs, connOf(&server), QJJOB_OUTGOING, 0, 1, "o", 1, nullptr, 0),
+              nullptr);
+    server.outbox.clear();
+    for (uint8_t tag : {1, 2, 3}) {
+        const Bytes ask = {0, tag, 0, 1, 0, 0, 0, 0, 0x10, 0, 0, 0};
+        job_OnData(&server.context, &server.jobs, connOf(&server), ask.data(), static_cast<int32_t>(ask.size()));
+    }
+    EXPECT_EQ(server.jobs.count, 3);
+    // The first two are acknowledged, the third is ended as abandoned.
+    EXPECT_EQ(server.outbox, (std::vector<Bytes>{{3, 1, 0}, {3, 2, 0}, {4, 3, 0, 0xFF}}));
+}
+
+TEST_F(Job, the_default_limit_of_the_other_sides_jobs)
+{
+    for (int i = 0; i <= QJJOB_MAX_INCOMING; ++i) {
+        const Bytes ask = {0, static_cast<uint8_t>(10 + i), 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        job_OnData(&server.context, &server.jobs, connOf(&server), ask.data(), static_cast<int32_t>(ask.size()));
+    }
+    EXPECT_EQ(server.jobs.count, 8);
+    EXPECT_EQ(server.outbox.back(), (Bytes{4, 18, 0, 0xFF}));
+}
+
 TEST_F(Job, a_header_longer_than_the_sub_packet_is_dropped)
 {
     const Bytes ask = {0, 6, 0, 1, 9, 0, 0, 0, 0, 0, 0, 0, 'h'};
