@@ -41,6 +41,17 @@ private:
 
 long asLong(uint32_t v) { return static_cast<long>(static_cast<int32_t>(v)); }
 
+// A peer's text as a log shows it: its control characters as "." so that it can never
+// break a line or fake one.
+std::string shown(std::string_view t)
+{
+    std::string out(t);
+    for (char& ch : out)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            ch = '.';
+    return out;
+}
+
 void fileSink(void* user, const char* line) { qjfile_AppendLine(static_cast<const char*>(user), line); }
 
 void idLine(Lines& out, const uint8_t* id)
@@ -78,7 +89,7 @@ void connectRequest(Lines& out, std::span<const uint8_t> p)
     if (inc & QJCON_SESSIONCOOKIE)
         out.put("%ssession_cookie=%ld", kMore, asLong(r.sessionCookie));
     if (inc & QJCON_GUESTNAME)
-        out.put("%sguestname=\"%s\"", kMore, std::string(r.guestName).c_str());
+        out.put("%sguestname=\"%s\"", kMore, shown(r.guestName).c_str());
     if (inc & QJCON_VERSION)
         out.put("%sapp_network_protocol_version=%ld", kMore, asLong(r.protocolVersion));
     if (inc & QJCON_SKYLOOMID)
@@ -99,7 +110,7 @@ void sessionInfo(Lines& out, std::span<const uint8_t> p)
     if (inc & QJINFO_QJID)
         idLine(out, s.qjid);
     if (inc & QJINFO_NAME)
-        out.put("%ssessionname=\"%s\"", kMore, std::string(s.name).c_str());
+        out.put("%ssessionname=\"%s\"", kMore, shown(s.name).c_str());
     if (inc & QJINFO_FLAGS) {
         const char letters[4] = {s.infoFlags & QJSESS_NEEDQJID ? 'N' : '.',
                                  s.infoFlags & QJSESS_NEEDPASSWORD ? 'P' : '.', s.infoFlags & QJSESS_LOCKED ? 'L' : '.',

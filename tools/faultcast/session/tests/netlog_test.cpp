@@ -80,6 +80,14 @@ TEST(NetLog, session_information_shows_its_flags_as_letters)
                      "                   user1=1", "                   connect_cookie=1985229328", ""}));
 }
 
+TEST(NetLog, a_peers_names_cannot_break_a_line)
+{
+    const Bytes request = {1, 2, 0, 2, 0x10, 0, 0, 0, 'H', '\r', '\n', 'X', 0x7F, 0};
+    EXPECT_EQ(format(0, request)[3], "                   guestname=\"H..X.\"");
+    const Bytes info = {1, 2, 0, 0x81, 0x02, 0, 0, 0, 'R', '\n', 0x1B, 0};
+    EXPECT_EQ(format(0, info)[3], "                   sessionname=\"R..\"");
+}
+
 TEST(NetLog, verdicts_name_their_refusal)
 {
     const Lines known = format(1, {1, 2, 0, 0x82, 0x44, 0x33, 0x22, 0x11, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/gateway/dgram.h"
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "testsupport/case_name.h"
@@ -511,6 +512,97 @@ TEST_F(Nodes, a_tagged_message_received_twice_is_delivered_once)
     EXPECT_EQ(guestEvents.received, (std::vector<std::string>{"5:T", "5:U", "5:U"}));
     // The repeat still owes an acknowledgement: the first one may have been lost.
     EXPECT_EQ(g->outgoing->ackFlag, 1);
+}
+
+Bytes framed(const Bytes& p)
+{
+    Bytes out(p.size() + 4);
+    int32_t size = static_cast<int32_t>(out.size());
+    EXPECT_EQ(dgram_Encode(p.data(), static_cast<int32_t>(p.size()), out.data(), &size), 0);
+    return out;
+}
+
+TEST_F(Nodes, hostile_datagrams_over_the_socket_are_dropped_and_the_session_goes_on)
+{
+    TempDir dir("qj-hostile");
+    QjNode* host = makeHost();
+    // Every packet that passes the header goes through the net log's reader too.
+    const std::string logName = (dir.path / "host.log").string();
+    netnode_SetParamPtr(host, QJPARAM_NETLOGNAME, logName.c_str());
+    netnode_SetParam(host, QJPARAM_NETLOG, 1);
+    QjNode* guest = makeGuest(&guestEvents);
+    QjConnection* g = joined(host, guest);
+    QjConnection* h = hostEvents.connection;
+    const uint32_t c = h->ownCookie;
+    const uint8_t c0 = static_cast<uint8_t>(c), c1 = static_cast<uint8_t>(c >> 8), c2 = static_cast<uint8_t>(c >> 16),
+                  c3 = static_cast<uint8_t>(c >> 24);
+    const std::vector<Bytes> unframed = {
+        {0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3}, // fails its check
+        {0, 0, 0, 0},                      // a framing word and nothing else
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF}, // a long form whose header runs past the datagram
+        Bytes(3000, 0x5A),                 // more than a node takes in
+    };
+    const std::vector<Bytes> packets = {
+        {1},
+        {2, 2, 0, 1, 1, 0, 0, 0, 2, 0, 0, 0},
+        {1, 3, 0, 1, 1, 0, 0, 0, 2, 0, 0, 0},
+        {1, 2, 0, 0},
+        {1, 2, 0, 0x86, 0, 0, 0, 0},
+        {1, 2, 0, 0x40, 0, 0, 0, 0},
+        {1, 2, 0, 1, 3, 0, 0, 0, 2, 0, 0, 0, 1, 2},                       // a request whose id runs short
+        {1, 2, 0, 2, 0xFF, 0x01, 0, 0},                                   // a connect request of flags only
+        {1, 2, 0, 2, 0x02, 0, 0, 0, 't', 'a', 'n', 'g', 'o'},             // a password without its end
+        {1, 2, 0, 2, 0x80, 0, 0, 0, 0xFF, 0xFF, 'N', 'M'},                // login data longer than the packet
+        {1, 2, 0, 3, c0, c1, c2, c3, 9, 0, 0, 0, 0, 0, 0, 0, 8, 1, 0xFF}, // data with the cookie from a stranger
+        {1, 2, 0, 4, c0, c1, c2},                                         // a heartbeat that runs short
+        {1, 2, 0, 5, c0, c1, c2, c3},                                     // a goodbye with the cookie from a stranger
+        {1, 2, 0, 0x83, 0, 0, 0, 0, 1, 0, 0, 0},                          // a host's packet to a host
+    };
+    const PlatSocket raw = pnet_OpenUdp(kLoopback, 0);
+    ASSERT_NE(raw, PNET_NO_SOCKET);
+    for (const Bytes& d : unframed)
+        pnet_SendTo(raw, d.data(), static_cast<int32_t>(d.size()), kLoopback, netnode_Port(host));
+    for (const Bytes& p : packets) {
+        const Bytes d = framed(p);
+        pnet_SendTo(raw, d.data(), static_cast<int32_t>(d.size()), kLoopback, netnode_Port(host));
+    }
+    // Only what passes its check counts as received: all of the framed ones, none of the rest.
+    uint64_t expected = host->bytesReceived;
+    for (const Bytes& p : packets)
+        expected += p.size() + 4;
+    ASSERT_TRUE(runUntil([&] { return host->bytesReceived >= expected; }, {host}));
+    runFor(20, {host, guest});
+    pnet_Close(raw);
+    // The guest's connection is still the only one, and nothing reached the application.
+    EXPECT_EQ(host->connections.count, 1);
+    EXPECT_EQ(hostEvents.connection, h);
+    EXPECT_EQ(h->stateList, QJCONN_GUEST);
+    EXPECT_TRUE(hostEvents.received.empty());
+
+    // Now from inside the connection, as its guest, with its cookie.
+    const std::vector<Bytes> inside = {
+        {0x08, 1, 200, 'x'},                                                       // a payload past the end
+        {0x10, 1, 0xFF, 0xFF, 'x'},                                                // a u16 length past the end
+        {0x20, 1},                                                                 // a tag that runs short
+        {0x0C, QJSYS_JOBDATA, 12, 0, 1, 0, 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, // a job of 4 GB
+        {0x0C, QJSYS_JOBDATA, 3, 9, 1, 0},                                         // a job sub-packet of no kind
+        {0x0C, QJSYS_JOBDATA, 5, 2, 7, 0, 'a', 'b'},                               // bulk for no job
+        {0x0C, QJSYS_PINGREPLY, 2, 1, 2},                                          // a short ping reply
+        {0x0C, QJSYS_PINGREPLY, 4, 1, 2, 3, 4},                                    // a reply to no ping
+        {0x04, 200},                                                               // a system message of no type
+    };
+    // In the guest's own run of sequence numbers, which it then goes on from.
+    for (const Bytes& m : inside)
+        deliver(host, h, dataPacket(QJPKT_GUESTDATA, c, ++g->sequence, 0, m));
+    EXPECT_EQ(h->stateList, QJCONN_GUEST);
+    EXPECT_EQ(h->jobs.count, 0);
+    EXPECT_TRUE(hostEvents.received.empty());
+    EXPECT_TRUE(hostEvents.jobs.empty());
+    // And the session goes on.
+    ASSERT_EQ(netconn_SendMessage(g, 1, 0, 1, "ok", 2), 0);
+    ASSERT_TRUE(runUntil([&] { return hostEvents.received.size() == 1; }, {host, guest}));
+    EXPECT_EQ(hostEvents.received[0], "1:ok");
+    netnode_Destroy(host);
 }
 
 // Handlers of the application's table.
