@@ -81,23 +81,29 @@ function(engine_fuzzers name)
   file(GLOB_RECURSE fsrcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*/fuzz/*.cpp
        ${PROJECT_SOURCE_DIR}/${name}/fuzz/*.cpp)
   foreach(src IN LISTS fsrcs)
-    get_filename_component(fname ${src} NAME_WE)
-    add_executable(${fname} ${src})
-    target_compile_options(${fname} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${fname} PRIVATE engine datakit)
-    engine_test_program(${fname})
-    set(corpus ${CMAKE_BINARY_DIR}/corpus/${fname})
-    set(work ${CMAKE_BINARY_DIR}/fuzz-work/${fname})
-    file(MAKE_DIRECTORY ${corpus} ${work})
-    # A finding, and whatever the target writes, stays in the target's own folder.
-    add_test(NAME fuzz.${fname}
-      COMMAND ${fname} -max_total_time=${SWA_FUZZ_SECONDS} -rss_limit_mb=4096 -timeout=10
-              -artifact_prefix=${work}/ ${corpus}
-      WORKING_DIRECTORY ${work})
-    set_property(TEST fuzz.${fname} PROPERTY ENVIRONMENT
-      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${work}")
+    fuzz_program(${src} engine datakit)
   endforeach()
+endfunction()
+
+# One libFuzzer program (fuzz_<file>) from src, linking the libraries that follow, that
+# runs briefly as a test on a corpus the target seeds itself.
+function(fuzz_program src)
+  get_filename_component(fname ${src} NAME_WE)
+  add_executable(${fname} ${src})
+  target_compile_options(${fname} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${fname} PRIVATE ${ARGN})
+  engine_test_program(${fname})
+  set(corpus ${CMAKE_BINARY_DIR}/corpus/${fname})
+  set(work ${CMAKE_BINARY_DIR}/fuzz-work/${fname})
+  file(MAKE_DIRECTORY ${corpus} ${work})
+  # A finding, and whatever the target writes, stays in the target's own folder.
+  add_test(NAME fuzz.${fname}
+    COMMAND ${fname} -max_total_time=${SWA_FUZZ_SECONDS} -rss_limit_mb=4096 -timeout=10
+            -artifact_prefix=${work}/ ${corpus}
+    WORKING_DIRECTORY ${work})
+  set_property(TEST fuzz.${fname} PROPERTY ENVIRONMENT
+    "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${work}")
 endfunction()
 
 # The map file beside a program (<name>.map), made after every link from the

@@ -20,7 +20,14 @@ enum : int32_t {
 // Guest-side status.
 enum : int32_t { QJCONN_STATUS_CONNECTING = 1, QJCONN_STATUS_CONNECTED = 2, QJCONN_STATUS_ENDED = -1 };
 // Record flags.
-enum : uint32_t { QJCONN_POOLED = 1, QJCONN_ALLOCATED = 2, QJCONN_INUSE = 4, QJCONN_FREE = 8, QJCONN_DYING = 16 };
+enum : uint32_t {
+    QJCONN_POOLED = 1,
+    QJCONN_ALLOCATED = 2,
+    QJCONN_INUSE = 4,
+    QJCONN_FREE = 8,
+    QJCONN_DYING = 16,
+    QJCONN_REAP = 32, // ended before the node's update began: that update destroys it
+};
 // The error of a guest connection whose host fell silent or never answered; the
 // refusal codes of the host are -1 to -10 (qjpacket.h), a goodbye is 0.
 enum : int32_t { QJCONN_TIMEDOUT = -11 };

@@ -408,7 +408,9 @@ void updateConnection(QjNode* n, QjConnection* c, uint32_t now)
             return netconn_Close(c);
         break;
     case QJCONN_ENDED:
-        return netconn_Destroy(c);
+        if (c->recordFlags & QJCONN_REAP)
+            netconn_Destroy(c);
+        return;
     default:
         return;
     }
@@ -696,6 +698,10 @@ void netnode_Update(QjNode* n)
         return;
     NetNodeGuard guard(n);
     n->updating = 1;
+    // A connection that ends during this update stays until the next one, so that the
+    // application can still look at it when the update returns.
+    for (QjConnection* c = n->states[QJCONN_ENDED - 1].head; c; c = c->stateNext)
+        c->recordFlags |= QJCONN_REAP;
     if (n->queue) {
         while (QJQUEUE_ENTRY* e = n->queue->entries.head) {
             netnode_Dispatch(n, 0, e->address, e->port, e->data, e->length);

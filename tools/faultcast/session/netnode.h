@@ -233,8 +233,8 @@ void netnode_Dispatch(QjNode* node, int32_t onWorker, uint32_t address, uint32_t
 // worker's queue, or the socket itself without a worker), then sends session-information
 // requests while searching and forgets silent sessions, resends connect requests and
 // fails attempts without a verdict, sends a guest's heartbeats, ends silent connections,
-// sends the data packets that are due, abandons idle jobs and destroys ended
-// connections.
+// sends the data packets that are due, abandons idle jobs and destroys the connections
+// that had ended before it began (one that ends meanwhile goes with the next update).
 void netnode_Update(QjNode* node);
 // Starts hosting: a new connect_cookie for the session; 0, or -1 without a socket.
 int32_t netnode_StartHosting(QjNode* node);
