@@ -28,6 +28,9 @@ thread_local QjNode* t_pumping = nullptr;
 
 // A flood of datagrams never keeps a pass for long: the rest waits for the next one.
 constexpr int kReceiveBurst = 256;
+// Datagrams waiting for the application's update at most: a flood while the application
+// is busy elsewhere loses datagrams (which the peers send again) rather than memory.
+constexpr int32_t kQueueMost = 1024;
 
 const char* text(const char* t) { return t ? t : ""; }
 
@@ -661,7 +664,7 @@ void netnode_Dispatch(QjNode* n, int32_t onWorker, uint32_t address, uint32_t po
     const bool atOnce =
         h.type == QJPKT_GUESTSESSIONINFOREQUEST || h.type == QJPKT_GUESTHEARTBEAT || h.type == QJPKT_HOSTHEARTBEAT;
     if (onWorker && !atOnce) {
-        if (n->queue && qjpacket_TypeName(h.type))
+        if (n->queue && qjpacket_TypeName(h.type) && n->queue->entries.count < kQueueMost)
             queue_Add(n->queue, address, port, packet, length);
         return;
     }

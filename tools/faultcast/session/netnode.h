@@ -226,7 +226,8 @@ int32_t netnode_SetParamPtr(QjNode* node, int32_t number, const void* pointer);
 // The worker's periodic task: receives every waiting datagram and dispatches it.
 void netnode_Pump(QjNode* node);
 // Routes one packet from a sender. On the worker thread (onWorker non-zero) the
-// session-information requests and heartbeats are handled at once and the rest queued.
+// session-information requests and heartbeats are handled at once and the rest queued
+// for netnode_Update (at most 1024 waiting; beyond that they are dropped).
 void netnode_Dispatch(QjNode* node, int32_t onWorker, uint32_t address, uint32_t port, const uint8_t* packet,
                       int32_t length);
 // The periodic update, on the application thread: takes in what was received (the

@@ -22,6 +22,7 @@
 #include "tools/faultcast/session/netlib.h"
 #include "tools/faultcast/session/netsession.h"
 #include "tools/faultcast/session/qjmem.h"
+#include "tools/faultcast/session/queue.h"
 #include "tools/faultcast/session/thread.h"
 
 namespace {
@@ -603,6 +604,20 @@ TEST_F(Nodes, hostile_datagrams_over_the_socket_are_dropped_and_the_session_goes
     ASSERT_TRUE(runUntil([&] { return hostEvents.received.size() == 1; }, {host, guest}));
     EXPECT_EQ(hostEvents.received[0], "1:ok");
     netnode_Destroy(host);
+}
+
+TEST_F(Nodes, a_flood_while_the_application_is_busy_waits_in_a_bounded_queue)
+{
+    QjNode* host = makeHost();
+    VxThread* worker = thread_Create(1000); // attached, never run: nothing drains
+    ASSERT_EQ(netnode_SetParamPtr(host, QJPARAM_THREAD, worker), 0);
+    const Bytes bye = {1, 2, 0, QJPKT_GUESTDISCONNECT, 1, 2, 3, 4};
+    for (int i = 0; i < 1500; ++i)
+        netnode_Dispatch(host, 1, kLoopback, static_cast<uint32_t>(1000 + i), bye.data(),
+                         static_cast<int32_t>(bye.size()));
+    EXPECT_EQ(host->queue->entries.count, 1024);
+    netnode_Update(host);
+    EXPECT_EQ(host->queue->entries.count, 0);
 }
 
 // Handlers of the application's table.
