@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "foundation/input/kbd.h"
+#include "foundation/platform/null.h"
 
 class GFont;
 class GImage;
@@ -147,6 +148,10 @@ struct MenuHandler {
 
     constexpr bool bound() const { return kind != MnuHandlerKind::None; }
 };
+
+// The program-wide empty function in the plain shape, for rows whose names
+// are accepted and do nothing (null_Proc<> itself would fit every shape).
+inline constexpr MnuPlainFn mnu_NullProc = null_Proc<>;
 
 // One row of an action table: the callback name of the scripts (31
 // characters, any case), the function, and the argument a bound button's

@@ -731,6 +731,15 @@ void mnu_Pump()
 void mnu_Render()
 {
     ++g_mnu.renderFrames;
+    // Windows beyond ZORDER 10 are never drawn; their buttons still get the
+    // area drawing would give them, so that they take the pointer.
+    for (int32_t wi = 0; wi < g_mnu.windows.count; ++wi) {
+        auto* w = static_cast<MnuWindow*>(g_mnu.windows.slots[wi].element);
+        if (w->visible && (w->zorder < 0 || w->zorder > 10))
+            for (int32_t i = 0; i < w->children.count; ++i)
+                if (MnuButton* b = buttonAt(w->children, i))
+                    mnu_LayoutButton(b);
+    }
     for (int32_t z = 0; z <= 10; ++z) {
         for (int32_t wi = 0; wi < g_mnu.windows.count; ++wi) {
             auto* w = static_cast<MnuWindow*>(g_mnu.windows.slots[wi].element);
