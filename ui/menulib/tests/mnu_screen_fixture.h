@@ -23,6 +23,22 @@
 
 namespace mnutest {
 
+// The test font with a caret: "_" a block 6 wide on page 1.
+inline std::vector<uint8_t> menuFont()
+{
+    DkFont f = fontfixture::blocks();
+    DkFontGlyph& g = f.glyphs['_' - 32];
+    g.page = 1;
+    g.uLeft = 16.0f / 256.0f;
+    g.uRight = 22.0f / 256.0f;
+    g.vTop = 0.0f;
+    g.vBottom = float(fontfixture::kLineHeight) / 256.0f;
+    for (int32_t y = 0; y < fontfixture::kLineHeight; ++y)
+        for (int32_t x = 16; x < 22; ++x)
+            f.pages[1][size_t(y) * 256 + size_t(x)] = 0xFFFFFFFFu;
+    return dkfont_WriteFnt0(f);
+}
+
 class MenuScreen : public ::testing::TestWithParam<screentest::ScreenSize> {
 protected:
     void SetUp() override
@@ -48,7 +64,7 @@ protected:
         ASSERT_EQ(mnu_Init(W, H), 1);
         drain();
         g_trace.clear();
-        folder.write("blocks.fnt", fontfixture::blocksFile());
+        folder.write("blocks.fnt", menuFont());
     }
     void TearDown() override
     {
