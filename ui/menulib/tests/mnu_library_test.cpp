@@ -206,6 +206,8 @@ TEST_F(MenuLibrary, a_string_resource_without_a_file_or_with_an_unreadable_one_s
         {"STRING_RESOURCE { }", "ERROR - [STRING_RESOURCE] resource file not defined."},
         {"STRING_RESOURCE { FILE none.bin; }", "ERROR - [STRING_RESOURCE] file (none.bin) could not be loaded."},
         {"STRING_RESOURCE { FILE bad.bin; }", "ERROR - [STRING_RESOURCE] file (bad.bin) could not be loaded."},
+        {"STRING_RESOURCE { FILE abcdefghijklmnopq.bin; }",
+         "ERROR - [STRING_RESOURCE] file (abcdefghijklmno) could not be loaded."},
     };
     for (const auto& [block, line] : rows) {
         g_trace.clear();

@@ -40,8 +40,8 @@ TEST_P(SampleMenus, the_script_loads_whole_and_binds_what_the_least_front_end_ha
     for (const std::string& line : g_trace)
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
     EXPECT_EQ(mnu_GetRegistry(MNU_KIND_BUTTON)->count, 6);
-    const std::pair<const char*, int32_t> hot[] = {
-        {"newgame", 'N'}, {"multiplayer", 'M'}, {"options", 'O'}, {"credits", 'C'}, {"exit", 'X'}, {"leave", 27}};
+    const std::pair<const char*, int32_t> hot[] = {{"newgame", 'N'}, {"multiplayer", 'M'}, {"options", 'O'},
+                                                   {"credits", 'C'}, {"exit", 'X'},        {"leave", 27}};
     render();
     for (auto [name, key] : hot)
         EXPECT_EQ(mnu_FindButton(name)->hotKey, key) << name;

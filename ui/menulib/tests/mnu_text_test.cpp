@@ -268,6 +268,21 @@ TEST_P(TextEntry, a_button_activation_ends_the_entry)
     EXPECT_EQ(mnu_FindText("t")->state, MNU_STATE_DISABLED);
 }
 
+TEST_P(TextEntry, a_text_entry_button_shows_its_field_cut_to_259_characters)
+{
+    start("TEXT field { WND w; X 0; Y 0; FONT f; }\n"
+          "BUTTON b { WND w; X 100; Y 200; STRING field; FONT f; FLAGS LEFT+TEXT_ENTRY; }");
+    std::vector<char> text(401, 'I');
+    text[400] = 0;
+    ASSERT_NE(mnu_BindText("field", text.data(), int32_t(text.size()), nullptr, nullptr), nullptr);
+    render();
+    EXPECT_EQ(std::string(mnu_FindButton("b")->text), std::string(259, 'I'));
+    std::strcpy(text.data(), "AB");
+    std::vector<uint32_t> p = render();
+    EXPECT_STREQ(mnu_FindButton("b")->text, "AB");
+    expectSpan(p, 308, 200, 217);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, Texts, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, TextEntry, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 
