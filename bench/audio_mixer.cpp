@@ -90,7 +90,6 @@ void plainSumTenSeconds(std::vector<int16_t>& out)
     }
 }
 
-
 void BM_Mix24ChannelsWithReverb(benchmark::State& state)
 {
     Setup& s = setup();

@@ -3,6 +3,7 @@
 // and drawn by the menu library, against the same quads and lines issued
 // straight through Ghw: the library's calls are captured once and played back
 // as they were made. Goal: a ratio under 1.5.
+#include "bench/bench_capture.h"
 #include "foundation/files/file.h"
 #include "foundation/input/mouse.h"
 #include "foundation/memory/mem.h"
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,105 +25,6 @@
 namespace {
 
 const int kW = 1024, kH = 768;
-
-struct Call {
-    enum Kind { COLOUR, MATERIAL, DRAWMATERIAL, PRIMS, RECT, LINE } kind = COLOUR;
-    uint32_t a = 0;
-    GMaterial* material = nullptr;
-    std::vector<GhwScreenVertex> v;
-    float tex[4] = {}, scr[4] = {};
-    int32_t line[4] = {};
-};
-std::vector<Call>* g_capture = nullptr;
-GhwTable g_real;
-
-void capColour(uint32_t c)
-{
-    Call k;
-    k.a = c;
-    g_capture->push_back(k);
-    g_real.SetDrawColor(c);
-}
-int32_t capMaterial(GMaterial* m, uint32_t f)
-{
-    Call k;
-    k.kind = Call::MATERIAL;
-    k.a = f;
-    k.material = m;
-    g_capture->push_back(k);
-    return g_real.SelectMaterial(m, f);
-}
-GMaterial* capDrawMaterial(GMaterial* m)
-{
-    Call k;
-    k.kind = Call::DRAWMATERIAL;
-    k.material = m;
-    g_capture->push_back(k);
-    return g_real.SetDrawMaterial(m);
-}
-int32_t capPrims(int32_t type, const GhwScreenVertex* v, int32_t n)
-{
-    Call k;
-    k.kind = Call::PRIMS;
-    k.a = uint32_t(type);
-    k.v.assign(v, v + n);
-    g_capture->push_back(k);
-    return g_real.DrawPrimitive(type, v, n);
-}
-int32_t capRect(const float* tex, const float* scr)
-{
-    Call k;
-    k.kind = Call::RECT;
-    std::copy(tex, tex + 4, k.tex);
-    std::copy(scr, scr + 4, k.scr);
-    g_capture->push_back(k);
-    return g_real.DrawTexturedRect(tex, scr);
-}
-int32_t capLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    Call k;
-    k.kind = Call::LINE;
-    k.line[0] = x0;
-    k.line[1] = y0;
-    k.line[2] = x1;
-    k.line[3] = y1;
-    g_capture->push_back(k);
-    return g_real.DrawLine(x0, y0, x1, y1);
-}
-void patch(GhwTable* t)
-{
-    t->SetDrawColor = capColour;
-    t->SelectMaterial = capMaterial;
-    t->SetDrawMaterial = capDrawMaterial;
-    t->DrawPrimitive = capPrims;
-    t->DrawTexturedRect = capRect;
-    t->DrawLine = capLine;
-}
-
-void replay(const std::vector<Call>& calls)
-{
-    for (const Call& c : calls)
-        switch (c.kind) {
-        case Call::COLOUR:
-            Ghw.SetDrawColor(c.a);
-            break;
-        case Call::MATERIAL:
-            Ghw.SelectMaterial(c.material, c.a);
-            break;
-        case Call::DRAWMATERIAL:
-            Ghw.SetDrawMaterial(c.material);
-            break;
-        case Call::PRIMS:
-            Ghw.DrawPrimitive(int32_t(c.a), c.v.data(), int32_t(c.v.size()));
-            break;
-        case Call::RECT:
-            Ghw.DrawTexturedRect(c.tex, c.scr);
-            break;
-        case Call::LINE:
-            Ghw.DrawLine(c.line[0], c.line[1], c.line[2], c.line[3]);
-            break;
-        }
-}
 
 int32_t refresh(MnuButton* b, int32_t argument) { return argument == 0 && b->listIndex >= 0; }
 const MenuAction kActions[] = {{"refresh", refresh, 1}, {"", {}, 0}};
@@ -195,55 +96,21 @@ void BM_MenuScreen(benchmark::State& state)
     mnu_EnterScreen("main", 0);
     mouse_Block.x = 300;
     mouse_Block.y = 40; // over a button, which lights
-    // One frame laid out, then one captured.
+    // One frame laid out, then one captured: the library draws lines through a table of its own.
     Ghw.BeginScene();
     mnu_Pump();
     mnu_Render();
     Ghw.EndScene();
-    std::vector<Call> calls;
-    g_real = Ghw;
-    g_capture = &calls;
-    patch(&Ghw);
-    patch(&g_mnu.ghw);
-    Ghw.BeginScene();
-    mnu_Pump();
-    mnu_Render();
-    Ghw.EndScene();
-    Ghw = g_real;
-    g_mnu.ghw = g_real;
-    g_capture = nullptr;
-
-    GpuDevice* dev = ghw_GetDevice();
-    double menuSec = 0, directSec = 0;
-    for (auto _ : state) {
-        uint32_t px;
-        auto t0 = std::chrono::steady_clock::now();
-        Ghw.BeginScene();
-        Ghw.SetClearColor(0xFF000000u);
-        Ghw.Clear(nullptr, 3);
+    auto frame = [] {
         mnu_Pump();
         mnu_Render();
-        Ghw.EndScene();
-        dev->ReadPixels(0, 0, 1, 1, &px); // wait for the frame
-        auto t1 = std::chrono::steady_clock::now();
-        Ghw.BeginScene();
-        Ghw.Clear(nullptr, 3);
-        replay(calls);
-        Ghw.EndScene();
-        dev->ReadPixels(0, 0, 1, 1, &px);
-        auto t2 = std::chrono::steady_clock::now();
-        menuSec += std::chrono::duration<double>(t1 - t0).count();
-        directSec += std::chrono::duration<double>(t2 - t1).count();
-        benchmark::DoNotOptimize(px);
-    }
-    double n = double(state.iterations());
-    double ratio = directSec > 0 ? menuSec / directSec : 0;
-    state.counters["menu_ms"] = menuSec / n * 1000.0;
-    state.counters["direct_ms"] = directSec / n * 1000.0;
-    state.counters["ratio"] = ratio;
+    };
+    std::vector<benchcapture::Call> calls;
+    benchcapture::capture(calls, {&Ghw, &g_mnu.ghw}, frame);
+    benchcapture::Times t = benchcapture::timeAgainstReplay(state, calls, frame);
     std::printf("Menu screen: %zu calls a frame; pump and render %.2f ms, straight through Ghw %.2f ms, ratio %.2f "
                 "(goal under 1.5)\n",
-                calls.size(), menuSec / n * 1000.0, directSec / n * 1000.0, ratio);
+                calls.size(), t.layerMs, t.directMs, t.ratio);
     mnu_LeaveScreen("main");
     mnu_Shutdown();
     Ghw.Shutdown();
