@@ -2,15 +2,47 @@
 // A drawing layer against Ghw itself: the layer's calls of one frame are
 // captured from the tables it draws through, and played back as they were
 // made; both frames are timed from the clear to a pixel read back, in turns.
+// With the device and the font such a benchmark starts from.
 #include "glib2/device/ghw.h"
+#include "glib2/resources/gfont.h"
+#include "tools/datakit/dkfont.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace benchcapture {
+
+// A device of w x h on a hidden window: the window, or null after skipping the benchmark.
+inline void* startDevice(benchmark::State& state, int32_t w, int32_t h)
+{
+    void* win = gpu_CreateHiddenWindow(w, h);
+    if (!win || ghw_Startup() != 0) {
+        state.SkipWithError("no GL");
+        return nullptr;
+    }
+    GLib_GetInterface(&Ghw, 3);
+    if (Ghw.Init(nullptr, win, 0, w, h, 1, 1, 32, 0) != 0) {
+        state.SkipWithError("no device");
+        return nullptr;
+    }
+    return win;
+}
+
+// DejaVu Sans Bold at a point size as a FNT0 file; empty after skipping the benchmark.
+inline std::vector<uint8_t> boldFont(benchmark::State& state, int32_t pointSize)
+{
+    DkFont face;
+    std::string error, path = dkfont_DejaVuPath("DejaVuSans-Bold.ttf", "DejaVu Sans", 1);
+    if (path.empty() || dkfont_FromFaceFile(path, pointSize, GFONT_BOLD, false, &face, &error) != 0) {
+        state.SkipWithError("no DejaVu face");
+        return {};
+    }
+    return dkfont_WriteFnt0(face);
+}
 
 struct Call {
     enum Kind { COLOUR, LINE, MATERIAL, DRAWMATERIAL, PRIMS, RECT } kind = COLOUR;

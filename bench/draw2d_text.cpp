@@ -59,23 +59,12 @@ void BM_TextAndShapes(benchmark::State& state)
     auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     math_InitSinTable();
-    void* win = gpu_CreateHiddenWindow(kW, kH);
-    if (!win || ghw_Startup() != 0) {
-        state.SkipWithError("no GL");
+    void* win = benchcapture::startDevice(state, kW, kH);
+    if (!win)
         return;
-    }
-    GLib_GetInterface(&Ghw, 3);
-    if (Ghw.Init(nullptr, win, 0, kW, kH, 1, 1, 32, 0) != 0) {
-        state.SkipWithError("no device");
+    std::vector<uint8_t> file = benchcapture::boldFont(state, 18);
+    if (file.empty())
         return;
-    }
-    DkFont face;
-    std::string error, path = dkfont_DejaVuPath("DejaVuSans-Bold.ttf", "DejaVu Sans", 1);
-    if (path.empty() || dkfont_FromFaceFile(path, 18, GFONT_BOLD, false, &face, &error) != 0) {
-        state.SkipWithError("no DejaVu face");
-        return;
-    }
-    std::vector<uint8_t> file = dkfont_WriteFnt0(face);
     FontRecord font{ghw_CreateFont(), 1.0f, 1.0f};
     font.font->InitFromMemory(file.data(), file.size());
     std::vector<std::string> lines;

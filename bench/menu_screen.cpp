@@ -57,25 +57,15 @@ std::string script()
 void BM_MenuScreen(benchmark::State& state)
 {
     TempDir dir("bench_menu_screen");
-    void* win = gpu_CreateHiddenWindow(kW, kH);
-    if (!win || ghw_Startup() != 0) {
-        state.SkipWithError("no GL");
+    void* win = benchcapture::startDevice(state, kW, kH);
+    if (!win)
         return;
-    }
-    GLib_GetInterface(&Ghw, 3);
-    if (Ghw.Init(nullptr, win, 0, kW, kH, 1, 1, 32, 0) != 0) {
-        state.SkipWithError("no device");
+    std::vector<uint8_t> font = benchcapture::boldFont(state, 21);
+    if (font.empty())
         return;
-    }
-    DkFont face;
-    std::string error, path = dkfont_DejaVuPath("DejaVuSans-Bold.ttf", "DejaVu Sans", 1);
-    if (path.empty() || dkfont_FromFaceFile(path, 21, GFONT_BOLD, false, &face, &error) != 0) {
-        state.SkipWithError("no DejaVu face");
-        return;
-    }
     mem_Init();
     file_Init();
-    dir.write("bench.fnt", dkfont_WriteFnt0(face));
+    dir.write("bench.fnt", font);
     DkStrGroup g{"Bench", {{"PARA", "A paragraph of several words that wraps over more than one line of its box."}}};
     for (int i = 0; i < 24; ++i) {
         g.keys.push_back({"LABEL" + std::to_string(i), "{hot}Button number " + std::to_string(i)});
