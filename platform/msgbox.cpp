@@ -22,7 +22,9 @@ int plat_MessageBox(const char* text, const char* caption, int type)
         caption = "NULL";
     int buttons = type & 0xF;
     int defaultId = buttons == PLAT_MB_YESNO ? PLAT_ID_YES : PLAT_ID_OK;
-    if (plat_IsHeadless()) {
+    // SWA_MESSAGEBOX=stderr: an unattended run (a server, a test under a virtual display) where nobody answers.
+    const char* where = std::getenv("SWA_MESSAGEBOX");
+    if (plat_IsHeadless() || (where && !std::strcmp(where, "stderr"))) {
         std::fprintf(stderr, "[box] %s: %s\n", caption, text);
         return defaultId;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes. Under SDL's offscreen or dummy video driver (headless runs and
-// tests) the box is printed to stderr and answered with its default button.
+// tests), or with SWA_MESSAGEBOX=stderr, the box is printed to stderr and answered
+// with its default button.
 
 enum : int {
     PLAT_MB_OK = 0,

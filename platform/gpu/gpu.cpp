@@ -509,38 +509,32 @@ bool makeBackBuffer(GpuDevice::Impl* m, const GpuPresentParams& pp)
     return ok;
 }
 
-GLuint compileProgram(const std::string& vs, const std::string& fs)
+GLuint compileShader(GLenum type, const std::string& src)
 {
-    auto compile = [](GLenum type, const std::string& src) -> GLuint {
-        GLuint sh = glCreateShader(type);
-        const char* p = src.c_str();
-        glShaderSource(sh, 1, &p, nullptr);
-        glCompileShader(sh);
-        GLint ok = 0;
-        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048];
-            glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-            fprintf(stderr, "gpu: shader failed: %s\n%s\n", log, src.c_str());
-            glDeleteShader(sh);
-            return 0;
-        }
-        return sh;
-    };
-    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-    if (!v || !f) {
-        if (v)
-            glDeleteShader(v);
-        if (f)
-            glDeleteShader(f);
+    GLuint sh = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(sh, 1, &p, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+        fprintf(stderr, "gpu: shader failed: %s\n%s\n", log, src.c_str());
+        glDeleteShader(sh);
         return 0;
     }
+    return sh;
+}
+
+GLuint linkShaders(GLuint v, GLuint f)
+{
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -550,6 +544,17 @@ GLuint compileProgram(const std::string& vs, const std::string& fs)
         glDeleteProgram(p);
         return 0;
     }
+    return p;
+}
+
+GLuint compileProgram(const std::string& vs, const std::string& fs)
+{
+    GLuint v = compileShader(GL_VERTEX_SHADER, vs), f = compileShader(GL_FRAGMENT_SHADER, fs);
+    GLuint p = v && f ? linkShaders(v, f) : 0;
+    if (v)
+        glDeleteShader(v);
+    if (f)
+        glDeleteShader(f);
     return p;
 }
 
@@ -717,9 +722,11 @@ GpuDevice::~GpuDevice()
         // The game may destroy its window before the device: the context then
         // goes with everything in it, and nothing may touch the window.
         if (m->gl && m->ctx && !(m->win && gpu_IsWindow(m->win))) {
+            destroyPrograms(m, false);
             SDL_GL_DeleteContext(m->ctx);
         } else if (m->gl && m->ctx) {
             SDL_GL_MakeCurrent(m->win, m->ctx);
+            destroyPrograms(m, true);
             for (auto& kv : m->programs)
                 glDeleteProgram(kv.second.prog);
             destroyBackBuffer(m);
@@ -739,6 +746,8 @@ GpuDevice::~GpuDevice()
                 SDL_SetWindowGammaRamp(m->win, m->saved[0], m->saved[1], m->saved[2]);
             SDL_GL_MakeCurrent(m->win, nullptr);
             SDL_GL_DeleteContext(m->ctx);
+        } else {
+            destroyPrograms(m, false);
         }
         delete m;
     }

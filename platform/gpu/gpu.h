@@ -273,6 +273,7 @@ enum : uint32_t {
     GPU_USAGE_RENDERTARGET = 0x1,
     GPU_USAGE_DEPTHSTENCIL = 0x2,
     GPU_USAGE_WRITEONLY = 0x8,
+    GPU_USAGE_SOFTWAREPROCESSING = 0x10,
     GPU_USAGE_DYNAMIC = 0x200,
     GPU_POOL_DEFAULT = 0,
     GPU_POOL_MANAGED = 1,
@@ -336,6 +337,22 @@ enum : uint32_t {
     GPU_CREATE_HARDWARE_VP = 0x40,
     GPU_CREATE_MIXED_VP = 0x80,
     GPU_SGR_NO_CALIBRATION = 0,
+
+    // vertex declaration element types, and the input registers the
+    // fixed-function pipeline reads through a declaration
+    GPU_DECL_FLOAT1 = 0,
+    GPU_DECL_FLOAT2 = 1,
+    GPU_DECL_FLOAT3 = 2,
+    GPU_DECL_FLOAT4 = 3,
+    GPU_DECL_D3DCOLOR = 4, // packed ARGB read as (r, g, b, a) in 0..1
+    GPU_DECL_UBYTE4 = 5,   // four unsigned bytes read as 0..255
+    GPU_VSREG_POSITION = 0,
+    GPU_VSREG_BLENDWEIGHT = 1,
+    GPU_VSREG_BLENDINDICES = 2,
+    GPU_VSREG_NORMAL = 3,
+    GPU_VSREG_DIFFUSE = 5,
+    GPU_VSREG_SPECULAR = 6,
+    GPU_VSREG_TEXCOORD0 = 7, // to 14 for texture coordinate sets 0-7
 };
 
 // ---- records ----
@@ -405,6 +422,35 @@ struct GpuCaps {
 };
 
 enum GpuBackend { GPU_BACKEND_GL = 0, GPU_BACKEND_RECORD = 1 };
+
+// ---- programmable shaders ----
+// One element of a vertex declaration: stream 0 is read element after element
+// (no gaps), each into its input register v0-v14 (register 4 is not used).
+struct GpuDeclElement {
+    uint32_t reg, type; // GPU_VSREG_* or any v-register number; GPU_DECL_*
+};
+
+// An assembled shader, made by gpu_AssembleShader from our own shader text:
+//   first line "vs.1.1" or "ps.1.1";
+//   pixel shaders then name the textures they sample, one line each:
+//     "dcl_2d tN", "dcl_cube tN" or "dcl_volume tN" (N 0-3);
+//   the rest is GLSL statements, the body of the shader.
+// Vertex bodies read the declared registers v0-v14 (vec4; missing components
+// as in D3D: 0, 0, 0, 1), temporaries r0-r11 (vec4, start at 0) and constants
+// c[0]-c[95], and write oPos, oD0, oD1 (clamped), oFog and oT0-oT3. Pixel
+// bodies read v0 and v1 (the two colours), tc0-tc3 (texture coordinate sets),
+// samplers s0-s3 and constants c[0]-c[7], use temporaries r0-r1 and t0-t3,
+// and leave the colour in r0 (clamped; fog and alpha test follow as with the
+// fixed-function stages). bx2(x) is 2x - 1, nrm(v) normalises (zero stays zero).
+struct GpuShaderCode {
+    uint32_t kind = 0;        // 1 vertex, 2 pixel
+    uint8_t samplers[4] = {}; // pixel: 0 none, 1 2D, 2 cube, 3 volume
+    std::string body;
+};
+// GPU_OK with the code (free with gpu_ReleaseShaderCode), or GPU_ERR_INVALIDCALL
+// with a line of explanation in errors (when given) for a text we cannot take.
+GpuResult gpu_AssembleShader(const char* text, uint32_t length, GpuShaderCode** out, std::string* errors);
+void gpu_ReleaseShaderCode(GpuShaderCode* code);
 
 class GpuDevice;
 class GpuTexture;
@@ -618,7 +664,7 @@ public:
 
     GpuResult SetStreamSource(uint32_t stream, GpuVertexBuffer* vb, uint32_t stride);
     GpuResult SetIndices(GpuIndexBuffer* ib, uint32_t baseVertexIndex);
-    GpuResult SetVertexShader(uint32_t fvf);   // fixed function: the vertex layout
+    GpuResult SetVertexShader(uint32_t fvf);   // a vertex layout, or a handle of CreateVertexShader
     GpuResult SetPixelShader(uint32_t handle); // 0 = fixed-function stages
     GpuResult DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primCount);
     GpuResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
@@ -626,6 +672,22 @@ public:
     GpuResult DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* data, uint32_t stride);
     GpuResult DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t primCount,
                                      const void* indices, uint32_t indexFormat, const void* data, uint32_t stride);
+
+    // ---- programmable shaders (gpu_program.cpp) ----
+    // A vertex shader reads stream 0 through its declaration; made without code
+    // it is the fixed-function pipeline reading that layout. Handles are odd
+    // numbers, so SetVertexShader tells them from vertex layouts (always even).
+    // A compile failure gives GPU_ERR_INVALIDCALL and no handle. Shaders live
+    // until deleted or the device goes; a reset keeps them and their constants.
+    GpuResult CreateVertexShader(const GpuDeclElement* decl, uint32_t count, const GpuShaderCode* code, uint32_t usage,
+                                 uint32_t* handle);
+    GpuResult DeleteVertexShader(uint32_t handle);
+    GpuResult CreatePixelShader(const GpuShaderCode* code, uint32_t* handle);
+    GpuResult DeletePixelShader(uint32_t handle);
+    // count four-float registers from reg (vertex c[0]-c[95], pixel c[0]-c[7]).
+    GpuResult SetVertexShaderConstant(uint32_t reg, const float* data, uint32_t count);
+    GpuResult SetPixelShaderConstant(uint32_t reg, const float* data, uint32_t count);
+    uint32_t liveShaderCount() const; // vertex and pixel shaders not deleted
 
     // Reads the current render target as 0xAARRGGBB, rows from the top.
     GpuResult ReadPixels(int x, int y, int width, int height, uint32_t* out);

@@ -34,8 +34,10 @@ struct FvfLayout {
     int posOff = 0, posSize = 3;
     int blendOff = -1, blendCount = 0;
     int normalOff = -1, diffuseOff = -1, specularOff = -1;
-    int texOff[8] = {}, texSize[8] = {};
+    int texOff[8] = {}, texSize[8] = {}; // a size of 0 leaves the set out (declarations)
     int texCount = 0;
+    int indexOff = -1;        // declarations only: the blend-index register
+    bool indexColour = false; // read as a packed colour (else four bytes 0..255)
 };
 
 inline FvfLayout decodeFvf(uint32_t fvf)
@@ -303,6 +305,7 @@ inline GLenum compressedGl(uint32_t format)
     }
 }
 
+struct Programs; // the programmable shaders of a device (gpu_program.cpp)
 // What a texture holds in GL: every colour format is kept as RGBA8 (4 bytes a texel), DXT
 // levels as their blocks; all levels, six faces of a cube, every slice of a volume.
 inline uint64_t textureBytes(uint32_t kind, uint32_t w, uint32_t h, uint32_t d, uint32_t levels, uint32_t format)
@@ -348,6 +351,7 @@ struct GpuDevice::Impl {
     uint32_t baseVertex = 0;
     uint32_t fvf = 0;
     uint32_t pixelShader = 0;
+    gpu_internal::Programs* progs = nullptr; // made by the first shader call
     bool inScene = false;
 
     gpu_internal::DeviceLoss loss = gpu_internal::DeviceLoss::Usable;
@@ -410,8 +414,28 @@ inline void bindTarget(GpuDevice::Impl* m)
 void defaultStates(GpuDevice::Impl* m, const GpuPresentParams& pp);
 bool makeBackBuffer(GpuDevice::Impl* m, const GpuPresentParams& pp);
 GLuint compileProgram(const std::string& vs, const std::string& fs);
+// One stage; 0 (and the log on stderr) when it does not compile.
+GLuint compileShader(GLenum type, const std::string& src);
+// Two compiled stages into a program; the stages stay the caller's. 0 when they do not link.
+GLuint linkShaders(GLuint vs, GLuint fs);
 // Resolves the multisampled back buffer into the plain one (gpu_frame.cpp).
 void resolve(GpuDevice::Impl* m);
+// The fixed-function state key of the current state (gpu_draw.cpp).
+void buildKey(GpuDevice::Impl* m, GpuShaderKey* k);
+
+// Programmable shaders (gpu_program.cpp).
+// The layout of stream 0: the current vertex shader's declaration, or the vertex format.
+FvfLayout currentLayout(const GpuDevice::Impl* m);
+// True when a vertex shader with code or a pixel shader is current.
+bool programmable(const GpuDevice::Impl* m);
+// The GL program of the current shaders with the fixed-function half the key gives; 0 when it cannot be had.
+GLuint programFor(GpuDevice::Impl* m, const GpuShaderKey& key);
+// Sends changed shader constants before a draw.
+void uploadProgramConstants(GpuDevice::Impl* m);
+// Validation of the current shaders with the current state: GPU_OK or GPU_ERR_INVALIDCALL.
+GpuResult validateProgrammable(GpuDevice::Impl* m);
+// Frees the shaders (their GL objects only while the context lives).
+void destroyPrograms(GpuDevice::Impl* m, bool glAlive);
 
 } // namespace gpu_internal
 

@@ -150,6 +150,8 @@ GpuResult GpuDevice::SetVertexShader(uint32_t fvf)
 GpuResult GpuDevice::SetPixelShader(uint32_t handle)
 {
     REC("SetPixelShader %u", handle);
+    if (m->pixelShader != handle)
+        m->keyDirty = true; // the program pairs with it
     m->pixelShader = handle;
     return GPU_OK;
 }
@@ -164,11 +166,13 @@ void applyViewport(GpuDevice::Impl* m)
     glDepthRange(m->vp.minZ, m->vp.maxZ);
 }
 
-void buildKey(GpuDevice::Impl* m, GpuShaderKey* k)
+} // namespace
+
+void gpu_internal::buildKey(GpuDevice::Impl* m, GpuShaderKey* k)
 {
     std::memset(k, 0, sizeof *k);
     const uint32_t* rs = m->rs;
-    FvfLayout l = decodeFvf(m->fvf);
+    FvfLayout l = currentLayout(m);
     bool rhw = (m->fvf & GPU_FVF_POSITION_MASK) == GPU_FVF_XYZRHW;
     bool lighting = !rhw && rs[GPU_RS_LIGHTING];
     uint32_t v = 0;
@@ -214,6 +218,8 @@ void buildKey(GpuDevice::Impl* m, GpuShaderKey* k)
     uint32_t stages = 0;
     while (stages < 4 && m->tss[stages][GPU_TSS_COLOROP] != GPU_TOP_DISABLE)
         stages++;
+    if (m->pixelShader)
+        stages = 4; // a pixel shader reads every coordinate set, whatever the stage operations say
     uint32_t f = stages;
     if (rs[GPU_RS_ALPHATESTENABLE])
         f |= 8;
@@ -238,6 +244,8 @@ void buildKey(GpuDevice::Impl* m, GpuShaderKey* k)
             k->w[14] |= 1u << s;
     }
 }
+
+namespace {
 
 void copyMatrix(float* dst, const GpuMatrix& m) { std::memcpy(dst, &m, 64); }
 
@@ -455,7 +463,7 @@ void setAttributes(GpuDevice::Impl* m, GLuint buf, uintptr_t base, uint32_t stri
     m->attrFvf = m->fvf;
     m->attrStride = stride;
     m->attrBase = base;
-    FvfLayout l = decodeFvf(m->fvf);
+    FvfLayout l = currentLayout(m);
     glBindBuffer(GL_ARRAY_BUFFER, buf);
     auto ptr = [base](int off) { return reinterpret_cast<const void*>(base + uintptr_t(off)); };
     glEnableVertexAttribArray(0);
@@ -489,8 +497,18 @@ void setAttributes(GpuDevice::Impl* m, GLuint buf, uintptr_t base, uint32_t stri
         glDisableVertexAttribArray(5);
         glVertexAttrib4f(5, 0, 0, 0, 0);
     }
+    if (l.indexOff >= 0) {
+        glEnableVertexAttribArray(3);
+        if (l.indexColour)
+            glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), ptr(l.indexOff));
+        else
+            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), ptr(l.indexOff));
+    } else {
+        glDisableVertexAttribArray(3);
+        glVertexAttrib4f(3, 0, 0, 0, 0);
+    }
     for (int i = 0; i < 8; i++) {
-        if (i < l.texCount) {
+        if (i < l.texCount && l.texSize[i] > 0) {
             glEnableVertexAttribArray(GLuint(6 + i));
             glVertexAttribPointer(GLuint(6 + i), l.texSize[i], GL_FLOAT, GL_FALSE, GLsizei(stride), ptr(l.texOff[i]));
         } else {
@@ -508,7 +526,11 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
         GpuShaderKey k;
         buildKey(m, &k);
         m->keyDirty = false;
-        if (!(k == m->key) || !m->curProg) {
+        if (programmable(m)) {
+            m->curProg = programFor(m, k);
+            m->key = k;
+            m->key.w[15] = ~0u; // never a fixed-function key: the next one is looked up again
+        } else if (!(k == m->key) || !m->curProg) {
             m->key = k;
             auto it = m->programs.find(k);
             if (it == m->programs.end()) {
@@ -547,6 +569,9 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
         m->ub.depth[3] = lineBias;
         m->uboDirty = true;
     }
+
+    if (m->progs)
+        uploadProgramConstants(m);
     if (m->uboDirty) {
         fillUniforms(m);
         glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);

@@ -531,6 +531,8 @@ GpuResult GpuDevice::ValidateDevice(uint32_t* passes)
         *passes = 1;
     if (m->validateHook)
         return m->validateHook(this, m->validateUser);
+    if (programmable(m))
+        return validateProgrammable(m);
     for (uint32_t s = 0; s < 4; s++) {
         uint32_t op = m->tss[s][GPU_TSS_COLOROP];
         if (op == GPU_TOP_DISABLE)

@@ -269,8 +269,7 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
 {
     uint32_t f = k.w[1];
     uint32_t stages = f & 7;
-    bool alphaTest = f & 8, specAdd = f & 16, fog = f & 32;
-    uint32_t table = (f >> 6) & 3;
+    bool specAdd = f & 16;
     s = "#version 330 core\n";
     s += kUniformBlock;
     s += "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n";
@@ -325,6 +324,19 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
     }
     if (specAdd)
         s += "  cur.rgb = clamp(cur.rgb + spe.rgb, 0.0, 1.0);\n";
+    gpu_AppendFragmentTail(f, &s);
+    s += "  o_color = cur;\n}\n";
+}
+
+} // namespace
+
+const char* gpu_FixedUniformBlock() { return kUniformBlock; }
+
+void gpu_AppendFragmentTail(uint32_t fragmentWord, std::string* out)
+{
+    std::string& s = *out;
+    bool alphaTest = fragmentWord & 8, fog = fragmentWord & 32;
+    uint32_t table = (fragmentWord >> 6) & 3;
     if (fog) {
         if (table == GPU_FOG_LINEAR)
             s += "  float fogf = (u_fog.y - v_eyez) / (u_fog.y - u_fog.x);\n";
@@ -351,10 +363,7 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
              "  }\n"
              "  if (!pass) discard;\n";
     }
-    s += "  o_color = cur;\n}\n";
 }
-
-} // namespace
 
 void gpu_BuildShaderSource(const GpuShaderKey& key, std::string* vs, std::string* fs)
 {

@@ -1,6 +1,8 @@
 // datakit: writes our own data files (fixtures, the sample data set).
 #include "foundation/text/def.h"
 #include "tools/datakit/deffile.h"
+#include "tools/datakit/dk3di.h"
+#include "tools/datakit/dkmodel.h"
 #include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
 #include "tools/datakit/scr.h"
@@ -18,6 +20,7 @@ const char kUsage[] =
     "       datakit pff <out> [-s] <file>...     pack files into an archive (-s scrambles the next file)\n"
     "       datakit strtab <source> <out>        compile a string-table source into a .bin table\n"
     "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n"
+    "       datakit model <source> <out>         write a 3DI model from its description (see dkmodel.h)\n"
     "       datakit scr <source> <out>           assemble a music script into a .BIN program\n";
 
 int report(int result, const std::string& error)
@@ -56,6 +59,17 @@ int writeDefFile(int argc, char** argv)
     return report(dkdef_WriteFile(src, out, scramble ? DEF_PROGRAM_SEED : 0, &error), error);
 }
 
+int writeModelFile(const char* src, const char* out)
+{
+    std::string text, error;
+    if (!sample_ReadSource(src, text))
+        return report(-1, std::string("cannot read ") + src);
+    Dk3diModel model;
+    if (!dkmodel_Parse(text, &model, nullptr, &error))
+        return report(-1, std::string(src) + ": " + error);
+    return report(dk_WriteFile(out, dk3di_Build(model)), std::string("cannot write ") + out);
+}
+
 int assembleScript(const char* source, const char* out)
 {
     std::string text, error;
@@ -84,6 +98,8 @@ int main(int argc, char** argv)
         return assembleScript(argv[2], argv[3]);
     if (argc >= 4 && !std::strcmp(verb, "def"))
         return writeDefFile(argc, argv);
+    if (argc == 4 && !std::strcmp(verb, "model"))
+        return writeModelFile(argv[2], argv[3]);
     std::fputs(kUsage, !std::strcmp(verb, "--help") ? stdout : stderr);
     return !std::strcmp(verb, "--help") ? 0 : 1;
 }

@@ -81,6 +81,8 @@ int sample_Build(const std::string& dir)
     sample_Terrain(set);
     sample_Audio(set);
     sample_Draw2d(set);
+
+    sample_Models(set);
     sample_Session(set);
     sample_Menus(set);
     for (const char* name : kStartupFiles) {

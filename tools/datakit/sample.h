@@ -21,6 +21,8 @@ void sample_World(SampleSet& set);      // items.def, the sample mission
 void sample_Terrain(SampleSet& set);    // the sample terrain
 void sample_Audio(SampleSet& set);      // sounds, reverb.def
 void sample_Draw2d(SampleSet& set);     // fonts, box and screen pictures
+
+void sample_Models(SampleSet& set);     // the 3DI models and their textures
 void sample_Session(SampleSet& set);    // what a mission start reads: definitions, mission texts, pictures
 void sample_Menus(SampleSet& set);      // menu scripts, their string table and pictures
 

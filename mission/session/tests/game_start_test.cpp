@@ -9,6 +9,8 @@
 #include "foundation/platform/errqueue.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_update.h"
+#include "render/models/model.h"
+#include "render/models/model_shader.h"
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/sky/weather.h"
 #include "tools/datakit/bms_writer.h"
@@ -38,9 +40,6 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 // Services of a full start, in the order they must come; "progress N" is the
 // loading screen drawn at N.
 const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
-                                                  "server_ClearMissionLists",
-                                                  "server_EnablePackets",
-                                                  "server_PumpAndFlush",
                                                   "gsys_DisableCaps",
                                                   "gsys_Init",
                                                   "draw2d picture create",
@@ -48,15 +47,12 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "part_LoadStockEffects",
                                                   "part_BuildPages",
                                                   "msg_ClearAll",
-                                                  "server_SetupHostSlot",
                                                   "worldgfx_ApplyTerrainDef",
                                                   "weather_SetWind",
                                                   "ainav_Reset",
                                                   "ainav_LoadForMission",
                                                   "ainav_ResetPathLists",
                                                   "client_Flush",
-                                                  "model_Init",
-                                                  "model_SetTextureFlags",
                                                   "animmap_Init",
                                                   "game_BindItemTypes",
                                                   "music_Open",
@@ -91,7 +87,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "scope_CreateRTargetResources",
                                                   "worldgfx_CreateResources",
                                                   "water_PostResetCB",
-                                                  "model_CreateVBs",
                                                   "part_PostResetCB",
                                                   "scar_PostResetCB",
                                                   "wake_CreateBuffers",
@@ -104,7 +99,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "worldgfx_InitStage",
                                                   "worldgfx_InitStage",
                                                   "water_Init",
-                                                  "model_LoadAllTextures",
                                                   "part_ResolveTables",
                                                   "scar_LoadTextures",
                                                   "hud_LoadTextures",
@@ -128,7 +122,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "worldgfx_LoadMap",
                                                   "game_CreateObjectLights",
                                                   "draw2d picture release",
-                                                  "server_EnablePackets",
                                                   "server_CountTeams",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
@@ -139,25 +132,43 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "server_RebuildMarkerList"};
 
 // The same, with the loading screen's redraws where the text puts them.
-const std::vector<std::string> kProgressAnchors = {"draw2d picture draw",   "part_Init",
-                                                   "draw2d picture draw",   "part_LoadStockEffects",
-                                                   "draw2d picture draw",   "part_BuildPages",
-                                                   "draw2d picture draw",   "worldgfx_ApplyTerrainDef",
-                                                   "draw2d picture draw",   "ainav_Reset",
-                                                   "draw2d picture draw",   "ainav_LoadForMission",
-                                                   "draw2d picture draw",   "model_Init",
-                                                   "ammodef_Load",          "draw2d picture draw",
-                                                   "weapon_ClearDefs",      "weapon_LoadDefs",
-                                                   "draw2d picture draw",   "ai_Init",
-                                                   "draw2d picture draw",   "draw2d picture release",
-                                                   "gsys_CreateEnvMaps",    "wake_CreateBuffers",
-                                                   "draw2d picture create", "draw2d picture draw",
-                                                   "wake_LoadTextures",     "gsys_CreateGlobalTextures",
-                                                   "draw2d picture draw",   "worldgfx_InitStage",
-                                                   "draw2d picture draw",   "Serpe36b.fnt",
-                                                   "draw2d picture draw",   "client_SendMapCheck",
-                                                   "draw2d picture draw",   "worldgfx_LoadMap",
-                                                   "draw2d picture draw",   "draw2d picture release"};
+const std::vector<std::string> kProgressAnchors = {"draw2d picture draw",
+                                                   "part_Init",
+                                                   "draw2d picture draw",
+                                                   "part_LoadStockEffects",
+                                                   "draw2d picture draw",
+                                                   "part_BuildPages",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_ApplyTerrainDef",
+                                                   "draw2d picture draw",
+                                                   "ainav_Reset",
+                                                   "draw2d picture draw",
+                                                   "ainav_LoadForMission",
+                                                   "draw2d picture draw",
+                                                   "ammodef_Load",
+                                                   "draw2d picture draw",
+                                                   "weapon_ClearDefs",
+                                                   "weapon_LoadDefs",
+                                                   "draw2d picture draw",
+                                                   "ai_Init",
+                                                   "draw2d picture draw",
+                                                   "draw2d picture release",
+                                                   "gsys_CreateEnvMaps",
+                                                   "wake_CreateBuffers",
+                                                   "draw2d picture create",
+                                                   "draw2d picture draw",
+                                                   "wake_LoadTextures",
+                                                   "gsys_CreateGlobalTextures",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_InitStage",
+                                                   "draw2d picture draw",
+                                                   "Serpe36b.fnt",
+                                                   "draw2d picture draw",
+                                                   "client_SendMapCheck",
+                                                   "draw2d picture draw",
+                                                   "worldgfx_LoadMap",
+                                                   "draw2d picture draw",
+                                                   "draw2d picture release"};
 
 // The clear, in order.
 const std::vector<std::string> kClearOrder = {"draw2d picture create",
@@ -166,20 +177,17 @@ const std::vector<std::string> kClearOrder = {"draw2d picture create",
                                               "draw2d picture release",
                                               "demo_CloseRecord",
                                               "demo_ClosePlayback",
-                                              "server_PumpAndFlush",
                                               "powerup_FreeDefs",
                                               "ammodef_Free",
                                               "scope_ReleaseShaders",
                                               "wake_FreeTextures",
                                               "hud_FreeTextures",
                                               "part_FreePages",
-                                              "model_FreeAllTextures",
                                               "water_FreeTextures",
                                               "worldgfx_Shutdown",
                                               "wake_ReleaseBuffers",
                                               "scar_PreResetCB",
                                               "part_PreResetCB",
-                                              "model_ReleaseVBs",
                                               "water_PreResetCB",
                                               "worldgfx_ReleaseResources",
                                               "scope_DestroyRTargetResources",
@@ -191,7 +199,6 @@ const std::vector<std::string> kClearOrder = {"draw2d picture create",
                                               "mission_RunEndEvents",
                                               "server_ResetClients",
                                               "draw2d fonts free",
-                                              "model_Shutdown",
                                               "cine_FreeAll",
                                               "scar_Clear",
                                               "worldgfx_UnloadMap",
@@ -250,6 +257,7 @@ protected:
     std::string playerAtStart, playerAfterRestart; // the player object's item type
     // The mission's sound-trigger file at the first update, after the restart, after the clear.
     const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
+    bool modelShadersAtStart = false;
 
     // The music opens through its hook, so the order shows it; the bank itself is the audio tests' matter.
     static int32_t notedMusicOpen(const char*, const char*, const char*)
@@ -279,6 +287,7 @@ protected:
                 playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
                 passesAtStart = obj_WorldUpdateCounter;
                 soundsAtStart = sound_MissionTriggerFile();
+                modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
                 phase = 1;
             } else if (phase == 1 && g.updateNumber >= updates) {
                 for (int p = 0; p < 4; ++p)
@@ -321,6 +330,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The start: every step in its order, the loading screen at each progress.
     EXPECT_EQ(firstMissing(startCalls, kFullStartOrder), "");
     EXPECT_EQ(startProgress, kFullStartProgress);
+    // The server's own steps: the host slot set up for the player, packets on again.
+    EXPECT_STREQ(server_Slots[0].name, game_StartSettings.playerName);
+    EXPECT_NE(server_Slots[0].checks.exempt & 4, 0);
+    EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep
     // and the three flags (its gun waits for the jeep model's hardpoint), the
     // bunker, four markers.
@@ -343,9 +356,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
-    for (const char* kept :
-         {"worldgfx_ApplyTerrainDef", "model_Init", "gsys_Init", "gsys_CreateEnvMaps", "model_CreateVBs",
-          "draw2d picture draw", "draw2d picture create", "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
+    for (const char* kept : {"worldgfx_ApplyTerrainDef", "gsys_Init", "gsys_CreateEnvMaps", "draw2d picture draw",
+                             "draw2d picture create", "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(objectsAfterRestart[p], objectsAtStart[p]) << p;
@@ -355,6 +367,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
     EXPECT_EQ(firstMissing(clearCalls, {"Post Menu"}), "");
     EXPECT_EQ(soundsAfterClear, nullptr);
+    // The model system ran from the start (its shaders on the device) and was shut down by the clear.
+    EXPECT_TRUE(modelShadersAtStart);
+    EXPECT_EQ(VS_Unlit, 0u);
+    EXPECT_EQ(model_Count(), 0);
     EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);
 
     // Both show in the logs.
@@ -435,8 +451,9 @@ TEST_F(SampleMission, mission_link_keeps_the_players_state_and_skips_the_host_sl
     EXPECT_TRUE(noted("player_SaveState"));
     EXPECT_FALSE(noted("draw2d picture create")); // not toward the menus: no reload picture
     standin_Clear();
+    server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
-    EXPECT_FALSE(noted("server_SetupHostSlot"));
+    EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot was not set up again
     standin_Clear();
     Ruvive_Clear();
     EXPECT_EQ(game_StartSettings.carryOver, 0);
@@ -448,11 +465,13 @@ TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start
     chooseSampleMission();
     kbd_FlushEvents();
     kbd_KeyDown(27, 0);
+    int32_t loaded = 0;
+    ASSERT_NE(model_Load("bunker1", &loaded), nullptr); // cached before the start
     Ruvive_Start(0);
     EXPECT_EQ(game_EndCode, 1);
     ASSERT_NE(state_GetPending(), nullptr);
     EXPECT_STREQ(state_GetPending()->name, "Post Menu");
-    EXPECT_TRUE(noted("model_Init"));
+    EXPECT_EQ(model_Count(), 0); // the start got to the model system, which began afresh
     EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
     EXPECT_FALSE(noted("player_initPlayer"));
     Ruvive_Clear();
@@ -515,10 +534,11 @@ TEST_P(TimeLimits, hosted_game_gets_its_time_limit_except_in_cooperative_play)
     game_StartSettings.gameType = c.gameType;
     config_Block.time_limit = c.minutes;
     standin_Clear();
+    server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
     EXPECT_EQ(game_RemainingTime, c.want);
     EXPECT_TRUE(noted("client_CreateHostRoster"));
-    EXPECT_FALSE(noted("server_SetupHostSlot")); // single player only
+    EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot is set up in single player only
     Ruvive_Clear();
 }
 

@@ -4,6 +4,8 @@
 // diffuse colour through.
 #include "platform/gpu/gpu.h"
 
+#include <gtest/gtest.h>
+
 struct TlVertex {
     float x, y, z, rhw;
     uint32_t diffuse;
@@ -31,3 +33,32 @@ inline void gpuTest_FlatStates(GpuDevice* dev)
     dev->SetTextureStageState(0, GPU_TSS_COLOROP, GPU_TOP_SELECTARG1);
     dev->SetTextureStageState(0, GPU_TSS_COLORARG1, GPU_TA_DIFFUSE);
 }
+
+// A W x H device in those states on a hidden window, released after the test.
+template <int W, int H> class GpuDeviceTest : public ::testing::Test {
+protected:
+    static constexpr int kW = W, kH = H;
+    void SetUp() override
+    {
+        sys = gpu_CreateSystem(GPU_BACKEND_GL);
+        ASSERT_NE(sys, nullptr);
+        win = gpu_CreateHiddenWindow(W, H);
+        ASSERT_NE(win, nullptr);
+        pp = gpuTest_PresentParams(W, H);
+        ASSERT_EQ(sys->CreateDevice(0, win, GPU_CREATE_MIXED_VP, &pp, &dev), GPU_OK);
+        gpuTest_FlatStates(dev);
+    }
+    void TearDown() override
+    {
+        if (dev)
+            dev->Release();
+        if (win)
+            gpu_DestroyHiddenWindow(win);
+        if (sys)
+            sys->Release();
+    }
+    GpuSystem* sys = nullptr;
+    void* win = nullptr;
+    GpuDevice* dev = nullptr;
+    GpuPresentParams pp{};
+};

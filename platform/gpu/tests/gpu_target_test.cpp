@@ -6,33 +6,13 @@
 
 namespace {
 
-class GpuTargets : public ::testing::Test {
+class GpuTargets : public GpuDeviceTest<32, 24> {
 protected:
     void SetUp() override
     {
-        sys = gpu_CreateSystem(GPU_BACKEND_GL);
-        ASSERT_NE(sys, nullptr);
-        win = gpu_CreateHiddenWindow(kW, kH);
-        ASSERT_NE(win, nullptr);
-        pp = gpuTest_PresentParams(kW, kH);
-        ASSERT_EQ(sys->CreateDevice(0, win, GPU_CREATE_MIXED_VP, &pp, &dev), GPU_OK);
-        gpuTest_FlatStates(dev);
+        GpuDeviceTest::SetUp();
         dev->SetVertexShader(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE);
     }
-    void TearDown() override
-    {
-        if (dev)
-            dev->Release();
-        if (win)
-            gpu_DestroyHiddenWindow(win);
-        if (sys)
-            sys->Release();
-    }
-    static constexpr int kW = 32, kH = 24;
-    GpuSystem* sys = nullptr;
-    void* win = nullptr;
-    GpuDevice* dev = nullptr;
-    GpuPresentParams pp{};
 };
 
 } // namespace

@@ -14,29 +14,14 @@ namespace {
 
 const uint32_t kTlFvf = GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE;
 
-class GpuPixels : public ::testing::Test {
+class GpuPixels : public GpuDeviceTest<64, 48> {
 protected:
     void SetUp() override
     {
-        sys = gpu_CreateSystem(GPU_BACKEND_GL);
-        ASSERT_NE(sys, nullptr);
-        win = gpu_CreateHiddenWindow(kW, kH);
-        ASSERT_NE(win, nullptr);
-        GpuPresentParams pp = gpuTest_PresentParams(kW, kH);
-        ASSERT_EQ(sys->CreateDevice(0, win, GPU_CREATE_MIXED_VP, &pp, &dev), GPU_OK);
-        gpuTest_FlatStates(dev);
+        GpuDeviceTest::SetUp();
         dev->SetTextureStageState(0, GPU_TSS_ALPHAOP, GPU_TOP_SELECTARG1);
         dev->SetTextureStageState(0, GPU_TSS_ALPHAARG1, GPU_TA_DIFFUSE);
         dev->SetVertexShader(kTlFvf);
-    }
-    void TearDown() override
-    {
-        if (dev)
-            dev->Release();
-        if (win)
-            gpu_DestroyHiddenWindow(win);
-        if (sys)
-            sys->Release();
     }
     // A 1-radian left-handed perspective (near 1, far 100) with identity view and world.
     void usePerspective()
@@ -61,10 +46,6 @@ protected:
             v[i] = {p[i][0], p[i][1], 0.5f, 1.0f, color};
         ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLELIST, 1, v, sizeof(TlVertex)), GPU_OK);
     }
-    static constexpr int kW = 64, kH = 48;
-    GpuSystem* sys = nullptr;
-    void* win = nullptr;
-    GpuDevice* dev = nullptr;
 };
 
 // Coverage as the reference rasterizer has it: centres at integers, top-left rule.

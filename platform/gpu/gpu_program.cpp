@@ -1,0 +1,610 @@
+// Programmable shaders: our shader texts wrapped into GLSL, vertex
+// declarations, shader constants, and the programs that pair a vertex stage
+// with a fragment stage (either may be the generated fixed-function one).
+#include "platform/gpu/gpu_device.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+using namespace gpu_internal;
+
+namespace {
+
+constexpr uint32_t kVsConstants = 96, kPsConstants = 8, kMaxRegisters = 15;
+
+// D3D's fixed-function input registers sit on the attribute locations of the
+// generated programs, so one stream set-up serves both kinds of vertex stage.
+int locationOf(uint32_t reg)
+{
+    static const int kLoc[kMaxRegisters] = {0, 1, 3, 2, -1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    return reg < kMaxRegisters ? kLoc[reg] : -1;
+}
+
+uint32_t typeBytes(uint32_t type)
+{
+    switch (type) {
+    case GPU_DECL_FLOAT1:
+    case GPU_DECL_D3DCOLOR:
+    case GPU_DECL_UBYTE4:
+        return 4;
+    case GPU_DECL_FLOAT2:
+        return 8;
+    case GPU_DECL_FLOAT3:
+        return 12;
+    case GPU_DECL_FLOAT4:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+uint32_t typeFloats(uint32_t type) { return type <= GPU_DECL_FLOAT4 ? type + 1 : 0; }
+
+struct VertexShader {
+    FvfLayout layout;
+    uint32_t regMask = 0;
+    bool hasCode = false;
+    GLuint shader = 0;
+};
+
+struct PixelShader {
+    GpuShaderCode code;
+    std::unordered_map<uint32_t, GLuint> shaders; // by fog and alpha-test bits
+};
+
+struct ProgramKey {
+    uint32_t vs, ps;
+    GpuShaderKey half; // the fixed-function half it was linked with, else zero
+    bool operator==(const ProgramKey& o) const { return vs == o.vs && ps == o.ps && half == o.half; }
+};
+struct ProgramKeyHash {
+    size_t operator()(const ProgramKey& k) const { return GpuShaderKeyHash{}(k.half) ^ (size_t(k.vs) << 1) ^ k.ps; }
+};
+
+} // namespace
+
+struct gpu_internal::Programs {
+    std::unordered_map<uint32_t, VertexShader> vs;
+    std::unordered_map<uint32_t, std::unique_ptr<PixelShader>> ps;
+    std::unordered_map<ProgramKey, GLuint, ProgramKeyHash> programs;
+    uint32_t nextVs = 1, nextPs = 1;
+    float vsc[kVsConstants][4] = {};
+    float psc[kPsConstants][4] = {};
+    bool vsDirty = true, psDirty = true;
+    GLuint vsUbo = 0, psUbo = 0;
+};
+
+namespace {
+
+Programs* programsOf(GpuDevice::Impl* m)
+{
+    if (!m->progs)
+        m->progs = new Programs;
+    return m->progs;
+}
+
+const VertexShader* currentVs(const GpuDevice::Impl* m)
+{
+    if (!(m->fvf & 1) || !m->progs)
+        return nullptr;
+    auto it = m->progs->vs.find(m->fvf);
+    return it == m->progs->vs.end() ? nullptr : &it->second;
+}
+
+const char* kVsHelpers = "vec3 nrm(vec3 v) { float d = dot(v, v); return d > 0.0 ? v * inversesqrt(d) : v; }\n"
+                         "vec4 bx2(vec4 x) { return x * 2.0 - 1.0; }\n";
+
+std::string vertexSource(const GpuDevice::Impl* m, const VertexShader& v, const std::string& body)
+{
+    std::string s = "#version 330 core\n";
+    s += gpu_FixedUniformBlock();
+    // Block members share one name space with the fragment stage's: each file has its own.
+    s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n#define c vs_c\n";
+    for (uint32_t r = 0; r < kMaxRegisters; r++) {
+        if (v.regMask & (1u << r)) {
+            char line[64];
+            snprintf(line, sizeof line, "layout(location=%d) in vec4 v%u;\n", locationOf(r), r);
+            s += line;
+        }
+    }
+    s += "out vec4 v_diffuse; out vec4 v_specular; out float v_fog; out float v_eyez;\n"
+         "out vec4 v_tc0; out vec4 v_tc1; out vec4 v_tc2; out vec4 v_tc3;\n";
+    s += kVsHelpers;
+    s += "void main() {\n"
+         "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n"
+         "  vec4 r6 = vec4(0.0), r7 = vec4(0.0), r8 = vec4(0.0), r9 = vec4(0.0), r10 = vec4(0.0), r11 = vec4(0.0);\n"
+         "  vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0), oD0 = vec4(1.0), oD1 = vec4(0.0);\n"
+         "  vec4 oT0 = vec4(0.0, 0.0, 0.0, 1.0), oT1 = oT0, oT2 = oT0, oT3 = oT0;\n"
+         "  float oFog = 1.0;\n";
+    s += body;
+    s += "\n  v_diffuse = clamp(oD0, 0.0, 1.0); v_specular = clamp(oD1, 0.0, 1.0);\n"
+         "  v_fog = oFog; v_eyez = oPos.w;\n"
+         "  v_tc0 = oT0; v_tc1 = oT1; v_tc2 = oT2; v_tc3 = oT3;\n"
+         "  gl_Position = oPos;\n"
+         "  gl_Position.x += gl_Position.w / u_vp.z;\n"
+         "  gl_Position.y -= gl_Position.w / u_vp.w;\n";
+    // The same conversions the generated stages make for this device.
+    if (m->yDown)
+        s += "  gl_Position.y = -gl_Position.y;\n";
+    if (!m->clipControl)
+        s += "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
+    s += "}\n";
+    return s;
+}
+
+std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
+{
+    static const char* kSampler[4] = {"", "sampler2D", "samplerCube", "sampler3D"};
+    std::string s = "#version 330 core\n";
+    s += gpu_FixedUniformBlock();
+    s += "layout(std140) uniform PsConst { vec4 ps_c[8]; };\n#define c ps_c\n"
+         "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n"
+         "in vec4 v_tc0; in vec4 v_tc1; in vec4 v_tc2; in vec4 v_tc3;\n";
+    for (int i = 0; i < 4; i++) {
+        if (code.samplers[i]) {
+            char line[64];
+            snprintf(line, sizeof line, "uniform %s s_tex%d;\n#define s%d s_tex%d\n", kSampler[code.samplers[i]], i, i,
+                     i);
+            s += line;
+        }
+    }
+    s += "out vec4 o_color;\n";
+    s += kVsHelpers;
+    s += "void main() {\n"
+         "  vec4 v0 = v_diffuse, v1 = v_specular;\n"
+         "  vec4 tc0 = v_tc0, tc1 = v_tc1, tc2 = v_tc2, tc3 = v_tc3;\n"
+         "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), t0 = vec4(0.0), t1 = vec4(0.0), t2 = vec4(0.0), t3 = vec4(0.0);\n";
+    s += code.body;
+    s += "\n  vec4 cur = clamp(r0, 0.0, 1.0);\n";
+    // Fog and the alpha test follow the shader, as they follow the stages.
+    gpu_AppendFragmentTail(fragmentWord, &s);
+    s += "  o_color = cur;\n}\n";
+    return s;
+}
+
+GLuint linkStages(GLuint vs, GLuint fs)
+{
+    GLuint p = linkShaders(vs, fs);
+    if (!p)
+        return 0;
+    static const char* kBlocks[3] = {"Fixed", "VsConst", "PsConst"};
+    for (GLuint b = 0; b < 3; b++) {
+        GLuint bi = glGetUniformBlockIndex(p, kBlocks[b]);
+        if (bi != GL_INVALID_INDEX)
+            glUniformBlockBinding(p, bi, b);
+    }
+    glUseProgram(p);
+    for (int s = 0; s < 4; s++) {
+        char name[16];
+        snprintf(name, sizeof name, "s_tex%d", s);
+        GLint loc = glGetUniformLocation(p, name);
+        if (loc >= 0)
+            glUniform1i(loc, s);
+    }
+    return p;
+}
+
+// The bits of the fragment word a pixel shader's tail depends on.
+uint32_t tailBits(uint32_t fragmentWord) { return fragmentWord & (8 | 32 | (3u << 6)); }
+
+GLuint pixelStage(PixelShader* ps, uint32_t fragmentWord)
+{
+    uint32_t bits = tailBits(fragmentWord);
+    auto it = ps->shaders.find(bits);
+    if (it != ps->shaders.end())
+        return it->second;
+    GLuint sh = compileShader(GL_FRAGMENT_SHADER, pixelSource(ps->code, bits));
+    ps->shaders.emplace(bits, sh);
+    return sh;
+}
+
+bool parseSamplerLine(const std::string& line, GpuShaderCode* code)
+{
+    static const struct {
+        const char* word;
+        uint8_t kind;
+    } kDcl[] = {{"dcl_2d", 1}, {"dcl_cube", 2}, {"dcl_volume", 3}};
+    for (const auto& d : kDcl) {
+        size_t n = std::strlen(d.word);
+        if (line.compare(0, n, d.word) != 0 || line.size() < n + 3 || line[n] != ' ')
+            continue;
+        std::string arg = line.substr(n + 1);
+        while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\r' || arg.back() == '\t'))
+            arg.pop_back();
+        if (arg.size() != 2 || arg[0] != 't' || arg[1] < '0' || arg[1] > '3')
+            return false;
+        code->samplers[arg[1] - '0'] = d.kind;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- assembling
+
+GpuResult gpu_AssembleShader(const char* text, uint32_t length, GpuShaderCode** out, std::string* errors)
+{
+    auto fail = [errors](const char* why) {
+        if (errors)
+            *errors = why;
+        return GPU_ERR_INVALIDCALL;
+    };
+    if (!out)
+        return fail("no place for the code");
+    *out = nullptr;
+    if (!text)
+        return fail("no text");
+    std::string src(text, length);
+    size_t eol = src.find('\n');
+    std::string first = src.substr(0, eol);
+    while (!first.empty() && (first.back() == '\r' || first.back() == ' '))
+        first.pop_back();
+    auto code = std::make_unique<GpuShaderCode>();
+    if (first == "vs.1.1")
+        code->kind = 1;
+    else if (first == "ps.1.1")
+        code->kind = 2;
+    else
+        return fail("the text does not start with vs.1.1 or ps.1.1");
+    size_t pos = eol == std::string::npos ? src.size() : eol + 1;
+    // Texture declarations of pixel shaders come first.
+    while (code->kind == 2 && pos < src.size()) {
+        size_t end = src.find('\n', pos);
+        std::string line = src.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        size_t lead = line.find_first_not_of(" \t");
+        if (lead == std::string::npos || line.compare(lead, 4, "dcl_") != 0)
+            break;
+        if (!parseSamplerLine(line.substr(lead), code.get()))
+            return fail("a texture declaration we do not know");
+        pos = end == std::string::npos ? src.size() : end + 1;
+    }
+    code->body = src.substr(pos);
+    // The body goes inside our own function: it may not open or close anything of ours.
+    int depth[3] = {};
+    for (char ch : code->body) {
+        if (ch == '#' || ch == '\0')
+            return fail("preprocessor lines and NULs are not taken");
+        int k = ch == '(' || ch == ')' ? 0 : ch == '{' || ch == '}' ? 1 : ch == '[' || ch == ']' ? 2 : -1;
+        if (k < 0)
+            continue;
+        depth[k] += (ch == '(' || ch == '{' || ch == '[') ? 1 : -1;
+        if (depth[k] < 0)
+            return fail("a bracket closes that was not opened");
+    }
+    if (depth[0] || depth[1] || depth[2])
+        return fail("a bracket is left open");
+    if (code->body.find_first_not_of(" \t\r\n") == std::string::npos)
+        return fail("the shader has no statements");
+    *out = code.release();
+    return GPU_OK;
+}
+
+void gpu_ReleaseShaderCode(GpuShaderCode* code) { delete code; }
+
+// ---------------------------------------------------------------- shaders
+
+GpuResult GpuDevice::CreateVertexShader(const GpuDeclElement* decl, uint32_t count, const GpuShaderCode* code,
+                                        uint32_t usage, uint32_t* handle)
+{
+    if (!handle)
+        return GPU_ERR_INVALIDCALL;
+    *handle = 0;
+    if (!decl || count == 0 || count > kMaxRegisters || (code && code->kind != 1))
+        return GPU_ERR_INVALIDCALL;
+    VertexShader v;
+    FvfLayout& l = v.layout;
+    l.posOff = -1;
+    l.posSize = 0;
+    uint32_t off = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t reg = decl[i].reg, type = decl[i].type, bytes = typeBytes(type);
+        if (locationOf(reg) < 0 || bytes == 0 || (v.regMask & (1u << reg)))
+            return GPU_ERR_INVALIDCALL;
+        v.regMask |= 1u << reg;
+        bool colour = type == GPU_DECL_D3DCOLOR, floats = typeFloats(type) > 0;
+        switch (reg) {
+        case GPU_VSREG_POSITION:
+            if (!floats)
+                return GPU_ERR_INVALIDCALL;
+            l.posOff = int(off);
+            l.posSize = int(typeFloats(type));
+            break;
+        case GPU_VSREG_BLENDWEIGHT:
+            if (!floats)
+                return GPU_ERR_INVALIDCALL;
+            l.blendOff = int(off);
+            l.blendCount = int(typeFloats(type));
+            break;
+        case GPU_VSREG_BLENDINDICES:
+            if (floats)
+                return GPU_ERR_INVALIDCALL;
+            l.indexOff = int(off);
+            l.indexColour = colour;
+            break;
+        case GPU_VSREG_NORMAL:
+            if (type != GPU_DECL_FLOAT3)
+                return GPU_ERR_INVALIDCALL;
+            l.normalOff = int(off);
+            break;
+        case GPU_VSREG_DIFFUSE:
+        case GPU_VSREG_SPECULAR:
+            if (!colour)
+                return GPU_ERR_INVALIDCALL;
+            (reg == GPU_VSREG_DIFFUSE ? l.diffuseOff : l.specularOff) = int(off);
+            break;
+        default: { // texture coordinate sets
+            if (!floats)
+                return GPU_ERR_INVALIDCALL;
+            int set = int(reg - GPU_VSREG_TEXCOORD0);
+            l.texOff[set] = int(off);
+            l.texSize[set] = int(typeFloats(type));
+            if (set + 1 > l.texCount)
+                l.texCount = set + 1;
+            break;
+        }
+        }
+        off += bytes;
+    }
+    if (l.posOff < 0)
+        return GPU_ERR_INVALIDCALL; // nothing to place the vertex by
+    l.stride = off;
+    v.hasCode = code != nullptr;
+    Programs* p = programsOf(m);
+    if (m->gl && code) {
+        v.shader = compileShader(GL_VERTEX_SHADER, vertexSource(m, v, code->body));
+        if (!v.shader)
+            return GPU_ERR_INVALIDCALL;
+    }
+    uint32_t h = (p->nextVs++ << 1) | 1;
+    p->vs.emplace(h, v);
+    *handle = h;
+    REC("CreateVertexShader %X %u %u %X", h, count, code ? 1u : 0u, usage);
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::DeleteVertexShader(uint32_t handle)
+{
+    REC("DeleteVertexShader %X", handle);
+    Programs* p = m->progs;
+    if (!p)
+        return GPU_ERR_INVALIDCALL;
+    auto it = p->vs.find(handle);
+    if (it == p->vs.end())
+        return GPU_ERR_INVALIDCALL;
+    if (m->gl) {
+        for (auto pi = p->programs.begin(); pi != p->programs.end();) {
+            if (pi->first.vs == handle) {
+                glDeleteProgram(pi->second);
+                pi = p->programs.erase(pi);
+            } else {
+                ++pi;
+            }
+        }
+        if (it->second.shader)
+            glDeleteShader(it->second.shader);
+    }
+    p->vs.erase(it);
+    if (m->fvf == handle) {
+        m->fvf = 0;
+        m->keyDirty = true;
+    }
+    m->attrFvf = 0xFFFFFFFF;
+    m->curProg = 0;
+    m->boundProg = 0;
+    m->keyDirty = true;
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::CreatePixelShader(const GpuShaderCode* code, uint32_t* handle)
+{
+    if (!handle)
+        return GPU_ERR_INVALIDCALL;
+    *handle = 0;
+    if (!code || code->kind != 2)
+        return GPU_ERR_INVALIDCALL;
+    auto ps = std::make_unique<PixelShader>();
+    ps->code = *code;
+    // A plain compile now, so that a text GL refuses fails here as the assembler would.
+    if (m->gl && !pixelStage(ps.get(), 0))
+        return GPU_ERR_INVALIDCALL;
+    Programs* p = programsOf(m);
+    uint32_t h = p->nextPs++;
+    p->ps.emplace(h, std::move(ps));
+    *handle = h;
+    REC("CreatePixelShader %u", h);
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::DeletePixelShader(uint32_t handle)
+{
+    REC("DeletePixelShader %u", handle);
+    Programs* p = m->progs;
+    if (!p)
+        return GPU_ERR_INVALIDCALL;
+    auto it = p->ps.find(handle);
+    if (it == p->ps.end())
+        return GPU_ERR_INVALIDCALL;
+    if (m->gl) {
+        for (auto pi = p->programs.begin(); pi != p->programs.end();) {
+            if (pi->first.ps == handle) {
+                glDeleteProgram(pi->second);
+                pi = p->programs.erase(pi);
+            } else {
+                ++pi;
+            }
+        }
+        for (auto& kv : it->second->shaders)
+            if (kv.second)
+                glDeleteShader(kv.second);
+    }
+    p->ps.erase(it);
+    if (m->pixelShader == handle)
+        m->pixelShader = 0;
+    m->curProg = 0;
+    m->boundProg = 0;
+    m->keyDirty = true;
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::SetVertexShaderConstant(uint32_t reg, const float* data, uint32_t count)
+{
+    REC("SetVertexShaderConstant %u %u", reg, count);
+    if (!data || reg >= kVsConstants || count > kVsConstants - reg)
+        return GPU_ERR_INVALIDCALL;
+    Programs* p = programsOf(m);
+    std::memcpy(p->vsc[reg], data, size_t(count) * 16);
+    p->vsDirty = true;
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::SetPixelShaderConstant(uint32_t reg, const float* data, uint32_t count)
+{
+    REC("SetPixelShaderConstant %u %u", reg, count);
+    if (!data || reg >= kPsConstants || count > kPsConstants - reg)
+        return GPU_ERR_INVALIDCALL;
+    Programs* p = programsOf(m);
+    std::memcpy(p->psc[reg], data, size_t(count) * 16);
+    p->psDirty = true;
+    return GPU_OK;
+}
+
+uint32_t GpuDevice::liveShaderCount() const
+{
+    return m->progs ? uint32_t(m->progs->vs.size() + m->progs->ps.size()) : 0;
+}
+
+// ---------------------------------------------------------------- drawing with them
+
+FvfLayout gpu_internal::currentLayout(const GpuDevice::Impl* m)
+{
+    if (const VertexShader* v = currentVs(m))
+        return v->layout;
+    return decodeFvf(m->fvf & ~1u);
+}
+
+bool gpu_internal::programmable(const GpuDevice::Impl* m)
+{
+    if (m->pixelShader)
+        return true;
+    const VertexShader* v = currentVs(m);
+    return v && v->hasCode;
+}
+
+GLuint gpu_internal::programFor(GpuDevice::Impl* m, const GpuShaderKey& key)
+{
+    Programs* p = programsOf(m);
+    const VertexShader* v = currentVs(m);
+    bool customVs = v && v->hasCode;
+    PixelShader* ps = nullptr;
+    if (m->pixelShader) {
+        auto it = p->ps.find(m->pixelShader);
+        if (it == p->ps.end())
+            return 0;
+        ps = it->second.get();
+    }
+    ProgramKey pk{customVs ? m->fvf : 0, m->pixelShader, {}};
+    std::memset(&pk.half, 0, sizeof pk.half);
+    if (!customVs) {
+        pk.half.w[0] = key.w[0];
+        for (int i = 0; i < 4; i++)
+            pk.half.w[2 + i] = key.w[2 + i] & 0xFFF; // coordinate routing, not the texture kind
+        pk.half.w[1] = key.w[1] & 7;
+    }
+    if (!ps) {
+        for (int i = 1; i < 15; i++)
+            pk.half.w[i] = key.w[i];
+    } else {
+        pk.half.w[15] = tailBits(key.w[1]);
+    }
+    auto found = p->programs.find(pk);
+    if (found != p->programs.end())
+        return found->second;
+    GLuint prog = 0;
+    std::string fixedVs, fixedFs;
+    if (!customVs || !ps)
+        gpu_BuildShaderSource(key, &fixedVs, &fixedFs);
+    GLuint vsObj = customVs ? v->shader : compileShader(GL_VERTEX_SHADER, fixedVs);
+    GLuint fsObj = ps ? pixelStage(ps, key.w[1]) : compileShader(GL_FRAGMENT_SHADER, fixedFs);
+    if (vsObj && fsObj)
+        prog = linkStages(vsObj, fsObj);
+    if (vsObj && !customVs)
+        glDeleteShader(vsObj);
+    if (fsObj && !ps)
+        glDeleteShader(fsObj);
+    m->boundProg = prog; // linking made it current
+    p->programs.emplace(pk, prog);
+    return prog;
+}
+
+void gpu_internal::uploadProgramConstants(GpuDevice::Impl* m)
+{
+    Programs* p = m->progs;
+    if (!m->gl || !p)
+        return;
+    if (!p->vsUbo) {
+        glGenBuffers(1, &p->vsUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, p->vsUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof p->vsc, nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 1, p->vsUbo);
+        glGenBuffers(1, &p->psUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, p->psUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof p->psc, nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 2, p->psUbo);
+        p->vsDirty = p->psDirty = true;
+    }
+    if (p->vsDirty) {
+        glBindBuffer(GL_UNIFORM_BUFFER, p->vsUbo);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof p->vsc, p->vsc);
+        p->vsDirty = false;
+    }
+    if (p->psDirty) {
+        glBindBuffer(GL_UNIFORM_BUFFER, p->psUbo);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof p->psc, p->psc);
+        p->psDirty = false;
+    }
+}
+
+GpuResult gpu_internal::validateProgrammable(GpuDevice::Impl* m)
+{
+    if (!m->gl)
+        return GPU_OK;
+    GpuShaderKey k;
+    buildKey(m, &k);
+    GLuint prog = programFor(m, k);
+    m->keyDirty = true; // the draw picks its program again
+    if (!prog)
+        return GPU_ERR_INVALIDCALL;
+    uploadProgramConstants(m);
+    glValidateProgram(prog);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_VALIDATE_STATUS, &ok);
+    return ok ? GPU_OK : GPU_ERR_INVALIDCALL;
+}
+
+void gpu_internal::destroyPrograms(GpuDevice::Impl* m, bool glAlive)
+{
+    Programs* p = m->progs;
+    if (!p)
+        return;
+    if (glAlive) {
+        for (auto& kv : p->programs)
+            if (kv.second)
+                glDeleteProgram(kv.second);
+        for (auto& kv : p->vs)
+            if (kv.second.shader)
+                glDeleteShader(kv.second.shader);
+        for (auto& kv : p->ps)
+            for (auto& s : kv.second->shaders)
+                if (s.second)
+                    glDeleteShader(s.second);
+        if (p->vsUbo)
+            glDeleteBuffers(1, &p->vsUbo);
+        if (p->psUbo)
+            glDeleteBuffers(1, &p->psUbo);
+    }
+    delete p;
+    m->progs = nullptr;
+}
