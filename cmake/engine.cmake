@@ -99,3 +99,16 @@ function(engine_fuzzers name)
       "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${work}")
   endforeach()
 endfunction()
+
+# The map file beside a program (<name>.map), made after every link from the
+# program's symbols and the linker's own map, which stays in the build tree.
+function(engine_mapfile target)
+  set(linkmap ${CMAKE_BINARY_DIR}/linkmaps/${target}.ld)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/linkmaps)
+  target_link_options(${target} PRIVATE -Wl,-Map=${linkmap})
+  add_dependencies(${target} datakit_cmd)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDATAKIT=$<TARGET_FILE:datakit_cmd>
+      -DPROGRAM=$<TARGET_FILE:${target}> -DLINKMAP=${linkmap} -P ${PROJECT_SOURCE_DIR}/cmake/mapfile.cmake
+    VERBATIM)
+endfunction()

@@ -37,6 +37,7 @@
 #include "platform/window.h"
 #include "render/draw2d/draw2d.h"
 #include "render/gsys/gsys.h"
+#include "render/gsys/uibox.h"
 #include "render/models/model.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/effects/debris.h"
@@ -255,7 +256,7 @@ bool graphicsResources()
     scope_InitShaders();
     game_LoadFonts(draw2d_Screen.width);
     progress(90);
-    game_BuildStdBox();
+    uibox_Build(uibox_Add("stdbox"), "border.tga", "boxtile.tga", "monogram.tga");
     game_ShadeMaterial = Ghw.CreateMaterial(nullptr, kShadeFlags);
     pumpAll();
 
@@ -615,7 +616,7 @@ void Ruvive_Clear()
     overlay_FreeTextures();
     sky_ForgetBodies();
     hud_ResetState();
-    game_FreeStdBox();
+    uibox_FreeAll();
     cmap_FreeTextures();
     gsys_FreeEnvMaps();
     world_Reset();
