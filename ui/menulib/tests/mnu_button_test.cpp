@@ -279,6 +279,30 @@ TEST_P(Buttons, hot_keys_wait_while_disabled_and_the_pointer_while_buttons_are_d
     EXPECT_EQ(activations(), 1);
 }
 
+// The filter takes the typed "a" and lets everything else through.
+std::vector<uint8_t> g_filtered;
+int32_t takeA(KeyEvent e)
+{
+    g_filtered.push_back(uint8_t(e >> 8));
+    return uint8_t(e >> 8) == 'a' ? 1 : 0;
+}
+
+TEST_P(Buttons, a_key_filter_spends_the_events_it_takes_before_the_hot_keys)
+{
+    start("STRING HOTA;", "BUTTON hb { WND w; X 100; Y 200; STRING HOTB; FONT f; CALLBACK act; }");
+    g_filtered.clear();
+    mnu_SetKeyFilter(takeA);
+    sdlinput::type("ab");
+    frames(2);
+    EXPECT_EQ(g_filtered, (std::vector<uint8_t>{'a', 'b'}));
+    EXPECT_EQ(g_calls, std::vector<std::string>{"act hb 7"});
+    mnu_SetKeyFilter(nullptr);
+    sdlinput::type("a");
+    frames();
+    EXPECT_EQ(activations("b"), 1);
+    EXPECT_EQ(g_filtered.size(), 2u);
+}
+
 TEST_P(Buttons, a_button_sound_of_its_own_replaces_the_default_and_no_sound_silences_it)
 {
     start("SOUND click; IN_SOUND NO_SOUND; OUT_SOUND NULL;",

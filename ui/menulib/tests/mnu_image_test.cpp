@@ -193,6 +193,33 @@ TEST_P(GameImages, the_window_background_rectangle_is_its_size_from_its_corner)
     EXPECT_EQ(g_rect[3], py(50) + py(100));
 }
 
+TEST_P(Images, a_browser_image_is_named_like_its_button_and_the_button_shows_what_is_drawn_into_it)
+{
+    start("WND w { X 100; Y 50; }\nBUTTON page { WND w; X 20; Y 30; FLAGS BROWSER; IMAGE page; PARAM1 160; "
+          "PARAM2 120; }\nSCREEN main { WND w; }");
+    MnuButton* b = mnu_FindButton("page");
+    MnuImage* m = mnu_CreateBrowserImage(b);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(mnu_FindImage("PAGE"), m);
+    EXPECT_EQ(b->image, m);
+    EXPECT_EQ(m->width, 160);
+    EXPECT_EQ(m->height, 120);
+    EXPECT_EQ(m->cells, 1);
+    EXPECT_EQ(m->flags, 0x300600u);
+    EXPECT_EQ(m->state, MNU_IMAGE_LOADED);
+    // A page drawn into it, as the web panel does.
+    const std::vector<uint32_t> page = solid(160, 120, 0x3060C0);
+    ASSERT_EQ(ghw_InitImageEx(m->image, page.data(), 160, 120, 120, m->flags, 0x140000), 0);
+    std::vector<uint32_t> p = render();
+    EXPECT_TRUE(near(atDesign(p, 200, 130), 0x3060C0));
+    EXPECT_EQ(atDesign(p, 110, 70), 0u);
+    // Laid out on that image: the page takes the pointer over its size from the button's corner.
+    EXPECT_EQ(b->left, 20);
+    EXPECT_EQ(b->top, 30);
+    EXPECT_EQ(b->right, 180);
+    EXPECT_EQ(b->bottom, 150);
+}
+
 // ---- sprites and the pointer
 
 TEST_P(Images, a_sprite_steps_one_cell_every_rate_pumps)

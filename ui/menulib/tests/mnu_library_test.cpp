@@ -1,6 +1,11 @@
 // The library's life cycle, its registries, what each block makes, the log
 // and the binding of callback names, without a screen.
+#include "audio/music.h"
+#include "audio/music_vm.h"
+#include "testsupport/audio_start.h"
 #include "testsupport/case_name.h"
+#include "tools/datakit/sbf.h"
+#include "tools/datakit/scr.h"
 #include "tools/datakit/strtab.h"
 #include "ui/menulib/tests/mnu_fixture.h"
 
@@ -273,6 +278,28 @@ TEST_F(MenuLibrary, a_screen_block_makes_one_entry_per_key_in_script_order)
     EXPECT_STREQ(scroll->callback, "go");
     EXPECT_STREQ(scroll->button, "b");
     EXPECT_EQ(scroll->items, 6);
+}
+
+TEST_F(MenuLibrary, entering_a_screen_sets_its_music_word_to_the_first_value_of_the_block)
+{
+    test_StartQuietAudio();
+    std::string error;
+    folder.write("m.SBF", dksbf_Write(MUSIC_FORMAT_PCM8, {dksbf_SilentTrack()}));
+    folder.write("m.BIN",
+                 dkscr_Assemble(".entry swamusic\n.globals 32\n.locals 16\n.state s\n.start s\ns:\n"
+                                "    track 0\n    jmp s\n",
+                                &error));
+    ASSERT_EQ(music_Open("m.SBF", "m.BIN", "swamusic"), 1) << error;
+    ASSERT_EQ(load("SCREEN quiet { MUSICVARNUM 2; }\nSCREEN s { MUSICVAL 7; MUSICVARNUM 3; MUSICVAL 9; }"), 1);
+    mnu_EnterScreen("s", 0);
+    EXPECT_EQ(*music_GetVarAddr(3), 7);
+    *music_GetVarAddr(2) = 5;
+    mnu_EnterScreen("quiet", 0);
+    EXPECT_EQ(*music_GetVarAddr(2), 0);
+    music_Close();
+    music_ResetThread();
+    audio_Shutdown();
+    plat_SoundSetManualClock(false);
 }
 
 struct NamedValue {
