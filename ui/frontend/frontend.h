@@ -20,6 +20,11 @@ extern MenusWebPage menus_QueuedWebPage;
 void menus_StartMusic();
 void menus_StopMusic();
 
+// The menu library's sound hook: the named set of the menu's trigger file at
+// the effects volume, no position.
+struct SndTrigFile;
+void menus_PlaySound(const char* sound, SndTrigFile* set);
+
 // "MainMenu": the state the main loop starts with.
 extern ScreenState menus_MainMenuState;
 
