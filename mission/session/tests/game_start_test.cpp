@@ -7,8 +7,12 @@
 #include "audio/sound.h"
 #include "foundation/input/kbd.h"
 #include "foundation/platform/errqueue.h"
+#include "glib2/resources/target.h"
+#include "glib2/resources/texture.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_update.h"
+#include "render/gsys/gsys.h"
+#include "render/gsys/gsys_light.h"
 #include "render/models/model.h"
 #include "render/models/model_shader.h"
 #include "terrain_fx/sky/sky.h"
@@ -43,8 +47,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "server_ClearMissionLists",
                                                   "server_EnablePackets",
                                                   "server_PumpAndFlush",
-                                                  "gsys_DisableCaps",
-                                                  "gsys_Init",
                                                   "draw2d picture create",
                                                   "part_Init",
                                                   "part_LoadStockEffects",
@@ -83,7 +85,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "client_ResetScoreState",
                                                   "overlay_LoadMissionNames",
                                                   "draw2d picture release",
-                                                  "gsys_CreateEnvMaps",
                                                   "worldgfx_CreateTargets",
                                                   "water_CreateReflectionTarget",
                                                   "hud_CreateTargets",
@@ -96,7 +97,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "wake_CreateBuffers",
                                                   "draw2d picture create",
                                                   "wake_LoadTextures",
-                                                  "gsys_CreateGlobalTextures",
                                                   "worldgfx_InitStage",
                                                   "worldgfx_InitStage",
                                                   "worldgfx_InitStage",
@@ -158,12 +158,10 @@ const std::vector<std::string> kProgressAnchors = {"draw2d picture draw",
                                                    "ai_Init",
                                                    "draw2d picture draw",
                                                    "draw2d picture release",
-                                                   "gsys_CreateEnvMaps",
                                                    "wake_CreateBuffers",
                                                    "draw2d picture create",
                                                    "draw2d picture draw",
                                                    "wake_LoadTextures",
-                                                   "gsys_CreateGlobalTextures",
                                                    "draw2d picture draw",
                                                    "worldgfx_InitStage",
                                                    "draw2d picture draw",
@@ -213,7 +211,6 @@ const std::vector<std::string> kClearOrder = {"draw2d picture create",
                                               "hud_ResetState",
                                               "draw2d stdbox free",
                                               "cmap_FreeTextures",
-                                              "gsys_FreeEnvMaps",
                                               "part_KillAll",
                                               "scar_Clear",
                                               "animmap_FreeAll"};
@@ -264,6 +261,11 @@ protected:
     // The mission's sound-trigger file at the first update, after the restart, after the clear.
     const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
     bool modelShadersAtStart = false;
+    // The drawing layer: its far plane, environment cube and global textures at
+    // the first update, and what the restart left of them.
+    float farAtStart = 0, farAfterRestart = 0;
+    const GEnvCube *skyCubeAtStart = nullptr, *skyCubeAfterRestart = nullptr;
+    bool globalTexturesAtStart = false;
 
     // The music opens through its hook, so the order shows it; the bank itself is the audio tests' matter.
     static int32_t notedMusicOpen(const char*, const char*, const char*)
@@ -294,6 +296,11 @@ protected:
                 passesAtStart = obj_WorldUpdateCounter;
                 soundsAtStart = sound_MissionTriggerFile();
                 modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
+                farAtStart = gsys_FarPlane();
+                skyCubeAtStart = gsys_SkyCube();
+                globalTexturesAtStart = ghw_FindTexture("ReflectRamp") && ghw_FindTexture("gsys_phong");
+                // A restart that started the drawing layer again would put 1024 back.
+                gsys_SetFarPlane(77.0f);
                 phase = 1;
             } else if (phase == 1 && g.updateNumber >= updates) {
                 for (int p = 0; p < 4; ++p)
@@ -305,6 +312,8 @@ protected:
             } else if (phase == 2 && g.updateNumber > 0 && g.updateNumber < updates) {
                 restartCalls = noteNames();
                 soundsAfterRestart = sound_MissionTriggerFile();
+                farAfterRestart = gsys_FarPlane();
+                skyCubeAfterRestart = gsys_SkyCube();
                 phase = 3;
             } else if (phase == 3 && g.updateNumber >= afterRestart) {
                 for (int p = 0; p < 4; ++p)
@@ -344,6 +353,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(objectsAtStart[2], 1);
     EXPECT_EQ(objectsAtStart[3], 4);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
+    // The drawing layer started with the far plane 1024, its cubes and textures.
+    EXPECT_FLOAT_EQ(farAtStart, 1024.0f);
+    EXPECT_NE(skyCubeAtStart, nullptr);
+    EXPECT_TRUE(globalTexturesAtStart);
 
     // 4000 updates with the objects live: every object pass ran, none was lost.
     for (int p = 0; p < 4; ++p)
@@ -358,8 +371,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
-    for (const char* kept : {"worldgfx_ApplyTerrainDef", "gsys_Init", "gsys_CreateEnvMaps", "draw2d picture draw",
-                             "draw2d picture create", "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
+    EXPECT_FLOAT_EQ(farAfterRestart, 77.0f);
+    EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
+    for (const char* kept : {"worldgfx_ApplyTerrainDef", "draw2d picture draw", "draw2d picture create",
+                             "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(objectsAfterRestart[p], objectsAtStart[p]) << p;
@@ -369,6 +384,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
     EXPECT_EQ(firstMissing(clearCalls, {"Post Menu"}), "");
     EXPECT_EQ(soundsAfterClear, nullptr);
+    EXPECT_EQ(gsys_SkyCube(), nullptr);
     // The model system ran from the start (its shaders on the device) and was shut down by the clear.
     EXPECT_TRUE(modelShadersAtStart);
     EXPECT_EQ(VS_Unlit, 0u);
