@@ -60,7 +60,8 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "ainav_ResetPathLists",
                                                   "client_Flush",
                                                   "animmap_Init",
-                                                  "game_BindItemTypes",
+                                                  "heli_LoadConfig",
+                                                  "farp_EnableItem",
                                                   "music_Open",
                                                   "ammodef_Load",
                                                   "weapon_ClearDefs",
@@ -76,9 +77,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "weapon_ResolveModelPoints",
                                                   "scope_ReadCaps",
                                                   "scar_Init",
-                                                  "game_NameObjects",
-                                                  "game_RegisterBuildingZones",
-                                                  "game_SettleObjects",
                                                   "dcb_ClearTimedZones",
                                                   "dcb_ResetBlastZones",
                                                   "dcb_ResetFlaggedZones",
@@ -124,7 +122,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "camera_ResetToPlayer",
                                                   "input_Reset",
                                                   "worldgfx_LoadMap",
-                                                  "game_CreateObjectLights",
                                                   "draw2d picture release",
                                                   "server_EnablePackets",
                                                   "server_CountTeams",
@@ -132,7 +129,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "cine_LoadForMission",
                                                   "cine_ResetClock",
                                                   "cine_Tick",
-                                                  "game_StartObjectEffects",
                                                   "powerup_BindObjects",
                                                   "server_RebuildMarkerList"};
 
@@ -483,12 +479,19 @@ TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start
     kbd_FlushEvents();
     kbd_KeyDown(27, 0);
     int32_t loaded = 0;
-    ASSERT_NE(model_Load("bunker1", &loaded), nullptr); // cached before the start
+    ASSERT_NE(model_Load("rifle01", &loaded), nullptr); // cached before the start; no item shows it
     Ruvive_Start(0);
     EXPECT_EQ(game_EndCode, 1);
     ASSERT_NE(state_GetPending(), nullptr);
     EXPECT_STREQ(state_GetPending()->name, "Post Menu");
-    EXPECT_EQ(model_Count(), 0); // the start got to the model system, which began afresh
+    // The start got to the model system, which began afresh, and bound the items to their models.
+    bool rifle = false, bunker = false;
+    for (ModelRecord* m = model_First(); m; m = m->next) {
+        rifle = rifle || std::strcmp(m->name, "rifle01.3DI") == 0;
+        bunker = bunker || std::strcmp(m->name, "bunker1.3DI") == 0;
+    }
+    EXPECT_FALSE(rifle);
+    EXPECT_TRUE(bunker);
     EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
     EXPECT_FALSE(noted("player_initPlayer"));
     Ruvive_Clear();
