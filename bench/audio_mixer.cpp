@@ -90,7 +90,6 @@ void plainSumTenSeconds(std::vector<int16_t>& out)
     }
 }
 
-
 void BM_Mix24ChannelsWithReverb(benchmark::State& state)
 {
     Setup& s = setup();
@@ -120,22 +119,17 @@ void BM_MixAgainstPlainSum(benchmark::State& state)
     std::vector<uint8_t> mixed(4 * kChunkFrames);
     std::vector<int16_t> summed(2 * kChunkFrames);
     double mix = 0, plain = 0;
-    bool mixFirst = true;
-    for (auto _ : state) {
-        for (int side = 0; side < 2; ++side) {
-            double t0 = bench_CpuSeconds();
-            if ((side == 0) == mixFirst) {
-                mixTenSeconds(mixed);
-                benchmark::DoNotOptimize(mixed.data());
-                mix += bench_CpuSeconds() - t0;
-            } else {
-                plainSumTenSeconds(summed);
-                benchmark::DoNotOptimize(summed.data());
-                plain += bench_CpuSeconds() - t0;
-            }
-        }
-        mixFirst = !mixFirst;
-    }
+    bench_InTurns(
+        state,
+        [&] {
+            mixTenSeconds(mixed);
+            benchmark::DoNotOptimize(mixed.data());
+        },
+        [&] {
+            plainSumTenSeconds(summed);
+            benchmark::DoNotOptimize(summed.data());
+        },
+        &mix, &plain);
     double n = double(state.iterations());
     state.counters["mix_ms"] = mix / n * 1000.0;
     state.counters["plain_sum_ms"] = plain / n * 1000.0;

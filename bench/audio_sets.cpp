@@ -3,7 +3,8 @@
 // (channels 4..9), two speech channels loop and the music streams from its bank
 // under its script (channels 1 and 2), with the mix made in update-sized
 // pieces. Against the mixer alone on the same 24 channels, its stream fed from
-// memory (the goal: a ratio under 1.1).
+// memory (the goal: a ratio under 1.1), both timed the same way (CPU time, the
+// mean of the same number of runs, in turns).
 #include <benchmark/benchmark.h>
 
 #include "audio/mixer/audiomgr.h"
@@ -26,6 +27,7 @@
 #include "world/objects/obj.h"
 #include "world/player/player.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,34 +166,33 @@ void mixerAloneTenSeconds(std::vector<uint8_t>& out)
     audio_StopAll();
 }
 
-double mixerAloneSeconds()
-{
-    static double best = 0;
-    if (best == 0) {
-        std::vector<uint8_t> out(4 * kFramesPerUpdate);
-        best = bench_BestOfThree([&] {
-            mixerAloneTenSeconds(out);
-            benchmark::DoNotOptimize(out.data());
-        });
-    }
-    return best;
-}
-
+// Both sides in turns, one run of each per iteration, each timed alike; the
+// ratio of their means.
 void BM_SetsLoopsAndMusicOn24Channels(benchmark::State& state)
 {
     std::vector<uint8_t> out(4 * kFramesPerUpdate);
-    double total = 0;
-    for (auto _ : state) {
-        double t0 = bench_CpuSeconds();
-        setsAndMusicTenSeconds(out);
-        benchmark::DoNotOptimize(out.data());
-        total += bench_CpuSeconds() - t0;
-    }
-    double perRun = total / double(state.iterations());
-    state.counters["ratio_to_mixer_alone"] = perRun / mixerAloneSeconds();
-    state.counters["share_of_10s_percent"] = 100.0 * perRun / 10.0;
+    double game = 0, alone = 0;
+    bench_InTurns(
+        state,
+        [&] {
+            setsAndMusicTenSeconds(out);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            mixerAloneTenSeconds(out);
+            benchmark::DoNotOptimize(out.data());
+        },
+        &game, &alone);
+    double n = double(state.iterations());
+    state.counters["sets_and_music_ms"] = game / n * 1000.0;
+    state.counters["mixer_alone_ms"] = alone / n * 1000.0;
+    state.counters["ratio_to_mixer_alone"] = alone > 0 ? game / alone : 0;
+    state.counters["share_of_10s_percent"] = 100.0 * game / n / 10.0;
+    std::printf("sound sets, loops and music against the mixer alone on the same 24 channels, 10 s of output each, "
+                "CPU time, mean of %d runs in turns: %.1f ms against %.1f ms, ratio %.3f (goal under 1.1)\n",
+                int(n), game / n * 1000.0, alone / n * 1000.0, alone > 0 ? game / alone : 0.0);
 }
-BENCHMARK(BM_SetsLoopsAndMusicOn24Channels)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SetsLoopsAndMusicOn24Channels)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_MixerAloneOn24Channels(benchmark::State& state)
 {

@@ -1,19 +1,28 @@
 #pragma once
 // CPU time of a benchmark's work (the process clock, so that a shared machine's
-// waits do not count), and the best of three runs of a reference to divide by.
+// waits do not count), and two sides of a comparison timed alike.
+#include <benchmark/benchmark.h>
+
 #include <ctime>
 
 inline double bench_CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
-template <class Work> double bench_BestOfThree(Work&& work)
+// One run of each side per iteration, in turns (the side that goes first
+// alternates), each side's CPU time added to its own sum.
+template <class A, class B>
+void bench_InTurns(benchmark::State& state, A&& a, B&& b, double* aSeconds, double* bSeconds)
 {
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-        double t0 = bench_CpuSeconds();
-        work();
-        double t = bench_CpuSeconds() - t0;
-        if (best == 0 || t < best)
-            best = t;
+    bool aFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool runA = (side == 0) == aFirst;
+            double t0 = bench_CpuSeconds();
+            if (runA)
+                a();
+            else
+                b();
+            *(runA ? aSeconds : bSeconds) += bench_CpuSeconds() - t0;
+        }
+        aFirst = !aFirst;
     }
-    return best;
 }

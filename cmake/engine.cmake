@@ -1,23 +1,43 @@
-# Shared compile settings for every target of the project.
-add_library(engine_flags INTERFACE)
-target_include_directories(engine_flags INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-target_compile_options(engine_flags INTERFACE
+# Settings every target of the project shares, the error-report tool's included.
+add_library(swa_flags INTERFACE)
+target_include_directories(swa_flags INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(swa_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
 if(SWA_WERROR)
-  target_compile_options(engine_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+  target_compile_options(swa_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
 endif()
+
+# Shared compile settings and libraries of the game's targets.
+add_library(engine_flags INTERFACE)
+target_include_directories(engine_flags INTERFACE ${PROJECT_BINARY_DIR}/generated)
 target_compile_definitions(engine_flags INTERFACE
   SWA_ARCHIVE_KEY=${SWA_ARCHIVE_KEY}u SWA_DEF_SEED=${SWA_DEF_SEED}u
   SWA_DEV_SERVER_ADDRESS="${SWA_DEV_SERVER_ADDRESS}")
-target_link_libraries(engine_flags INTERFACE
+target_link_libraries(engine_flags INTERFACE swa_flags
   SDL2::SDL2 OpenGL::GL PNG::PNG JPEG::JPEG ZLIB::ZLIB Freetype::Freetype PkgConfig::FONTCONFIG Threads::Threads
   ${CMAKE_DL_LIBS} rt)
+
+# Sources that the error-report tool shares with the game are built once, into static
+# libraries of their own that the engine links; the subsystem libraries leave them out.
+function(engine_shared_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC swa_flags)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs ${src} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY SWA_SHARED_SOURCES ${abs})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY SWA_SHARED_LIBRARIES ${name})
+endfunction()
 
 # All sources of a folder but its tests/ go into one OBJECT library named after it.
 function(engine_subsystem name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/tests/|/fuzz/")
+  get_property(shared GLOBAL PROPERTY SWA_SHARED_SOURCES)
+  if(shared)
+    list(REMOVE_ITEM srcs ${shared})
+  endif()
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -78,4 +98,17 @@ function(engine_fuzzers name)
     set_property(TEST fuzz.${fname} PROPERTY ENVIRONMENT
       "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${work}")
   endforeach()
+endfunction()
+
+# The map file beside a program (<name>.map), made after every link from the
+# program's symbols and the linker's own map, which stays in the build tree.
+function(engine_mapfile target)
+  set(linkmap ${CMAKE_BINARY_DIR}/linkmaps/${target}.ld)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/linkmaps)
+  target_link_options(${target} PRIVATE -Wl,-Map=${linkmap})
+  add_dependencies(${target} datakit_cmd)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDATAKIT=$<TARGET_FILE:datakit_cmd>
+      -DPROGRAM=$<TARGET_FILE:${target}> -DLINKMAP=${linkmap} -P ${PROJECT_SOURCE_DIR}/cmake/mapfile.cmake
+    VERBATIM)
 endfunction()

@@ -1,6 +1,7 @@
 #pragma once
 // The game client's services that the world and the foundation call.
 #include "foundation/types.h"
+#include "net/netmsg.h"
 #include <cstdint>
 
 struct dcb;
@@ -18,6 +19,7 @@ extern ClientGameStart client_GameStart;
 extern int32_t client_SaveScores; // set by "/S"; the client writes its scores at the game's end
 extern int32_t client_UpdateRate; // object-data sends per second the client asks for
 extern uint8_t client_LocalSlot;  // 0 on the host and in single player; high bits of local round ids
+extern NetMsgQueue client_Queue;  // the client's outgoing queue toward the server (one per process)
 
 // The object of that index loses its hit points and, unless already dead, is
 // killed (its event function with event 4), the hit part recorded.
@@ -29,11 +31,18 @@ int32_t client_GetPlayerHitPoints();
 int32_t client_GetPlayerHitPoints2();
 // 1 while the client's hold flag (host message 51) is clear.
 int32_t client_IsUnlocked();
-// Packs the object's header and network state in the mode into buf; 0 and *outLen on success.
-int32_t client_PackObjectData(dcb* obj, uint8_t* buf, int32_t size, int32_t mode, int32_t* outLen);
-// Write one u16 / two u32 little-endian, each only when it fits in room; return 2 / 8.
+// The object's network data (header and class fields, flags in the header) through a
+// 1024-byte scratch buffer: the byte count, 0 on failure or when it does not fit the size.
+int32_t client_PackObjectData(uint8_t* buf, int32_t size, dcb* obj, int32_t flags);
+// Bounded encoders: each writes its field only when it fits in room and returns its size
+// all the same (so a caller that adds them up learns what it would have needed).
+// One u16; two u32; a text and its terminator; a byte then a text; an object's x, y, z
+// (zeros for none). All little-endian.
 int32_t client_PutU16(uint8_t* buf, int32_t room, uint16_t value);
 int32_t client_PutTwoU32(uint8_t* buf, int32_t room, uint32_t a, uint32_t b);
+int32_t client_PutText(uint8_t* buf, int32_t room, const char* text);
+int32_t client_PutByteText(uint8_t* buf, int32_t room, uint8_t value, const char* text);
+int32_t client_PutObjectRef(uint8_t* buf, int32_t room, const dcb* obj);
 // Asks the host to operate door 1..n of the object (message 26).
 void client_RequestDoor(dcb* obj, int32_t door);
 // Resets the client's network state, outgoing queue, receive window and player filters.

@@ -16,17 +16,18 @@ const NetDriver* s_current = &net_DplayDriver;
 bool s_selected = false;
 } // namespace
 
-void net_SelectDriver(int32_t kind)
+void net_InstallDriver(const NetDriver* table)
 {
-    const NetDriver* want = kind == 1 ? &net_TcpDriver : &net_DplayDriver;
     // The first selection always takes effect, even when it names the table already current.
-    if (s_selected && want == s_current)
+    if (!table || (s_selected && table == s_current))
         return;
     if (net_State.initialised)
         s_current->Shutdown();
-    s_current = want;
+    s_current = table;
     s_selected = true;
 }
+
+void net_SelectDriver(int32_t kind) { net_InstallDriver(kind == 1 ? &net_TcpDriver : &net_DplayDriver); }
 
 const NetDriver* net_CurrentDriver() { return s_current; }
 

@@ -130,6 +130,9 @@ extern const NetDriver net_DplayDriver; // IPX, modem, serial; current before an
 // Kind 1 selects the TCP/IP table, anything else DirectPlay. Switching tables shuts the
 // initialised driver down first; selecting the current table again does nothing.
 void net_SelectDriver(int32_t kind);
+// Makes another table current (a transport of our own, such as one between in-process
+// peers), with the same rule: the initialised driver is shut down first when it changes.
+void net_InstallDriver(const NetDriver* table);
 // The current table (tests and the dedicated console's counters read it).
 const NetDriver* net_CurrentDriver();
 

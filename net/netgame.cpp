@@ -10,5 +10,25 @@ int32_t net_Difficulty = 0;
 int32_t net_TeamZoneTimes[4] = {};
 int32_t net_ZoneLimit = 0;
 uint16_t net_ForcedRoundId = NET_NO_FORCED_ROUND;
+int32_t net_ConnectionType = 0;
+int32_t net_UpdateInterval = 1;
+int32_t net_ServerLeft = 0;
 
 int32_t game_RemainingTime = 0;
+
+int32_t net_IntervalFor(int32_t connectionType)
+{
+    switch (connectionType) {
+    case 1:
+    case 4:
+    case 5:
+        return 12;
+    case 2:
+    case 3:
+        return 6;
+    case 6:
+        return 8;
+    default:
+        return 1;
+    }
+}

@@ -13,6 +13,12 @@ extern int32_t net_Difficulty;        // -1 easy, 0 normal, 1 hard
 extern int32_t net_TeamZoneTimes[4];  // zone time of teams 1..4
 extern int32_t net_ZoneLimit;         // the session's zone time limit (configuration key koth_limit)
 extern uint16_t net_ForcedRoundId;    // id the next fired round takes; NET_NO_FORCED_ROUND when none
+extern int32_t net_ConnectionType;    // 1 online service, 2 LAN, 3 IPX, 4 TCP/IP, 5 modem, 6 serial; 0 none
+extern int32_t net_UpdateInterval;    // updates between two packets of a client (P), set when hosting or joining
+extern int32_t net_ServerLeft;        // set when the server's player left the session (the session then quits)
+
+// The packet interval of a connection type: 12 online, TCP/IP and modem; 6 LAN and IPX; 8 serial; 1 otherwise.
+int32_t net_IntervalFor(int32_t connectionType);
 
 enum : uint16_t { NET_NO_FORCED_ROUND = 0xFFFF };
 

@@ -22,3 +22,9 @@ int32_t score_Init()
 }
 
 void score_Shutdown() { s_haveTable = 0; }
+
+// STANDIN(server2): no team records are scored yet
+int32_t score_AwardTeamZone(int32_t gameType, int32_t, int32_t operation, int32_t)
+{
+    return gameType == 0 || gameType == 4 || operation != 1 || !s_haveTable ? -1 : 0;
+}

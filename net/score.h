@@ -6,6 +6,12 @@ struct dcb;
 
 enum { SCORE_MAX_ENTRIES = 17 };
 
+// The counters of one client slot or team; the changed flag asks for a score update.
+struct ScoreRecord {
+    uint32_t suicides, friendlyKills, enemyKills, deaths, zoneSeconds, flagsCaptured, flagsSaved, targetsDestroyed,
+        shotsFired, points, hitValue, changed;
+};
+
 // The end-of-game scores the server sends and the client keeps.
 struct ScoreReportEntry {
     char name[32];
@@ -41,3 +47,6 @@ int32_t score_Award(int32_t gameType, dcb* obj, int32_t event, dcb* other, int32
 int32_t score_Init();
 // Frees the score table.
 void score_Shutdown();
+// Team game types only, operation 1: the team's record takes the zone time and its
+// points; 0, or -1 for anything else.
+int32_t score_AwardTeamZone(int32_t gameType, int32_t team, int32_t operation, int32_t value);

@@ -1,35 +1,273 @@
 #pragma once
-// The game server's services that the world and the foundation call. Functions
-// without a result report nothing; the ones with a result say what it means.
+// The game server: it runs on the machine that owns the simulation (in single
+// player always, in multiplayer on the host, also dedicated). It keeps 17
+// client slots (slot 0 is the host's own client, reached through the loopback
+// pair), admits joining players through the transport's callbacks and runs
+// server_Frame once per game update. Every message it sends goes through
+// server_SendMsg with the filter set before the call. Main thread only; the
+// transport's callbacks come from inside the receive or the pump.
 #include "foundation/types.h"
+#include "net/netdrv.h"
+#include "net/netmsg.h"
+#include "net/score.h"
+#include "net/u32list.h"
+#include "world/weapons/wpnslots.h"
+
 #include <cstdint>
 
 struct dcb;
-struct WeaponSlots;
+struct RecList;
 struct SoundSet;
 
-enum { SERVER_MAX_CLIENTS = 17 }; // slot 0 is the host's own client, reached through the loopback
-enum { SERVER_CARRIED_COUNTERS = 21, SERVER_CLIP_COUNTERS = 10 };
+enum {
+    SERVER_MAX_CLIENTS = 17, // slot 0 is the host's own client
+    SERVER_CARRIED_COUNTERS = 21,
+    SERVER_CLIP_COUNTERS = 10,
+    SERVER_TEAMS = 70,
+    SERVER_SEND_BUFFER = 1024,
+    SERVER_SCORE_BUDGET = 215,
+    SERVER_ROTATION_NAME = 32,
+};
 
-// The server's record of one client slot; the fields the rest of the game uses.
+// Slot states.
+enum : uint8_t {
+    SLOT_WAITING = 0, // free, or in use and waiting for the client's next step
+    SLOT_JOINED = 1,  // the join verdict is pending or sent
+    SLOT_LOADED = 2,  // the world stream runs
+    SLOT_READY = 3,   // the object stream runs
+    SLOT_IN_GAME = 4,
+    SLOT_GAME_OVER = 5,
+};
+
+// The challenge and check state of a slot.
+struct ClientChecks {
+    int32_t challengeCountdown; // 1240 frames between challenges
+    int32_t attribOutstanding;
+    int32_t kicked;
+    int32_t statsCountdown; // 31
+    int32_t statsPhase;     // 0-3
+    int32_t lastPos[6];     // position and angles at the last movement check
+    int32_t lastCheckTime;
+    int32_t exempt; // bit 0 just joined, bit 1 just respawned, bit 2 host set up
+    int32_t playerInfoCountdown;
+    uint16_t clockChallenge;
+    int32_t weaponCheckPending;
+    uint8_t deathCause;
+    int32_t revived;
+    Fixed16 lastHeight, prevHeight; // the player object's last two reported heights
+    int32_t playerInfoResends;
+    uint32_t firstClockRequest;
+    int32_t clockData[5];
+    int32_t clockSequence;
+    int32_t timestampOutstanding;
+    int32_t moverCursor;
+    int32_t speedViolations;
+};
+
+// The server's record of one client slot. Zeroed whole when a player joins or
+// leaves; the index is written back after.
 struct ClientSlot {
-    uint8_t inUse;
-    uint8_t state; // 0 free or waiting, 1 joined, 2 loaded, 3 ready, 4 in game, 5 game over
-    uint8_t playerNumber;
-    uint8_t team;
-    dcb* player;    // the slot's player object
-    int32_t inZone; // written by the zone rules
-    int32_t zoneTime;
-    Fixed16 lastHeight; // last and previous reported heights of the player object
-    Fixed16 prevHeight;
+    int32_t index;  // 0-16
+    uint32_t netId; // the transport's id of the player
+    dcb* player;    // none while the player has no object
+    char name[16];
+    char joinText[12];                                            // the team password the joining player typed
+    int32_t respawnWait, spawnProtect, medicWait, spareCountdown; // seconds, counted down once a second
+    int32_t idleFrames;                                           // frames not in use, up to 40000
+    int32_t connectedSeconds;
+    int32_t inGameFrames;
+    int32_t team; // without teams: slot index + 5
+    int32_t teamFlag;
+    int32_t spawn1, spawn2; // a 7-bit value and a 1-bit flag from the join data
+    WeaponSlots weapons;
+    uint8_t weaponCache[WPNLIST_BYTES]; // the weapons to re-create after a respawn
+    int32_t ammoTotals[SERVER_CARRIED_COUNTERS];
     int32_t carried[SERVER_CARRIED_COUNTERS];
     int32_t clips[SERVER_CLIP_COUNTERS];
+    int32_t charClass;
+    uint32_t attribChallenge; // a 16-bit random value drawn once per slot
+    uint8_t inUse;
+    uint8_t local; // 1 only for the host's own client
+    uint8_t reserved;
+    uint8_t peerRotation; // 0-16
+    int8_t clientKind;    // 3 for the host's own client, 0 for joined ones
+    int32_t deadSeconds;
+    int32_t inZone; // written by the zone rules
+    int32_t zoneTime;
+    int32_t flagCarrySeconds;
+    uint8_t state;
+    int16_t streamStep, streamPhase, streamCursor;
+    int16_t airTime[2];
+    uint8_t filter[SERVER_MAX_CLIENTS]; // receive filter toward each other slot
+    NetMsgQueue queue;                  // with the slot's traffic meter
+    char squadName[16];
+    ClientChecks checks;
+    ScoreRecord score;
+    uint32_t joinTime; // tick count (ms)
+    int32_t peerPriority;
+    uint32_t options; // bit 0: the client wants score updates
 };
+extern ClientSlot server_Slots[SERVER_MAX_CLIENTS];
+
+// The 70 team records (without teams each player is alone on team slot + 5).
+struct ServerTeam {
+    char name[32];
+    ScoreRecord score;
+    int32_t members;
+};
+extern ServerTeam server_Teams[SERVER_TEAMS];
 
 extern int32_t server_PuntFileOn;          // set by "/PUNT.TXT"
 extern int32_t server_MissionCounters[18]; // word 1 teams, 3-5 enemies by kind, 6-15 hit pairs, 16-17 objectives
-extern int32_t server_StartDelay;          // updates before a multiplayer game starts; 0 when none runs
+extern int32_t server_StartDelay;          // counts before a multiplayer game starts; 0 when none runs
+extern int32_t server_StartDelayTwin;      // 31 counts longer: ends the movement-check pause
 extern int32_t server_FireMissionCount;    // fire missions available, copied into the HUD record
+extern uint32_t server_FrameCount;         // +1 per server frame
+extern int32_t server_EndDelay;            // frames from the game's end to the end code
+extern int32_t server_GameOver;            // set by server_EndGame
+extern int32_t server_PacketsOn;           // 0 drops every received packet
+extern int32_t server_HostPlays;           // 1 in multiplayer unless dedicated
+extern int32_t server_AutoNextGame;        // the console's toggle: no replay at the game's end
+extern int32_t server_AppId;               // 1000-9999, drawn at start
+extern int32_t server_Key;                 // 100000-999999, drawn at start
+extern uint32_t server_StartTime;          // tick count (ms)
+extern int32_t server_ScoreBudget;         // 215
+extern int32_t server_RoundsRecorded;      // rounds recorded in this update
+extern int32_t server_LobbyReportOff;      // 0: the lobby hears of the game
+extern int32_t server_InfoRotation;        // the slot whose player info is resent next
+extern uint32_t server_RecvPort;           // the online service's game port, read back at opening
+
+// ---- the server core
+
+// Starts the server: slots, queues, the handler index, the host slot, the callbacks,
+// the ban list, the AppID and key. Called once at program start and when a game is hosted.
+void server_Init();
+// Frees what the server holds: the spawn list, the handler index, the queues' contents.
+void server_Shutdown();
+// Opens the transport for connection type 1-6: 1 open, 0 failure or a type outside 1-6.
+int32_t server_OpenConnection(int32_t type, const NetAddressRecord* modem, const NetSerialSettings* serial,
+                              const NetAddressRecord* address);
+// One server frame (once per game update where this machine owns the simulation, not paused).
+void server_Frame();
+// Multiplayer host: every waiting packet read (processed while packets are on), every slot
+// flushed, the window messages pumped once. The packets read.
+int32_t server_PumpAndFlush();
+void server_EnablePackets(int32_t on);
+// Ignores a null slot, a state outside 0-5 and the current state. Entering 3 sends message 20
+// to that client, entering 4 message 74 to every client in game.
+void server_SetClientState(ClientSlot* slot, int32_t state);
+// The in-use slot whose player object it is, or none.
+ClientSlot* server_FindClient(dcb* player);
+// The in-use slot with the transport id, or none.
+ClientSlot* server_FindClientById(uint32_t netId);
+// That slot's weapon slots, or none.
+WeaponSlots* server_GetClientWeaponSlots(dcb* player);
+// Fills slot 0 for the host's own player.
+void server_SetupHostSlot(const char* name, int32_t spawn1, uint32_t spawn2, int32_t charClass);
+int32_t server_GetStartDelay();
+// The fire missions available (side not read).
+void server_SetFireMissions(int32_t side, int32_t count);
+// The transport's callbacks (the transport stores the player's id and data first).
+void server_PlayerAddedCB();
+void PlayerRemovedCB();
+void server_SessionLostCB();
+void server_ServerLeftCB();
+// The slot's team from its join text, its request and the balance: 1 when a team was set.
+int32_t server_AssignTeam(ClientSlot* slot, const char* joinText, int32_t requestedTeam);
+
+// The mission rotation: a list of names of at most 31 characters.
+struct MissionRotation {
+    char (*names)[SERVER_ROTATION_NAME];
+    int32_t count;
+    int32_t capacity;
+    int32_t current; // -1 when none
+};
+extern MissionRotation server_Rotation;
+// A new list for max(n, 1) names (the old one freed); its names, or none without memory.
+char (*server_RotationCreate(int32_t n))[SERVER_ROTATION_NAME];
+void server_RotationAdd(const char* name);
+void server_RotationSelect(const char* name);
+void server_RotationNext(char* outName);
+// Frees the list.
+void server_RotationFree();
+
+// ---- messages to the clients
+
+// Filter flags of server_SendMsg; every flag set must pass.
+enum : uint8_t {
+    SEND_TARGET = 1,      // only the target slot
+    SEND_NOT_TARGET = 2,  // not the target slot
+    SEND_IN_GAME = 4,     // only slots in game (state 4)
+    SEND_NOT_LOCAL = 8,   // not the host's own client
+    SEND_TEAM = 16,       // only slots of the filter team
+    SEND_UNFILTERED = 32, // only slots whose filter byte toward the filter index has none of the mask's bits
+    SEND_LOCAL = 64,      // only the host's own client
+    SEND_MEDICS = 128,    // only slots whose player's class has attribute 8
+};
+struct ServerFilter {
+    uint8_t flags;
+    ClientSlot* target;
+    int32_t team;
+    int32_t index; // a slot index 0-16
+    uint8_t mask;
+};
+// Set before each send; kept until the next sender changes it.
+extern ServerFilter server_Filter;
+// The shared payload buffer of the senders.
+extern uint8_t server_SendBuf[SERVER_SEND_BUFFER];
+// Sets the filter fields in one step.
+void server_SetFilter(uint8_t flags, ClientSlot* target = nullptr, int32_t team = 0, int32_t index = 0,
+                      uint8_t mask = 0);
+// Queues the message on every slot in use, with a queue that is not blocked, that passes
+// the filter. A negative length (a payload that did not fit) queues nothing.
+void server_SendMsg(int32_t type, int32_t reliable, int32_t sendCount, const void* payload, int32_t length);
+// The one sorted record list that the server's orderings share (none until first used).
+extern RecList* server_Records;
+// Packs the slot's queue into one packet and sends it to the slot's player.
+void server_FlushClient(ClientSlot* slot);
+// Reads one packet from the player with that id into its slot's queue and handlers.
+void server_ProcessPacket(const uint8_t* packet, int32_t length, uint32_t senderId);
+// Message 67 for the slot: parts 1 name, 2 clan (empty), 4 team, 8 medic wait. The length, or -1.
+int32_t server_PutPlayerInfo(uint8_t* buf, int32_t room, const ClientSlot* slot, int32_t parts);
+// The object's network data through a 1024-byte scratch buffer: the byte count, 0 on failure
+// or when it does not fit the size.
+int32_t server_PackObjectData(uint8_t* buf, int32_t size, dcb* object, int32_t flags);
+
+// ---- team changes
+
+// The team-change scheduler's two lists.
+struct TeamRequest {
+    int32_t object; // object index
+    int32_t team;
+};
+struct TeamPending {
+    int32_t object;
+    int32_t team;
+    int32_t waited; // seconds
+    int32_t toWait;
+};
+struct ChangeTracker {
+    TeamRequest* requests;
+    int32_t requestCount, requestCapacity, requestStep;
+    TeamPending* pending;
+    int32_t pendingCount, pendingCapacity, pendingStep;
+};
+extern ChangeTracker server_Changes;
+// Empties both lists and sets their growth steps.
+void server_ResetChanges(int32_t requestStep, int32_t pendingStep);
+// The objects whose team the server changed (object indices), for the late-join walk.
+extern U32List server_TeamChanged;
+// On the owning machine: a request to move the player object to the team (not twice).
+void server_TrackObjectChange(dcb* obj, int32_t team);
+// The scheduler step, every 63rd frame.
+void server_RunTeamChanges();
+// On the owning machine, when the team differs: the object's and its slot's team, message 77.
+void server_SetTeam(dcb* obj, int32_t team);
+// Message 25 (codes 41/42 pending, 43/44 done) for items that announce team changes.
+void server_AnnounceTeamPending(dcb* obj, int32_t team);
+void server_AnnounceTeamDone(dcb* obj);
+
+// ---- services the world, the session and the foundation call
 
 // Flag items (ids 4091, 4093, 4095): message 25 with code 35, 36 or 37 to all clients; others nothing.
 void server_AnnounceFlag(dcb* flag);
@@ -39,19 +277,12 @@ void server_AnnounceSeatChange(dcb* person, dcb* object);
 void server_BroadcastEffect(const GameVector* pos, int32_t effect, const SoundSet* sound);
 // Ends the game with the result (1-4 a winning team, 0 none): clients to state 5, reports sent.
 void server_EndGame(int32_t result);
-// The active client record whose player is the object, or none.
-ClientSlot* server_FindClient(dcb* player);
 // Host: score event 1 and the capture notice; the flag goes home (game type 7: removed).
 void server_FlagCaptured(dcb* person, dcb* flag);
 // Host: the return notice (person and position) to all clients and score event 2.
 void server_FlagReturned(dcb* person, dcb* flag, Fixed16 x, Fixed16 y, Fixed16 z);
 // Looks up the person's client slot; no other effect.
 void server_FlagTaken(dcb* person, dcb* flag);
-// The WeaponSlots block of that player's client record, or none.
-WeaponSlots* server_GetClientWeaponSlots(dcb* player);
-// The server state: 17 client slots and their queues, the driver's callbacks, the ban
-// list; registers the punt-log writer with the error log's close.
-void server_Init();
 // Hit points 0 for the objects in use inside the box (unprotected persons, pool 1,
 // pool 2 but buildings).
 void server_KillObjectsInBox(Fixed16 x0, Fixed16 y0, Fixed16 z0, Fixed16 x1, Fixed16 y1, Fixed16 z1);
@@ -61,17 +292,12 @@ void server_LoadTeamNames();
 void server_MedicRevive(dcb* person, dcb* medic);
 // A host announces a destroyed object (message 14) and scores it; killer may be none.
 void server_ObjectDestroyed(dcb* obj, dcb* killer);
-// Packs the object's network data; the length written (0 when nothing).
-int32_t server_PackObjectData(dcb* obj, int32_t mode, uint8_t* buf, int32_t room);
-// Queues a message for every slot that passes the filter set before; filter 4 = in game,
-// 1 with a slot = that slot alone, 12 = projectiles.
-void server_SendMsg(int32_t type, int32_t reliable, int32_t sendCount, const void* payload, int32_t length);
 // Places the slot's player at spawn point 1..2655 of its team, or one it chooses for 0 or no such point.
 void server_PlaceAtSpawn(ClientSlot* slot, int32_t spawnIndex);
 // Host only: the death to all clients and to the game type's scoring; respawn time set.
 void server_PlayerDied(dcb* player);
-// One line to "_PUNT.TXT" while the punt file is on (player none: the start record).
-void server_PuntRecord(dcb* player, const char* kind, const char* detail);
+// One line to "_PUNT.TXT" while the punt file is on (no slot: the start record).
+void server_PuntRecord(ClientSlot* slot, const char* kind, const char* detail);
 // Scores a hit or kill (event 6); in single player also accuracy points.
 void server_RecordHit(dcb* shooter, dcb* obj);
 // Steps the current weapon of every in-game client's player.
@@ -88,39 +314,61 @@ void server_SendBlastKind2(dcb* owner, const Placement* placement);
 void server_SendDoorState(dcb* obj, int32_t door);
 // Stamps the object's last host action and sends message 34 (object, state) to all clients.
 void server_SendObjectState(dcb* obj, int16_t state);
-// The fire missions available (side not read).
-void server_SetFireMissions(int32_t side, int32_t count);
 // Resets the mission counters and the game millisecond counter.
 void server_StartMissionCounters();
 // Host only: message 34 with state 0 to all clients; attribute 0x1000 items are scored (kind 3).
 void server_TargetDestroyed(dcb* destroyer, dcb* obj);
-// Host: records the pair for the per-client updates; nothing on a client.
-void server_TrackObjectChange(dcb* obj, int32_t value);
 // Host: the pickup's weapon into the owner's client slots and message 50; no client record: nothing.
 void server_TransferWeapon(dcb* owner, dcb* pickup);
 // Appends the noted punts to "punt.log"; the close result, 0 when it cannot be opened.
 int32_t server_WritePuntLog();
 
 // ---- the server's part of a mission's start, updates and end
-// Ticks left of the start-delay countdown on the hosting machine.
-int32_t server_GetStartDelay();
 // Frees the sorted record list, resets the change tracker, clears the pointer array.
 void server_ClearMissionLists();
-// Received client packets are processed (1) or not (0).
-void server_EnablePackets(int32_t on);
-// Every pending client packet received (processed while enabled), then every client's queue flushed.
-void server_PumpAndFlush();
-// The host's own client slot 0 (name, team, option word, class); its weapon cache cleared.
-void server_SetupHostSlot(const char* name, int32_t team, uint32_t options, int32_t charClass);
 // A player object, with its weapons cached, for every connected client.
 void server_SpawnClientPlayers();
 // The teams in use and the objects by class, for the game-type rules.
 void server_CountTeams();
 // The marker list, built without and then with collecting.
 void server_RebuildMarkerList();
+// Frees the spawn list; with collect non-zero builds it anew for the game type.
+void server_BuildMarkerList(int32_t collect);
 // Resets the 17 client slots (those not in use are cleared).
 void server_ResetClients();
-// Once per update where this machine owns the simulation and the game is not
-// paused: packets, countdowns, a quarter of the mission events, the clients'
-// state updates, the end-of-game delay (end codes 3 and 4).
-void server_Frame();
+
+// ---- steps of the frame that later work fills in
+// The message handlers of the server's table (client message types 2-42 but 18).
+extern const MsgHandlerRow server_HandlerTable[];
+extern NetHandlerIndex server_Handlers;
+// Per-client update of a slot in states 1-5.
+void server_SendUpdates(ClientSlot* slot);
+// The per-update budgets of peers and rounds per client.
+void server_ComputeBudgets();
+// The rules of the frame: challenges, fire missions, drowning, the score board, the checks,
+// the end of the game, conduct, the lobby report and the flag position.
+void server_RunChallenges();
+void server_UpdateFireMissions();
+void server_UpdateDrowning();
+void server_SendScoreBoard();
+void server_SendChecks();
+void server_CheckEndOfGame();
+void server_CheckConduct();
+void server_ReportToLobby(int32_t withdraw);
+void server_SendFlagPosition();
+void server_ValidateMove(int32_t slotIndex);
+// Records a punt (reason, the player's and the server's values) for an in-use slot.
+void server_PuntPlayer(int32_t slotIndex, int32_t reason, uint32_t first, uint32_t second);
+// Message 42 to the slot's client; the kicked flag set.
+void server_KickClient(int32_t slotIndex);
+// Message 76 (the slot's score record) into buf: the length, or -1 when nothing is to be sent.
+int32_t server_PutScoreRecord(uint8_t* buf, int32_t room, const ClientSlot* slot);
+// The slot's weapon name cache from its weapon slots.
+void server_CacheWeaponNames(ClientSlot* slot);
+// The AppID text for the online service.
+void server_MakeAppID();
+// The ban list from "banned.txt" (emptied first), the punt ring emptied.
+void server_LoadBanList();
+void server_ClearPunts();
+// The six built-in words of the server's word table.
+void server_StoreWordTable();

@@ -26,6 +26,9 @@ Timer* g_timers[kMaxTimers];
 std::mutex g_timersLock;
 uint32_t g_nextId = 1;
 
+// The held clock value, or -1 while the real clock runs.
+std::atomic<int64_t> g_held{-1};
+
 void run(Timer* t, uint32_t period, PlatTimerProc proc, uintptr_t user)
 {
     auto next = std::chrono::steady_clock::now();
@@ -48,10 +51,24 @@ void run(Timer* t, uint32_t period, PlatTimerProc proc, uintptr_t user)
 
 uint32_t plat_GetTickCount()
 {
+    int64_t held = g_held.load();
+    if (held >= 0)
+        return uint32_t(held);
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
+
+void plat_HoldTickCount(uint32_t ms) { g_held.store(ms); }
+
+void plat_AdvanceTickCount(uint32_t ms)
+{
+    int64_t held = g_held.load();
+    if (held >= 0)
+        g_held.store(int64_t(uint32_t(held + ms)));
+}
+
+void plat_ReleaseTickCount() { g_held.store(-1); }
 
 uint32_t plat_TimeGetTime() { return plat_GetTickCount(); }
 

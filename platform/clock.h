@@ -5,6 +5,11 @@
 
 // Milliseconds since an arbitrary start (wraps after 49 days).
 uint32_t plat_GetTickCount();
+// Tests hold the clock at a value so that timing rules play out the same on a
+// loaded machine; a held clock only moves by plat_AdvanceTickCount.
+void plat_HoldTickCount(uint32_t ms);
+void plat_AdvanceTickCount(uint32_t ms);
+void plat_ReleaseTickCount();
 // The multimedia time: the same clock.
 uint32_t plat_TimeGetTime();
 void plat_Sleep(uint32_t ms);

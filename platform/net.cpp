@@ -408,5 +408,23 @@ int32_t pnet_LookupHost(const char* name, uint32_t* address)
     return 0;
 }
 
+int32_t pnet_LocalHostName(char* out, int32_t size)
+{
+    if (!out || size < 1)
+        return -1;
+    out[0] = 0;
+    char name[256];
+    if (gethostname(name, sizeof name) != 0)
+        return -1;
+    name[sizeof name - 1] = 0;
+    int32_t n = 0;
+    while (n < size - 1 && name[n]) {
+        out[n] = name[n];
+        ++n;
+    }
+    out[n] = 0;
+    return n > 0 ? 0 : -1;
+}
+
 int32_t pnet_LastError() { return s_lastError; }
 void pnet_SetLastError(int32_t code) { s_lastError = code; }

@@ -98,6 +98,9 @@ uint16_t pnet_LocalPort(PlatSocket s);
 
 // Dotted text or a host name to an address; 0, or -1 with PNET_HOST_NOT_FOUND and kin.
 int32_t pnet_LookupHost(const char* name, uint32_t* address);
+// This machine's host name, cut to size - 1 characters; 0, or -1 (out empty) when the
+// system has none.
+int32_t pnet_LocalHostName(char* out, int32_t size);
 // The calling thread's most recent error code (0 none).
 int32_t pnet_LastError();
 void pnet_SetLastError(int32_t code);

@@ -12,19 +12,14 @@
 
 extern char** environ;
 
-int plat_SpawnProcess(const char* program, const char* const* argv, bool wait, int* exitCode)
+namespace {
+
+int spawn(const char* program, const char* use, bool exact, const char* const* argv, bool wait, int* exitCode)
 {
-    if (!program || !*program)
-        return -1;
-    char path[4096];
-    const char* use = program;
-    bool local = plat_ResolvePath(program, path, sizeof path);
-    if (local)
-        use = path;
     const char* fallback[2] = {program, nullptr};
     char* const* args = const_cast<char* const*>(argv ? argv : fallback);
     pid_t pid = 0;
-    int rc = local ? posix_spawn(&pid, use, nullptr, nullptr, args, environ)
+    int rc = exact ? posix_spawn(&pid, use, nullptr, nullptr, args, environ)
                    : posix_spawnp(&pid, use, nullptr, nullptr, args, environ);
     if (rc != 0) {
         std::fprintf(stderr, "process: cannot start \"%s\": %s\n", program, std::strerror(rc));
@@ -42,4 +37,23 @@ int plat_SpawnProcess(const char* program, const char* const* argv, bool wait, i
             *exitCode = code;
     }
     return 0;
+}
+
+} // namespace
+
+int plat_SpawnProcess(const char* program, const char* const* argv, bool wait, int* exitCode)
+{
+    if (!program || !*program)
+        return -1;
+    char path[4096];
+    bool local = plat_ResolvePath(program, path, sizeof path);
+    return spawn(program, local ? path : program, local, argv, wait, exitCode);
+}
+
+int plat_SpawnSystemProcess(const char* program, const char* const* argv)
+{
+    // A bare name only: the search path decides, never the working folder.
+    if (!program || !*program || std::strchr(program, '/'))
+        return -1;
+    return spawn(program, program, false, argv, false, nullptr);
 }

@@ -10,3 +10,7 @@
 // when it was started, -1 when it could not be (a missing program is logged to
 // stderr; the caller goes on as for any failed start).
 int plat_SpawnProcess(const char* program, const char* const* argv, bool wait, int* exitCode);
+// Starts a program of the system, found on the search path only (never in the
+// working folder, whose files are data), without waiting. program is a bare
+// name. 0 when it was started, -1 when it could not be (logged to stderr).
+int plat_SpawnSystemProcess(const char* program, const char* const* argv);

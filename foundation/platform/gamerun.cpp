@@ -7,12 +7,15 @@
 #include "foundation/files/file.h"
 #include "foundation/files/pff.h"
 #include "foundation/input/cursor.h"
+#include "foundation/input/ff.h"
+#include "foundation/input/joy.h"
 #include "foundation/input/kbd.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/gfxstart.h"
 #include "foundation/platform/msgbox.h"
 #include "foundation/platform/null.h"
+#include "foundation/platform/shell.h"
 #include "foundation/platform/state.h"
 #include "foundation/platform/sysdump.h"
 #include "foundation/platform/window.h"
@@ -30,7 +33,6 @@
 #include "net/server.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "terrain_fx/sky/sky.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/vidtest.h"
 #include "ui/input/keys.h"
@@ -84,7 +86,8 @@ void shutdown()
     plat_Sleep(100);
     heliblock_Clear();
     heliblock_Close();
-    // ff_Shutdown and joy_Shutdown join here with the controllers.
+    ff_Shutdown();
+    joy_Shutdown();
     if (Ghw.Shutdown)
         Ghw.Shutdown();
     ghw_ReleaseDirect3D();
@@ -101,7 +104,8 @@ void shutdown()
     errlog_Write(line);
     errlog_Close();
     pff_CloseArchives();
-    // The queued web page opens here once the browser launch exists.
+    if (menus_QueuedWebPage.queued)
+        shell_OpenUrlInBrowser(menus_QueuedWebPage.url);
     dcb_FreePools();
     score_Shutdown();
 }
@@ -142,7 +146,9 @@ int32_t game_Init(char*)
     math_InitSinTable();
     kbd_Init();
     file_Init();
-    // joy_Init and ff_Init join here with the controllers.
+    joy_Init(sys_Block.instance, uintptr_t(sys_Block.window));
+    if (ff_Init() == -1)
+        ff_Available = 0;
     heliblock_Create();
     sys_PumpMessages();
     server_Init();
@@ -186,8 +192,9 @@ int32_t game_Init(char*)
     sound_InitLoopVolume();
     items_Load("items.def", def_GetSeed());
     items_LoadNames(game_TextTable);
-    for (GameFontRecord& f : game_Fonts)
-        sky_ClearVector(&f);
+    // A font record holds a pointer here: wider than the 12 bytes sky_ClearVector clears.
+    for (FontRecord& f : game_Fonts)
+        f = FontRecord{};
     items_BindClassFunctions();
     server_LoadTeamNames();
 

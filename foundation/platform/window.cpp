@@ -1,6 +1,7 @@
 #include "foundation/platform/window.h"
 
 #include "foundation/input/cursor.h"
+#include "foundation/input/ff.h"
 #include "foundation/input/kbd.h"
 #include "foundation/input/mouse.h"
 #include "foundation/memory/mem.h"
@@ -88,7 +89,7 @@ PlatResult sys_WindowProc(PlatWindow window, uint32_t message, PlatWParam wParam
         sys_Block.window = 0;
         return 0;
     case PLAT_WM_ACTIVATE:
-        // Force-feedback pause and resume come with the controllers.
+        ff_PauseEffects(wParam == 0 ? 1 : 0);
         return 0;
     case PLAT_WM_SETFOCUS:
         sys_Block.active.store(1);

@@ -1,5 +1,6 @@
 #include "foundation/platform/winmain.h"
 
+#include "foundation/debug/dbgmark.h"
 #include "foundation/files/file.h"
 #include "foundation/input/cursor.h"
 #include "foundation/input/kbd.h"
@@ -290,12 +291,14 @@ int32_t sys_ParseCommandLine()
     sys_PhysicalMemoryMb = uint32_t((si.totalPhys + 0xC0000) >> 20);
     if (!si.mmx)
         sys_ShowEarlyErrorLine(1);
-    // The debug markers start here once they exist.
+    dbgmark_Init();
     return 1;
 }
 
 int sys_Main(int argc, char** argv, bool lanOnly)
 {
+    // The crash dump reads the stack from the fault up to here.
+    sys_SetEntryStack(uint64_t(uintptr_t(__builtin_frame_address(0))));
     sys_LanOnly = lanOnly ? 1 : 0;
     sys_SetCommandLine(argc, argv);
 

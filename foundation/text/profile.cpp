@@ -1,6 +1,7 @@
 #include "foundation/text/profile.h"
 
 #include "foundation/files/file.h"
+#include "foundation/input/joy.h"
 #include "foundation/platform/gamerun.h"
 #include "foundation/text/config.h"
 #include "foundation/text/errlog.h"
@@ -181,6 +182,10 @@ void pilot_InitRecord(PilotProfile* p, const char* weaponList)
     p->word3868 = 127;
     p->viewMode = 1;
     p->controlBits = p->controllerBits = p->joystickAxis = 1;
+    // The controller-dependent switches follow the controller found at start-up.
+    p->controllerPresent = joy_Caps.flags[0];
+    p->throttleOn = joy_Caps.flags[1];
+    p->rudderOn = joy_Caps.flags[2];
     p->slipControl = p->cyclicLimit = 1;
     for (int n = 0; n < 10; ++n) {
         char key[16];

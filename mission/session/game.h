@@ -1,5 +1,7 @@
 #pragma once
 // Program-wide words of the game session that the foundation reads and writes.
+#include "render/draw2d/font.h"
+
 #include <cstdint>
 
 // Read after each game update: 8 re-enter, 4 restart in place, other non-zero
@@ -10,10 +12,7 @@ extern int32_t game_ShuttingDown;
 
 // The game's three font records (0 small text, 1 and 2 large display text);
 // start-up clears them, game_LoadFonts fills them.
-struct GameFontRecord {
-    uint32_t words[3];
-};
-extern GameFontRecord game_Fonts[3];
+extern FontRecord game_Fonts[3];
 
 // The record of the mission being played, set by the menus that choose it;
 // null when none (the mission result then adds no mission statistics).

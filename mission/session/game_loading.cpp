@@ -2,11 +2,12 @@
 
 #include "foundation/files/file.h"
 #include "foundation/platform/errqueue.h"
-#include "foundation/platform/standin.h"
 #include "foundation/platform/window.h"
 #include "foundation/text/def.h"
 #include "foundation/text/str.h"
 #include "glib2/device/ghw.h"
+#include "glib2/resources/gimage.h"
+#include "glib2/resources/texture.h"
 #include "mission/session/game.h"
 #include "platform/clock.h"
 #include "render/draw2d/draw2d.h"
@@ -18,46 +19,8 @@ const uint32_t game_BusyColours[8] = {0xA02020, 0x981818, 0x901010, 0x880808, 0x
 
 namespace {
 
-// STANDIN(draw2d): GImage pictures, draw2d_ScaleXY, draw2d_Text, font_Load, uibox "stdbox"; requests are noted.
-// Until the 2D layer lands a picture keeps only its size: made from the PCX pixels, drawn over the whole screen.
-namespace standin2d {
-
-struct Picture {
-    int32_t width = 0, height = 0; // 0: none
-};
-
-// A GImage from the pixels, flags 0x600 and 0x40000 (the caller frees the PCX).
-Picture createPicture(const ImageRecord& rec, uint32_t flags)
-{
-    standin_Note("draw2d picture create", static_cast<int32_t>(flags));
-    return Picture{rec.width, rec.height};
-}
-void releasePicture(Picture& p)
-{
-    if (p.width)
-        standin_Note("draw2d picture release");
-    p = Picture{};
-}
-// Over the whole screen; the loading screen passes its progress so that the
-// record shows what each redraw showed.
-void drawPicture(const Picture&, uint32_t, int32_t shown) { standin_Note("draw2d picture draw", shown); }
-// x * width / 1024 and y * height / 768 on the screen record, rounded.
-void scaleXY(int32_t* x, int32_t* y)
-{
-    *x = static_cast<int32_t>((int64_t{*x} * draw2d_Screen.width + 384) / 1024);
-    *y = static_cast<int32_t>((int64_t{*y} * draw2d_Screen.height + 384) / 768);
-}
-// Left-aligned with game font 0 at a virtual position.
-void drawText(const char*, int32_t, int32_t y, uint32_t) { standin_Note("draw2d text", y); }
-void loadFont(int32_t font, const GameFontChoice& c) { standin_Note(c.file ? c.file : "", font); }
-void freeFonts() { standin_Note("draw2d fonts free"); }
-void buildStdBox() { standin_Note("draw2d stdbox build"); }
-void freeStdBox() { standin_Note("draw2d stdbox free"); }
-
-} // namespace standin2d
-
 struct LoadingScreen {
-    standin2d::Picture picture;
+    GImage* picture = nullptr; // none: no loading screen
     uint32_t colour = 0xFFFFFFFF;
     uint32_t lastRedraw = 0;
     int32_t lastProgress = 0;
@@ -65,8 +28,43 @@ struct LoadingScreen {
 };
 LoadingScreen g_screen;
 
-constexpr uint32_t kPictureFlags = 0x600 | 0x40000;
-constexpr uint32_t kReloadFlags = 0x300600 | 0x40000;
+// Material flags of the pictures; their tiles keep one mip level.
+constexpr uint32_t kPictureFlags = 0x600;
+constexpr uint32_t kReloadFlags = 0x300600;
+
+// A picture of the PCX's pixels, or none when the file gives none; the PCX
+// memory is freed either way.
+GImage* loadPicture(const char* name, uint32_t materialFlags)
+{
+    ImageRecord rec{};
+    GImage* image = nullptr;
+    if (image_LoadPCX(&rec, name) == IMAGE_OK && rec.pixels && rec.width > 0 && rec.height > 0) {
+        image = ghw_CreateImage();
+        if (image &&
+            ghw_InitImage(image, static_cast<const uint32_t*>(rec.pixels), static_cast<uint32_t>(rec.width),
+                          static_cast<uint32_t>(rec.height), materialFlags, GTEX_ONE_MIP) != 0) {
+            ghw_DestroyImage(image);
+            image = nullptr;
+        }
+    }
+    image_Free(&rec);
+    return image;
+}
+
+void releasePicture(GImage*& image)
+{
+    if (image)
+        ghw_DestroyImage(image);
+    image = nullptr;
+}
+
+void drawFullScreen(GImage* image, uint32_t colour)
+{
+    if (!image)
+        return;
+    const int32_t rect[4] = {0, 0, draw2d_Screen.width, draw2d_Screen.height};
+    ghw_DrawImage(image, rect, colour);
+}
 
 void clearRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb)
 {
@@ -128,18 +126,16 @@ void game_OpenLoadingScreen()
     if (Ghw.GetCaps)
         Ghw.GetCaps(&caps);
     g_screen.colour = caps.fullRangeColour ? 0xFF7F7F7F : 0xFFFFFFFF;
-    standin2d::releasePicture(g_screen.picture);
+    releasePicture(g_screen.picture);
     char name[80];
     pictureName(name, sizeof name, "pcx", "loadscrn.pcx");
-    ImageRecord rec{};
-    if (image_LoadPCX(&rec, name) == IMAGE_OK && rec.pixels && rec.width > 0 && rec.height > 0)
-        g_screen.picture = standin2d::createPicture(rec, kPictureFlags);
-    image_Free(&rec);
+    g_screen.picture = loadPicture(name, kPictureFlags);
 }
 
-void game_ReleaseLoadingScreen() { standin2d::releasePicture(g_screen.picture); }
+void game_ReleaseLoadingScreen() { releasePicture(g_screen.picture); }
 
-int32_t game_LoadingScreenUp() { return g_screen.picture.width ? 1 : 0; }
+int32_t game_LoadingScreenUp() { return g_screen.picture ? 1 : 0; }
+const GImage* game_LoadingPicture() { return g_screen.picture; }
 
 void game_ResetLoadingClock()
 {
@@ -170,13 +166,14 @@ void game_UpdateLoadingScreen(int32_t progress)
 
     Ghw.BeginScene();
     Ghw.Clear(nullptr, 3);
-    standin2d::drawPicture(g_screen.picture, g_screen.colour, progress);
+    drawFullScreen(g_screen.picture, g_screen.colour);
     int32_t mx = 384, my = 656, mw = 256, mh = 32;
-    standin2d::scaleXY(&mx, &my);
-    standin2d::scaleXY(&mw, &mh);
+    draw2d_ScaleXY(&draw2d_Screen, &mx, &my);
+    draw2d_ScaleXY(&draw2d_Screen, &mw, &mh);
     game_DrawMeter(mx, my, mw, mh, 0, progress, game_BusyColours[g_screen.frame]);
     int32_t w = 8, h = 16;
-    standin2d::scaleXY(&w, &h);
+    draw2d_ScaleXY(&draw2d_Screen, &w, &h);
+    // No 2D material: the lines take the default one with depth off.
     GMaterial* previous = Ghw.SetDrawMaterial(nullptr);
     Ghw.SetDrawColor(0xFFFFFFFF);
     game_DrawSegmentNumber(mx + mw / 2 - h, my + mh / 2 - w, w, h, progress);
@@ -240,32 +237,29 @@ void game_ShowStartErrors()
 {
     Ghw.BeginScene();
     Ghw.Clear(nullptr, 3);
-    standin2d::drawPicture(g_screen.picture, g_screen.colour, -1);
+    drawFullScreen(g_screen.picture, g_screen.colour);
     uint32_t n = err_GetCount();
     for (uint32_t i = 0; i < n; ++i)
-        standin2d::drawText(err_GetText(i), 64, static_cast<int32_t>(172 + 24 * i), 0xFFFFFF7F);
+        draw2d_Text(&draw2d_Screen, 64, static_cast<int32_t>(172 + 24 * i), 0, err_GetText(i), &game_Fonts[0],
+                    0xFFFFFF7F, DRAW2D_LEFT);
     Ghw.EndScene();
     Ghw.Present();
 }
 
 void game_ShowMenuReloadPicture()
 {
-    ImageRecord rec{};
-    standin2d::Picture picture;
-    if (image_LoadPCX(&rec, "mnurelod.pcx") == IMAGE_OK && rec.pixels && rec.width > 0 && rec.height > 0)
-        picture = standin2d::createPicture(rec, kReloadFlags);
-    image_Free(&rec);
-    if (!picture.width)
+    GImage* picture = loadPicture("mnurelod.pcx", kReloadFlags);
+    if (!picture)
         return;
     // Both buffers of the swap chain, so no flip shows the old frame.
     for (int i = 0; i < 2; ++i) {
         Ghw.BeginScene();
         Ghw.Clear(nullptr, 3);
-        standin2d::drawPicture(picture, 0x7F7F7F, -1);
+        drawFullScreen(picture, 0x7F7F7F);
         Ghw.EndScene();
         Ghw.Present();
     }
-    standin2d::releasePicture(picture);
+    releasePicture(picture);
 }
 
 GameFontChoice game_ChooseFont(int32_t font, int32_t screenWidth)
@@ -287,10 +281,15 @@ GameFontChoice game_ChooseFont(int32_t font, int32_t screenWidth)
 void game_LoadFonts(int32_t screenWidth)
 {
     game_FreeFonts();
-    for (int32_t i = 0; i < 3; ++i)
-        standin2d::loadFont(i, game_ChooseFont(i, screenWidth));
+    // A font that does not load leaves its record empty: its text is not drawn.
+    for (int32_t i = 0; i < 3; ++i) {
+        GameFontChoice c = game_ChooseFont(i, screenWidth);
+        font_Load(c.file, &game_Fonts[i], static_cast<uint32_t>(c.scale));
+    }
 }
 
-void game_FreeFonts() { standin2d::freeFonts(); }
-void game_BuildStdBox() { standin2d::buildStdBox(); }
-void game_FreeStdBox() { standin2d::freeStdBox(); }
+void game_FreeFonts()
+{
+    for (FontRecord& f : game_Fonts)
+        font_Free(&f);
+}

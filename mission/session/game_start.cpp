@@ -38,6 +38,7 @@
 #include "render/draw2d/draw2d.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_light.h"
+#include "render/gsys/uibox.h"
 #include "render/models/model.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/effects/debris.h"
@@ -256,7 +257,7 @@ bool graphicsResources()
     scope_InitShaders();
     game_LoadFonts(draw2d_Screen.width);
     progress(90);
-    game_BuildStdBox();
+    uibox_Build(uibox_Add("stdbox"), "border.tga", "boxtile.tga", "monogram.tga");
     game_ShadeMaterial = Ghw.CreateMaterial(nullptr, kShadeFlags);
     pumpAll();
 
@@ -616,7 +617,7 @@ void Ruvive_Clear()
     overlay_FreeTextures();
     sky_ForgetBodies();
     hud_ResetState();
-    game_FreeStdBox();
+    uibox_FreeAll();
     cmap_FreeTextures();
     gsys_FreeEnvMaps();
     world_Reset();

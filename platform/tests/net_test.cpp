@@ -1,7 +1,9 @@
 // Sockets over 127.0.0.1 only.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/net.h"
 
@@ -129,3 +131,24 @@ TEST_F(PlatNet, each_start_needs_its_own_cleanup)
 TEST(PlatNetAddress, first_number_sits_in_the_lowest_byte) { EXPECT_EQ(pnet_Address(192, 168, 1, 2), 0x0201A8C0u); }
 
 } // namespace
+
+TEST(PlatNetHostName, is_the_kernels_host_name_cut_to_the_buffer)
+{
+    std::string expected;
+    if (FILE* f = std::fopen("/proc/sys/kernel/hostname", "r")) {
+        char line[256] = {};
+        if (std::fgets(line, sizeof line, f))
+            expected = line;
+        std::fclose(f);
+    }
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
+        expected.pop_back();
+    ASSERT_FALSE(expected.empty());
+    char name[256];
+    ASSERT_EQ(pnet_LocalHostName(name, sizeof name), 0);
+    EXPECT_EQ(std::string(name), expected);
+    char shortName[3];
+    ASSERT_EQ(pnet_LocalHostName(shortName, sizeof shortName), 0);
+    EXPECT_EQ(std::string(shortName), expected.substr(0, 2));
+    EXPECT_EQ(pnet_LocalHostName(shortName, 0), -1);
+}

@@ -114,6 +114,19 @@ TEST(TickCount, advances_with_sleep)
     EXPECT_GE(plat_GetTickCount() - a, 19u);
 }
 
+TEST(TickCount, held_clock_moves_only_when_advanced_and_wraps)
+{
+    plat_HoldTickCount(0xFFFFFFF0u);
+    plat_Sleep(5);
+    EXPECT_EQ(plat_GetTickCount(), 0xFFFFFFF0u);
+    plat_AdvanceTickCount(0x20);
+    EXPECT_EQ(plat_GetTickCount(), 0x10u);
+    plat_ReleaseTickCount();
+    uint32_t a = plat_GetTickCount();
+    plat_Sleep(5);
+    EXPECT_GE(plat_GetTickCount() - a, 4u);
+}
+
 TEST(Process, runs_a_program_with_its_arguments_and_gives_its_exit_code)
 {
     const char* argv[] = {"sh", "-c", "exit 3", nullptr};

@@ -3,6 +3,7 @@
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/dk3di.h"
 #include "tools/datakit/dkmodel.h"
+#include "tools/datakit/mapfile.h"
 #include "tools/datakit/pff.h"
 #include "tools/datakit/sample.h"
 #include "tools/datakit/scr.h"
@@ -21,7 +22,8 @@ const char kUsage[] =
     "       datakit strtab <source> <out>        compile a string-table source into a .bin table\n"
     "       datakit def [-s] <source> <out>      write a definition file (CR LF; -s scrambles it)\n"
     "       datakit model <source> <out>         write a 3DI model from its description (see dkmodel.h)\n"
-    "       datakit scr <source> <out>           assemble a music script into a .BIN program\n";
+    "       datakit scr <source> <out>           assemble a music script into a .BIN program\n"
+    "       datakit mapfile <nm> <ld map> <out>  write a program's map file from its symbol listings\n";
 
 int report(int result, const std::string& error)
 {
@@ -96,6 +98,10 @@ int main(int argc, char** argv)
     }
     if (argc == 4 && !std::strcmp(verb, "scr"))
         return assembleScript(argv[2], argv[3]);
+    if (argc == 5 && !std::strcmp(verb, "mapfile")) {
+        std::string error;
+        return report(dkmap_WriteFile(argv[2], argv[3], argv[4], &error), error);
+    }
     if (argc >= 4 && !std::strcmp(verb, "def"))
         return writeDefFile(argc, argv);
     if (argc == 4 && !std::strcmp(verb, "model"))

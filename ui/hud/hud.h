@@ -2,6 +2,8 @@
 // HUD switches the foundation sets.
 #include <cstdint>
 
+#include "foundation/types.h"
+
 extern int32_t hud_Enabled; // the HUD switch; 1 unless "/NOHUD"
 // Stores the HUD switch.
 void hud_SetEnabled(int32_t on);
@@ -19,3 +21,24 @@ void hud_FreeTextures();
 void hud_InitMfd();
 // Clears the HUD's per-mission state.
 void hud_ResetState();
+
+// ---- world-space drawing, shared with the debug markers and the squads
+// Age 0 draws opaque, 1 to 255 with alpha 256 - age, 256 or more nothing.
+// The line from a to b; 1 when drawn.
+int32_t hud_DrawWorldLine(const GameVector& a, const GameVector& b, uint32_t colour, int32_t age);
+// The line from a to b with an arrowhead near b.
+void hud_DrawWorldMarker(const GameVector& a, const GameVector& b, uint32_t colour, int32_t age);
+// Eight segments round the centre in the horizontal plane; the number drawn.
+int32_t hud_DrawWorldCircle(const GameVector& centre, Fixed16 radius, uint32_t colour, int32_t age);
+
+// STANDIN(hud): the world-space drawing only keeps the last 64 calls, which these read.
+struct HudWorldCall {
+    int32_t kind; // 0 line, 1 marker, 2 circle
+    GameVector a, b;
+    Fixed16 radius;
+    uint32_t colour;
+    int32_t age;
+};
+uint32_t hud_WorldCallCount();
+HudWorldCall hud_WorldCall(uint32_t index); // oldest first
+void hud_ClearWorldCalls();

@@ -28,3 +28,7 @@ LastHit* round_GetLastHit();
 
 // Mission start: clears the round slots, their occupancy, the last hit, the decoy ring and the impact queue.
 int32_t round_ResetAll();
+
+// The first of the 512 round slots whose network id equals the id, in use or not;
+// none when there is none.
+dcb* round_FindById(uint32_t id);

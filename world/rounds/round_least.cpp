@@ -12,3 +12,5 @@ int32_t round_ResetAll() // STANDIN(rounds): no round is ever live; only the las
     g_lastHit = LastHit{};
     return 0;
 }
+
+dcb* round_FindById(uint32_t) { return nullptr; } // STANDIN(rounds): no round slots, so no id is found

@@ -6,3 +6,5 @@
 void dcb_ClearTimedZones() { standin_Note("dcb_ClearTimedZones"); }
 void dcb_ResetBlastZones() { standin_Note("dcb_ResetBlastZones"); }
 void dcb_ResetFlaggedZones() { standin_Note("dcb_ResetFlaggedZones"); }
+// STANDIN(rounds): no timed zones to age; the call is noted
+void dcb_AgeTimedZones() { standin_Note("dcb_AgeTimedZones"); }

@@ -6,3 +6,5 @@ void dcb_ClearTimedZones();
 // Empties list A (zones added without the last-argument flag) and list B (with it).
 void dcb_ResetBlastZones();
 void dcb_ResetFlaggedZones();
+// Once per server frame: the timed damage zones age.
+void dcb_AgeTimedZones();

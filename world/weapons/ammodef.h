@@ -6,3 +6,5 @@
 void ammodef_Load(const char* file);
 // Frees the records and their effect tables (mission end, shutdown).
 void ammodef_Free();
+// Records loaded (0 while no table is loaded).
+int32_t ammodef_Count();

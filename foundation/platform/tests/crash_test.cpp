@@ -61,7 +61,9 @@ TEST_F(CrashFilter, game_filter_writes_the_dump_shows_its_box_and_lets_the_fault
     std::ifstream f("SYSDUMP.TXT");
     std::stringstream ss;
     ss << f.rdbuf();
-    EXPECT_NE(ss.str().find("signal 11"), std::string::npos);
+    // Raised, not a fault of the processor: the signal's number names it.
+    EXPECT_NE(ss.str().find("This program has caused an unknown exception: (0000000bh) exception at "),
+              std::string::npos);
 }
 
 TEST_F(CrashFilter, no_dump_without_a_file_name)

@@ -2,6 +2,8 @@
 
 #include "foundation/files/file.h"
 #include "foundation/files/pff.h"
+#include "foundation/input/ff.h"
+#include "foundation/input/joy.h"
 #include "foundation/input/kbd.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/gamerun.h"
@@ -13,10 +15,12 @@
 #include "net/gateway/gate.h"
 #include "net/netmsg.h"
 #include "net/server.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "terrain_fx/particles/part.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/pff.h"
+#include "ui/frontend/frontend.h"
 #include "ui/hud/hud.h"
 
 #include <gtest/gtest.h>
@@ -411,6 +415,50 @@ TEST_F(ProgramRun, lan_only_variant_writes_mp_service_2)
             ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(cfgValue(readText("swa.cfg"), "mp_service"), lan ? "2" : "1");
     }
+}
+
+TEST_F(ProgramRun, the_run_takes_up_the_controller_and_its_effects_and_ends_by_opening_the_queued_page)
+{
+    TempDir t("spine");
+    TempDir bin("spinebin", false);
+    writeText("earlyerr.txt", kEarly);
+    writeArchive("demores.pff");
+    writeText(bin.path / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/opened.txt\"\n");
+    fs::permissions(bin.path / "xdg-open", fs::perms::owner_all);
+    // A run with a software controller whose effects are recorded and a page
+    // queued for the end; exits with the run's code when the effects were made at
+    // start-up and let go at shutdown, with the controller after them.
+    auto runWithController = [&]() {
+        setenv("PATH", bin.path.c_str(), 1);
+        plat_FfRecord(true);
+        PlatCtlVirtualDesc stick{"Run Stick", false, 4, 8, 1};
+        if (plat_CtlAttachVirtual(&stick) < 0)
+            std::exit(103);
+        menus_QueuedWebPage.queued = 1;
+        std::snprintf(menus_QueuedWebPage.url, sizeof menus_QueuedWebPage.url, "https://example.com/after");
+        signalOnceTheWindowIsUp(SIGTERM, 300);
+        std::vector<std::string> words = {"swa"};
+        auto argv = argvOf(words);
+        int r = sys_Main(1, argv.data(), false);
+        int made = 0, released = 0, madeAfterRelease = 0;
+        for (uint32_t i = 0; i < plat_FfRecordCount(); ++i) {
+            PlatFfOp op = plat_FfRecordGet(i).op;
+            made += op == PlatFfOp::Create;
+            released += op == PlatFfOp::Release;
+            madeAfterRelease += op == PlatFfOp::Create && released > 0;
+        }
+        bool ok = made == 5 && released == 5 && madeAfterRelease == 0 && ff_Available == 1 &&
+            joy_Selected() == nullptr && joy_DeviceCount() == 0;
+        std::exit(ok ? r : 104);
+    };
+    EXPECT_EXIT(runWithController(), ::testing::ExitedWithCode(0), "");
+    std::string opened;
+    for (int i = 0; i < 400 && opened.empty(); ++i) {
+        opened = readText(bin.path / "opened.txt");
+        if (opened.empty())
+            usleep(5 * 1000);
+    }
+    EXPECT_EQ(opened, "https://example.com/after");
 }
 
 } // namespace

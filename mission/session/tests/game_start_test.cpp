@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "foundation/input/kbd.h"
 #include "foundation/platform/errqueue.h"
+#include "glib2/resources/gfont.h"
 #include "glib2/resources/target.h"
 #include "glib2/resources/texture.h"
 #include "mission/session/game_loading.h"
@@ -23,6 +24,7 @@
 #include "world/player/camera.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -41,18 +43,14 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
                                                  32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 50, 70, 72, 73,
                                                  74, 75, 76, 77, 78, 79, 80, 82, 84, 85, 90, 95, 100};
 
-// Services of a full start, in the order they must come; "progress N" is the
-// loading screen drawn at N.
+// Services of a full start, in the order they must come, with the loading
+// screen where it shows first, around the graphics resources and last.
 const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
-                                                  "server_ClearMissionLists",
-                                                  "server_EnablePackets",
-                                                  "server_PumpAndFlush",
-                                                  "draw2d picture create",
+                                                  "loading screen",
                                                   "part_Init",
                                                   "part_LoadStockEffects",
                                                   "part_BuildPages",
                                                   "msg_ClearAll",
-                                                  "server_SetupHostSlot",
                                                   "worldgfx_ApplyTerrainDef",
                                                   "weather_SetWind",
                                                   "ainav_Reset",
@@ -82,7 +80,7 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "dcb_ResetFlaggedZones",
                                                   "client_ResetScoreState",
                                                   "overlay_LoadMissionNames",
-                                                  "draw2d picture release",
+                                                  "loading screen",
                                                   "worldgfx_CreateTargets",
                                                   "water_CreateReflectionTarget",
                                                   "hud_CreateTargets",
@@ -93,7 +91,7 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "part_PostResetCB",
                                                   "scar_PostResetCB",
                                                   "wake_CreateBuffers",
-                                                  "draw2d picture create",
+                                                  "loading screen",
                                                   "wake_LoadTextures",
                                                   "worldgfx_InitStage",
                                                   "worldgfx_InitStage",
@@ -106,12 +104,9 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "hud_LoadTextures",
                                                   "farp_LoadImages",
                                                   "scope_InitShaders",
-                                                  "draw2d fonts free",
-                                                  "arial12b.fnt",
-                                                  "Serpen24.fnt",
-                                                  "Serpe36b.fnt",
-                                                  "draw2d stdbox build",
+                                                  "loading screen",
                                                   "client_SendMapCheck",
+                                                  "loading screen",
                                                   "mission_RunStartEvents",
                                                   "input_Start",
                                                   "client_ClearTimeCounters",
@@ -122,8 +117,7 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "camera_ResetToPlayer",
                                                   "input_Reset",
                                                   "worldgfx_LoadMap",
-                                                  "draw2d picture release",
-                                                  "server_EnablePackets",
+                                                  "loading screen",
                                                   "server_CountTeams",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
@@ -132,51 +126,24 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "powerup_BindObjects",
                                                   "server_RebuildMarkerList"};
 
-// The same, with the loading screen's redraws where the text puts them.
-const std::vector<std::string> kProgressAnchors = {"draw2d picture draw",
-                                                   "part_Init",
-                                                   "draw2d picture draw",
-                                                   "part_LoadStockEffects",
-                                                   "draw2d picture draw",
-                                                   "part_BuildPages",
-                                                   "draw2d picture draw",
-                                                   "worldgfx_ApplyTerrainDef",
-                                                   "draw2d picture draw",
-                                                   "ainav_Reset",
-                                                   "draw2d picture draw",
-                                                   "ainav_LoadForMission",
-                                                   "draw2d picture draw",
-                                                   "ammodef_Load",
-                                                   "draw2d picture draw",
-                                                   "weapon_ClearDefs",
-                                                   "weapon_LoadDefs",
-                                                   "draw2d picture draw",
-                                                   "ai_Init",
-                                                   "draw2d picture draw",
-                                                   "draw2d picture release",
-                                                   "wake_CreateBuffers",
-                                                   "draw2d picture create",
-                                                   "draw2d picture draw",
-                                                   "wake_LoadTextures",
-                                                   "draw2d picture draw",
-                                                   "worldgfx_InitStage",
-                                                   "draw2d picture draw",
-                                                   "Serpe36b.fnt",
-                                                   "draw2d picture draw",
-                                                   "client_SendMapCheck",
-                                                   "draw2d picture draw",
-                                                   "worldgfx_LoadMap",
-                                                   "draw2d picture draw",
-                                                   "draw2d picture release"};
+// The same, with the loading screen's redraws between their steps; none while
+// the picture is away for the graphics resources.
+const std::vector<std::string> kProgressAnchors = {
+    "loading screen",      "part_Init",       "loading screen",    "part_LoadStockEffects",
+    "loading screen",      "part_BuildPages", "loading screen",    "worldgfx_ApplyTerrainDef",
+    "loading screen",      "ainav_Reset",     "loading screen",    "ainav_LoadForMission",
+    "loading screen",      "ammodef_Load",    "loading screen",    "weapon_ClearDefs",
+    "weapon_LoadDefs",     "loading screen",  "ai_Init",           "loading screen",
+    "wake_CreateBuffers",  "loading screen",  "wake_LoadTextures", "loading screen",
+    "worldgfx_InitStage",  "loading screen",  "scope_InitShaders", "loading screen",
+    "client_SendMapCheck", "loading screen",  "worldgfx_LoadMap",  "loading screen"};
 
 // The clear, in order.
-const std::vector<std::string> kClearOrder = {"draw2d picture create",
-                                              "draw2d picture draw",
-                                              "draw2d picture draw",
-                                              "draw2d picture release",
+// The menu-reload picture goes into both buffers first.
+const std::vector<std::string> kClearOrder = {"menu reload picture",
+                                              "menu reload picture",
                                               "demo_CloseRecord",
                                               "demo_ClosePlayback",
-                                              "server_PumpAndFlush",
                                               "powerup_FreeDefs",
                                               "ammodef_Free",
                                               "scope_ReleaseShaders",
@@ -198,14 +165,12 @@ const std::vector<std::string> kClearOrder = {"draw2d picture create",
                                               "weather_Clear",
                                               "mission_RunEndEvents",
                                               "server_ResetClients",
-                                              "draw2d fonts free",
                                               "cine_FreeAll",
                                               "scar_Clear",
                                               "worldgfx_UnloadMap",
                                               "overlay_FreeTextures",
                                               "sky_ForgetBodies",
                                               "hud_ResetState",
-                                              "draw2d stdbox free",
                                               "cmap_FreeTextures",
                                               "part_KillAll",
                                               "scar_Clear",
@@ -251,6 +216,10 @@ protected:
     // The calls of the start up to the first update, of the restart, and of the clear.
     std::vector<std::string> startCalls, restartCalls, clearCalls;
     std::vector<int32_t> startProgress;
+    std::vector<sessiontest::ShownFrame> startFrames; // what the loading screen showed
+    // The game fonts and the UI boxes at the first update and after the restart.
+    FontRecord fontsAtStart[3] = {}, fontsAfterRestart[3] = {};
+    int32_t boxesAtStart = 0, boxesAfterRestart = 0;
     int32_t objectsAtStart[4] = {}, objectsAt4000[4] = {}, objectsAfterRestart[4] = {};
     uint32_t passesAt4000 = 0, passesAtStart = 0;
     std::string playerAtStart, playerAfterRestart; // the player object's item type
@@ -285,7 +254,10 @@ protected:
                 return;
             if (phase == 0 && g.updateNumber > 0) {
                 startCalls = noteNames();
-                startProgress = noteValues("draw2d picture draw");
+                startProgress = shown.progressShown();
+                startFrames = shown.frames;
+                std::copy(std::begin(game_Fonts), std::end(game_Fonts), fontsAtStart);
+                boxesAtStart = uibox_Count();
                 for (int p = 0; p < 4; ++p)
                     objectsAtStart[p] = inUse(p);
                 playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
@@ -308,6 +280,8 @@ protected:
             } else if (phase == 2 && g.updateNumber > 0 && g.updateNumber < updates) {
                 restartCalls = noteNames();
                 soundsAfterRestart = sound_MissionTriggerFile();
+                std::copy(std::begin(game_Fonts), std::end(game_Fonts), fontsAfterRestart);
+                boxesAfterRestart = uibox_Count();
                 farAfterRestart = gsys_FarPlane();
                 skyCubeAfterRestart = gsys_SkyCube();
                 phase = 3;
@@ -341,6 +315,17 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The start: every step in its order, the loading screen at each progress.
     EXPECT_EQ(firstMissing(startCalls, kFullStartOrder), "");
     EXPECT_EQ(startProgress, kFullStartProgress);
+    // Each redraw over the loading picture; the fonts came between progress
+    // 85 and 90, the "stdbox" between 90 and 95.
+    for (const sessiontest::ShownFrame& f : startFrames) {
+        EXPECT_EQ(f.images, 1u) << f.progress;
+        EXPECT_EQ(f.fonts, f.progress >= 90 ? 3 : 0) << f.progress;
+        EXPECT_EQ(f.boxes, f.progress >= 95 ? 1 : 0) << f.progress;
+    }
+    // The server's own steps: the host slot set up for the player, packets on again.
+    EXPECT_STREQ(server_Slots[0].name, game_StartSettings.playerName);
+    EXPECT_NE(server_Slots[0].checks.exempt & 4, 0);
+    EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep
     // and the three flags (its gun waits for the jeep model's hardpoint), the
     // bunker, four markers.
@@ -369,9 +354,15 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
     EXPECT_FLOAT_EQ(farAfterRestart, 77.0f);
     EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
-    for (const char* kept : {"worldgfx_ApplyTerrainDef", "draw2d picture draw", "draw2d picture create",
-                             "client_SendLoadedAndWait", "scar_Init", "arial12b.fnt"})
+    for (const char* kept :
+         {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait", "scar_Init"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(fontsAtStart[i].font, nullptr) << i;
+        EXPECT_EQ(fontsAfterRestart[i].font, fontsAtStart[i].font) << i; // the same fonts, not loaded again
+    }
+    EXPECT_EQ(boxesAtStart, 1);
+    EXPECT_EQ(boxesAfterRestart, 1);
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(objectsAfterRestart[p], objectsAtStart[p]) << p;
     EXPECT_EQ(playerAfterRestart, "PLAYER_BODY");
@@ -379,6 +370,13 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The clear toward the menus, in its order.
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
     EXPECT_EQ(firstMissing(clearCalls, {"Post Menu"}), "");
+    EXPECT_EQ(std::count(clearCalls.begin(), clearCalls.end(), "menu reload picture"), 2);
+    // Fonts, boxes and pictures are gone.
+    for (const FontRecord& f : game_Fonts)
+        EXPECT_EQ(f.font, nullptr);
+    EXPECT_EQ(uibox_Count(), 0);
+    EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_IMAGE), 0u);
+    EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_FONT), 0u);
     EXPECT_EQ(soundsAfterClear, nullptr);
     EXPECT_EQ(gsys_SkyCube(), nullptr);
     // The model system ran from the start (its shaders on the device) and was shut down by the clear.
@@ -435,6 +433,60 @@ TEST_F(SampleMission, start_leaves_the_mission_texts_the_hud_colours_and_an_inac
     Ruvive_Clear();
 }
 
+// The glyph table of a sample font file, read apart from the game's fonts.
+std::vector<FontGlyph> fileGlyphs(const char* name)
+{
+    void* data = file_LoadFileEx(name);
+    if (!data)
+        return {};
+    GFontFile f{};
+    int32_t r = ghw_ParseFnt0(static_cast<const uint8_t*>(data), file_GetLastSize(), &f, nullptr);
+    std::vector<FontGlyph> glyphs(f.glyphs, f.glyphs + GFONT_GLYPHS);
+    mem_FreeMem(data);
+    return r == 0 ? glyphs : std::vector<FontGlyph>{};
+}
+
+bool sameGlyphs(const GFont* font, const std::vector<FontGlyph>& want)
+{
+    if (!font || want.size() != size_t(GFONT_GLYPHS))
+        return false;
+    for (int32_t i = 0; i < GFONT_GLYPHS; ++i) {
+        const FontGlyph &a = font->glyphs[i], &b = want[size_t(i)];
+        if (a.page != b.page || a.uLeft != b.uLeft || a.vTop != b.vTop || a.uRight != b.uRight ||
+            a.vBottom != b.vBottom)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(SampleMission, full_start_loads_the_game_fonts_for_the_screen_and_builds_the_stdbox)
+{
+    chooseSampleMission();
+    Ruvive_Start(0);
+    // 640 wide: the 640 text font at 1.0, the display fonts at 640 / 800.
+    const struct {
+        const char* file;
+        float scale;
+    } want[3] = {{"arial12b.fnt", 1.0f}, {"Serpen24.fnt", 52428 / 65536.0f}, {"Serpe36b.fnt", 52428 / 65536.0f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(sameGlyphs(game_Fonts[i].font, fileGlyphs(want[i].file))) << want[i].file;
+        EXPECT_FLOAT_EQ(game_Fonts[i].xScale, want[i].scale) << i;
+        EXPECT_FLOAT_EQ(game_Fonts[i].yScale, want[i].scale) << i;
+    }
+    EXPECT_FALSE(sameGlyphs(game_Fonts[0].font, fileGlyphs("arial16b.fnt")));
+    // The box style from the sample's border, tile and monogram pictures.
+    EXPECT_EQ(uibox_Count(), 1);
+    const UiBoxStyle* box = uibox_Find("stdbox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->frameMaterial, nullptr);
+    EXPECT_NE(box->centreMaterial, nullptr);
+    EXPECT_NE(box->monogramMaterial, nullptr);
+    Ruvive_Clear();
+    for (const FontRecord& f : game_Fonts)
+        EXPECT_EQ(f.font, nullptr);
+    EXPECT_EQ(uibox_Count(), 0);
+}
+
 TEST_F(SampleMission, mission_end_records_the_result_in_the_pilot_file)
 {
     chooseSampleMission();
@@ -463,10 +515,11 @@ TEST_F(SampleMission, mission_link_keeps_the_players_state_and_skips_the_host_sl
     Ruvive_Clear();
     EXPECT_EQ(game_StartSettings.carryOver, 1);
     EXPECT_TRUE(noted("player_SaveState"));
-    EXPECT_FALSE(noted("draw2d picture create")); // not toward the menus: no reload picture
+    EXPECT_FALSE(noted("menu reload picture")); // not toward the menus
     standin_Clear();
+    server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
-    EXPECT_FALSE(noted("server_SetupHostSlot"));
+    EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot was not set up again
     standin_Clear();
     Ruvive_Clear();
     EXPECT_EQ(game_StartSettings.carryOver, 0);
@@ -554,10 +607,11 @@ TEST_P(TimeLimits, hosted_game_gets_its_time_limit_except_in_cooperative_play)
     game_StartSettings.gameType = c.gameType;
     config_Block.time_limit = c.minutes;
     standin_Clear();
+    server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
     EXPECT_EQ(game_RemainingTime, c.want);
     EXPECT_TRUE(noted("client_CreateHostRoster"));
-    EXPECT_FALSE(noted("server_SetupHostSlot")); // single player only
+    EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot is set up in single player only
     Ruvive_Clear();
 }
 
@@ -607,8 +661,30 @@ TEST_F(SampleMission, mission_that_does_not_load_ends_the_program)
     EXPECT_EXIT(Ruvive_Start(0), ::testing::ExitedWithCode(255), "Unable to load mission file!");
 }
 
+// The text pixels of a frame (bright yellow: 0xFFFFFF7F in the game's colour
+// rule), as the rows and the leftmost column they take.
+struct TextInk {
+    int32_t top = -1, bottom = -1, left = -1, count = 0;
+};
+TextInk textInk(const std::vector<uint32_t>& px, int32_t w, int32_t h)
+{
+    TextInk ink;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t p = px[size_t(y) * w + x];
+            int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (r < 0xA0 || g < 0xA0 || b > r - 0x30)
+                continue;
+            ink.top = ink.top < 0 ? y : ink.top;
+            ink.bottom = y;
+            ink.left = ink.left < 0 || x < ink.left ? x : ink.left;
+            ++ink.count;
+        }
+    return ink;
+}
+
 // In a child process: the error queue keeps its records for the whole run.
-[[noreturn]] void startWithTooLittleMemory()
+[[noreturn]] void startWithTooLittleMemory(sessiontest::FrameWatch& shown)
 {
     // Leave less than 12 MB free: the start queues "Mission is too large".
     HeapStats before = heapStats();
@@ -620,11 +696,18 @@ TEST_F(SampleMission, mission_that_does_not_load_ends_the_program)
     bad |= (game_StartFailed() != 1) << 1;
     bad |= (!state_GetPending() || std::strcmp(state_GetPending()->name, "Post Menu") != 0) << 2;
     bad |= (err_GetCount() != 1 || !std::strstr(err_GetText(0), "Mission is too large")) << 3;
-    bad |= (noteValues("draw2d text") != std::vector<int32_t>{172}) << 4;
-    bad |= noted("player_initPlayer") << 5;
+    // The last frame: the loading picture and one line of text at (64, 172)
+    // virtual, (40, 108) on the 640 x 480 screen, within its 24-pixel line.
+    bad |= (shown.frames.empty() || shown.frames.back().kind != sessiontest::Shown::LoadingPicture) << 4;
+    TextInk ink = textInk(shown.last, 640, 480);
+    bad |= (ink.count < 50 || ink.top < 108 || ink.bottom >= 108 + 15 || ink.left < 40 || ink.left > 44) << 5;
+    bad |= noted("player_initPlayer") << 6;
     standin_Clear();
     Ruvive_Clear();
-    bad |= noted("draw2d picture create") << 6; // a failed start shows no reload picture
+    bad |= noted("menu reload picture") << 7; // a failed start shows no reload picture
+    if (bad)
+        std::fprintf(stderr, "failed checks %x; text rows %d..%d from column %d, %d pixels\n", bad, ink.top, ink.bottom,
+                     ink.left, ink.count);
     std::exit(bad);
 }
 
@@ -632,7 +715,8 @@ TEST_F(SampleMission, queued_errors_are_shown_and_stop_the_start_without_the_rel
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     chooseSampleMission();
-    EXPECT_EXIT(startWithTooLittleMemory(), ::testing::ExitedWithCode(0), "");
+    shown.keepLast = true;
+    EXPECT_EXIT(startWithTooLittleMemory(shown), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

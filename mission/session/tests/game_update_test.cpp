@@ -34,6 +34,7 @@ protected:
         game_RemainingTime = -1;
         net_MultiplayerGame = 0;
         net_OwnsSimulation = 1;
+        server_Init(); // a fresh server: its frame's timers start anew
         server_StartDelay = 0;
         obj_Player = nullptr;
         camera_SetTarget(nullptr, 0); // a mission started by another test leaves its player tracked
@@ -124,11 +125,15 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     state_NearDraw = 1;
     standin_Clear();
     EXPECT_EQ(game_Update(), 0);
-    // The object update is real and notes nothing; the camera follows no one.
-    EXPECT_EQ(calls(),
-              (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
-                                        "player_SmoothMeter", "server_Frame", "part_Frame", "weather_Frame",
-                                        "worldgfx_Tick", "msg_Age", "heliblock_UpdateForces"}));
+    // The object update is real and notes nothing; the camera follows no one. The server's
+    // first frame shows through the steps it reaches that are not built yet.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
+                                                  "player_SmoothMeter", "server_RunChallenges",
+                                                  "server_UpdateFireMissions", "server_UpdateDrowning",
+                                                  "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby",
+                                                  "server_SendFlagPosition", "server_ComputeBudgets", "part_Frame",
+                                                  "weather_Frame", "worldgfx_Tick", "msg_Age",
+                                                  "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -148,7 +153,7 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     game_Update();
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
-    for (const char* off : {"dlgmgr_Update", "server_Frame", "worldgfx_Tick"})
+    for (const char* off : {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "worldgfx_Tick"})
         EXPECT_FALSE(called(off)) << off;
     for (const char* on : {"client_Tick", "part_Frame", "weather_Frame", "input_Frame"})
         EXPECT_TRUE(called(on)) << on;

@@ -24,6 +24,8 @@
 #include "net/score.h"
 #include "net/server.h"
 #include "render/draw2d/draw2d.h"
+#include "render/gsys/uibox.h"
+#include "render/image/image.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/sample.h"
 #include "world/objects/dcb.h"
@@ -34,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -74,6 +78,182 @@ inline std::string firstMissing(const std::vector<std::string>& calls, const std
     }
     return "";
 }
+
+// What each present put on the 640 x 480 screen, told apart by its pixels
+// (read back before the frame is shown): the loading screen with the progress
+// its number shows (and its meter agrees with), the loading picture alone, the menu-reload picture, or
+// anything else. Each of the first three is also noted in the least services'
+// record ("loading screen" with the progress, "loading picture", "menu reload
+// picture"), so that the order shows where the game drew it among their calls.
+enum class Shown { Other, LoadingScreen, LoadingPicture, ReloadPicture };
+
+struct ShownFrame {
+    Shown kind;
+    int32_t progress; // read off the number; -1 when none, or when the meter shows another
+    int32_t fonts;    // game font records holding a font at that moment
+    int32_t boxes;    // UI box styles
+    uint32_t images;  // live images of the graphics library
+};
+
+class FrameWatch {
+public:
+    // The meter at 640 x 480: 384, 656, 256 and 32 virtual pixels are
+    // (240, 410), 160 x 20 on the screen.
+    static constexpr int32_t kMeterX = 240, kMeterY = 410, kMeterW = 160;
+    static constexpr int32_t kPictureRow = 40; // of the sky in both sample pictures
+
+    // Reads the two sample pictures' rows and takes over the present slot.
+    void start()
+    {
+        loadRow("loadscrn.pcx", &loadingRow);
+        loadRow("mnurelod.pcx", &reloadRow);
+        real = Ghw.Present;
+        active = this;
+        Ghw.Present = present;
+    }
+    void stop()
+    {
+        if (active == this) {
+            Ghw.Present = real;
+            active = nullptr;
+        }
+    }
+    std::vector<int32_t> progressShown() const
+    {
+        std::vector<int32_t> v;
+        for (const ShownFrame& f : frames)
+            if (f.kind == Shown::LoadingScreen)
+                v.push_back(f.progress);
+        return v;
+    }
+    int32_t count(Shown kind) const
+    {
+        int32_t n = 0;
+        for (const ShownFrame& f : frames)
+            n += f.kind == kind;
+        return n;
+    }
+
+    std::vector<ShownFrame> frames; // every frame but the others
+    std::vector<uint32_t> last;     // the whole last frame, 0xAARRGGBB, rows from the top
+    bool keepLast = false;
+
+private:
+    static constexpr int32_t kW = 640, kH = 480;
+
+    static void loadRow(const char* name, std::vector<uint32_t>* row)
+    {
+        ImageRecord rec{};
+        ASSERT_EQ(image_LoadPCX(&rec, name), IMAGE_OK) << name;
+        ASSERT_EQ(rec.width, kW);
+        ASSERT_EQ(rec.height, kH);
+        const uint32_t* px = static_cast<const uint32_t*>(rec.pixels);
+        row->assign(px + size_t(kPictureRow) * kW, px + size_t(kPictureRow + 1) * kW);
+        image_Free(&rec);
+    }
+    static bool near(uint32_t a, uint32_t b, int tolerance)
+    {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 255) - int((b >> s) & 255)) > tolerance)
+                return false;
+        return true;
+    }
+    static bool sameRow(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want)
+    {
+        int off = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            off += !near(got[i], want[i], 6);
+        return off < kW / 50;
+    }
+    static uint32_t pixel(int32_t x, int32_t y)
+    {
+        uint32_t p = 0;
+        ghw_GetDevice()->ReadPixels(x, y, 1, 1, &p);
+        return p & 0xFFFFFF;
+    }
+    // The seven-segment number: digits 5 x 10 from (310, 415), 7 apart (the
+    // virtual 8 x 16 scaled; the meter's middle less the height and the
+    // width). Segment bits: top, upper right, lower right, bottom, lower left,
+    // upper left, middle. -1 when the digits read as no number.
+    static int32_t numberShown()
+    {
+        static const uint8_t kPatterns[10] = {63, 6, 91, 79, 102, 109, 125, 7, 127, 111};
+        constexpr int32_t X = 310, Y = 415, W = 5, H = 10;
+        std::vector<uint32_t> px(size_t(3 * (W + 2)) * (H + 1));
+        ghw_GetDevice()->ReadPixels(X, Y, 3 * (W + 2), H + 1, px.data());
+        auto lit = [&](int32_t x, int32_t y) { return (px[size_t(y) * 3 * (W + 2) + x] & 0xFFFFFF) == 0xFFFFFF; };
+        int32_t value = 0, digits = 0;
+        for (int32_t d = 0; d < 3; ++d) {
+            const int32_t x = d * (W + 2);
+            const bool seg[7] = {lit(x + W / 2, 0), lit(x + W, W / 2),       lit(x + W, W + (H - W) / 2),
+                                 lit(x + W / 2, H), lit(x, W + (H - W) / 2), lit(x, W / 2),
+                                 lit(x + W / 2, W)};
+            uint8_t bits = 0;
+            for (int i = 0; i < 7; ++i)
+                bits |= uint8_t(seg[i] << i);
+            if (!bits)
+                break;
+            const uint8_t* at = std::find(kPatterns, kPatterns + 10, bits);
+            if (at == kPatterns + 10)
+                return -1;
+            value = value * 10 + int32_t(at - kPatterns);
+            ++digits;
+        }
+        return digits >= 2 ? value : -1;
+    }
+    ShownFrame look()
+    {
+        ShownFrame f{Shown::Other, -1, 0, uibox_Count(), ghw_GetLiveCount(GHW_TYPE_IMAGE)};
+        for (const FontRecord& r : game_Fonts)
+            f.fonts += r.font != nullptr;
+        std::vector<uint32_t> row(kW);
+        ghw_GetDevice()->ReadPixels(0, kPictureRow, kW, 1, row.data());
+        if (sameRow(row, reloadRow)) {
+            f.kind = Shown::ReloadPicture;
+            return f;
+        }
+        if (!sameRow(row, loadingRow))
+            return f;
+        // The meter's frame: black outside, the grey ring, black inside.
+        if (pixel(kMeterX, kMeterY) != 0 || pixel(kMeterX + 1, kMeterY + 1) != 0xC0C0C0 ||
+            pixel(kMeterX + 2, kMeterY + 2) != 0) {
+            f.kind = Shown::LoadingPicture;
+            return f;
+        }
+        f.kind = Shown::LoadingScreen;
+        // The fill in the row above the digits: (160 + 2) x progress / 100
+        // pixels, up to the inner edge.
+        std::vector<uint32_t> fill(kMeterW + 2);
+        ghw_GetDevice()->ReadPixels(kMeterX + 3, kMeterY + 3, kMeterW + 2, 1, fill.data());
+        int32_t n = 0;
+        while (n < int32_t(fill.size()) && (fill[size_t(n)] & 0xFFFFFF) != 0)
+            ++n;
+        int32_t number = numberShown();
+        f.progress = number >= 0 && std::min((kMeterW + 2) * number / 100, kMeterW) == n ? number : -1;
+        return f;
+    }
+    static int32_t present()
+    {
+        FrameWatch* w = active;
+        ShownFrame f = w->look();
+        if (w->keepLast) {
+            w->last.assign(size_t(kW) * kH, 0);
+            ghw_GetDevice()->ReadPixels(0, 0, kW, kH, w->last.data());
+        }
+        if (f.kind != Shown::Other) {
+            w->frames.push_back(f);
+            standin_Note(f.kind == Shown::LoadingScreen        ? "loading screen"
+                             : f.kind == Shown::LoadingPicture ? "loading picture"
+                                                               : "menu reload picture",
+                         f.progress);
+        }
+        return w->real();
+    }
+
+    std::vector<uint32_t> loadingRow, reloadRow;
+    int32_t (*real)() = nullptr;
+    static inline FrameWatch* active = nullptr;
+};
 
 struct HeapStats {
     uint32_t blocks = 0, used = 0, gaps = 0;
@@ -118,6 +298,7 @@ protected:
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(Ghw.Init(nullptr, window, 0, kW, kH, 1, 1, 32, 0), 0);
         draw2d_Screen = ScreenRect{kW, kH, 0, 0, kW, kH};
+        shown.start();
 
         net_MultiplayerGame = 0;
         net_OwnsSimulation = 1;
@@ -149,6 +330,7 @@ protected:
         dcb_FreePools();
         score_Shutdown();
         pff_CloseArchives();
+        shown.stop();
         if (Ghw.Shutdown)
             Ghw.Shutdown();
         ghw_ReleaseDirect3D();
@@ -176,6 +358,7 @@ protected:
 
     TempDir dir{"session"};
     void* window = nullptr;
+    FrameWatch shown;
 };
 
 } // namespace sessiontest
