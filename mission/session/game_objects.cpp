@@ -120,15 +120,6 @@ int64_t measureOf(const GameVector& a, const GameVector& b)
     return (part(a.x, b.x) + part(a.y, b.y) + part(a.z, b.z)) >> 6;
 }
 
-void worldMatrix(dcb* o)
-{
-    Fixed16 s = o->scale ? o->scale : (o->itemDef ? o->itemDef->scale : 0);
-    if (s)
-        math_AnglesToMatrixEx(&o->matrix, &o->pos, s);
-    else
-        math_AnglesToMatrix(&o->matrix, &o->pos);
-}
-
 } // namespace
 
 void game_BindItemTypes()
@@ -289,7 +280,7 @@ void game_StartObjectEffect(dcb* o)
         if (!d->particleFx2[0] || !str_EqualNoCase(pt.name, d->particleFx2))
             continue;
         if (!(o->flags & DCB_STATIC))
-            worldMatrix(o);
+            dcb_BuildMatrix(&o->matrix, o);
         GameVector pos{pt.pos[0], pt.pos[1], pt.pos[2]}, dir{pt.dir[0], pt.dir[1], pt.dir[2]};
         SpawnRecord r{};
         r.flags = 2;

@@ -503,3 +503,5 @@ int32_t dcb_AidataInUse()
         n += a.owner != nullptr;
     return n;
 }
+
+void dcb_BuildMatrix(GameMatrix* out, const dcb* object) { buildMatrix(out, object); }

@@ -199,6 +199,8 @@ void dcb_SetBaseHitPoints(dcb* object);
 // As dcb_SetBaseHitPoints, tripled in single player on easy (saturating at 32767).
 void dcb_SetStartHitPoints(dcb* object);
 ModelRecord* dcb_GetModel(const dcb* object);
+// The matrix of the object's placement, scaled by its own scale, else its item's, else unscaled.
+void dcb_BuildMatrix(GameMatrix* out, const dcb* object);
 // The point others aim at: 1 the TARGET hardpoint, 2 the bound centre, 3 the position.
 int32_t dcb_GetTargetPoint(GameVector* out, dcb* object);
 inline int32_t dcb_GetFirePos(GameVector* out, dcb* object) { return dcb_GetTargetPoint(out, object); }
