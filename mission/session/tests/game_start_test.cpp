@@ -223,6 +223,10 @@ protected:
     int32_t objectsAtStart[4] = {}, objectsAt4000[4] = {}, objectsAfterRestart[4] = {};
     uint32_t passesAt4000 = 0, passesAtStart = 0;
     std::string playerAtStart, playerAfterRestart; // the player object's item type
+    // What the object passes gave the sample's objects: the flags' names, the bunker's light and radius.
+    std::vector<std::string> flagNamesAtStart;
+    bool bunkerLitAtStart = false;
+    Fixed16 bunkerRadiusAtStart = 0;
     // The mission's sound-trigger file at the first update, after the restart, after the clear.
     const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
     bool modelShadersAtStart = false;
@@ -261,6 +265,18 @@ protected:
                 for (int p = 0; p < 4; ++p)
                     objectsAtStart[p] = inUse(p);
                 playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
+                for (int32_t p = 1; p < 3; ++p)
+                    for (int32_t i = 0; i < dcb_Pools.count[p]; ++i) {
+                        const dcb& o = dcb_Pools.pool[p][i];
+                        if (!o.item || !o.itemDef)
+                            continue;
+                        if (o.itemDef->id == 4091 || o.itemDef->id == 4093 || o.itemDef->id == 4095)
+                            flagNamesAtStart.push_back(o.name);
+                        if (o.itemDef->id == 3000) {
+                            bunkerLitAtStart = o.light != 0;
+                            bunkerRadiusAtStart = o.radius;
+                        }
+                    }
                 passesAtStart = obj_WorldUpdateCounter;
                 soundsAtStart = sound_MissionTriggerFile();
                 modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
@@ -334,6 +350,11 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(objectsAtStart[2], 1);
     EXPECT_EQ(objectsAtStart[3], 4);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
+    // The flags took their names from the game texts (the ball, of team 3, is not placed in a game of two
+    // teams), the bunker its light point and radius from its model.
+    EXPECT_EQ(flagNamesAtStart, (std::vector<std::string>{"Red Flag", "Blue Flag"}));
+    EXPECT_TRUE(bunkerLitAtStart);
+    EXPECT_GT(bunkerRadiusAtStart, 65536 / 4);
     // The drawing layer started with the far plane 1024, its cubes and textures.
     EXPECT_FLOAT_EQ(farAtStart, 1024.0f);
     EXPECT_NE(skyCubeAtStart, nullptr);
