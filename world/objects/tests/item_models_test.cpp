@@ -235,4 +235,21 @@ TEST_F(ItemModels, an_object_without_a_model_keeps_radius_zero)
     EXPECT_EQ(dcb_GetTargetPoint(&p, o), 3);
 }
 
+// The mission's camouflage variant picks each section's colour from the models read after it.
+TEST_F(ItemModels, a_mission_selects_the_camouflage_variant_of_the_models_read_after_it)
+{
+    Dk3diModel m = modeltestPlain();
+    for (int v = 0; v < 3; ++v)
+        m.parts[0].sections[0].rgb[v][0] = uint8_t(0x10 * (v + 1));
+    write("camo.3di", m);
+    DkBmsMission mission;
+    mission.camo = 2;
+    ASSERT_EQ(loadMission(mission), 1);
+    int32_t loaded = 0;
+    ModelRecord* r = model_Load("camo", &loaded);
+    model_SetPartVariant(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->header.parts[0]->sections[0].colour, 0x300000u);
+}
+
 } // namespace
