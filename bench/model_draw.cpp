@@ -4,6 +4,7 @@
 // against the same vertices drawn as plain indexed batches through the device
 // (one world matrix an object and one draw a batch, the default material). Both sides
 // are timed the same way, from the clear to one pixel read back, in turns.
+#include "bench/bench_device.h"
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/math/fmath.h"
@@ -163,16 +164,9 @@ double plainFrame(GpuDevice* dev, const std::vector<PlainBatch>& batches, const 
 void BM_SampleModels(benchmark::State& state)
 {
     TempDir dir("bench_model_draw");
-    void* win = gpu_CreateHiddenWindow(kW, kH);
-    if (!win || ghw_Startup() != 0) {
-        state.SkipWithError("no GL");
+    void* win = bench_StartDevice(state, kW, kH);
+    if (!win)
         return;
-    }
-    GLib_GetInterface(&Ghw, 3);
-    if (Ghw.Init(nullptr, win, 0, kW, kH, 1, 1, 32, 0) != 0) {
-        state.SkipWithError("no device");
-        return;
-    }
     if (mem_Init() != 0) {
         state.SkipWithError("no memory");
         return;

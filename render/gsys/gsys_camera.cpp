@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_light.h"
+#include "render/gsys/gsys_matrix.h"
 #include "render/models/model_channel.h"
 #include "terrain_fx/effects/wave.h"
 
@@ -24,27 +25,8 @@ int32_t g_mirrorCull = 0;
 
 D3DMATRIX zero() { return D3DMATRIX{}; }
 
-D3DMATRIX product(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) {
-            float s = 0;
-            for (int k = 0; k < 4; k++)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-D3DMATRIX transposed(const D3DMATRIX& a)
-{
-    D3DMATRIX r;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            r.m[i][j] = a.m[j][i];
-    return r;
-}
+D3DMATRIX product(const D3DMATRIX& a, const D3DMATRIX& b) { return gsys_MatrixProduct(a, b); }
+D3DMATRIX transposed(const D3DMATRIX& a) { return gsys_MatrixTransposed(a); }
 
 void setViewport(uint32_t x, uint32_t y, uint32_t w, uint32_t h, float maxZ)
 {

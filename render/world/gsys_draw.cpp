@@ -10,6 +10,7 @@
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
 #include "render/gsys/gsys_light.h"
+#include "render/gsys/gsys_matrix.h"
 #include "render/gsys/light.h"
 #include "render/models/model.h"
 #include "render/models/model_tex.h"
@@ -29,27 +30,8 @@ int32_t g_modelsOn = 1;
 int32_t g_inMirror = 0;
 D3DMATRIX g_mirrorMatrix{}, g_mirrorTexMatrix{};
 
-D3DMATRIX mul(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) {
-            float s = 0;
-            for (int k = 0; k < 4; k++)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-D3DMATRIX transposed(const D3DMATRIX& a)
-{
-    D3DMATRIX r;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            r.m[i][j] = a.m[j][i];
-    return r;
-}
+D3DMATRIX mul(const D3DMATRIX& a, const D3DMATRIX& b) { return gsys_MatrixProduct(a, b); }
+D3DMATRIX transposed(const D3DMATRIX& a) { return gsys_MatrixTransposed(a); }
 
 D3DMATRIX identity()
 {

@@ -11,6 +11,7 @@
 #include "mission/session/game.h"
 #include "render/models/model.h"
 #include "testsupport/mission.h"
+#include "testsupport/models.h"
 #include "tools/datakit/dk3di.h"
 #include "tools/datakit/strtab.h"
 
@@ -41,27 +42,11 @@ std::vector<DkItem> passItems()
     return items;
 }
 
-// One triangle, so that the model loads.
-Dk3diModel triangle()
-{
-    Dk3diModel m;
-    m.vertices.resize(3);
-    Dk3diPart p;
-    p.groups.resize(1);
-    p.groups[0].lists.resize(1);
-    Dk3diBatch b;
-    b.indices = {0, 1, 2};
-    p.groups[0].lists[0].first.push_back(b);
-    p.sections.resize(1);
-    m.parts = {p};
-    return m;
-}
-
 // A model whose collision pieces hold volumes of the given kinds, each
 // volume's flag byte being its running number from 1.
 Dk3diModel withVolumes(const std::vector<std::vector<uint32_t>>& pieces)
 {
-    Dk3diModel m = triangle();
+    Dk3diModel m = testmodel_Triangle();
     uint32_t flag = 1;
     for (const std::vector<uint32_t>& kinds : pieces) {
         Dk3diCollisionNode n;
@@ -103,7 +88,7 @@ protected:
         Dk3diModel pad = withVolumes({{8}});
         pad.collision.entries = {{uint32_t(4 * U), 0, 0}};
         write("pad.3di", pad);
-        Dk3diModel smoky = triangle();
+        Dk3diModel smoky = testmodel_Triangle();
         for (const char* name : {"smoke", "other", "SMOKE"}) {
             Dk3diPoint p;
             p.name = name;

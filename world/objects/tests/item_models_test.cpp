@@ -5,6 +5,7 @@
 #include "render/models/model_internal.h"
 #include "render/models/model_point.h"
 #include "testsupport/mission.h"
+#include "testsupport/models.h"
 #include "tools/datakit/dk3di.h"
 
 #include <cstring>
@@ -31,25 +32,10 @@ std::vector<DkItem> modelItems()
     };
 }
 
-Dk3diModel modeltestPlain()
-{
-    Dk3diModel m;
-    m.vertices.resize(3);
-    Dk3diPart p;
-    p.groups.resize(1);
-    p.groups[0].lists.resize(1);
-    Dk3diBatch b;
-    b.indices = {0, 1, 2};
-    p.groups[0].lists[0].first.push_back(b);
-    p.sections.resize(1);
-    m.parts = {p};
-    return m;
-}
-
 // A model of one triangle with points, a box, a radius and a class code.
 Dk3diModel boxModel(uint32_t classCode = 0)
 {
-    Dk3diModel m = modeltestPlain();
+    Dk3diModel m = testmodel_Triangle();
     m.radius = 5 * U;
     // min x, max x, min y, max y, min z, max z (game axes)
     const int32_t box[6] = {-2 * U, 4 * U, -1 * U, 1 * U, 0, 3 * U};
@@ -238,7 +224,7 @@ TEST_F(ItemModels, an_object_without_a_model_keeps_radius_zero)
 // The mission's camouflage variant picks each section's colour from the models read after it.
 TEST_F(ItemModels, a_mission_selects_the_camouflage_variant_of_the_models_read_after_it)
 {
-    Dk3diModel m = modeltestPlain();
+    Dk3diModel m = testmodel_Triangle();
     for (int v = 0; v < 3; ++v)
         m.parts[0].sections[0].rgb[v][0] = uint8_t(0x10 * (v + 1));
     write("camo.3di", m);
