@@ -13,6 +13,7 @@ void animmap_DetachDcb(dcb* object)
     if (object)
         object->anim = nullptr;
 }
+// STANDIN(world3): no map is read, no model prepared and no object bound; each call is noted.
 int32_t animmap_Load(const char*, uint32_t, AnimState** out)
 {
     standin_Note("animmap_Load");
