@@ -2,7 +2,6 @@
 // (font records and the virtual-screen shapes), against the same primitives
 // issued straight through Ghw: the layer's calls are captured once and played
 // back as they were made (the fills as their lines per row or column).
-#include "bench/bench_device.h"
 #include "foundation/math/fixmath.h"
 #include "glib2/device/ghw.h"
 #include "glib2/resources/gfont.h"
@@ -127,9 +126,16 @@ void BM_TextAndShapes(benchmark::State& state)
     auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     math_InitSinTable();
-    void* win = bench_StartDevice(state, kW, kH);
-    if (!win)
+    void* win = gpu_CreateHiddenWindow(kW, kH);
+    if (!win || ghw_Startup() != 0) {
+        state.SkipWithError("no GL");
         return;
+    }
+    GLib_GetInterface(&Ghw, 3);
+    if (Ghw.Init(nullptr, win, 0, kW, kH, 1, 1, 32, 0) != 0) {
+        state.SkipWithError("no device");
+        return;
+    }
     DkFont face;
     std::string error, path = dkfont_DejaVuPath("DejaVuSans-Bold.ttf", "DejaVu Sans", 1);
     if (path.empty() || dkfont_FromFaceFile(path, 18, GFONT_BOLD, false, &face, &error) != 0) {
