@@ -1,5 +1,7 @@
 #include "net/client.h"
 
+#include "foundation/platform/standin.h"
+
 #include <cstring>
 
 #include "net/netmsg.h"
@@ -13,6 +15,8 @@ uint8_t client_LocalSlot = 0;
 
 NetMsgQueue client_Queue;
 
+// STANDIN(client): the kill is only noted with the object's index
+void client_KillObject(int32_t objectIndex, int32_t, int32_t) { standin_Note("client_KillObject", objectIndex); }
 // STANDIN(client): no network player slots to filter
 void client_ClearReceiveFilters(dcb*) {}
 // STANDIN(client): no server values, 0 for both

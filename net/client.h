@@ -21,6 +21,9 @@ extern int32_t client_UpdateRate; // object-data sends per second the client ask
 extern uint8_t client_LocalSlot;  // 0 on the host and in single player; high bits of local round ids
 extern NetMsgQueue client_Queue;  // the client's outgoing queue toward the server (one per process)
 
+// The object of that index loses its hit points and, unless already dead, is
+// killed (its event function with event 4), the hit part recorded.
+void client_KillObject(int32_t objectIndex, int32_t hitPart, int32_t argument);
 // Clears the client's receive-filter byte of the network player's slot.
 void client_ClearReceiveFilters(dcb* player);
 // The local player's hit points and mana (a client: the server's last values).

@@ -5,3 +5,4 @@
 // STANDIN(aivehicles): no rearming point yet; each call is only noted.
 void farp_LoadLayout() { standin_Note("farp_LoadLayout"); }
 void farp_LoadImages() { standin_Note("farp_LoadImages"); }
+void farp_EnableItem() { standin_Note("farp_EnableItem"); }

@@ -5,3 +5,5 @@
 void farp_LoadLayout();
 // The screen images named in the layout.
 void farp_LoadImages();
+// Looks up and enables the rearming-pad item type.
+void farp_EnableItem();

@@ -165,6 +165,9 @@ uint32_t ghw_GetFrameCounter();
 // ---- render-state cache, fog, overrides, gamma ----
 int32_t ghw_ApplyRenderStates();
 int32_t ghw_SetMaterialOverride(int32_t which, uint32_t value); // which 1-3; -1 (0xFFFFFFFF) switches off
+// Overrides 2 and 3 with a texture (null allowed): a pointer does not fit the
+// 32-bit value of a 64-bit program. -1 for another which.
+int32_t ghw_SetMaterialOverrideTexture(int32_t which, GTexture* texture);
 void ghw_SetCullReverse(int32_t flag);
 void ghw_SetGamma(float gamma);
 
@@ -196,6 +199,8 @@ uint32_t ghw_GetDrawColor();
 float ghw_GetDrawDepth();
 int32_t ghw_GetCullReverse();
 uint32_t ghw_GetMaterialOverride(int32_t which, int32_t* active);
+// The texture of override 2 or 3 (null otherwise, and when it holds none).
+GTexture* ghw_GetMaterialOverrideTexture(int32_t which, int32_t* active);
 int32_t ghw_GetDepthTestFunction();
 int32_t ghw_GetStencilBits();
 

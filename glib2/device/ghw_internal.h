@@ -32,6 +32,7 @@ struct GDevice {
     int32_t cullReverse = 0;
     uint32_t overrideValue[3] = {};
     int32_t overrideActive[3] = {};
+    GTexture* overrideTexture[2] = {}; // of overrides 2 and 3
     void (*lost)() = nullptr;
     void (*restored)() = nullptr;
 };

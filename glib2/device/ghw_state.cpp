@@ -316,7 +316,33 @@ int32_t ghw_SetMaterialOverride(int32_t which, uint32_t value)
     GDevice* dev = &g_ghwDevice;
     dev->overrideValue[which - 1] = value;
     dev->overrideActive[which - 1] = value != 0xFFFFFFFFu;
+    if (which >= 2)
+        dev->overrideTexture[which - 2] =
+            value == 0xFFFFFFFFu ? nullptr : reinterpret_cast<GTexture*>(uintptr_t(value));
     return 0;
+}
+
+int32_t ghw_SetMaterialOverrideTexture(int32_t which, GTexture* texture)
+{
+    if (which < 2 || which > 3)
+        return -1;
+    GDevice* dev = &g_ghwDevice;
+    dev->overrideValue[which - 1] = uint32_t(reinterpret_cast<uintptr_t>(texture));
+    dev->overrideActive[which - 1] = 1;
+    dev->overrideTexture[which - 2] = texture;
+    return 0;
+}
+
+GTexture* ghw_GetMaterialOverrideTexture(int32_t which, int32_t* active)
+{
+    if (which < 2 || which > 3) {
+        if (active)
+            *active = 0;
+        return nullptr;
+    }
+    if (active)
+        *active = g_ghwDevice.overrideActive[which - 1];
+    return g_ghwDevice.overrideActive[which - 1] ? g_ghwDevice.overrideTexture[which - 2] : nullptr;
 }
 
 uint32_t ghw_GetMaterialOverride(int32_t which, int32_t* active)

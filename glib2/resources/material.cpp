@@ -160,9 +160,9 @@ void GMaterial::BindTextures()
         GTexture* t = layer[s];
         int32_t active = 0;
         if (s == 0 || s == 1) {
-            uint32_t v = ghw_GetMaterialOverride(2 + s, &active);
+            GTexture* o = ghw_GetMaterialOverrideTexture(2 + s, &active);
             if (active)
-                t = reinterpret_cast<GTexture*>(uintptr_t(v));
+                t = o;
         }
         if (t && ghw_IsTexture(t)) {
             t->CountUse(ghw_GetFrameCounter());

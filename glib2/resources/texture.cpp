@@ -421,6 +421,28 @@ int32_t ghw_ReleaseTexture(GTexture* tex)
     return 0;
 }
 
+GTexture* ghw_CreateTextureFromDevice(const char* name, GpuTexture* texture, uint32_t flags)
+{
+    GTexture* t = newTexture(name, flags);
+    if (t)
+        ghw_SetTextureDevice(t, texture);
+    return t;
+}
+
+int32_t ghw_SetTextureDevice(GTexture* tex, GpuTexture* texture)
+{
+    if (!tex || !ghw_IsTexture(tex))
+        return GHW_ERR_BADHANDLE;
+    if (texture)
+        texture->AddRef();
+    if (tex->texture)
+        tex->texture->Release();
+    tex->texture = texture;
+    tex->width = texture ? int32_t(texture->width()) : 0;
+    tex->height = texture ? int32_t(texture->height()) : 0;
+    return 0;
+}
+
 void ghw_DestroyAllTextures()
 {
     while (g_textures)

@@ -47,6 +47,11 @@ public:
 [[nodiscard]] GTexture* ghw_CreateTextureFromMipLevels(const char* name, const uint8_t* indices,
                                                        const uint32_t* palette, int32_t width, int32_t height,
                                                        uint32_t unused, uint32_t flags);
+// A library texture over a device texture the caller makes (a volume or a cube),
+// so that materials can take it as a layer; it holds a reference of its own.
+[[nodiscard]] GTexture* ghw_CreateTextureFromDevice(const char* name, GpuTexture* texture, uint32_t flags);
+// Puts another device texture (or none) behind it: the new one referenced, the old released.
+int32_t ghw_SetTextureDevice(GTexture* tex, GpuTexture* texture); // -65279 if not live
 int32_t ghw_UpdateTexture(GTexture* tex, const uint32_t* pixels); // -65279 for null
 int32_t ghw_ReleaseTexture(GTexture* tex);                        // -65279 if not live
 GTexture* ghw_FindTexture(const char* name);                      // exact name (case matters), else 0

@@ -37,6 +37,7 @@
 #include "platform/window.h"
 #include "render/draw2d/draw2d.h"
 #include "render/gsys/gsys.h"
+#include "render/gsys/gsys_light.h"
 #include "render/gsys/uibox.h"
 #include "render/models/model.h"
 #include "render/world/worldgfx.h"

@@ -429,6 +429,7 @@ void defaultStates(GpuDevice::Impl* m, const GpuPresentParams& pp)
     std::memset(&m->material, 0, sizeof m->material);
     m->material.diffuse = {1, 1, 1, 1};
     m->lights.clear();
+    m->enabledLights.clear();
     m->vp = {0, 0, pp.backBufferWidth, pp.backBufferHeight, 0.0f, 1.0f};
     for (auto& t : m->tex)
         t = nullptr;

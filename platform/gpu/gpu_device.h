@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace gpu_internal {
 
@@ -343,6 +344,8 @@ struct GpuDevice::Impl {
     GpuMatrix world[4], view, proj, texm[8];
     GpuMaterial material{};
     std::map<uint32_t, gpu_internal::LightSlot> lights;
+    std::vector<uint32_t>
+        enabledLights; // indices of the enabled lights, ascending: draws walk these, not every light set
     GpuViewport vp{};
     GpuTexture* tex[8] = {};
     GpuVertexBuffer* stream = nullptr;

@@ -299,10 +299,10 @@ void fillUniforms(GpuDevice::Impl* m)
     u.matPower[0] = m->material.power;
     colorToVec(m->rs[GPU_RS_AMBIENT], u.ambient);
     int n = 0;
-    for (auto& kv : m->lights) {
-        if (!kv.second.enabled || n >= kMaxActiveLights)
-            continue;
-        const GpuLight& l = kv.second.light;
+    for (uint32_t index : m->enabledLights) {
+        if (n >= kMaxActiveLights)
+            break;
+        const GpuLight& l = m->lights[index].light;
         col(u.lDiffuse[n], l.diffuse);
         col(u.lSpecular[n], l.specular);
         col(u.lAmbient[n], l.ambient);

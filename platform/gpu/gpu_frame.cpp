@@ -472,6 +472,12 @@ GpuResult GpuDevice::LightEnable(uint32_t index, int enable)
         it = m->lights.emplace(index, s).first;
     }
     it->second.enabled = enable != 0;
+    auto at = std::lower_bound(m->enabledLights.begin(), m->enabledLights.end(), index);
+    const bool listed = at != m->enabledLights.end() && *at == index;
+    if (enable && !listed)
+        m->enabledLights.insert(at, index);
+    else if (!enable && listed)
+        m->enabledLights.erase(at);
     m->uboDirty = true;
     return GPU_OK;
 }

@@ -1,12 +1,15 @@
 // Debris ring, part types and object-sound slots. Playing the sounds, spawned
 // part flight and drawing come with the rest of the debris module.
 #include "terrain_fx/effects/debris.h"
+
+#include "foundation/math/fixmath.h"
+#include "foundation/text/def.h"
 #include "foundation/text/str.h"
+#include "platform/crt.h"
+#include "render/models/model.h"
+#include "world/objects/dcb.h"
 
 #include <cstring>
-
-#include "foundation/text/def.h"
-#include "platform/crt.h"
 
 namespace {
 
@@ -116,7 +119,19 @@ void debris_RemoveObjectSounds(dcb* object)
             s = ObjectSound{};
 }
 
-int debris_GetObjectPoint(dcb*, ModelRecord*, const char*, GameVector*, int)
+int debris_GetObjectPoint(dcb* object, ModelRecord* model, const char* name, GameVector* out, int n)
 {
+    if (!object || !model || !name || !out || n < 0 || !model->header.points)
+        return 0;
+    for (int32_t i = 0; i < model->header.pointCount; ++i) {
+        const ModelPoint& p = model->header.points[i];
+        if (!str_EqualNoCase(p.name, name) || n-- > 0)
+            continue;
+        if (!(object->flags & DCB_STATIC))
+            dcb_BuildMatrix(&object->matrix, object);
+        GameVector at{p.pos[0], p.pos[1], p.pos[2]};
+        math_TransformVector(&object->matrix, &at, out);
+        return 1;
+    }
     return 0;
-} // STANDIN(models2): no model points yet
+}

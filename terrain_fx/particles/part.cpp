@@ -1,6 +1,8 @@
 // No particle system yet, so nothing is ever spawned.
 #include "terrain_fx/particles/part.h"
 
+#include "foundation/platform/standin.h"
+
 uint8_t part_Disabled = 0;
 
 EffectId Effect_LargeSplash, Effect_Type6Bubs, Effect_Boat01Steam, Effect_UpsFire, Effect_PDust_S,
@@ -8,15 +10,20 @@ EffectId Effect_LargeSplash, Effect_Type6Bubs, Effect_Boat01Steam, Effect_UpsFir
     Effect_ManFire, Effect_ShipSmokeS, Effect_SmlSplash, Effect_sboatwake;
 
 EffectId part_FindEffect(const char*) { return 0; } // STANDIN(particles1): no definitions loaded
-EffectInstance* part_SpawnEffect(const SpawnRecord*, int) { return nullptr; } // STANDIN(particles1): nothing
+EffectInstance* part_SpawnEffect(const SpawnRecord* record, int)
+{
+    standin_Note("part_SpawnEffect", record ? int32_t(record->flags) : 0);
+    return nullptr;
+} // STANDIN(particles1): nothing spawned; the call is noted with the record's flags
 EffectInstance* part_SpawnEffectAt(dcb*, const void*, const GameVector*, EffectId)
 {
     return nullptr;
 } // STANDIN(particles1): nothing
 EffectInstance* part_SpawnEffectNamed(dcb*, const void*, Fixed16, Fixed16, Fixed16, const char*)
 {
+    standin_Note("part_SpawnEffectNamed");
     return nullptr;
-} // STANDIN(particles1): nothing
+} // STANDIN(particles1): nothing spawned; the call is noted
 void part_SpawnAtPoints(dcb*, ModelRecord*, const char*, const char*) {} // STANDIN(particles1): nothing
 int part_SpawnAtPointsEx(dcb*, ModelRecord*, const char*, const char*, EffectInstance**, int)
 {

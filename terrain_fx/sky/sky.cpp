@@ -7,8 +7,9 @@ Fixed16 sky_FogDistance = 1000 * 65536; // STANDIN(environment): fixed until the
 int32_t sky_WorldFlash = 0;
 int32_t sky_WorldFlashDecay = 0;
 uint32_t sky_FlickerPhase = 0;
-uint8_t sky_FlickerTable[256];
-uint8_t sky_SwingTable[256];
+int32_t sky_FlickerTable[256];
+int32_t sky_SwingTable[256];
+uint32_t sky_TerrainColour = 0xFFFFFF; // STANDIN(environment): the default until the environment reader lands
 
 void sky_ClearVector(void* record) { std::memset(record, 0, 12); }
 

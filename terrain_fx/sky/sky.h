@@ -11,10 +11,14 @@ extern Fixed16 sky_FogDistance;
 // World flash level (brightens sky and world colours) and its drop per weather step.
 extern int32_t sky_WorldFlash;
 extern int32_t sky_WorldFlashDecay;
-// Weather step words for object lighting: phase and two 256-entry tables.
+// Weather step words for object lighting: the history index and the two
+// 256-entry wind histories (each value 0 to 65535).
 extern uint32_t sky_FlickerPhase;
-extern uint8_t sky_FlickerTable[256];
-extern uint8_t sky_SwingTable[256];
+extern int32_t sky_FlickerTable[256];
+extern int32_t sky_SwingTable[256];
+// The terrain colour of the map environment (0x00RRGGBB); the dynamic lights
+// take their terrain light colour from it.
+extern uint32_t sky_TerrainColour;
 
 // Zeroes a 12-byte record.
 void sky_ClearVector(void* record);

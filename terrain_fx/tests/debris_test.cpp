@@ -1,12 +1,16 @@
 // Debris: the ring of pieces, the part-type table and the random draws of angles and sounds.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/math/fixmath.h"
 #include "platform/crt.h"
+#include "render/models/model.h"
 #include "terrain_fx/effects/debris.h"
 #include "world/objects/dcb.h"
+#include "world/objects/items.h"
 
 namespace {
 
@@ -92,5 +96,73 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebrisPartTypes,
                              std::string n = info.param.name ? info.param.name : "null";
                              return n.empty() ? std::string("empty") : n;
                          });
+
+// Named points of an object's model, in the world: three points, two of them
+// named "smoke" in different cases.
+class DebrisPoints : public ::testing::Test {
+protected:
+    static constexpr int32_t U = 65536;
+    void SetUp() override
+    {
+        math_InitSinTable();
+        const char* names[3] = {"smoke", "hull", "SMOKE"};
+        for (int i = 0; i < 3; ++i) {
+            points[i] = ModelPoint{};
+            std::strcpy(points[i].name, names[i]);
+            points[i].pos[0] = (i + 1) * U;
+        }
+        model.header.points = points;
+        model.header.pointCount = 3;
+        object.itemDef = &item;
+        object.pos.pos = {10 * U, 20 * U, 30 * U};
+    }
+    ModelPoint points[3];
+    ModelRecord model{};
+    ItemDef item{};
+    dcb object{};
+};
+
+TEST_F(DebrisPoints, the_nth_point_of_a_name_is_placed_by_the_objects_placement)
+{
+    GameVector out{};
+    ASSERT_EQ(debris_GetObjectPoint(&object, &model, "Smoke", &out, 1), 1);
+    EXPECT_EQ(out.x, 13 * U);
+    EXPECT_EQ(out.y, 20 * U);
+    ASSERT_EQ(debris_GetObjectPoint(&object, &model, "SMOKE", &out, 0), 1);
+    EXPECT_EQ(out.x, 11 * U);
+}
+
+TEST_F(DebrisPoints, a_missing_name_or_index_leaves_the_position_alone)
+{
+    GameVector out{1, 2, 3};
+    EXPECT_EQ(debris_GetObjectPoint(&object, &model, "none", &out, 0), 0);
+    EXPECT_EQ(debris_GetObjectPoint(&object, &model, "smoke", &out, 2), 0);
+    EXPECT_EQ(debris_GetObjectPoint(&object, &model, "smoke", &out, -1), 0);
+    EXPECT_EQ(out.x, 1);
+    EXPECT_EQ(out.z, 3);
+}
+
+TEST_F(DebrisPoints, the_items_scale_applies_unless_the_object_has_its_own)
+{
+    GameVector out{};
+    item.scale = 2 * U;
+    ASSERT_EQ(debris_GetObjectPoint(&object, &model, "hull", &out, 0), 1);
+    EXPECT_EQ(out.x, 14 * U);
+    object.scale = 3 * U;
+    ASSERT_EQ(debris_GetObjectPoint(&object, &model, "hull", &out, 0), 1);
+    EXPECT_EQ(out.x, 16 * U);
+}
+
+TEST_F(DebrisPoints, a_static_object_keeps_the_matrix_it_has)
+{
+    object.flags = DCB_STATIC;
+    object.matrix = GameMatrix{};
+    object.matrix.m[0][0] = object.matrix.m[1][1] = object.matrix.m[2][2] = 0x400000;
+    object.matrix.m[0][3] = 100 * U;
+    GameVector out{};
+    ASSERT_EQ(debris_GetObjectPoint(&object, &model, "hull", &out, 0), 1);
+    EXPECT_EQ(out.x, 102 * U);
+    EXPECT_EQ(out.y, 0);
+}
 
 } // namespace

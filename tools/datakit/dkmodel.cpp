@@ -27,6 +27,7 @@ void toGame(const V3& d, int32_t out[3])
 struct Material {
     std::string name;
     int index = 0;
+    uint32_t glow = 0; // the vertex colour of its shapes: light they carry of their own
 };
 
 struct Node {
@@ -528,7 +529,7 @@ bool statement(Builder& B, Line& l, std::string* why)
             return false;
         Dk3diSection s;
         std::string name = l.word();
-        uint32_t rgb = 0x808080;
+        uint32_t rgb = 0x808080, glow = 0;
         while (l.more()) {
             std::string k = l.word();
             long n;
@@ -551,8 +552,12 @@ bool statement(Builder& B, Line& l, std::string* why)
                 s.flags |= 0x1;
             } else if (k == "env" && l.integer(&n)) {
                 s.envKind = uint8_t(n);
+            } else if (k == "glow") {
+                if (!colourOf(l, &glow))
+                    return (*why = "glow R G B"), false;
             } else {
-                return (*why = "material takes colour, texture, mode, normalmap, blend, alphatest, twosided, env"),
+                return (*why =
+                            "material takes colour, texture, mode, normalmap, blend, alphatest, twosided, env, glow"),
                        false;
             }
         }
@@ -561,7 +566,7 @@ bool statement(Builder& B, Line& l, std::string* why)
             v[1] = uint8_t(rgb >> 8);
             v[2] = uint8_t(rgb);
         }
-        lod->materials.push_back({name, int(lod->part.sections.size())});
+        lod->materials.push_back({name, int(lod->part.sections.size()), glow});
         lod->part.sections.push_back(s);
         return true;
     }
@@ -648,8 +653,11 @@ bool statement(Builder& B, Line& l, std::string* why)
             return (*why = "a box has a size"), false;
         if (kw == "lathe" && profile.empty())
             return (*why = "a lathe has a profile"), false;
-        const uint8_t* rgb = lod->part.sections[size_t(mat)].rgb[0];
-        addShape(B, *lod, shape, mat, (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2], nodeNow());
+        uint32_t glow = 0;
+        for (const Material& m : lod->materials)
+            if (m.index == mat)
+                glow = m.glow;
+        addShape(B, *lod, shape, mat, glow, nodeNow());
         return true;
     }
     if (kw == "point") {

@@ -12,7 +12,9 @@
 //   tangents                                              write the vertex stream
 //   lod THRESHOLD                                         the next LOD (units)
 //     material NAME colour R G B [texture ID] [mode N] [normalmap] [blend N]
-//                   [alphatest REF] [twosided] [env N]
+//                   [alphatest REF] [twosided] [env N] [glow R G B]
+//       (glow: the vertex colour of its shapes, the light they give off
+//        themselves; black when not given)
 //     node NAME [pivot X Y Z] [parent NAME] [spin x|y|z CHANNEL]
 //     box MATERIAL centre X Y Z size W H D
 //     cylinder MATERIAL centre X Y Z radius R length L [axis x|y|z] [sides N]

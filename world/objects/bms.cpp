@@ -11,10 +11,13 @@
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "platform/files.h"
+#include "render/models/model_point.h"
 #include "terrain_fx/marks/shadow.h"
 #include "world/objects/group.h"
 #include "world/objects/items.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -462,6 +465,9 @@ int32_t bms_LoadBytes(const uint8_t* bytes, uint32_t size, const char* name)
         dcb_Pools.count[list[0]] = list[1];
     }
 
+    // Models read from now on take the mission's camouflage.
+    model_SetPartVariant(h.camo);
+
     c.at = static_cast<uint32_t>(pathsAt);
     for (int32_t i = 0; i < BMS_PATHS; ++i) {
         BmsPath& path = g_paths[i];
@@ -661,6 +667,65 @@ void bms_MakeDcb(dcb* object, BmsObject* r, const TextTable* table)
     }
 }
 
+namespace {
+
+uint64_t isqrt64(uint64_t v)
+{
+    uint64_t r = 0, bit = uint64_t(1) << 62;
+    while (bit > v)
+        bit >>= 2;
+    while (bit) {
+        if (v >= r + bit) {
+            v -= r + bit;
+            r = (r >> 1) + bit;
+        } else {
+            r >>= 1;
+        }
+        bit >>= 2;
+    }
+    return r;
+}
+
+// A 16.16 product of two values, in 64 bits.
+int32_t scaled(int32_t v, Fixed16 scale) { return int32_t((int64_t(v) * scale) >> 16); }
+
+// Hardpoints (once per item and mission), bound centre, half extents, bound
+// radius and radius from the object's model.
+void setupFromModel(dcb* object, ItemDef* d, const ModelRecord* model, Fixed16 scale)
+{
+    if (!(d->missionWord & ITEM_HARDPOINTS_FOUND)) {
+        d->targetPoint = int8_t(model_FindPointIndex(model, "TARGET"));
+        d->lookPoint = int8_t(model_FindPointIndex(model, "LOOK"));
+        for (int k = 0; k < 4; ++k)
+            d->eweapIndex[k] = d->eweapPoint[k][0] ? uint8_t(model_FindPointIndex(model, d->eweapPoint[k])) : 0;
+        d->missionWord |= ITEM_HARDPOINTS_FOUND;
+    }
+    int32_t box[6] = {};
+    if (const CollisionPart* c = model->header.collision)
+        std::memcpy(box, c->box, sizeof box);
+    int32_t* centre = &object->boundCentre.x;
+    for (int k = 0; k < 3; ++k) {
+        int64_t lo = std::min<int32_t>(box[2 * k], 0x40000000), hi = std::max<int32_t>(box[2 * k + 1], -0x40000000);
+        centre[k] = int32_t((lo + hi) / 2);
+        object->halfExtent[k] = int32_t((hi - lo) / 2 / 16);
+    }
+    int32_t radius = model->header.radius;
+    if (scale) {
+        for (int k = 0; k < 3; ++k) {
+            centre[k] = scaled(centre[k], scale);
+            object->halfExtent[k] = scaled(object->halfExtent[k], scale);
+        }
+        radius = scaled(radius, scale);
+    }
+    int64_t sum = 0;
+    for (int32_t h : object->halfExtent)
+        sum += (int64_t(h) * h) >> 16;
+    object->boundRadius = int32_t(std::min<int64_t>(isqrt64(uint64_t(sum)), 0x7FFFF) << 12);
+    object->radius = int32_t(std::min<int64_t>(int64_t(radius) + 0x4000, INT32_MAX));
+}
+
+} // namespace
+
 void bms_SetupDcb(dcb* object)
 {
     if (!object)
@@ -672,9 +737,9 @@ void bms_SetupDcb(dcb* object)
         object->flags |= DCB_DEAD | DCB_HUSK;
         object->attachSlot = 255;
     }
-    // Hardpoints and the bound box are taken from the model once the model
-    // system provides them.
     Fixed16 scale = object->scale ? object->scale : (d ? d->scale : 0);
+    if (d && object->model)
+        setupFromModel(object, d, object->model, scale);
     if (scale)
         math_AnglesToMatrixEx(&object->matrix, &object->pos, scale);
     else

@@ -7,6 +7,8 @@
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/server.h"
+#include "render/gsys/light.h"
+#include "render/models/model_point.h"
 #include "terrain_fx/marks/scar.h"
 #include "terrain_fx/marks/shadow.h"
 #include "terrain_fx/particles/part.h"
@@ -247,6 +249,8 @@ void dcb_Free(dcb* object)
     scar_RemoveObject(object);
     part_StopAttached(object);
     shadow_RemoveCaster(object);
+    if (object->light)
+        light_Free(object->light);
     object->aiBlock = nullptr;
     if (object->flags & DCB_NETPLAYER)
         client_ClearReceiveFilters(object);
@@ -314,7 +318,12 @@ int32_t dcb_GetTargetPoint(GameVector* out, dcb* object)
     }
     if (!(object->flags & DCB_STATIC))
         buildMatrix(&object->matrix, object);
-    // Model hardpoints come from the model system; the bound centre stands in.
+    const ItemDef* d = object->itemDef;
+    if (const ModelPoint* p = d && d->targetPoint > 0 ? model_PointAt(m, d->targetPoint) : nullptr) {
+        GameVector at{p->pos[0], p->pos[1], p->pos[2]};
+        math_TransformVector(&object->matrix, &at, out);
+        return 1;
+    }
     math_TransformVector(&object->matrix, &object->boundCentre, out);
     return 2;
 }
@@ -329,6 +338,12 @@ int32_t dcb_GetViewPos(GameVector* out, dcb* object)
         return 3;
     if (!(object->flags & DCB_STATIC))
         buildMatrix(&object->matrix, object);
+    const ItemDef* d = object->itemDef;
+    if (const ModelPoint* p = d && d->lookPoint > 0 ? model_PointAt(m, d->lookPoint) : nullptr) {
+        GameVector at{p->pos[0], p->pos[1], p->pos[2]};
+        math_TransformVector(&object->matrix, &at, out);
+        return 1;
+    }
     out->z += 0xC000;
     return 2;
 }
@@ -488,3 +503,5 @@ int32_t dcb_AidataInUse()
         n += a.owner != nullptr;
     return n;
 }
+
+void dcb_BuildMatrix(GameMatrix* out, const dcb* object) { buildMatrix(out, object); }

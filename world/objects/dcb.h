@@ -107,6 +107,9 @@ struct dcb {
     uint32_t words7[7];
     GameVector boundCentre;
     Fixed16 boundRadius;
+    int32_t halfExtent[3]; // of the model's box, 1/16 of the Fixed16 half sizes (times the scale)
+    uint16_t mapMarker;    // map-marker kind, 0 = none
+    uint16_t mapMarkerWords[2];
     uint32_t markerWord;
     AnimState* anim;
     uint32_t word2;
@@ -117,6 +120,12 @@ struct dcb {
     uint32_t words2[2];
     uint32_t lastHostAction;
 };
+
+// Class-area words of two classes: the links of a train car (object indices,
+// 0 = none; train cars are items, never object 0) and the 16 zone-handle slots of a building.
+enum : int32_t { DCB_TRAIN_LINK0 = 2, DCB_ZONE_FIRST = 5, DCB_ZONE_SLOTS = 16 };
+inline uint32_t& dcb_TrainLink(dcb* o, int32_t n) { return o->classArea[DCB_TRAIN_LINK0 + (n & 1)]; }
+inline uint32_t& dcb_ZoneSlot(dcb* o, int32_t n) { return o->classArea[DCB_ZONE_FIRST + (n & 15)]; }
 
 // The per-object AI data of persons and AI vehicles. Free while owner is none.
 struct Aidata {
@@ -190,6 +199,8 @@ void dcb_SetBaseHitPoints(dcb* object);
 // As dcb_SetBaseHitPoints, tripled in single player on easy (saturating at 32767).
 void dcb_SetStartHitPoints(dcb* object);
 ModelRecord* dcb_GetModel(const dcb* object);
+// The matrix of the object's placement, scaled by its own scale, else its item's, else unscaled.
+void dcb_BuildMatrix(GameMatrix* out, const dcb* object);
 // The point others aim at: 1 the TARGET hardpoint, 2 the bound centre, 3 the position.
 int32_t dcb_GetTargetPoint(GameVector* out, dcb* object);
 inline int32_t dcb_GetFirePos(GameVector* out, dcb* object) { return dcb_GetTargetPoint(out, object); }

@@ -1,5 +1,7 @@
 #include "world/objects/items.h"
 
+#include "ai/heli/farp.h"
+#include "ai/heli/heli.h"
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
 #include "foundation/files/file.h"
@@ -12,12 +14,14 @@
 #include "foundation/text/text.h"
 #include "glib2/device/ghw.h"
 #include "platform/files.h"
+#include "render/models/model.h"
 #include "terrain_fx/effects/debris.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 ItemDef* items_Table = nullptr;
 int32_t items_Count = 0;
@@ -541,6 +545,8 @@ void items_ResetPerMission()
 {
     for (int32_t i = 0; i < items_Count; ++i) {
         items_Table[i].model = items_Table[i].huskModel = items_Table[i].thirdModel = nullptr;
+        // The models of the last mission are gone with it.
+        items_Table[i].huskShadowModel = items_Table[i].virtualModel = nullptr;
         items_Table[i].missionWord = 0;
     }
 }
@@ -554,20 +560,50 @@ void dcb_EnableItemType(int32_t index)
     }
     if (d->model)
         return;
-    // The models come from the model system; until it loads them the item
-    // stays without, as an item whose files are missing does.
-    int missing = 0;
-    if (d->graphic[0])
-        missing = 1;
+    int loaded = 0, missing = 0;
+    if (d->graphic[0]) {
+        // A person's textures are kept small.
+        const bool person = d->type == ITEM_PERSON;
+        if (person)
+            model_SetTextureClamp(1);
+        d->model = model_Load(d->graphic, &loaded);
+        if (person)
+            model_SetTextureClamp(0);
+        if (!d->model)
+            missing = 1;
+    }
     if (d->husk[0]) {
         for (char* p = d->husk; *p; ++p)
             if (*p >= 'A' && *p <= 'Z')
                 *p = static_cast<char>(*p + 32);
-        if (d->hp)
+        d->huskModel = model_Load(d->husk, &loaded);
+        if (!d->huskModel && d->hp)
+            ++missing;
+        // A husk in two pieces: "...xa" and "...xb".
+        size_t n = std::strlen(d->husk);
+        if (n >= 2 && std::strcmp(d->husk + n - 2, "xa") == 0) {
+            char third[sizeof d->husk];
+            std::memcpy(third, d->husk, n + 1);
+            third[n - 1] = 'b';
+            d->thirdModel = model_Load(third, &loaded);
+        }
+    }
+    if (d->huskShadow[0]) {
+        d->huskShadowModel = model_Load(d->huskShadow, &loaded);
+        if (d->huskShadowModel && loaded) {
+            const uint32_t org0 = 0x6f726730u;
+            uint32_t code = 0x73686477u;
+            if (d->model && d->model->header.classCode[0] == org0)
+                code -= 69;
+            for (uint32_t& c : d->huskShadowModel->header.classCode)
+                c = code;
+        }
+    }
+    if (d->virtualDisplay[0]) {
+        d->virtualModel = model_Load(d->virtualDisplay, &loaded);
+        if (!d->virtualModel)
             ++missing;
     }
-    if (d->virtualDisplay[0])
-        ++missing;
     if (d->type == ITEM_EFFECT && d->model)
         d->effectLife = 60;
     if (missing)
@@ -580,6 +616,15 @@ void dcb_EnableExtraItems()
     items_Extra[1] = items_FindById(7038);
     dcb_EnableItemType(items_Extra[0]);
     dcb_EnableItemType(items_Extra[1]);
+}
+
+void items_EnableFixedTypes()
+{
+    for (int32_t id : {4500, 4501, 4502, 4503, 4504, 4402, 4403})
+        if (int32_t index = items_FindById(id))
+            dcb_EnableItemType(index);
+    heli_LoadConfig(def_GetSeed());
+    farp_EnableItem();
 }
 
 namespace {

@@ -64,6 +64,11 @@ using ObjNetStateProc = int32_t (*)(ObjNetContext* context);
 using PoseProc = void (*)();
 using InputProc = void (*)();
 
+// Bits of an item's mission word.
+enum : uint32_t {
+    ITEM_HARDPOINTS_FOUND = 0x1, // the model's hardpoint indices are taken for this mission
+};
+
 struct ItemDeathFx {
     uint8_t used;
     char name[32];
@@ -91,7 +96,7 @@ struct ItemDef {
     uint32_t shadowMaterial;
     ModelRecord* huskShadowModel;
     float shadow[4];
-    uint32_t missionWord;
+    uint32_t missionWord; // ITEM_* bits, cleared with every mission
     ModelRecord* virtualModel;
     char classTag[8];
     DcbEventProc event;
@@ -200,6 +205,9 @@ void items_LoadNames(const TextTable* table);
 void items_ResetPerMission();
 void dcb_EnableItemType(int32_t index);
 void dcb_EnableExtraItems();
+// Enables the fixed item types 4500-4504, 4402 and 4403, reads the helicopter
+// controls and enables the rearming pad.
+void items_EnableFixedTypes();
 // Item indices of the ids 7037 and 7038 kept by dcb_EnableExtraItems.
 extern int32_t items_Extra[2];
 void items_ResolveSounds();

@@ -8,8 +8,12 @@
 #include "foundation/input/kbd.h"
 #include "foundation/platform/errqueue.h"
 #include "glib2/resources/gfont.h"
+#include "glib2/resources/target.h"
+#include "glib2/resources/texture.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_update.h"
+#include "render/gsys/gsys.h"
+#include "render/gsys/gsys_light.h"
 #include "render/models/model.h"
 #include "render/models/model_shader.h"
 #include "terrain_fx/sky/sky.h"
@@ -42,8 +46,6 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
 const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
-                                                  "gsys_DisableCaps",
-                                                  "gsys_Init",
                                                   "loading screen",
                                                   "part_Init",
                                                   "part_LoadStockEffects",
@@ -56,7 +58,8 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "ainav_ResetPathLists",
                                                   "client_Flush",
                                                   "animmap_Init",
-                                                  "game_BindItemTypes",
+                                                  "heli_LoadConfig",
+                                                  "farp_EnableItem",
                                                   "music_Open",
                                                   "ammodef_Load",
                                                   "weapon_ClearDefs",
@@ -72,16 +75,12 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "weapon_ResolveModelPoints",
                                                   "scope_ReadCaps",
                                                   "scar_Init",
-                                                  "game_NameObjects",
-                                                  "game_RegisterBuildingZones",
-                                                  "game_SettleObjects",
                                                   "dcb_ClearTimedZones",
                                                   "dcb_ResetBlastZones",
                                                   "dcb_ResetFlaggedZones",
                                                   "client_ResetScoreState",
                                                   "overlay_LoadMissionNames",
                                                   "loading screen",
-                                                  "gsys_CreateEnvMaps",
                                                   "worldgfx_CreateTargets",
                                                   "water_CreateReflectionTarget",
                                                   "hud_CreateTargets",
@@ -94,7 +93,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "wake_CreateBuffers",
                                                   "loading screen",
                                                   "wake_LoadTextures",
-                                                  "gsys_CreateGlobalTextures",
                                                   "worldgfx_InitStage",
                                                   "worldgfx_InitStage",
                                                   "worldgfx_InitStage",
@@ -119,53 +117,26 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "camera_ResetToPlayer",
                                                   "input_Reset",
                                                   "worldgfx_LoadMap",
-                                                  "game_CreateObjectLights",
                                                   "loading screen",
                                                   "server_CountTeams",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
                                                   "cine_ResetClock",
                                                   "cine_Tick",
-                                                  "game_StartObjectEffects",
                                                   "powerup_BindObjects",
                                                   "server_RebuildMarkerList"};
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-const std::vector<std::string> kProgressAnchors = {"loading screen",
-                                                   "part_Init",
-                                                   "loading screen",
-                                                   "part_LoadStockEffects",
-                                                   "loading screen",
-                                                   "part_BuildPages",
-                                                   "loading screen",
-                                                   "worldgfx_ApplyTerrainDef",
-                                                   "loading screen",
-                                                   "ainav_Reset",
-                                                   "loading screen",
-                                                   "ainav_LoadForMission",
-                                                   "loading screen",
-                                                   "ammodef_Load",
-                                                   "loading screen",
-                                                   "weapon_ClearDefs",
-                                                   "weapon_LoadDefs",
-                                                   "loading screen",
-                                                   "ai_Init",
-                                                   "loading screen",
-                                                   "gsys_CreateEnvMaps",
-                                                   "wake_CreateBuffers",
-                                                   "loading screen",
-                                                   "wake_LoadTextures",
-                                                   "gsys_CreateGlobalTextures",
-                                                   "loading screen",
-                                                   "worldgfx_InitStage",
-                                                   "loading screen",
-                                                   "scope_InitShaders",
-                                                   "loading screen",
-                                                   "client_SendMapCheck",
-                                                   "loading screen",
-                                                   "worldgfx_LoadMap",
-                                                   "loading screen"};
+const std::vector<std::string> kProgressAnchors = {
+    "loading screen",      "part_Init",       "loading screen",    "part_LoadStockEffects",
+    "loading screen",      "part_BuildPages", "loading screen",    "worldgfx_ApplyTerrainDef",
+    "loading screen",      "ainav_Reset",     "loading screen",    "ainav_LoadForMission",
+    "loading screen",      "ammodef_Load",    "loading screen",    "weapon_ClearDefs",
+    "weapon_LoadDefs",     "loading screen",  "ai_Init",           "loading screen",
+    "wake_CreateBuffers",  "loading screen",  "wake_LoadTextures", "loading screen",
+    "worldgfx_InitStage",  "loading screen",  "scope_InitShaders", "loading screen",
+    "client_SendMapCheck", "loading screen",  "worldgfx_LoadMap",  "loading screen"};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
@@ -201,7 +172,6 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "sky_ForgetBodies",
                                               "hud_ResetState",
                                               "cmap_FreeTextures",
-                                              "gsys_FreeEnvMaps",
                                               "part_KillAll",
                                               "scar_Clear",
                                               "animmap_FreeAll"};
@@ -253,9 +223,18 @@ protected:
     int32_t objectsAtStart[4] = {}, objectsAt4000[4] = {}, objectsAfterRestart[4] = {};
     uint32_t passesAt4000 = 0, passesAtStart = 0;
     std::string playerAtStart, playerAfterRestart; // the player object's item type
+    // What the object passes gave the sample's objects: the flags' names, the bunker's light and radius.
+    std::vector<std::string> flagNamesAtStart;
+    bool bunkerLitAtStart = false;
+    Fixed16 bunkerRadiusAtStart = 0;
     // The mission's sound-trigger file at the first update, after the restart, after the clear.
     const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
     bool modelShadersAtStart = false;
+    // The drawing layer: its far plane, environment cube and global textures at
+    // the first update, and what the restart left of them.
+    float farAtStart = 0, farAfterRestart = 0;
+    const GEnvCube *skyCubeAtStart = nullptr, *skyCubeAfterRestart = nullptr;
+    bool globalTexturesAtStart = false;
 
     // The music opens through its hook, so the order shows it; the bank itself is the audio tests' matter.
     static int32_t notedMusicOpen(const char*, const char*, const char*)
@@ -286,9 +265,26 @@ protected:
                 for (int p = 0; p < 4; ++p)
                     objectsAtStart[p] = inUse(p);
                 playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
+                for (int32_t p = 1; p < 3; ++p)
+                    for (int32_t i = 0; i < dcb_Pools.count[p]; ++i) {
+                        const dcb& o = dcb_Pools.pool[p][i];
+                        if (!o.item || !o.itemDef)
+                            continue;
+                        if (o.itemDef->id == 4091 || o.itemDef->id == 4093 || o.itemDef->id == 4095)
+                            flagNamesAtStart.push_back(o.name);
+                        if (o.itemDef->id == 3000) {
+                            bunkerLitAtStart = o.light != 0;
+                            bunkerRadiusAtStart = o.radius;
+                        }
+                    }
                 passesAtStart = obj_WorldUpdateCounter;
                 soundsAtStart = sound_MissionTriggerFile();
                 modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
+                farAtStart = gsys_FarPlane();
+                skyCubeAtStart = gsys_SkyCube();
+                globalTexturesAtStart = ghw_FindTexture("ReflectRamp") && ghw_FindTexture("gsys_phong");
+                // A restart that started the drawing layer again would put 1024 back.
+                gsys_SetFarPlane(77.0f);
                 phase = 1;
             } else if (phase == 1 && g.updateNumber >= updates) {
                 for (int p = 0; p < 4; ++p)
@@ -302,6 +298,8 @@ protected:
                 soundsAfterRestart = sound_MissionTriggerFile();
                 std::copy(std::begin(game_Fonts), std::end(game_Fonts), fontsAfterRestart);
                 boxesAfterRestart = uibox_Count();
+                farAfterRestart = gsys_FarPlane();
+                skyCubeAfterRestart = gsys_SkyCube();
                 phase = 3;
             } else if (phase == 3 && g.updateNumber >= afterRestart) {
                 for (int p = 0; p < 4; ++p)
@@ -352,6 +350,15 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(objectsAtStart[2], 1);
     EXPECT_EQ(objectsAtStart[3], 4);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
+    // The flags took their names from the game texts (the ball, of team 3, is not placed in a game of two
+    // teams), the bunker its light point and radius from its model.
+    EXPECT_EQ(flagNamesAtStart, (std::vector<std::string>{"Red Flag", "Blue Flag"}));
+    EXPECT_TRUE(bunkerLitAtStart);
+    EXPECT_GT(bunkerRadiusAtStart, 65536 / 4);
+    // The drawing layer started with the far plane 1024, its cubes and textures.
+    EXPECT_FLOAT_EQ(farAtStart, 1024.0f);
+    EXPECT_NE(skyCubeAtStart, nullptr);
+    EXPECT_TRUE(globalTexturesAtStart);
 
     // 4000 updates with the objects live: every object pass ran, none was lost.
     for (int p = 0; p < 4; ++p)
@@ -366,8 +373,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
-    for (const char* kept : {"worldgfx_ApplyTerrainDef", "gsys_Init", "gsys_CreateEnvMaps", "loading screen",
-                             "loading picture", "client_SendLoadedAndWait", "scar_Init"})
+    EXPECT_FLOAT_EQ(farAfterRestart, 77.0f);
+    EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
+    for (const char* kept :
+         {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait", "scar_Init"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(fontsAtStart[i].font, nullptr) << i;
@@ -390,6 +399,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_IMAGE), 0u);
     EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_FONT), 0u);
     EXPECT_EQ(soundsAfterClear, nullptr);
+    EXPECT_EQ(gsys_SkyCube(), nullptr);
     // The model system ran from the start (its shaders on the device) and was shut down by the clear.
     EXPECT_TRUE(modelShadersAtStart);
     EXPECT_EQ(VS_Unlit, 0u);
@@ -543,12 +553,19 @@ TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start
     kbd_FlushEvents();
     kbd_KeyDown(27, 0);
     int32_t loaded = 0;
-    ASSERT_NE(model_Load("bunker1", &loaded), nullptr); // cached before the start
+    ASSERT_NE(model_Load("rifle01", &loaded), nullptr); // cached before the start; no item shows it
     Ruvive_Start(0);
     EXPECT_EQ(game_EndCode, 1);
     ASSERT_NE(state_GetPending(), nullptr);
     EXPECT_STREQ(state_GetPending()->name, "Post Menu");
-    EXPECT_EQ(model_Count(), 0); // the start got to the model system, which began afresh
+    // The start got to the model system, which began afresh, and bound the items to their models.
+    bool rifle = false, bunker = false;
+    for (ModelRecord* m = model_First(); m; m = m->next) {
+        rifle = rifle || std::strcmp(m->name, "rifle01.3DI") == 0;
+        bunker = bunker || std::strcmp(m->name, "bunker1.3DI") == 0;
+    }
+    EXPECT_FALSE(rifle);
+    EXPECT_TRUE(bunker);
     EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
     EXPECT_FALSE(noted("player_initPlayer"));
     Ruvive_Clear();

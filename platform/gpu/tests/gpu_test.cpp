@@ -481,6 +481,46 @@ TEST_F(GpuPixels, a_directional_light_lights_a_facing_quad_with_the_material_col
     EXPECT_NEAR(int((p >> 16) & 255), 0, 1);
 }
 
+// Thousands of lights set but off cost nothing and change nothing; one enabled
+// among them lights, and an enable given twice is ended by one disable.
+TEST_F(GpuPixels, only_the_enabled_lights_among_many_set_ones_light)
+{
+    struct V {
+        float x, y, z, nx, ny, nz;
+    };
+    usePerspective();
+    dev->SetVertexShader(GPU_FVF_XYZ | GPU_FVF_NORMAL);
+    dev->SetRenderState(GPU_RS_LIGHTING, 1);
+    dev->SetRenderState(GPU_RS_AMBIENT, 0);
+    GpuMaterial mat{};
+    mat.diffuse = {1, 0, 0, 1};
+    dev->SetMaterial(&mat);
+    GpuLight l{};
+    l.type = GPU_LIGHT_DIRECTIONAL;
+    l.diffuse = {1, 1, 1, 1};
+    l.direction = {0, 0, 1};
+    for (uint32_t i = 0; i < 3000; i++) {
+        ASSERT_EQ(dev->SetLight(i, &l), GPU_OK);
+        dev->LightEnable(i, 1);
+        dev->LightEnable(i, 0);
+    }
+    V q[4] = {{-2, -2, 5, 0, 0, -1}, {-2, 2, 5, 0, 0, -1}, {2, -2, 5, 0, 0, -1}, {2, 2, 5, 0, 0, -1}};
+    auto centreRed = [&] {
+        dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
+        dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V));
+        return int((read()[(kH / 2) * kW + kW / 2] >> 16) & 255);
+    };
+    EXPECT_NEAR(centreRed(), 0, 1);
+    dev->LightEnable(2999, 1);
+    dev->LightEnable(2999, 1);
+    EXPECT_NEAR(centreRed(), 255, 1);
+    int on = 0;
+    EXPECT_EQ(dev->GetLightEnable(2999, &on), GPU_OK);
+    EXPECT_EQ(on, 1);
+    dev->LightEnable(2999, 0);
+    EXPECT_NEAR(centreRed(), 0, 1);
+}
+
 GpuResult refuseAll(GpuDevice*, void* calls)
 {
     ++*static_cast<int*>(calls);

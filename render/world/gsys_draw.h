@@ -1,0 +1,48 @@
+#pragma once
+// Drawing one rigid model (44-byte vertices) for one object: the caller fills
+// one float matrix per node of the chosen LOD render part (normally the
+// object's world matrix; element 15 = 0 hides a node) and draws it under the
+// top entry of the render-state stack, whose switches choose each section's
+// material and whose masks choose the sections drawn. Also the node matrices
+// with node animation, the material of one section for one pass, the per-node
+// draw loop with its fixed-function, vertex-shader and per-light paths, the
+// shared shader constants, planar mirrors through the stencil buffer and
+// projected lights. Translucent batches go to the translucent list unless the
+// caller asks for immediate drawing. Main thread only; not re-entrant except
+// through the mirror-scene callback.
+#include "foundation/types.h"
+#include "render/models/model_file.h"
+
+#include <cstdint>
+
+enum : int32_t { GSYS_MAX_NODES = 64, GSYS_PASSES = 3 };
+enum : uint32_t { GSYS_DRAW_IMMEDIATE = 0x1 };
+
+// Draws a rigid model; nothing while rigid-model drawing is off.
+void gsys_DrawModel(const RenderPart* part, const D3DMATRIX* nodes);
+// Flips rigid-model drawing (a debug command).
+void gsys_ToggleModels();
+int32_t gsys_ModelsOn();
+
+// The per-node draw loop; extra (the mirror matrix) follows every node matrix.
+void gsys_DrawParts(const RenderPart* part, const D3DMATRIX* nodes, const D3DMATRIX* extra, uint32_t flags);
+// Applies the section's material for pass 0-2: 0, or -1 when it is not drawn
+// in this pass. The part bounds the frames of an animated section (none: the
+// section draws as it is).
+int32_t gsys_SelectPartMaterial(const RenderPart* part, const PartSection* section, int32_t pass);
+// The matrices to draw with: the caller's own when nothing changes them, else
+// the node-matrix buffer.
+const D3DMATRIX* gsys_ComputeNodeMatrices(const RenderPart* part, const D3DMATRIX* nodes, const D3DMATRIX* object);
+// The node-matrix buffer (64 matrices), for code that places model points after a draw.
+D3DMATRIX* gsys_GetNodeMatrices();
+// Loads the constants every model vertex shader reads (registers 10-20, pixel 4 and 5).
+void gsys_SetModelShaderConstants();
+// The vertex-blend mode of the skinned drawer (0 for rigid models); modes 2
+// and 3 keep the section's fog preset.
+extern int32_t gsys_VertexBlendMode;
+// One queued translucent batch drawn now with pass 0 (the translucent list's drawer).
+struct VbSlotBlock;
+void gsys_DrawTranslucentBatch(const D3DMATRIX* node, const VbSlotBlock* slots, const RenderPart* part,
+                               const IndexBatch* batch, int32_t shaderNode);
+// True inside a mirror reflection.
+int32_t gsys_InMirror();
