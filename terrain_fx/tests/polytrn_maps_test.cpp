@@ -384,13 +384,13 @@ TEST_F(TrnMaps, sample_terrain_loads_whole)
     ASSERT_EQ(image_LoadTGA(&img, polytrn_Def.colorMap), IMAGE_OK);
     ASSERT_EQ(polytrn_FillColorBlock((const uint32_t*)img.pixels, img.width, img.height), 0);
     image_Free(&img);
-    const DkBytes depth = dkterrain_HillyDepth();
-    for (int k : {0, 1023, 1023 * 1024, 345 * 1024 + 678}) {
-        uint32_t h = depth[k];
+    for (int k : {0, 1023, 1023 * 1024, 345 * 1024 + 678, 640 * 1024 + 1, 300 * 1024 + 300}) {
+        uint32_t c = dkterrain_SampleColour(k / 1024, k % 1024);
         // The writer's colours at alpha 255, which takes one off every channel above
-        // 0 (c x 255 >> 8 is c - 1 for c from 1 to 255): 29 for the blue 30.
-        uint32_t r = 40 + h / 2, g = 120 - h / 4;
-        uint32_t want = 0xFF000000u | (r - 1) << 16 | (g - 1) << 8 | 29;
+        // 0 (c x 255 >> 8 is c - 1 for c from 1 to 255).
+        uint32_t want = 0xFF000000u;
+        for (int s = 0; s < 24; s += 8)
+            want |= (((c >> s) & 255) - (((c >> s) & 255) ? 1 : 0)) << s;
         EXPECT_EQ(polytrn_GetColorRaw((k % 1024) * U, -(k / 1024) * U), want) << k;
     }
     ASSERT_EQ(polytrn_LoadTileStrip(polytrn_Def.tileStrip), 0);
