@@ -386,11 +386,11 @@ TEST_F(TrnMaps, sample_terrain_loads_whole)
     image_Free(&img);
     for (int k : {0, 1023, 1023 * 1024, 345 * 1024 + 678, 640 * 1024 + 1, 300 * 1024 + 300}) {
         uint32_t c = dkterrain_SampleColour(k / 1024, k % 1024);
-        // The writer's colours at alpha 255, which takes one off every channel above
-        // 0 (c x 255 >> 8 is c - 1 for c from 1 to 255).
-        uint32_t want = 0xFF000000u;
+        // The writer's colours at alpha 0x80: every channel halved, rounded down.
+        ASSERT_EQ(c >> 24, 0x80u);
+        uint32_t want = 0x80000000u;
         for (int s = 0; s < 24; s += 8)
-            want |= (((c >> s) & 255) - (((c >> s) & 255) ? 1 : 0)) << s;
+            want |= (((c >> s) & 255) / 2) << s;
         EXPECT_EQ(polytrn_GetColorRaw((k % 1024) * U, -(k / 1024) * U), want) << k;
     }
     ASSERT_EQ(polytrn_LoadTileStrip(polytrn_Def.tileStrip), 0);

@@ -97,12 +97,13 @@ DkBytes dkterrain_SampleDepth() { return dkterrain_DepthMap(sampleByte); }
 
 uint32_t dkterrain_SampleColour(int row, int col)
 {
+    // Alpha 0x80 is full brightness: the terrain's passes double it back.
     if (onRoad(row, col))
-        return 0xFF6E6458u;
+        return 0x806E6458u;
     uint32_t h = sampleByte(row, col);
     if (h < 40) // the river bed below the water level: dark wet mud
-        return 0xFF000000u | (30 + h) << 16 | (40 + h) << 8 | (50 + h / 2);
-    return 0xFF000000u | (40 + h / 2) << 16 | (120 - h / 4) << 8 | 30;
+        return 0x80000000u | (60 + h) << 16 | (52 + h) << 8 | (36 + h / 2);
+    return 0x80000000u | (40 + h / 2) << 16 | (120 - h / 4) << 8 | 30;
 }
 
 DkBytes dkterrain_Lines(const std::vector<std::string>& lines) { return dkdef_Build(dkdef_Lines(lines), 0); }

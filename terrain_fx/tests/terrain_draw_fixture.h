@@ -1,0 +1,129 @@
+#pragma once
+// The sample terrain on a started device: its files written by the data kit,
+// the definition read as the sample mission reads it, the maps, textures,
+// tile targets and geometry cache made, and a camera helper. The noise layer
+// is switched off, so pictures do not depend on which mission start it is.
+#include <cmath>
+#include <cstring>
+
+#include "foundation/files/file.h"
+#include "foundation/math/fixmath.h"
+#include "foundation/memory/mem.h"
+#include "glib2/device/ghw.h"
+#include "platform/gpu/gpu.h"
+#include "render/gsys/gsys.h"
+#include "render/gsys/gsys_camera.h"
+#include "render/gsys/light.h"
+#include "terrain_fx/terrain/lod.h"
+#include "terrain_fx/terrain/lodcache.h"
+#include "terrain_fx/terrain/polytrn.h"
+#include "terrain_fx/terrain/polytrn_data.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
+#include "testsupport/screen.h"
+#include "tools/datakit/bms_writer.h"
+#include "tools/datakit/dkterrain.h"
+#include "tools/datakit/sample.h"
+
+namespace terraintest {
+
+constexpr uint32_t kSky = 0xFF587090;
+
+inline TerrainView viewFrom(float ex, float ey, float ez, float ax, float ay, float az, float far = 1400.0f)
+{
+    GpuVector3 eye{ex, ey, ez}, at{ax, ay, az}, up{0, 1, 0};
+    GpuMatrix g;
+    gpu_MatrixLookAtLH(&g, &eye, &at, &up);
+    TerrainView v{};
+    std::memcpy(v.view, g.m, sizeof v.view);
+    v.eye[0] = ex;
+    v.eye[1] = ey;
+    v.eye[2] = ez;
+    v.lodMultiplier = 1.0f;
+    v.farDistance = far;
+    v.detailPatches = 1;
+    v.depthLimit = 100;
+    return v;
+}
+
+// The sample terrain loaded; with a device unless started without one.
+class SampleTerrain {
+public:
+    void load()
+    {
+        if (!mem_MainHeap()->base) {
+            ASSERT_EQ(mem_Init(), 0);
+        }
+        file_Init();
+        math_InitSinTable();
+        SampleSet set;
+        sample_Terrain(set);
+        for (const SampleFile& f : set)
+            folder.write(f.name, f.bytes);
+        polytrn_Free();
+        polytrn_data = PolytrnData{};
+        polytrn_data.terrainColor = 0x808080;
+        const DkBmsMission mission = dkbms_Sample();
+        ASSERT_EQ(polytrn_ReadDef(mission.terrain.c_str(), "", mission.mapImage.c_str()), nullptr);
+        polytrn_LoadMaps(&polytrn_Def, 1);
+        ASSERT_TRUE(polytrn_data.depth && polytrn_GetTree());
+        ASSERT_TRUE(lod_HasLevel(1));
+    }
+    // Textures, tile targets and geometry buffers on the device.
+    void makeDeviceObjects()
+    {
+        polytrn_SetDetail(1.0f, 0, 2);
+        polytrn_SetNoise(0);
+        polytrn_Init();
+        polytrn_UpdateLighting(0x646440, 0x404064);
+        polytrn_CreateTileTargets();
+        polytrn_InitFoliage();
+    }
+    void unload()
+    {
+        polytrn_ReleaseFoliageBuffers();
+        polytrn_FreeTileTargets();
+        polytrn_FreeTextures();
+        polytrn_Free();
+        polytrn_SetNoise(1);
+    }
+    TempDir folder{"terrain"};
+};
+
+class TerrainScene : public screentest::ScreenTest, public SampleTerrain {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        load();
+        if (HasFatalFailure())
+            return;
+        gsys_Init(2000.0f);
+        makeDeviceObjects();
+        gsys_SetViewport(0, 0, uint32_t(W), uint32_t(H));
+        gsys_SetFogColor(kSky & 0xFFFFFF);
+        gsys_SetFogMode(700.0f, 1400.0f, 1);
+        gsys_ResetFogPreset();
+    }
+    void TearDown() override
+    {
+        unload();
+        ScreenTest::TearDown();
+    }
+    // Builds the view (twice: the second build finds everything resident) and draws it.
+    std::vector<uint32_t> render(const TerrainView& v)
+    {
+        D3DMATRIX m;
+        std::memcpy(m.m, v.view, sizeof m.m);
+        gsys_SetViewMatrix(&m, 70.0f);
+        polytrn_BuildView(&v);
+        polytrn_BuildView(&v);
+        dev.begin(kSky);
+        polytrn_Draw(&v);
+        dev.end();
+        return dev.pixels();
+    }
+};
+
+} // namespace terraintest
