@@ -11,6 +11,7 @@ namespace {
 float g_density;
 int32_t g_slotCap = 12;
 int32_t g_requests; // stamps are taken from it; it only grows
+uint32_t g_decodes;
 TileGeometryCache g_cache[lodcache_Levels];
 
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
@@ -37,6 +38,7 @@ void decodeInto(TileGeometryCache* c, int32_t slot, uint32_t key)
     s->stamp = g_requests;
     s->stripCount = 0;
     ++c->decoded;
+    ++g_decodes;
     uint32_t tile = key & 0x83FF03FFu;
     uint8_t* vp = nullptr;
     uint32_t vbytes = (uint32_t)c->verticesPerTile * lod_VertexBytes;
@@ -223,6 +225,8 @@ const TileGeometryCache* lodcache_GetLevel(int level)
 {
     return level >= 0 && level < lodcache_Levels ? &g_cache[level] : nullptr;
 }
+
+uint32_t lodcache_GetDecodeCount() { return g_decodes; }
 
 uint32_t lodcache_GetBytes()
 {

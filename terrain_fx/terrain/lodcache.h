@@ -68,5 +68,7 @@ void lodcache_Update(TileGeometryCache* cache, const uint32_t* keys, int32_t cou
 int32_t lodcache_Fetch(int level, uint32_t key, int32_t strip, TileGeometryRef* out);
 // The level's record (null outside 0..7).
 const TileGeometryCache* lodcache_GetLevel(int level);
+// Tiles decoded since the program started.
+uint32_t lodcache_GetDecodeCount();
 // Bytes of device buffers the cache holds now.
 uint32_t lodcache_GetBytes();

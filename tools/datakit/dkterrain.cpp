@@ -93,6 +93,19 @@ uint8_t sampleByte(int row, int col)
 
 } // namespace
 
+DkBytes dkterrain_ScorchTexture(uint32_t rgb)
+{
+    // A dark round mark, opaque in the middle and fading out to the edge.
+    std::vector<uint32_t> t(32 * 32);
+    for (int r = 0; r < 32; ++r)
+        for (int c = 0; c < 32; ++c) {
+            double d = std::hypot(r - 15.5, c - 15.5) / 16.0;
+            int a = d >= 1.0 ? 0 : (int)std::lround(255 * (1.0 - d * d));
+            t[(size_t)r * 32 + c] = (uint32_t)a << 24 | (rgb & 0xFFFFFF);
+        }
+    return dkterrain_Tga32(32, 32, t);
+}
+
 DkBytes dkterrain_SampleDepth() { return dkterrain_DepthMap(sampleByte); }
 
 uint32_t dkterrain_SampleColour(int row, int col)
@@ -421,6 +434,9 @@ DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& strip
             "color_upper 16777215",
             "end",
         }));
+    if (valley)
+        for (const char* name : {"trscrch1.tga", "trscrch2.tga", "trscrch3.tga", "qburn01.tga"})
+            add(name, dkterrain_ScorchTexture(name[1] == 'b' ? 0x302010 : 0x181410));
     add(base + ".dep", std::move(depth));
     add(base + ".tga", dkterrain_Tga32(1024, 1024, colour));
     add(base + "_det.tga", dkterrain_Tga32(64, 64, detail));

@@ -82,6 +82,9 @@ struct DkTerrainFiles {
 // valley: the sample's terrain, the hills cut by a river valley (its bed below
 // the water level of 20 units) and crossed by a road drawn on the colour map.
 DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& stripName = "", bool valley = false);
+// A 32 x 32 scorch mark of the colour, its alpha fading to the edge (the
+// sample terrain carries "trscrch1.tga" .. "trscrch3.tga" and "qburn01.tga").
+DkBytes dkterrain_ScorchTexture(uint32_t rgb);
 // The sample terrain's depth bytes and its colour texel (row, column).
 DkBytes dkterrain_SampleDepth();
 uint32_t dkterrain_SampleColour(int row, int col);
