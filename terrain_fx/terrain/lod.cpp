@@ -299,7 +299,7 @@ int lod_ReadStreamBytes(const uint8_t* data, uint32_t size)
         return LOD_OK;
     freeBlock();
     clearLevels();
-    err_Queue(lod_ErrDamaged, "Polytrn", "polydata");
+    err_Queue(lod_ErrDamaged, "Polytrn", "damaged polydata");
     return LOD_DAMAGED;
 }
 

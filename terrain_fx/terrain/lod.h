@@ -66,7 +66,7 @@ static_assert(sizeof(LodVertex) == lod_VertexBytes, "terrain vertex is 32 bytes"
 
 // Results of lod_ReadStream.
 enum : int { LOD_OK = 0, LOD_MISSING = 1, LOD_DAMAGED = -1 };
-// Error kind queued for a damaged stream (shown as "Polytrn: ... - 'polydata'").
+// Error kind queued for a damaged stream (shown as "Polytrn: ... - 'damaged polydata'").
 constexpr uint32_t lod_ErrDamaged = 4;
 
 // Keeps the height array (1024 x 1024, written by a "DPTH" chunk) and reads
