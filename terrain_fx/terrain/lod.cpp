@@ -288,10 +288,8 @@ int lod_ReadStreamBytes(const uint8_t* data, uint32_t size)
     freeBlock();
     clearLevels();
     S.block = (uint8_t*)mem_GetMemEx(size ? size : 1, 4, 0, "LodStorageStream");
-    if (!S.block) {
-        err_Queue(ERR_MEMORY, "Polytrn", "polydata");
+    if (!S.block)
         return LOD_DAMAGED;
-    }
     if (size)
         std::memcpy(S.block, data, size);
     S.size = size;
@@ -299,7 +297,6 @@ int lod_ReadStreamBytes(const uint8_t* data, uint32_t size)
         return LOD_OK;
     freeBlock();
     clearLevels();
-    err_Queue(lod_ErrDamaged, "Polytrn", "damaged polydata");
     return LOD_DAMAGED;
 }
 
@@ -316,8 +313,10 @@ int lod_ReadStream(const char* name)
     }
     int r = lod_ReadStreamBytes(data, file_GetLastSize());
     mem_FreeMem(data);
-    if (r == LOD_DAMAGED)
+    if (r == LOD_DAMAGED) {
         errlog_Printf("lod_ReadStream(): %s is damaged", name);
+        err_Queue(lod_ErrDamaged, "Polytrn", "damaged polydata");
+    }
     return r;
 }
 

@@ -74,9 +74,9 @@ constexpr uint32_t lod_ErrDamaged = 4;
 int lod_Open(uint32_t size, uint32_t smallest, uint16_t* heights, const char* name);
 // Loads, checks and indexes the stream. LOD_MISSING: no file, nothing loaded.
 // LOD_DAMAGED: a length, count or index does not fit what the file holds;
-// nothing is kept, no level is present, and "Polytrn" / "polydata" is queued.
+// nothing is kept, no level is present, and the error is queued for "Polytrn".
 int lod_ReadStream(const char* name);
-// The same over bytes in memory (copied); the fixtures' and the fuzzer's road.
+// The check and index over bytes in memory (copied), without queuing an error.
 int lod_ReadStreamBytes(const uint8_t* data, uint32_t size);
 void lod_SetLocks(int32_t topLeftX, int32_t topLeftY, int32_t topRightX, int32_t topRightY, int32_t bottomLeftX,
                   int32_t bottomLeftY, int32_t bottomRightX, int32_t bottomRightY);

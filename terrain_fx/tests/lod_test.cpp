@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/platform/errqueue.h"
 #include "terrain_fx/terrain/lod.h"
 #include "terrain_fx/tests/trn_fixture.h"
 #include "tools/datakit/dkterrain.h"
@@ -263,7 +262,7 @@ TEST_F(LodStream, tiles_outside_the_level_and_short_rooms_are_refused)
     EXPECT_EQ(lod_ReadVertices(lod_GetLevel(1), 512u << 16, raw.data(), 4), 4); // in range
 }
 
-// Damaged streams: every one is refused whole, its error queued for the mission start.
+// Damaged streams: every one is refused whole (the loader's test sees its error queued).
 struct BadStream {
     const char* what;
     DkBytes (*make)();
@@ -328,17 +327,12 @@ const BadStream kBad[] = {
 
 class LodBadStream : public LodStream, public ::testing::WithParamInterface<BadStream> {};
 
-TEST_P(LodBadStream, is_refused_whole_with_its_error_queued)
+TEST_P(LodBadStream, is_refused_whole)
 {
     DkBytes s = GetParam().make();
-    const uint32_t queued = err_GetCount();
     EXPECT_EQ(lod_ReadStreamBytes(s.data(), (uint32_t)s.size()), LOD_DAMAGED);
     for (int l = 0; l < lod_MaxLevels; ++l)
         EXPECT_FALSE(lod_HasLevel(l)) << l;
-    if (queued < ERR_QUEUE_SIZE) {
-        ASSERT_EQ(err_GetCount(), queued + 1);
-        EXPECT_NE(std::string(err_GetText(queued)).find("Polytrn"), std::string::npos);
-    }
     // A good stream read next is whole again.
     DkBytes good = goodStream();
     EXPECT_EQ(lod_ReadStreamBytes(good.data(), (uint32_t)good.size()), LOD_OK);
