@@ -56,6 +56,8 @@ extern PolytrnData polytrn_data;
 
 // The view being drawn (its untextured and clip flags rule the tile binds); null outside a draw.
 extern const TerrainView* polytrn_drawView;
+// Anything but a tile bind selected a material: the next bind selects its own again.
+void polytrn_ForgetBoundMaterial();
 
 // Memory for the module's named blocks (the main heap); null when none.
 void* polytrn_Alloc(uint32_t size, const char* name);

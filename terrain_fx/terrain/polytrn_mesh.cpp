@@ -428,6 +428,7 @@ void polytrn_DrawPatches(const TerrainView* view)
     if (!dev)
         return;
     polytrn_drawView = view;
+    polytrn_ForgetBoundMaterial();
     takeView(view);
     if (view->clipMode) {
         // Stage 1 takes u = height - clip height + 0.45 from the camera-space position.
@@ -474,6 +475,7 @@ void polytrn_DrawPatches(const TerrainView* view)
             continue;
         }
         const PolytrnMaterials& m = polytrn_GetMaterials();
+        polytrn_ForgetBoundMaterial();
         for (int32_t i = 0; i < lights; ++i) {
             if (T.pixelShader)
                 light_TerrainPassB(selected[i], i == 0, m.detailBump);
@@ -484,6 +486,7 @@ void polytrn_DrawPatches(const TerrainView* view)
         }
         Ghw.SetTexCoordGen(0, 1, nullptr);
         Ghw.SetTexCoordGen(1, 1, nullptr);
+        polytrn_ForgetBoundMaterial();
         polytrn_BindTileTexture(p.depth, p.packed, p.sectorX, p.sectorZ, 1);
         setLitMaterial(dev, white);
         dev->SetVertexShader(lodcache_Fvf);
@@ -531,6 +534,7 @@ void polytrn_DrawPatches(const TerrainView* view)
     ghw_SetCullReverse(0);
     if (view->clipMode)
         Ghw.SetTexCoordGen(1, 1, nullptr);
+    polytrn_ForgetBoundMaterial();
     polytrn_drawView = nullptr;
 }
 

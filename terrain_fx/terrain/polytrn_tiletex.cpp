@@ -23,6 +23,7 @@ TileTexture g_tiles[polytrn_TileTextures];
 GTarget* g_shadowTarget;
 int g_noise = 1;
 uint32_t g_builds;
+GMaterial* g_boundPass; // the pass material selected by the last bind of this draw pass
 
 void emptyEntry(TileTexture& t)
 {
@@ -154,6 +155,8 @@ void polytrn_EmptyTileTextures()
 
 const TileTexture* polytrn_GetTileTextures() { return g_tiles; }
 
+void polytrn_ForgetBoundMaterial() { g_boundPass = nullptr; }
+
 uint32_t polytrn_GetTileBuilds() { return g_builds; }
 
 int polytrn_GetNoise() { return g_noise; }
@@ -258,17 +261,22 @@ void polytrn_BindTileTexture(int32_t level, uint32_t packed, int32_t rowBase, in
         return;
     const PolytrnMaterials& m = polytrn_GetMaterials();
     GMaterial* def = Ghw.GetDefaultMaterial ? Ghw.GetDefaultMaterial(1) : nullptr;
-    if (def)
-        Ghw.SelectMaterial(def, 0);
     GMaterial* mat = v && v->clipMode ? m.clipMaterial : pass == 1 ? m.pass[1] : pass == 2 ? m.pass[2] : m.pass[0];
-    if (mat)
-        Ghw.SelectMaterial(mat, 0);
+    // Patch after patch of one pass selects the same materials: only the tile texture changes.
+    if (!mat || mat != g_boundPass) {
+        if (def)
+            Ghw.SelectMaterial(def, 0);
+        if (mat)
+            Ghw.SelectMaterial(mat, 0);
+        g_boundPass = mat;
+    }
     int k = polytrn_FindTileTexture(level, packed, rowBase, columnBase);
     if (k >= 0 && g_tiles[k].target) {
         ghw_SetTargetTexture(g_tiles[k].target, 0);
         g_tiles[k].frame = polytrn_GetFrame();
     } else if (def) {
         Ghw.SelectMaterial(def, 0);
+        g_boundPass = nullptr;
     }
 }
 
