@@ -23,6 +23,7 @@
 #include "terrain_fx/terrain/polytrn_data.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/terrain_sample.h"
 #include "tools/datakit/bms_writer.h"
 #include "tools/datakit/sample.h"
 
@@ -35,19 +36,7 @@ TerrainView viewAt(float t)
     // Along the columns over the road's rows, 25 units above the ground.
     float z = 100.0f + 2.0f * t, x = 640.0f - 40.0f * std::sin(z * 6.2831853f / 1024.0f);
     float h = (float)polytrn_GetHeight((Fixed16)(z * 65536.0f), (Fixed16)(-x * 65536.0f)) / 65536.0f + 25.0f;
-    GpuVector3 eye{x, h, z}, at{x + 10.0f, h - 8.0f, z + 100.0f}, up{0, 1, 0};
-    GpuMatrix g;
-    gpu_MatrixLookAtLH(&g, &eye, &at, &up);
-    TerrainView v{};
-    std::memcpy(v.view, g.m, sizeof v.view);
-    v.eye[0] = x;
-    v.eye[1] = h;
-    v.eye[2] = z;
-    v.lodMultiplier = 1.0f;
-    v.farDistance = 1400.0f;
-    v.detailPatches = 1;
-    v.depthLimit = 100;
-    return v;
+    return terrain_ViewFrom(x, h, z, x + 10.0f, h - 8.0f, z + 100.0f);
 }
 
 void sync(GpuDevice* dev)
@@ -108,23 +97,12 @@ void BM_TerrainMovingLowCamera(benchmark::State& state)
         return;
     }
     GpuDevice* dev = ghw_GetDevice();
-    mem_Init();
-    file_Init();
-    math_InitSinTable();
-    SampleSet set;
-    sample_Terrain(set);
-    for (const SampleFile& f : set)
-        folder.write(f.name, f.bytes);
-    const DkBmsMission mission = dkbms_Sample();
-    polytrn_ReadDef(mission.terrain.c_str(), "", mission.mapImage.c_str());
-    polytrn_LoadMaps(&polytrn_Def, 1);
+    if (!terrain_LoadSample(folder)) {
+        state.SkipWithError("no sample terrain");
+        return;
+    }
     gsys_Init(2000.0f);
-    polytrn_SetDetail(1.0f, 0, 2);
-    polytrn_SetNoise(0);
-    polytrn_Init();
-    polytrn_UpdateLighting(0x646440, 0x404064);
-    polytrn_CreateTileTargets();
-    polytrn_InitFoliage();
+    terrain_MakeDeviceObjects();
     gsys_SetViewport(0, 0, kW, kH);
 
     GpuVertexBuffer* flat = nullptr;
@@ -205,10 +183,7 @@ void BM_TerrainMovingLowCamera(benchmark::State& state)
     state.counters["tile_textures_kb"] = (polytrn_TileTextures * side * side * 4 + shadow * shadow * 4) / 1024.0;
 
     flat->Release();
-    polytrn_ReleaseFoliageBuffers();
-    polytrn_FreeTileTargets();
-    polytrn_FreeTextures();
-    polytrn_Free();
+    terrain_FreeSample();
     Ghw.Shutdown();
     ghw_ReleaseDirect3D();
     gpu_DestroyHiddenWindow(win);

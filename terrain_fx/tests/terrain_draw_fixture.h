@@ -20,6 +20,7 @@
 #include "terrain_fx/terrain/polytrn_data.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "testsupport/screen.h"
+#include "testsupport/terrain_sample.h"
 #include "tools/datakit/bms_writer.h"
 #include "tools/datakit/dkterrain.h"
 #include "tools/datakit/sample.h"
@@ -30,62 +31,15 @@ constexpr uint32_t kSky = 0xFF587090;
 
 inline TerrainView viewFrom(float ex, float ey, float ez, float ax, float ay, float az, float far = 1400.0f)
 {
-    GpuVector3 eye{ex, ey, ez}, at{ax, ay, az}, up{0, 1, 0};
-    GpuMatrix g;
-    gpu_MatrixLookAtLH(&g, &eye, &at, &up);
-    TerrainView v{};
-    std::memcpy(v.view, g.m, sizeof v.view);
-    v.eye[0] = ex;
-    v.eye[1] = ey;
-    v.eye[2] = ez;
-    v.lodMultiplier = 1.0f;
-    v.farDistance = far;
-    v.detailPatches = 1;
-    v.depthLimit = 100;
-    return v;
+    return terrain_ViewFrom(ex, ey, ez, ax, ay, az, far);
 }
 
 // The sample terrain loaded; with a device unless started without one.
 class SampleTerrain {
 public:
-    void load()
-    {
-        if (!mem_MainHeap()->base) {
-            ASSERT_EQ(mem_Init(), 0);
-        }
-        file_Init();
-        math_InitSinTable();
-        SampleSet set;
-        sample_Terrain(set);
-        for (const SampleFile& f : set)
-            folder.write(f.name, f.bytes);
-        polytrn_Free();
-        polytrn_data = PolytrnData{};
-        polytrn_data.terrainColor = 0x808080;
-        const DkBmsMission mission = dkbms_Sample();
-        ASSERT_EQ(polytrn_ReadDef(mission.terrain.c_str(), "", mission.mapImage.c_str()), nullptr);
-        polytrn_LoadMaps(&polytrn_Def, 1);
-        ASSERT_TRUE(polytrn_data.depth && polytrn_GetTree());
-        ASSERT_TRUE(lod_HasLevel(1));
-    }
-    // Textures, tile targets and geometry buffers on the device.
-    void makeDeviceObjects()
-    {
-        polytrn_SetDetail(1.0f, 0, 2);
-        polytrn_SetNoise(0);
-        polytrn_Init();
-        polytrn_UpdateLighting(0x646440, 0x404064);
-        polytrn_CreateTileTargets();
-        polytrn_InitFoliage();
-    }
-    void unload()
-    {
-        polytrn_ReleaseFoliageBuffers();
-        polytrn_FreeTileTargets();
-        polytrn_FreeTextures();
-        polytrn_Free();
-        polytrn_SetNoise(1);
-    }
+    void load() { ASSERT_TRUE(terrain_LoadSample(folder)); }
+    void makeDeviceObjects() { terrain_MakeDeviceObjects(); }
+    void unload() { terrain_FreeSample(); }
     TempDir folder{"terrain"};
 };
 
