@@ -2,15 +2,19 @@
 
 #include "foundation/platform/standin.h"
 #include "render/models/model.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
 
-// STANDIN(shadows): only the models' hooks exist of the modules it dispatches to; the call is also noted.
+// STANDIN(shadows): only the models' and the terrain's hooks exist of the modules it dispatches to; the call is also
+// noted.
 void gfx_OnDeviceLost()
 {
     standin_Note("gfx_OnDeviceLost");
     model_PreResetCB();
+    polytrn_PreResetCB();
 }
 void gfx_OnDeviceRestored()
 {
     standin_Note("gfx_OnDeviceRestored");
+    polytrn_PostResetCB();
     model_PostResetCB();
 }

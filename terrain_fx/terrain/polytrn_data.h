@@ -7,6 +7,7 @@
 
 class GTexture;
 class GMaterial;
+struct TerrainView;
 
 constexpr int polytrn_MipLevels = 10;
 constexpr uint32_t polytrn_MipBytes = 699052;
@@ -52,6 +53,11 @@ struct PolytrnData {
 };
 
 extern PolytrnData polytrn_data;
+
+// The view being drawn (its untextured and clip flags rule the tile binds); null outside a draw.
+extern const TerrainView* polytrn_drawView;
+// Anything but a tile bind selected a material: the next bind selects its own again.
+void polytrn_ForgetBoundMaterial();
 
 // Memory for the module's named blocks (the main heap); null when none.
 void* polytrn_Alloc(uint32_t size, const char* name);

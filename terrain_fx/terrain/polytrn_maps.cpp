@@ -11,8 +11,10 @@
 #include "foundation/text/str.h"
 #include "glib2/device/ghw.h"
 #include "render/image/image.h"
+#include "terrain_fx/terrain/lod.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
 
 PolytrnData polytrn_data = [] {
     PolytrnData d{};
@@ -258,13 +260,17 @@ void polytrn_LoadMaps(const PolytrnDef* def, int ownsSimulation)
     polytrn_LoadDepthMap();
     if (!T.depth)
         return;
-    // The LOD stream (its open, locks and detail density) and the quadtree are
-    // the mesh modules', not built yet.
+    // A damaged stream queues its error for the mission start; the maps still load.
+    lod_Open(1024, 64, T.depth, T.def.polyData);
+    lod_SetLocks(T.locks[0][0], T.locks[0][1], T.locks[1][0], T.locks[1][1], T.locks[2][0], T.locks[2][1],
+                 T.locks[3][0], T.locks[3][1]);
+    lod_SetDetailDensity(T.def.detailDensity);
     polytrn_BuildHeightMips();
     if (!T.mips)
         return;
     loadByteMap(T.def.charMap, "PolyTrn Charmap", &T.charmap, &T.charPitch, &T.charShift);
     loadByteMap(T.def.foliageMap, "PolyTrn Foliagemap", &T.foliagemap, &T.foliagePitch, &T.foliageShift);
+    polytrn_CreateTree(1024, 64, 0, 0);
     polytrn_BuildShadowHeights();
     if (ownsSimulation)
         loadTileRecords(&T.def);
@@ -273,6 +279,8 @@ void polytrn_LoadMaps(const PolytrnDef* def, int ownsSimulation)
 void polytrn_Free()
 {
     polytrn_DropTiles();
+    polytrn_FreeTree();
+    lod_Close();
     for (void** p : {(void**)&T.depth, (void**)&T.shadow, (void**)&T.charmap, (void**)&T.foliagemap,
                      (void**)&T.colorBlock, (void**)&T.mips}) {
         releaseBlock(*p);

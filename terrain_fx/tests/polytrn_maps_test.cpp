@@ -7,6 +7,8 @@
 #include "glib2/device/ghw.h"
 #include "glib2/device/ghw_internal.h"
 #include "render/image/image.h"
+#include "terrain_fx/terrain/lod.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
 #include "terrain_fx/tests/trn_fixture.h"
 #include "tools/datakit/bms_writer.h"
 #include "tools/datakit/dkterrain.h"
@@ -384,13 +386,13 @@ TEST_F(TrnMaps, sample_terrain_loads_whole)
     ASSERT_EQ(image_LoadTGA(&img, polytrn_Def.colorMap), IMAGE_OK);
     ASSERT_EQ(polytrn_FillColorBlock((const uint32_t*)img.pixels, img.width, img.height), 0);
     image_Free(&img);
-    const DkBytes depth = dkterrain_HillyDepth();
-    for (int k : {0, 1023, 1023 * 1024, 345 * 1024 + 678}) {
-        uint32_t h = depth[k];
-        // The writer's colours at alpha 255, which takes one off every channel above
-        // 0 (c x 255 >> 8 is c - 1 for c from 1 to 255): 29 for the blue 30.
-        uint32_t r = 40 + h / 2, g = 120 - h / 4;
-        uint32_t want = 0xFF000000u | (r - 1) << 16 | (g - 1) << 8 | 29;
+    for (int k : {0, 1023, 1023 * 1024, 345 * 1024 + 678, 640 * 1024 + 1, 300 * 1024 + 300}) {
+        uint32_t c = dkterrain_SampleColour(k / 1024, k % 1024);
+        // The writer's colours at alpha 0x80: every channel halved, rounded down.
+        ASSERT_EQ(c >> 24, 0x80u);
+        uint32_t want = 0x80000000u;
+        for (int s = 0; s < 24; s += 8)
+            want |= (((c >> s) & 255) / 2) << s;
         EXPECT_EQ(polytrn_GetColorRaw((k % 1024) * U, -(k / 1024) * U), want) << k;
     }
     ASSERT_EQ(polytrn_LoadTileStrip(polytrn_Def.tileStrip), 0);
@@ -415,6 +417,53 @@ TEST_F(TrnMaps, high_quality_doubles_the_tile_texture_and_shadow_target_sides)
     EXPECT_EQ(T.shadowTargetSide, 512);
     EXPECT_EQ(T.maskX, 0);
     EXPECT_EQ(T.maskY, -16);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrnMaps, the_maps_open_the_lod_stream_and_build_the_quadtree_and_free_both)
+{
+    put("t.lod", dkterrain_LodGrid(5, true));
+    std::strcpy(def.polyData, "t.lod");
+    def.lockTR[0] = 1;
+    def.detailDensity = 256;
+    load();
+    for (int l = 0; l < 5; ++l)
+        EXPECT_TRUE(lod_HasLevel(l)) << l;
+    EXPECT_FALSE(lod_HasLevel(5));
+    EXPECT_FLOAT_EQ(lod_GetDetailScale(), 0.5f);
+    ASSERT_NE(polytrn_GetTree(), nullptr);
+    // The root's children are the four quadrants, in the order of the sector values 1..4.
+    const TerrainNode* root = polytrn_GetTree();
+    const int rows[4] = {0, 512, 0, 512}, cols[4] = {0, 0, 512, 512};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_NE(root->children[k], nullptr);
+        EXPECT_EQ(root->children[k]->firstRow, rows[k]);
+        EXPECT_EQ(root->children[k]->firstColumn, cols[k]);
+        EXPECT_EQ(root->children[k]->size, 512);
+    }
+    polytrn_Free();
+    EXPECT_FALSE(lod_HasLevel(0));
+    EXPECT_EQ(polytrn_GetTree(), nullptr);
+}
+
+TEST_F(TrnMaps, a_damaged_lod_stream_is_a_load_failure_not_a_fatal_end)
+{
+    DkBytes lod = dkterrain_LodGrid(5, true);
+    lod.resize(lod.size() / 2);
+    put("t.lod", lod);
+    std::strcpy(def.polyData, "t.lod");
+    const uint32_t queued = err_GetCount();
+    load();
+    EXPECT_FALSE(lod_HasLevel(0));
+    // The maps still load; the queued error sends the mission start back to the menus.
+    EXPECT_TRUE(T.depth && T.mips && T.shadow);
+    if (queued < ERR_QUEUE_SIZE) {
+        ASSERT_EQ(err_GetCount(), queued + 1);
+        EXPECT_STREQ(err_GetText(queued), "Polytrn: Unknown error - 'damaged polydata'");
+    }
 }
 
 } // namespace

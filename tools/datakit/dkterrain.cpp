@@ -3,7 +3,9 @@
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/pcx.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -65,7 +67,57 @@ uint8_t hillByte(int row, int col)
     return (uint8_t)(v < 8 ? 8 : v > 200 ? 200 : v);
 }
 
+// The sample's valley: a river bed winding down the columns near 300, periodic
+// like the hills so the map still repeats every 1024 samples.
+int valleyCarve(int row, int col)
+{
+    double c0 = 300 + 60 * std::sin(row * (4.0 * kPi / 1024.0));
+    double d = std::fabs(col - c0);
+    d = std::min(d, 1024 - d);
+    double k = d < 110 ? 1 - (d / 110) * (d / 110) : 0;
+    return (int)std::lround(k * 96);
+}
+
+// A road across the hills: rows near 640, gently winding, six texels wide.
+bool onRoad(int row, int col)
+{
+    double r0 = 640 + 40 * std::sin(col * (2.0 * kPi / 1024.0));
+    return std::fabs(row - r0) < 3.0;
+}
+
+uint8_t sampleByte(int row, int col)
+{
+    int v = hillByte(row, col) - valleyCarve(row, col);
+    return (uint8_t)(v < 12 ? 12 : v);
+}
+
 } // namespace
+
+DkBytes dkterrain_ScorchTexture(uint32_t rgb)
+{
+    // A dark round mark, opaque in the middle and fading out to the edge.
+    std::vector<uint32_t> t(32 * 32);
+    for (int r = 0; r < 32; ++r)
+        for (int c = 0; c < 32; ++c) {
+            double d = std::hypot(r - 15.5, c - 15.5) / 16.0;
+            int a = d >= 1.0 ? 0 : (int)std::lround(255 * (1.0 - d * d));
+            t[(size_t)r * 32 + c] = (uint32_t)a << 24 | (rgb & 0xFFFFFF);
+        }
+    return dkterrain_Tga32(32, 32, t);
+}
+
+DkBytes dkterrain_SampleDepth() { return dkterrain_DepthMap(sampleByte); }
+
+uint32_t dkterrain_SampleColour(int row, int col)
+{
+    // Alpha 0x80 is full brightness: the terrain's passes double it back.
+    if (onRoad(row, col))
+        return 0x806E6458u;
+    uint32_t h = sampleByte(row, col);
+    if (h < 40) // the river bed below the water level: dark wet mud
+        return 0x80000000u | (60 + h) << 16 | (52 + h) << 8 | (36 + h / 2);
+    return 0x80000000u | (40 + h / 2) << 16 | (120 - h / 4) << 8 | 30;
+}
 
 DkBytes dkterrain_Lines(const std::vector<std::string>& lines) { return dkdef_Build(dkdef_Lines(lines), 0); }
 
@@ -177,7 +229,154 @@ DkBytes dkterrain_LodStream()
     return b;
 }
 
-DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& stripName)
+DkBytes dkterrain_LodStreamOf(const std::vector<std::vector<DkLodTile>>& levels, bool chunks, const DkBytes& depth,
+                              int storedLevels)
+{
+    DkBytes b = chunks ? DkBytes{'L', 'O', 'D', 'C'} : DkBytes{'C', 'P', 'T', '0'};
+    put16(b, 0);
+    put16(b, (uint32_t)(storedLevels < 0 ? (int)levels.size() : storedLevels));
+    b.resize(160, 0);
+    if (chunks) {
+        if (depth.size() == 0x200000) {
+            b.insert(b.end(), {'D', 'P', 'T', 'H'});
+            b.insert(b.end(), depth.begin(), depth.end());
+        }
+        b.insert(b.end(), {'P', 'O', 'L', 'Y'});
+    }
+    BitWriter w{b};
+    for (const auto& tiles : levels)
+        for (const DkLodTile& t : tiles) {
+            w.toWord();
+            int width = t.width;
+            if (width < 0) {
+                int most = 0;
+                for (const auto& v : t.vertices)
+                    most = std::max({most, v.first, v.second});
+                for (width = 0; (1 << width) <= most; ++width) {
+                }
+            }
+            w.put(0, 10);
+            w.put(0, 10);
+            w.put((uint32_t)t.vertices.size(), 16);
+            w.put((uint32_t)width, 4);
+            w.put((uint32_t)(t.stripCount < 0 ? (int)t.strips.size() : t.stripCount), 7);
+            w.put(t.shared ? 1 : 0, 1);
+            w.put((uint32_t)t.groupSize, 8);
+            for (const auto& v : t.vertices) {
+                w.put((uint32_t)v.first, width);
+                w.put((uint32_t)v.second, width);
+            }
+            w.toWord();
+            for (const DkLodStrip& s : t.strips) {
+                w.toByte();
+                const std::vector<uint16_t>& ix = s.indices;
+                w.put((uint32_t)ix.size(), 16);
+                w.put((uint32_t)(s.range < 0 ? (int)t.vertices.size() : s.range), 15);
+                w.put((uint32_t)s.kind, 1);
+                size_t k = t.groupSize > 0 ? (size_t)t.groupSize : ix.size();
+                for (size_t at = 0; at < ix.size(); at += k) {
+                    size_t end = std::min(ix.size(), at + k);
+                    uint16_t lo = *std::min_element(ix.begin() + (long)at, ix.begin() + (long)end);
+                    uint16_t hi = *std::max_element(ix.begin() + (long)at, ix.begin() + (long)end);
+                    int gw = 0;
+                    while ((1 << gw) <= hi - lo)
+                        ++gw;
+                    w.put((uint32_t)gw, 4);
+                    w.put(lo, 12);
+                    for (size_t i = at; i < end; ++i)
+                        w.put((uint32_t)(ix[i] - lo), gw);
+                }
+            }
+        }
+    w.toWord();
+    return b;
+}
+
+DkLodTile dkterrain_LodGridTile(int size, int cells, int edgeStep)
+{
+    DkLodTile t;
+    const int g = size / cells, E = std::min(edgeStep, g);
+    std::map<std::pair<int, int>, uint16_t> at;
+    auto add = [&](int u, int v) {
+        if (at.emplace(std::make_pair(u, v), (uint16_t)t.vertices.size()).second)
+            t.vertices.push_back({u, v});
+    };
+    // Edge vertices first: every strip uses all of them.
+    for (int s = 0; s < size; s += E)
+        add(s, 0);
+    for (int s = 0; s < size; s += E)
+        add(size, s);
+    for (int s = 0; s < size; s += E)
+        add(size - s, size);
+    for (int s = 0; s < size; s += E)
+        add(0, size - s);
+    // Then the inner grid, coarsest lines first, so that a thinner strip uses a prefix.
+    int counts[4] = {};
+    for (int f = 8, n = 0; f >= 1; f >>= 1, ++n) {
+        for (int i = 1; i < cells; ++i)
+            for (int j = 1; j < cells; ++j)
+                if (i % f == 0 && j % f == 0)
+                    add(j * g, i * g);
+        counts[n] = (int)t.vertices.size();
+    }
+    for (int s = 0; s < 8; ++s) {
+        const int f = 1 << (s / 2), n = cells / f, G = g * f;
+        DkLodStrip st;
+        auto tri = [&](std::pair<int, int> a, std::pair<int, int> b, std::pair<int, int> c) {
+            for (const auto& p : {a, b, c})
+                st.indices.push_back(at.at(p));
+        };
+        // The ring between the edge and the inner grid, one side at a time.
+        for (int side = 0; side < 4; ++side) {
+            auto map = [&](int tt, int d) -> std::pair<int, int> {
+                switch (side) {
+                case 0:
+                    return {tt, d};
+                case 1:
+                    return {size - d, tt};
+                case 2:
+                    return {size - tt, size - d};
+                default:
+                    return {d, size - tt};
+                }
+            };
+            int no = size / E, ni = n - 2, a = 0, b = 0;
+            while (a < no || b < ni) {
+                if (b == ni || (a < no && (a + 1) * E <= (b + 2) * G)) {
+                    tri(map(a * E, 0), map((b + 1) * G, G), map((a + 1) * E, 0));
+                    ++a;
+                } else {
+                    tri(map(a * E, 0), map((b + 1) * G, G), map((b + 2) * G, G));
+                    ++b;
+                }
+            }
+        }
+        for (int i = 1; i + 1 < n; ++i)
+            for (int j = 1; j + 1 < n; ++j) {
+                std::pair<int, int> p00{j * G, i * G}, p10{(j + 1) * G, i * G}, p01{j * G, (i + 1) * G},
+                    p11{(j + 1) * G, (i + 1) * G};
+                tri(p00, p01, p10);
+                tri(p10, p01, p11);
+            }
+        st.range = counts[3 - s / 2]; // the edge and the grid lines this strip uses
+        t.strips.push_back(std::move(st));
+    }
+    return t;
+}
+
+DkBytes dkterrain_LodGrid(int levels, bool shared)
+{
+    std::vector<std::vector<DkLodTile>> all;
+    for (int l = 0; l < levels; ++l) {
+        int size = 1024 >> l, perSide = 1024 / size;
+        DkLodTile t = dkterrain_LodGridTile(size);
+        t.shared = shared;
+        all.push_back(std::vector<DkLodTile>(shared ? 1 : (size_t)(perSide * perSide), t));
+    }
+    return dkterrain_LodStreamOf(all);
+}
+
+DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& stripName, bool valley)
 {
     const std::string stripBase = stripName.empty() ? base + "_strip" : stripName;
     DkTerrainFiles t;
@@ -186,11 +385,12 @@ DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& strip
     };
 
     // Colour: grass green shading to brown on the heights, fully opaque.
-    DkBytes depth = dkterrain_HillyDepth();
+    DkBytes depth = valley ? dkterrain_SampleDepth() : dkterrain_HillyDepth();
     std::vector<uint32_t> colour(1024 * 1024);
     for (int k = 0; k < 1024 * 1024; ++k) {
         uint32_t h = depth[k];
-        colour[k] = 0xFF000000u | (40 + h / 2) << 16 | (120 - h / 4) << 8 | 30;
+        colour[k] = valley ? dkterrain_SampleColour(k / 1024, k % 1024)
+                           : 0xFF000000u | (40 + h / 2) << 16 | (120 - h / 4) << 8 | 30;
     }
     // Surface map at a quarter of the array: grass, dirt on the heights, sand low.
     std::vector<uint8_t> chars(256 * 256);
@@ -234,12 +434,15 @@ DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& strip
             "color_upper 16777215",
             "end",
         }));
+    if (valley)
+        for (const char* name : {"trscrch1.tga", "trscrch2.tga", "trscrch3.tga", "qburn01.tga"})
+            add(name, dkterrain_ScorchTexture(name[1] == 'b' ? 0x302010 : 0x181410));
     add(base + ".dep", std::move(depth));
     add(base + ".tga", dkterrain_Tga32(1024, 1024, colour));
     add(base + "_det.tga", dkterrain_Tga32(64, 64, detail));
     add(base + "_chr.pcx", dkterrain_Pcx8(256, 256, chars));
     add(base + "_fol.pcx", dkterrain_Pcx8(256, 256, foliage));
-    add(base + ".lod", dkterrain_LodStream());
+    add(base + ".lod", dkterrain_LodGrid());
     add(stripBase + ".tga", dkterrain_Tga32(256, 64, strip));
     add(stripBase + ".TSD", dkterrain_Tsd({{0, 4}, {1, 4}, {2, 13}, {3, 13}}, SWA_DEF_SEED));
     // A short road of four tiles near the middle of the first sector, then a bridge deck.

@@ -5,6 +5,7 @@
 // small hilly terrain for the sample data set and the tests.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datakit/sample.h"
@@ -45,10 +46,47 @@ DkBytes dkterrain_Til(const std::vector<DkTile>& tiles);
 // (4 corner vertices, 8 strips of one quad each).
 DkBytes dkterrain_LodStream();
 
+// LOD stream tiles as written: vertex offsets inside the tile and index lists.
+struct DkLodStrip {
+    std::vector<uint16_t> indices;
+    int range = -1; // vertices used; -1: the tile's vertex count
+    int kind = 0;   // 1 triangle strip, 0 triangle list
+};
+struct DkLodTile {
+    std::vector<std::pair<int, int>> vertices; // (u along columns, v along rows)
+    std::vector<DkLodStrip> strips;
+    int width = -1;     // bits per coordinate; -1: as few as hold the largest
+    int groupSize = 16; // indices per group
+    bool shared = false;
+    int stripCount = -1; // the count field as written; -1: strips.size()
+};
+// A stream of the given levels (tiles row-major per level; a shared tile ends
+// its level). chunks: the records follow "DPTH" (when depth holds 0x200000
+// bytes) and "POLY" instead of a "CPT0" header. storedLevels -1: levels.size().
+DkBytes dkterrain_LodStreamOf(const std::vector<std::vector<DkLodTile>>& levels, bool chunks = false,
+                              const DkBytes& depth = {}, int storedLevels = -1);
+// One regular tile of side `size`: a grid of `cells` cells inside, edge
+// vertices every `edgeStep` samples; strip s uses every (1 << (s / 2))-th grid
+// line, so that the eight strips thin out with distance. The edge vertices are
+// the same in every strip and every size, so neighbours meet without cracks.
+DkLodTile dkterrain_LodGridTile(int size, int cells = 16, int edgeStep = 4);
+// Levels 0..levels-1 of regular tiles (shared: one record per level).
+DkBytes dkterrain_LodGrid(int levels = 5, bool shared = true);
+
 // The names and bytes of a complete small terrain "<base>.trn" and its maps;
 // the tile strip is "<stripName>.tga" with its "<stripName>.TSD" (empty:
 // "<base>_strip").
 struct DkTerrainFiles {
     std::vector<SampleFile> files;
 };
-DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& stripName = "");
+// valley: the sample's terrain, the hills cut by a river valley (its bed below
+// the water level of 20 units) and crossed by a road drawn on the colour map.
+DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& stripName = "", bool valley = false);
+// A 32 x 32 scorch mark of the colour, its alpha fading to the edge (the
+// sample terrain carries "trscrch1.tga" .. "trscrch3.tga" and "qburn01.tga").
+DkBytes dkterrain_ScorchTexture(uint32_t rgb);
+// The sample terrain's depth bytes and its colour texel (row, column).
+DkBytes dkterrain_SampleDepth();
+uint32_t dkterrain_SampleColour(int row, int col);
+// The sample's water level in units (the river bed lies below it).
+constexpr int dkterrain_SampleWaterLevel = 20;

@@ -9,6 +9,6 @@ void sample_Terrain(SampleSet& set)
 {
     std::string strip = dkbms_Sample().mapImage;
     strip = strip.substr(0, strip.find('.'));
-    for (SampleFile& f : dkterrain_Hilly("sample", strip).files)
+    for (SampleFile& f : dkterrain_Hilly("sample", strip, true).files)
         set.push_back(std::move(f));
 }

@@ -1,0 +1,319 @@
+// The tile texture cache: one small render target per drawn patch, composed
+// from the quadrant's colour map, the noise layer, the tile records, the
+// scorches and the baked building shadows, reused by least-recent use.
+#include <utility>
+
+#include "glib2/device/ghw.h"
+#include "glib2/resources/material.h"
+#include "glib2/resources/target.h"
+#include "render/gsys/gsys.h"
+#include "terrain_fx/terrain/polytrn.h"
+#include "terrain_fx/terrain/polytrn_data.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
+
+const TerrainView* polytrn_drawView;
+
+namespace {
+
+PolytrnData& T = polytrn_data;
+
+constexpr int32_t kNoBase = 0x12345678;
+
+TileTexture g_tiles[polytrn_TileTextures];
+GTarget* g_shadowTarget;
+int g_noise = 1;
+uint32_t g_builds;
+GMaterial* g_boundPass; // the pass material selected by the last bind of this draw pass
+
+void emptyEntry(TileTexture& t)
+{
+    t.level = -1;
+    t.packed = 0xFFFFFFFFu;
+    t.rowBase = t.columnBase = kNoBase;
+    t.frame = 0;
+}
+
+[[maybe_unused]] const bool g_emptied = [] {
+    for (TileTexture& t : g_tiles)
+        emptyEntry(t);
+    return true;
+}();
+
+int tileSide() { return T.tileTexSide > 0 ? T.tileTexSide : 128; }
+
+// White, or its half where the stages double the colour.
+uint32_t layerWhite() { return gsys_Caps().fullRangeColour ? 0xFF808080u : 0xFFFFFFFFu; }
+
+void normalizeKey(int32_t* level, uint32_t* packed, int32_t* rowBase, int32_t* columnBase)
+{
+    if (*packed & 0x80000000u) {
+        *level = 0;
+        *packed = 0x80000000u;
+        *rowBase = *columnBase = 0;
+    }
+}
+
+void setMinFilter(uint32_t filter)
+{
+    if (GpuDevice* d = ghw_GetDevice())
+        d->SetTextureStageState(0, GPU_TSS_MINFILTER, filter);
+}
+
+void setColourWrite(uint32_t mask)
+{
+    if (GpuDevice* d = ghw_GetDevice())
+        d->SetRenderState(GPU_RS_COLORWRITEENABLE, mask);
+}
+
+void drawRecords(int side, int size, int32_t firstColumn, int32_t firstRow)
+{
+    if (!T.stripMaterial || !T.tiles || !T.tileCount)
+        return;
+    Ghw.SelectMaterial(T.stripMaterial, 0x700000);
+    uint32_t colour = gsys_Caps().fullRangeColour ? ((T.terrainColor >> 1) & 0x7F7F7F) : T.terrainColor;
+    if (!T.multiStream || !T.pixelShader)
+        colour = (colour >> 1) & 0x7F7F7F;
+    colour |= 0xFF000000u;
+    const float s = (float)side / (float)size;
+    for (uint32_t k = 0; k < T.tileCount; ++k) {
+        const TileRecord& r = T.tiles[k];
+        // The record's square in units: columns x .. x + 16, rows -y .. -y + 16.
+        int64_t x0 = (int64_t)r.x, row0 = -(int64_t)r.y;
+        int64_t tx0 = (int64_t)firstColumn << 16, ty0 = (int64_t)firstRow << 16;
+        int64_t tx1 = tx0 + ((int64_t)size << 16), ty1 = ty0 + ((int64_t)size << 16);
+        if (x0 > tx1 || row0 > ty1 || x0 + (16 << 16) < tx0 || row0 + (16 << 16) < ty0)
+            continue;
+        float sx = (float)(x0 - tx0) / 65536.0f * s, sy = (float)(row0 - ty0) / 65536.0f * s;
+        float screen[4] = {sx, sy, sx + 16.0f * s, sy + 16.0f * s};
+        float u0, v0, du, dv;
+        polytrn_GetTileCellUV(r.cell, &u0, &v0, &du, &dv);
+        float atlas[4] = {u0, v0, u0 + du, v0 + dv};
+        polytrn_DrawTileRecord(atlas, screen, colour, r.orient);
+    }
+}
+
+void drawScorches(int side, int size, int32_t firstColumn, int32_t firstRow)
+{
+    int32_t n = 0;
+    const TerrainScorch* list = polytrn_GetScorches(&n);
+    const PolytrnMaterials& m = polytrn_GetMaterials();
+    const float s = (float)side / (float)size;
+    const int64_t left = (int64_t)firstColumn << 16, right = left + ((int64_t)size << 16);
+    const int64_t top = -((int64_t)firstRow << 16), bottom = top - ((int64_t)size << 16);
+    Ghw.SetDrawColor(layerWhite());
+    for (int32_t k = 0; k < n; ++k) {
+        const TerrainScorch& c = list[k];
+        if (c.slot < 0 || c.slot > 4 || !m.scorchMaterial[c.slot])
+            continue;
+        if (c.x0 > right || c.y0 > top || c.x1 < left || c.y1 < bottom)
+            continue;
+        Ghw.SelectMaterial(m.scorchMaterial[c.slot], 0x700000);
+        float x0 = (float)(c.x0 - left) / 65536.0f * s, x1 = (float)(c.x1 - left) / 65536.0f * s;
+        float yLow = (float)side - (float)(c.y0 - bottom) / 65536.0f * s;
+        float yHigh = (float)side - (float)(c.y1 - bottom) / 65536.0f * s;
+        // The lower world y is the lower screen edge: v runs 0 there, as laid out.
+        float tex[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+        float screen[4] = {x0, yHigh, x1, yLow};
+        Ghw.DrawTexturedRect(tex, screen);
+    }
+}
+
+} // namespace
+
+void polytrn_CreateTileTargets()
+{
+    polytrn_FreeTileTargets();
+    int side = tileSide();
+    for (TileTexture& t : g_tiles) {
+        emptyEntry(t);
+        t.target = ghw_CreateTarget(side, side);
+        if (t.target && ghw_SelectTarget(t.target, 0xFFFF6060u, 1.0f) == 0)
+            ghw_UnselectTarget(t.target);
+    }
+    int shadowSide = T.shadowTargetSide > 0 ? T.shadowTargetSide : 256;
+    g_shadowTarget = ghw_CreateTarget(shadowSide, shadowSide);
+}
+
+void polytrn_FreeTileTargets()
+{
+    for (TileTexture& t : g_tiles) {
+        if (t.target)
+            ghw_DestroyTarget(t.target);
+        t.target = nullptr;
+        emptyEntry(t);
+    }
+    if (g_shadowTarget)
+        ghw_DestroyTarget(g_shadowTarget);
+    g_shadowTarget = nullptr;
+}
+
+void polytrn_EmptyTileTextures()
+{
+    for (TileTexture& t : g_tiles)
+        emptyEntry(t);
+}
+
+const TileTexture* polytrn_GetTileTextures() { return g_tiles; }
+
+void polytrn_ForgetBoundMaterial() { g_boundPass = nullptr; }
+
+uint32_t polytrn_GetTileBuilds() { return g_builds; }
+
+int polytrn_GetNoise() { return g_noise; }
+
+void polytrn_SetNoise(int on) { g_noise = on ? 1 : 0; }
+
+int polytrn_FindTileTexture(int32_t level, uint32_t packed, int32_t rowBase, int32_t columnBase)
+{
+    normalizeKey(&level, &packed, &rowBase, &columnBase);
+    for (int k = 0; k < polytrn_TileTextures; ++k) {
+        const TileTexture& t = g_tiles[k];
+        if (t.packed == packed && t.level == level && t.rowBase == rowBase && t.columnBase == columnBase)
+            return k;
+    }
+    return -1;
+}
+
+void polytrn_BuildTileTexture(int32_t level, uint32_t packed, int32_t rowBase, int32_t columnBase)
+{
+    normalizeKey(&level, &packed, &rowBase, &columnBase);
+    const uint32_t frame = polytrn_GetFrame();
+    int hit = polytrn_FindTileTexture(level, packed, rowBase, columnBase);
+    if (hit >= 0) {
+        g_tiles[hit].frame = frame;
+        return;
+    }
+    int pick = -1;
+    int32_t oldest = 1;
+    for (int k = 0; k < polytrn_TileTextures; ++k) {
+        if (!g_tiles[k].target)
+            continue;
+        // An emptied entry is free; a used one only when not drawn in this or the last frame.
+        int32_t age = g_tiles[k].packed == 0xFFFFFFFFu ? 0x7FFFFFFF : (int32_t)(frame - g_tiles[k].frame);
+        if (age > oldest) {
+            oldest = age;
+            pick = k;
+        }
+    }
+    if (pick < 0)
+        return;
+    TileTexture& e = g_tiles[pick];
+    e.level = level;
+    e.packed = packed;
+    e.rowBase = rowBase;
+    e.columnBase = columnBase;
+    e.frame = frame;
+    ++g_builds;
+
+    const int side = tileSide();
+    const int size = 1024 >> (level & 7);
+    const bool flat = (packed & 0x80000000u) != 0;
+    const int32_t firstColumn = (int32_t)((packed >> 16) & 511) + columnBase;
+    const int32_t firstRow = (int32_t)(packed & 511) + rowBase;
+    int shadows = polytrn_GetShadowMode() ? polytrn_RenderObjectShadows(level, packed, rowBase, columnBase) : 0;
+
+    if (ghw_SelectTarget(e.target, (packed & 0xFFFFFF) | 0xE000u | 0xFF000000u, 0.99995f) != 0)
+        return;
+    Ghw.BeginScene();
+    Ghw.SetDrawColor(0xFF808080u);
+    Ghw.SetDrawDepth(0.5f);
+    setColourWrite(0xF);
+    const PolytrnMaterials& m = polytrn_GetMaterials();
+    const float full[4] = {0.0f, 0.0f, (float)side, (float)side};
+    // The colour texture of the quadrant the tile's own samples lie in.
+    int q = flat ? 0 : ((packed >> 16) & 0x200 ? 2 : 0) + (packed & 0x200 ? 1 : 0);
+    if (m.tileBase[q]) {
+        Ghw.SelectMaterial(m.tileBase[q], 0x1700000);
+        float u = flat ? 0.0f : (float)((packed >> 16) & 511) / 512.0f,
+              v = flat ? 0.0f : (float)(packed & 511) / 512.0f;
+        float d = flat ? 0.0f : (float)size / 512.0f;
+        float tex[4] = {u, v, u + d, v + d};
+        Ghw.DrawTexturedRect(tex, full);
+    }
+    setColourWrite(0x7);
+    const float over[4] = {-0.5f, -0.5f, (float)side - 0.5f, (float)side - 0.5f};
+    const float unit[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    if (g_noise && m.noiseMaterial) {
+        Ghw.SelectMaterial(m.noiseMaterial, 0x700000);
+        setMinFilter(GPU_TEXF_POINT);
+        Ghw.SetDrawColor(layerWhite());
+        Ghw.DrawTexturedRect(unit, over);
+    }
+    drawRecords(side, size, firstColumn, firstRow);
+    drawScorches(side, size, firstColumn, firstRow);
+    if (shadows && m.shadowOverlay && g_shadowTarget) {
+        setMinFilter(GPU_TEXF_LINEAR);
+        Ghw.SelectMaterial(m.shadowOverlay, 0x700000);
+        ghw_SetTargetTexture(g_shadowTarget, 0);
+        Ghw.SetDrawColor(layerWhite());
+        Ghw.DrawTexturedRect(unit, over);
+    }
+    setMinFilter(GPU_TEXF_LINEAR);
+    setColourWrite(0xF);
+    Ghw.EndScene();
+    ghw_UnselectTarget(e.target);
+}
+
+void polytrn_BindTileTexture(int32_t level, uint32_t packed, int32_t rowBase, int32_t columnBase, int32_t pass)
+{
+    const TerrainView* v = polytrn_drawView;
+    if (v && v->untextured)
+        return;
+    const PolytrnMaterials& m = polytrn_GetMaterials();
+    GMaterial* def = Ghw.GetDefaultMaterial ? Ghw.GetDefaultMaterial(1) : nullptr;
+    GMaterial* mat = v && v->clipMode ? m.clipMaterial : pass == 1 ? m.pass[1] : pass == 2 ? m.pass[2] : m.pass[0];
+    // Patch after patch of one pass selects the same materials: only the tile texture changes.
+    if (!mat || mat != g_boundPass) {
+        if (def)
+            Ghw.SelectMaterial(def, 0);
+        if (mat)
+            Ghw.SelectMaterial(mat, 0);
+        g_boundPass = mat;
+    }
+    int k = polytrn_FindTileTexture(level, packed, rowBase, columnBase);
+    if (k >= 0 && g_tiles[k].target) {
+        ghw_SetTargetTexture(g_tiles[k].target, 0);
+        g_tiles[k].frame = polytrn_GetFrame();
+    } else if (def) {
+        Ghw.SelectMaterial(def, 0);
+        g_boundPass = nullptr;
+    }
+}
+
+int polytrn_RenderObjectShadows(int32_t, uint32_t, int32_t, int32_t)
+{
+    // Buildings bake their shadows once the object passes place them; none are drawn yet.
+    return 0;
+}
+
+void polytrn_DrawTileRecord(const float* atlas, const float* screen, uint32_t colour, uint8_t flags)
+{
+    GhwScreenVertex v[4];
+    const float xs[4] = {screen[0], screen[2], screen[0], screen[2]};
+    const float ys[4] = {screen[1], screen[1], screen[3], screen[3]};
+    float u[4] = {atlas[0], atlas[2], atlas[0], atlas[2]};
+    float w[4] = {atlas[1], atlas[1], atlas[3], atlas[3]};
+    if (flags & 1) {
+        std::swap(u[0], u[1]);
+        std::swap(u[2], u[3]);
+    }
+    if (flags & 2) {
+        std::swap(w[0], w[2]);
+        std::swap(w[1], w[3]);
+    }
+    if (flags & 4) {
+        // A quarter turn: 0 takes 1's coordinates, 1 takes 3's, 3 takes 2's, 2 takes 0's.
+        float cu[4] = {u[1], u[3], u[0], u[2]}, cv[4] = {w[1], w[3], w[0], w[2]};
+        for (int k = 0; k < 4; ++k) {
+            u[k] = cu[k];
+            w[k] = cv[k];
+        }
+    }
+    float aw = T.stripWidth > 0 ? (float)T.stripWidth : 1.0f, ah = T.stripHeight > 0 ? (float)T.stripHeight : 1.0f;
+    float du = (u[0] <= u[1] && u[0] <= u[2]) ? 0.5f / aw : -0.5f / aw;
+    float dv = (w[0] <= w[1] && w[0] <= w[2]) ? 0.5f / ah : -0.5f / ah;
+    for (int k = 0; k < 4; ++k)
+        v[k] =
+            GhwScreenVertex{xs[k], ys[k], 0.5f, 1.0f, colour, 0xFF000000u, u[k] + du, w[k] + dv, u[k] + du, w[k] + dv};
+    Ghw.DrawPrimitive(GPU_PT_TRIANGLESTRIP, v, 4);
+}
