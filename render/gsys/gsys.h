@@ -10,3 +10,7 @@ void gsys_Init(int32_t width);
 void gsys_CreateEnvMaps();
 void gsys_FreeEnvMaps();
 void gsys_CreateGlobalTextures();
+// Fog: mode, table kind and whether it is range-based; its colour (0xRRGGBB); a preset.
+void gsys_SetFogMode(int32_t mode, int32_t table, int32_t range);
+void gsys_SetFogColor(uint32_t color);
+void gsys_SetFogPreset(int32_t preset);
