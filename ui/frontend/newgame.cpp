@@ -225,12 +225,6 @@ int32_t newgame_scroll(MnuScrollBar* bar, int32_t position)
         g_listPosition = position;
         menus_List.top = position;
         menus_FillListRows(position, bar->buttonName);
-        for (int32_t d = 0; d < MENU_LIST_ROWS; ++d) {
-            char name[MNU_NAME_SIZE];
-            std::snprintf(name, sizeof name, "%.30s%d", bar->buttonName, d);
-            if (MnuButton* row = mnu_FindButton(name))
-                row->listIndex = position + d;
-        }
     }
     return 0;
 }
