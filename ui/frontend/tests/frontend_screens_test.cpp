@@ -51,6 +51,18 @@ TEST_P(FrontScreens, the_start_screen_draws_as_checked_by_eye)
     EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, p, W, H));
 }
 
+TEST_P(FrontScreens, a_click_whose_press_and_release_come_in_one_frame_still_opens_the_archive)
+{
+    sdlinput::mouseMove(px(400), py(220));
+    menus_Pump();
+    sdlinput::leftButton(true, px(400), py(220));
+    sdlinput::leftButton(false, px(400), py(220));
+    menus_Pump();
+    EXPECT_STREQ(menu(), "startup"); // the press alone so far
+    menus_Pump();
+    EXPECT_STREQ(menu(), "SP_Archive");
+}
+
 TEST_P(FrontScreens, the_archive_lists_the_one_mission_and_disables_the_other_nine_rows)
 {
     click(400, 220); // New Game
