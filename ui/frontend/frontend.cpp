@@ -17,7 +17,6 @@
 #include "foundation/text/text.h"
 #include "glib2/device/ghw.h"
 #include "mission/session/game.h"
-#include "platform/window.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/light.h"
 #include "ui/frontend/credits.h"
@@ -48,22 +47,6 @@ bool g_clickRegistered = false;
 DetailSettings g_preset = {};
 
 void enableInput() { mnu_DisableInput(0); }
-
-// The window's messages, as sys_PumpMessages takes them, but the pump stops
-// after a left-button message: the library reads the button word once a frame,
-// so a press and its release taken in one frame would be no click at all.
-void pumpMessages()
-{
-    PlatMsg msg;
-    while (plat_PeekMessage(&msg, 0, 0, true)) {
-        if (msg.message == PLAT_WM_QUIT)
-            return;
-        plat_TranslateMessage(&msg);
-        plat_DispatchMessage(&msg);
-        if (msg.message == PLAT_WM_LBUTTONDOWN || msg.message == PLAT_WM_LBUTTONUP)
-            return;
-    }
-}
 
 // One text field bound to the game's buffer. The capacity is the smaller of
 // the field's and the buffer's, so that typing never runs past the buffer.
@@ -230,7 +213,9 @@ void menus_Stop()
 
 int32_t menus_Pump()
 {
-    pumpMessages();
+    // The library reads the button word once a frame: a press and its release
+    // taken in one frame would be no click at all.
+    sys_PumpMessagesToClick();
     if (browser_TakeTitleChange())
         browser_PollTitleCommands();
     mnu_Pump();

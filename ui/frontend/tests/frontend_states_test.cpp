@@ -9,6 +9,7 @@
 #include "mission/session/game_start.h"
 #include "tools/datakit/strtab.h"
 #include "ui/frontend/loadout.h"
+#include "ui/frontend/mainact.h"
 #include "ui/frontend/newgame.h"
 #include "ui/frontend/tests/frontend_fixture.h"
 
@@ -226,6 +227,34 @@ TEST_P(FrontStates, a_mission_without_its_table_in_the_first_archive_shows_its_b
     EXPECT_STREQ(e.title, "Stonewatch Ridge");
     EXPECT_STREQ(menus_EntryText(&e), "Stonewatch Ridge");
     mem_FreeMem(e.table);
+}
+
+TEST_P(FrontStates, game_exit_leaves_with_nothing_pending_and_queues_the_page_its_param_names)
+{
+    struct ExitCase {
+        const char* param1;
+        int32_t queued;
+        const char* url;
+    };
+    const ExitCase cases[] = {{"", 0, ""}, {"GOTO_WEB1", 1, menus_WebPages[0]}, {"goto_web2", 1, menus_WebPages[1]}};
+    for (const ExitCase& c : cases) {
+        menus_QueuedWebPage = MenusWebPage{};
+        menus_FrontEnd.leave = 0;
+        state_Set(&menus_MainMenuState);
+        MnuButton b{};
+        std::snprintf(b.param1, sizeof b.param1, "%s", c.param1);
+        row("game_exit")->handler.fn.button(&b, row("game_exit")->argument);
+        EXPECT_EQ(menus_FrontEnd.leave, 1) << c.param1;
+        EXPECT_EQ(state_GetPending(), nullptr) << c.param1;
+        EXPECT_EQ(menus_QueuedWebPage.queued, c.queued) << c.param1;
+        EXPECT_STREQ(menus_QueuedWebPage.url, c.url) << c.param1;
+    }
+    menus_QueuedWebPage = MenusWebPage{};
+    // "DISABLE" turns the button off when it is asked.
+    MnuButton off{};
+    std::snprintf(off.param1, sizeof off.param1, "DISABLE");
+    row("game_exit")->handler.fn.button(&off, 0);
+    EXPECT_EQ(off.state, MNU_STATE_DISABLED);
 }
 
 TEST_P(FrontStates, a_missing_text_shows_its_key_between_double_question_marks)
