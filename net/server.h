@@ -372,3 +372,5 @@ void server_LoadBanList();
 void server_ClearPunts();
 // The six built-in words of the server's word table.
 void server_StoreWordTable();
+// The character-attribute options back to their defaults before a game starts.
+void server_ResetCharAttrOptions();

@@ -25,6 +25,7 @@ void sample_Draw2d(SampleSet& set);     // fonts, box and screen pictures
 void sample_Models(SampleSet& set);     // the 3DI models and their textures
 void sample_Session(SampleSet& set);    // what a mission start reads: definitions, mission texts, pictures
 void sample_Menus(SampleSet& set);      // menu scripts, their string table and pictures
+void sample_Frontend(SampleSet& set);   // the campaign's mission and the mission screens' pictures
 
 // The readable sources: data/sample of the working folder (scripts/run starts
 // datakit at the top of the tree), else the tree datakit was built from.

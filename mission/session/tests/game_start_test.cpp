@@ -390,7 +390,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 
     // The clear toward the menus, in its order.
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
-    EXPECT_EQ(firstMissing(clearCalls, {"Post Menu"}), "");
+    // "Post Menu" then starts the front end again and ends the session.
+    EXPECT_EQ(firstMissing(clearCalls, {"mp_EndSession"}), "");
     EXPECT_EQ(std::count(clearCalls.begin(), clearCalls.end(), "menu reload picture"), 2);
     // Fonts, boxes and pictures are gone.
     for (const FontRecord& f : game_Fonts)
