@@ -16,8 +16,6 @@ void server_BroadcastEffect(const GameVector* pos, int32_t effect, const SoundSe
     if (sound)
         sound_PlayPos(sound, pos);
 }
-// STANDIN(server2): no game to end
-void server_EndGame(int32_t) {}
 // STANDIN(server2): no score, no notice
 void server_FlagCaptured(dcb*, dcb*) {}
 // STANDIN(server2): no score, no notice
@@ -26,14 +24,10 @@ void server_FlagReturned(dcb*, dcb*, Fixed16, Fixed16, Fixed16) {}
 void server_FlagTaken(dcb*, dcb*) {}
 // STANDIN(server2): nothing killed
 void server_KillObjectsInBox(Fixed16, Fixed16, Fixed16, Fixed16, Fixed16, Fixed16) {}
-// STANDIN(server2): no team names
-void server_LoadTeamNames() {}
 // STANDIN(server2): nobody revived
 void server_MedicRevive(dcb*, dcb*) {}
 // STANDIN(server2): no notice, no score
 void server_ObjectDestroyed(dcb*, dcb*) {}
-// STANDIN(server2): nobody placed
-void server_PlaceAtSpawn(ClientSlot*, int32_t) {}
 // STANDIN(server2): no notice, no score
 void server_PlayerDied(dcb*) {}
 // STANDIN(mprules): no punt file written
@@ -60,21 +54,12 @@ void server_SendBlastKind2(dcb*, const Placement*) {}
 void server_SendDoorState(dcb*, int32_t) {}
 // STANDIN(server2): no clients to tell
 void server_SendObjectState(dcb*, int16_t) {}
-// STANDIN(server2): no counters reset
-void server_StartMissionCounters() {}
 // STANDIN(server2): no notice, no score
 void server_TargetDestroyed(dcb*, dcb*) {}
 // STANDIN(server2): no client slots to fill
 void server_TransferWeapon(dcb*, dcb*) {}
 // STANDIN(mprules): no punts noted, nothing written
 int32_t server_WritePuntLog() { return 0; }
-
-// STANDIN(server2): the mission start's and end's server steps; each call is only noted.
-void server_SpawnClientPlayers() { standin_Note("server_SpawnClientPlayers"); }
-void server_CountTeams() { standin_Note("server_CountTeams"); }
-void server_RebuildMarkerList() { standin_Note("server_RebuildMarkerList"); }
-void server_BuildMarkerList(int32_t collect) { standin_Note("server_BuildMarkerList", collect); }
-void server_ResetClients() { standin_Note("server_ResetClients"); }
 
 // STANDIN(server2): the frame's per-client work; each call is noted (with the slot)
 void server_SendUpdates(ClientSlot* slot) { standin_Note("server_SendUpdates", slot ? slot->index : -1); }
@@ -83,12 +68,7 @@ void server_ComputeBudgets() { standin_Note("server_ComputeBudgets"); }
 void server_UpdateFireMissions() { standin_Note("server_UpdateFireMissions"); }
 void server_UpdateDrowning() { standin_Note("server_UpdateDrowning"); }
 void server_SendScoreBoard() { standin_Note("server_SendScoreBoard"); }
-void server_CheckEndOfGame() { standin_Note("server_CheckEndOfGame"); }
 void server_SendFlagPosition() { standin_Note("server_SendFlagPosition"); }
-// STANDIN(server2): no score record is sent
-int32_t server_PutScoreRecord(uint8_t*, int32_t, const ClientSlot*) { return -1; }
-// STANDIN(server2): the weapon name cache is kept as it stands
-void server_CacheWeaponNames(ClientSlot*) {}
 // STANDIN(server2): the word table stays empty
 void server_StoreWordTable() {}
 

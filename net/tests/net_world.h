@@ -121,6 +121,7 @@ protected:
         game_StartSettings = GameStartSettings{};
         game_StartSettings.playerLimit = 17;
         game_EndCode = 0;
+        game_RemainingTime = -1; // no time limit, as a mission starts
         objdata_Counters = {};
         standin_Clear();
     }
@@ -134,6 +135,7 @@ protected:
         net_ConnectionType = 0;
         net_UpdateInterval = 1;
         game_StartSettings = GameStartSettings{};
+        game_RemainingTime = 0;
         items_Free();
         dcb_FreePools();
     }

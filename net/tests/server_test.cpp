@@ -502,14 +502,15 @@ std::vector<std::string> withSlot(std::vector<std::string> v)
 
 TEST_F(Frame, runs_its_steps_in_their_order)
 {
+    game_StartSettings.gameType = 4; // the end-of-game check runs the zone rules
     // The frame counter started at the join's frame: frame 2 holds no timer.
     EXPECT_EQ(frameAlone(2),
               withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning",
                         "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ComputeBudgets"}));
-    EXPECT_EQ(
-        frameAlone(63),
-        withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning", "event_UpdateQuarter",
-                  "dcb_AgeTimedZones", "server_CheckEndOfGame", "server_CheckConduct", "server_ComputeBudgets"}));
+    EXPECT_EQ(frameAlone(63),
+              withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning",
+                        "event_UpdateQuarter", "dcb_AgeTimedZones", "mprules_ScoreZoneOccupants",
+                        "mprules_CheckPlayerZoneLimit", "server_CheckConduct", "server_ComputeBudgets"}));
     EXPECT_EQ(
         frameAlone(311),
         withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning", "event_UpdateQuarter",
@@ -557,10 +558,11 @@ TEST_F(Frame, per_client_updates_follow_the_update_interval_while_the_63_frame_t
     net_UpdateInterval = 12;
     server_Init(); // timers from 0
     inGame(1);
+    game_StartSettings.gameType = 4; // the end-of-game check runs the zone rules
     standin_Clear();
     frames(63);
     EXPECT_EQ(notes("server_SendUpdates").size(), 5u); // frames 12, 24, 36, 48, 60
-    EXPECT_EQ(notes("server_CheckEndOfGame").size(), 1u);
+    EXPECT_EQ(notes("mprules_ScoreZoneOccupants").size(), 1u);
     EXPECT_EQ(notes("event_UpdateQuarter").size(), 63u);
 }
 
