@@ -67,7 +67,9 @@ struct ClientChecks {
     int32_t moverCursor;
     int32_t speedViolations;
     uint16_t weaponChallenge; // the value of message 44
+    uint32_t ammoChallenge;   // the value of message 45
     int32_t medic;            // object index of the medic who revived the player, -1 none
+    int32_t killer;           // object index + 1 of whoever killed the player last, 0 none
 };
 
 // The server's record of one client slot. Zeroed whole when a player joins or

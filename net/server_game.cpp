@@ -623,7 +623,8 @@ void server_RespawnClient(ClientSlot* slot, int32_t spawnIndex)
     server_SendMsg(SmRespawn::kType, 1, -1, server_SendBuf, server_PutRespawn(server_SendBuf, SERVER_SEND_BUFFER, p));
     dcb_ResetPersonState(p, 0);
     const int32_t type = gameType();
-    if (type != 0 && type != 4 && type != 9 && p->lastAttacker)
+    const dcb* killer = dcb_FromIndex(slot->checks.killer - 1);
+    if (type != 0 && type != 4 && type != 9 && killer && killer != p && (killer->flags & DCB_NETPLAYER))
         charattr_Attrib0Enabled();
     slot->checks.revived = 0;
     slot->medicWait = 0;

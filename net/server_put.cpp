@@ -2,6 +2,7 @@
 // world and the slots and writes it with the catalogue's writer, which stores no
 // field past the room and answers -1 when the payload does not fit.
 #include <cstring>
+#include <utility>
 
 #include "foundation/text/str.h"
 #include "mission/session/game.h"
@@ -527,6 +528,54 @@ int32_t server_PutScoreRecord(uint8_t* buf, int32_t room, const ClientSlot* slot
         m.teamPresent = 1;
         m.team = static_cast<int8_t>(slot->team);
         fill(m.teamCounters, server_Teams[slot->team].score);
+    }
+    return gmsg_Write(buf, room, m);
+}
+
+int32_t server_PutScoreBoard(uint8_t* buf, int32_t room)
+{
+    const int32_t type = game_StartSettings.gameType;
+    const bool teams = type != 0 && type != 4 && type != 9;
+    auto i16 = [](int64_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); };
+    SmScoreBoard m{};
+    m.flags = static_cast<uint8_t>((teams ? 1 : 0) | (type == 3 || type == 4 ? 2 : 0));
+    // Best first; a dedicated host's own slot has no player to show.
+    int32_t order[SERVER_MAX_CLIENTS];
+    int32_t n = 0;
+    for (const ClientSlot& s : server_Slots)
+        if (s.inUse && s.state == SLOT_IN_GAME && s.player && (!s.local || server_HostPlays || !net_MultiplayerGame))
+            order[n++] = s.index;
+    for (int32_t i = 1; i < n; ++i)
+        for (int32_t k = i; k > 0 &&
+             score_GetDisplayed(&server_Slots[order[k]].score, type) >
+                 score_GetDisplayed(&server_Slots[order[k - 1]].score, type);
+             --k)
+            std::swap(order[k], order[k - 1]);
+    for (int32_t i = 0; i < n && i < GMSG_BOARD_ROWS; ++i) {
+        const ClientSlot& s = server_Slots[order[i]];
+        SmBoardRow& r = m.row[m.rows++];
+        r.slot = static_cast<uint8_t>(s.index);
+        r.index = static_cast<int16_t>(dcb_Index(s.player));
+        r.score = i16(score_GetDisplayed(&s.score, type));
+        r.counter = i16(s.score.deaths);
+    }
+    const bool four = game_StartSettings.numTeams == 4 && (type == 1 || type == 3 || type == 8);
+    const int32_t count = four ? 4 : 2;
+    m.teamsLess1 = static_cast<int8_t>(count - 1);
+    for (int32_t t = 1; t <= count; ++t) {
+        const ScoreRecord& r = server_Teams[t].score;
+        SmBoardTeam& e = m.team[t - 1];
+        e.a = i16(score_GetDisplayed(&r, type));
+        e.b = i16(r.points);
+        if (type == 3) {
+            e.c = static_cast<int8_t>(r.zoneSeconds > 127 ? 127 : r.zoneSeconds);
+        } else if (type == 7) {
+            e.c = static_cast<int8_t>(t <= 2 ? server_Mission.flags[t] : 0);
+            e.d = static_cast<int8_t>(r.flagsCaptured > 127 ? 127 : r.flagsCaptured);
+        } else if (type == 5 || type == 6) {
+            e.c = static_cast<int8_t>(t <= 2 ? server_Mission.targets[t] : 0);
+            e.d = static_cast<int8_t>(r.targetsDestroyed > 127 ? 127 : r.targetsDestroyed);
+        }
     }
     return gmsg_Write(buf, room, m);
 }
