@@ -419,6 +419,9 @@ void server_SendUpdates(ClientSlot* s)
     roundRelay(s);
     if (net_MultiplayerGame)
         movers(s);
+    // Every 32 frames per client, spread over the slots.
+    if (((server_FrameCount + static_cast<uint32_t>(s->index)) & 31) == 0)
+        server_SendMapMarkers(s);
 }
 
 void server_StoreWordTable()
