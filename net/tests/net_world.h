@@ -14,6 +14,7 @@
 #include "net/netgame.h"
 #include "net/objdata.h"
 #include "net/server.h"
+#include "terrain_fx/sky/sky.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/testnet.h"
 #include "tools/datakit/items_writer.h"
@@ -122,6 +123,19 @@ protected:
         game_StartSettings.playerLimit = 17;
         game_EndCode = 0;
         game_RemainingTime = -1; // no time limit, as a mission starts
+        // What an earlier game in this process left: an ended game, its counters, water.
+        server_EnablePackets(1);
+        server_GameOver = 0;
+        server_EndDelay = 0;
+        server_StartDelay = server_StartDelayTwin = 0;
+        server_RoundsRecorded = 0;
+        server_FireMissionCount = 0;
+        server_FireSteer = 0;
+        for (FireMission& f : server_FireMissions)
+            f = FireMission{};
+        server_Mission = ServerMission{};
+        server_BuildMarkerList(0);
+        sky_WaterLevel = 0;
         objdata_Counters = {};
         standin_Clear();
     }
