@@ -292,7 +292,8 @@ void server_SpawnClientPlayers()
     for (ClientSlot& s : server_Slots) {
         if (!s.inUse)
             continue;
-        dcb* p = dcb_SpawnPlayer(s.spawn1, static_cast<uint32_t>(s.spawn2), 0, static_cast<int8_t>(s.charClass));
+        dcb* p = dcb_SpawnPlayer(s.index, static_cast<uint32_t>(s.spawn1), static_cast<uint32_t>(s.spawn2),
+                                 static_cast<int8_t>(s.charClass));
         if (!p)
             continue;
         s.player = p;

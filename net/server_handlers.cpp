@@ -212,8 +212,8 @@ void onJoinRequest(ClientSlot* s, const uint8_t* p, int32_t n)
         verdict = -2;
     else if (m.word[1] > 1)
         verdict = -5;
-    else if (!server_AssignTeam(s, s->joinText, s->team))
-        verdict = -7;
+    else if (!s->teamFlag)
+        verdict = -7; // the join found the player no team
     else if (server_GameClosed)
         verdict = -9;
     if (m.word[4] != 6)
@@ -536,7 +536,8 @@ void onDroppedItem(ClientSlot* s, const uint8_t* p, int32_t n)
             carried |= w.def == def;
         if (!carried)
             return;
-        weapon_InitState(nullptr, def, owner);
+        if (owner->weapon)
+            weapon_InitState(owner->weapon, def, owner);
     }
     const int32_t item = items_FindById(m.itemId);
     ItemDef* idef = item > 0 ? items_Get(item) : nullptr;
@@ -552,7 +553,7 @@ void onDroppedItem(ClientSlot* s, const uint8_t* p, int32_t n)
     throwVelocity(&t, t.pos.ang[0], t.pos.ang[1]);
     for (int32_t i = 0; i < 6; ++i)
         t.classArea[1 + i] = static_cast<uint32_t>(m.ammo[i] < 0 ? 0 : m.ammo[i]);
-    t.classArea[7] = m.weaponId;
+    t.words5[0] = m.weaponId; // where a dropped weapon keeps its number
     t.removeCountdown = m.lifetime;
     t.flags = m.flags & 1 ? static_cast<uint32_t>(DCB_ONBUILDING) : 0u;
     t.thinkDelay = 7936;
@@ -563,7 +564,7 @@ void onDroppedItem(ClientSlot* s, const uint8_t* p, int32_t n)
         return;
     for (int32_t i = 0; i < DCB_POOL_SIZE[1] && dcb_Pools.pool[1]; ++i) {
         dcb* o = &dcb_Pools.pool[1][i];
-        if (o->item && o->user == owner && o->classArea[7] != 0 && o->classByte == 16)
+        if (o->item && o->user == owner && o->words5[0] != 0 && o->classByte == 16)
             o->removeCountdown = 1; // the older drop goes at once
     }
     t.classByte = 16;
@@ -591,7 +592,7 @@ void onPickUp(ClientSlot* s, const uint8_t* p, int32_t n)
         removeEverywhere(o);
         return;
     }
-    if (!s->player || o->classArea[7] == 0 || !wpnslots_AddWeapon(&s->weapons, s->player, o))
+    if (!s->player || o->words5[0] == 0 || !wpnslots_AddWeapon(&s->weapons, s->player, o))
         return;
     removeEverywhere(o);
 }

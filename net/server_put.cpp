@@ -494,6 +494,9 @@ int32_t server_PutObjectList(uint8_t* buf, int32_t room, uint32_t, uint32_t, uin
     // Persons, items and buildings: what a joining client was streamed.
     constexpr int32_t kEnd = DCB_POOL_BASE[3];
     SmRemovedList m{};
+    // The position is the client's word: one past the walk's end lists nothing.
+    if (position >= static_cast<uint32_t>(kEnd))
+        return 0;
     int32_t i = static_cast<int32_t>(position);
     for (; i < kEnd && m.count < kPerMessage; ++i) {
         const dcb* o = dcb_FromIndex(i);

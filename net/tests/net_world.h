@@ -24,6 +24,16 @@
 
 namespace nettest {
 
+// The values the stand-ins noted under that name, oldest first.
+inline std::vector<int32_t> notes(const char* name)
+{
+    std::vector<int32_t> v;
+    for (uint32_t i = 0; i < standin_Count(); ++i)
+        if (std::strcmp(standin_Get(i).name, name) == 0)
+            v.push_back(standin_Get(i).value);
+    return v;
+}
+
 enum : int32_t { kSoldier = 3001, kTruck = 3002, kBunker = 3003, kPost = 3004, kRound = 3005 };
 
 // "items.def" gives every id 100000 above the item's own.

@@ -318,11 +318,7 @@ TEST_F(Updates, a_fire_mission_steered_for_50_frames_moves_50_units)
     standin_Clear();
     for (int32_t i = 0; i < 1180; ++i)
         server_UpdateFireMissions();
-    std::vector<int32_t> bursts;
-    for (uint32_t i = 0; i < standin_Count(); ++i)
-        if (std::strcmp(standin_Get(i).name, "dcb_BurstAt") == 0)
-            bursts.push_back(standin_Get(i).value);
-    EXPECT_EQ(bursts, std::vector<int32_t>{200});
+    EXPECT_EQ(nettest::notes("dcb_BurstAt"), std::vector<int32_t>{200});
 }
 
 } // namespace

@@ -25,14 +25,7 @@ using nettest::kPost;
 using nettest::kSoldier;
 using testnet::TestClient;
 
-std::vector<int32_t> notes(const char* name)
-{
-    std::vector<int32_t> v;
-    for (uint32_t i = 0; i < standin_Count(); ++i)
-        if (std::strcmp(standin_Get(i).name, name) == 0)
-            v.push_back(standin_Get(i).value);
-    return v;
-}
+using nettest::notes;
 
 class Handlers : public nettest::NetWorld {
 protected:
@@ -526,6 +519,23 @@ TEST_F(Handlers, a_respawn_without_spawn_markers_leaves_the_player_where_it_is)
             EXPECT_EQ(slot(a)->player->pos.pos.x, 12345) << type << mp;
         }
     net_MultiplayerGame = 1;
+}
+
+TEST_F(Handlers, the_removed_objects_walk_lists_dead_objects_and_ends_past_the_pools)
+{
+    TestClient& a = player("Able", 1);
+    dcb* dead = make(kSoldier);
+    dead->flags |= DCB_DEAD;
+    make(kSoldier); // alive: not listed
+    send(a, CmRemovedAsk{0, 0, 5});
+    const auto v = got<SmRemovedList>(a);
+    ASSERT_EQ(v.size(), 1u);
+    ASSERT_EQ(v[0].count, 1);
+    EXPECT_EQ(v[0].index[0], dcb_Index(dead));
+    // A position far past the pools, or one that reads negative as a signed word, ends the walk.
+    for (uint32_t position : {2656u, 0xF4000000u, 0xFFFFFFFFu})
+        send(a, CmRemovedAsk{position, 0, 5});
+    EXPECT_TRUE(got<SmRemovedList>(a).size() == 1u);
 }
 
 } // namespace

@@ -24,14 +24,7 @@ namespace {
 using nettest::kSoldier;
 using testnet::TestClient;
 
-std::vector<int32_t> notes(const char* name)
-{
-    std::vector<int32_t> v;
-    for (uint32_t i = 0; i < standin_Count(); ++i)
-        if (std::strcmp(standin_Get(i).name, name) == 0)
-            v.push_back(standin_Get(i).value);
-    return v;
-}
+using nettest::notes;
 
 std::vector<std::string> noteNames()
 {
