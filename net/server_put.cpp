@@ -45,6 +45,21 @@ uint32_t doorBits(const dcb* o)
 
 uint8_t clampByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
+// Records of a stream run from the slot's cursor: at most run, none past the total.
+int16_t runFrom(const ClientSlot* slot, int32_t total, int32_t run)
+{
+    const int32_t left = total - slot->streamCursor;
+    return static_cast<int16_t>(left < run ? (left < 0 ? 0 : left) : run);
+}
+
+// A written run moves the cursor past it.
+int32_t advance(ClientSlot* slot, int32_t written, int32_t count)
+{
+    if (written >= 0)
+        slot->streamCursor = static_cast<int16_t>(slot->streamCursor + count);
+    return written;
+}
+
 dcb* poolRecord(int32_t pool, int32_t index)
 {
     return dcb_Pools.pool[pool] && index >= 0 && index < DCB_POOL_SIZE[pool] ? &dcb_Pools.pool[pool][index] : nullptr;
@@ -230,11 +245,9 @@ int32_t server_PutBuildings(uint8_t* buf, int32_t room, ClientSlot* slot)
 {
     if (!slot)
         return -1;
-    const int32_t total = dcb_Pools.count[2];
     SmBuildings m{};
     m.first = slot->streamCursor;
-    const int32_t left = total - slot->streamCursor;
-    m.count = static_cast<int16_t>(left < GMSG_BUILDING_RUN ? (left < 0 ? 0 : left) : GMSG_BUILDING_RUN);
+    m.count = runFrom(slot, dcb_Pools.count[2], GMSG_BUILDING_RUN);
     for (int32_t i = 0; i < m.count; ++i) {
         const dcb* o = poolRecord(2, m.first + i);
         SmBuildingRec& r = m.rec[i];
@@ -252,21 +265,16 @@ int32_t server_PutBuildings(uint8_t* buf, int32_t room, ClientSlot* slot)
         r.markerKind = static_cast<uint8_t>(server_MarkerKind(o));
         r.link = o->link;
     }
-    const int32_t n = gmsg_Write(buf, room, m);
-    if (n >= 0)
-        slot->streamCursor = static_cast<int16_t>(slot->streamCursor + m.count);
-    return n;
+    return advance(slot, gmsg_Write(buf, room, m), m.count);
 }
 
 int32_t server_PutMarkers(uint8_t* buf, int32_t room, ClientSlot* slot)
 {
     if (!slot)
         return -1;
-    const int32_t total = dcb_Pools.count[3];
     SmMarkers m{};
     m.first = slot->streamCursor;
-    const int32_t left = total - slot->streamCursor;
-    m.count = static_cast<int16_t>(left < GMSG_MARKER_RUN ? (left < 0 ? 0 : left) : GMSG_MARKER_RUN);
+    m.count = runFrom(slot, dcb_Pools.count[3], GMSG_MARKER_RUN);
     for (int32_t i = 0; i < m.count; ++i) {
         const dcb* o = poolRecord(3, m.first + i);
         SmMarkerRec& r = m.rec[i];
@@ -281,10 +289,7 @@ int32_t server_PutMarkers(uint8_t* buf, int32_t room, ClientSlot* slot)
         r.markerKind = static_cast<uint8_t>(server_MarkerKind(o));
         r.missionId = o->missionId;
     }
-    const int32_t n = gmsg_Write(buf, room, m);
-    if (n >= 0)
-        slot->streamCursor = static_cast<int16_t>(slot->streamCursor + m.count);
-    return n;
+    return advance(slot, gmsg_Write(buf, room, m), m.count);
 }
 
 int32_t server_PutRespawn(uint8_t* buf, int32_t room, const dcb* o)

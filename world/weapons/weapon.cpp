@@ -16,7 +16,7 @@ void weapon_ResolveModelPoints() { standin_Note("weapon_ResolveModelPoints"); }
 
 // STANDIN(weapons): no definitions are read yet, so there is none to give
 const WeaponDef* weapon_GetDef(int32_t) { return nullptr; }
-// As for the table: the same value on every machine.
+// STANDIN(weapons): no definitions are read, so every weapon gives the same fixed value on every machine
 uint32_t weapon_DefCrc(int32_t) { return 42; }
 // STANDIN(weapons): weapon states do not exist yet; the calls are noted
 void weapon_InitState(WeaponState*, const WeaponDef*, dcb*) { standin_Note("weapon_InitState"); }
