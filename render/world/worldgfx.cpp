@@ -4,7 +4,8 @@
 #include "net/netgame.h"
 #include "terrain_fx/terrain/polytrn.h"
 
-// STANDIN(worldrender): only the terrain's maps are loaded and freed (the ground the objects stand on); the rest is noted.
+// STANDIN(worldrender): only the terrain's maps are loaded and freed (the ground the objects stand on); the rest is
+// noted.
 void worldgfx_ApplyTerrainDef(int32_t waterWord, uint32_t)
 {
     standin_Note("worldgfx_ApplyTerrainDef", waterWord);
@@ -24,3 +25,12 @@ void worldgfx_UnloadMap()
 }
 void worldgfx_Shutdown() { standin_Note("worldgfx_Shutdown"); }
 void worldgfx_Tick() { standin_Note("worldgfx_Tick"); }
+
+// STANDIN(worldrender): no map is loaded, so both values are fixed, the same on every machine
+void worldgfx_GetMapCRCs(uint32_t* first, uint32_t* second)
+{
+    if (first)
+        *first = 0;
+    if (second)
+        *second = 0;
+}

@@ -21,3 +21,5 @@ void worldgfx_UnloadMap();
 void worldgfx_Shutdown();
 // Once per update while not paused: the mission-script tick every 64th update and the dynamic lights.
 void worldgfx_Tick();
+// The two check values of the loaded map (height map, character map).
+void worldgfx_GetMapCRCs(uint32_t* first, uint32_t* second);

@@ -86,6 +86,7 @@ int sample_Build(const std::string& dir)
     sample_Session(set);
     sample_Menus(set);
     sample_Frontend(set);
+    sample_Net(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

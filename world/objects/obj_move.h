@@ -6,3 +6,5 @@
 void obj_BuildingContacts(dcb* object);
 // Update function of a falling or thrown object.
 void obj_FallUpdate(dcb* object);
+// Puts the object on the ground below it.
+void objclass_SnapToGround(dcb* object);

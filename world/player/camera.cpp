@@ -16,3 +16,11 @@ void camera_ResetToPlayer()
 void camera_SetTarget(dcb* object, int32_t) { g_target = object; }
 dcb* camera_GetTarget() { return g_target; }
 void camera_Frame() { standin_Note("camera_Frame"); }
+
+void camera_ResetDcbHistory(dcb* object)
+{
+    if (!object)
+        return;
+    object->velocity = GameVector{};
+    object->prevPos = object->pos;
+}

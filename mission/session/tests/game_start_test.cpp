@@ -110,7 +110,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "mission_RunStartEvents",
                                                   "input_Start",
                                                   "client_ClearTimeCounters",
-                                                  "server_SpawnClientPlayers",
                                                   "player_initPlayer",
                                                   "hud_InitMfd",
                                                   "cmap_Init",
@@ -118,13 +117,11 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "input_Reset",
                                                   "worldgfx_LoadMap",
                                                   "loading screen",
-                                                  "server_CountTeams",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
                                                   "cine_ResetClock",
                                                   "cine_Tick",
-                                                  "powerup_BindObjects",
-                                                  "server_RebuildMarkerList"};
+                                                  "powerup_BindObjects"};
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
@@ -164,7 +161,6 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "worldgfx_ReleaseTargets",
                                               "weather_Clear",
                                               "mission_RunEndEvents",
-                                              "server_ResetClients",
                                               "cine_FreeAll",
                                               "scar_Clear",
                                               "worldgfx_UnloadMap",
@@ -367,9 +363,9 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
     EXPECT_EQ(firstMissing(restartCalls,
-                           {"mission_RunEndEvents", "server_ResetClients", "part_KillAll", "scar_Clear",
-                            "worldgfx_Restore", "ainav_Reset", "animmap_Init", "music_Open", "ammodef_Load",
-                            "player_initPlayer", "worldgfx_LoadMap", "cine_Tick"}),
+                           {"mission_RunEndEvents", "part_KillAll", "scar_Clear", "worldgfx_Restore", "ainav_Reset",
+                            "animmap_Init", "music_Open", "ammodef_Load", "player_initPlayer", "worldgfx_LoadMap",
+                            "cine_Tick"}),
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
