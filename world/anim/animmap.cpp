@@ -357,7 +357,7 @@ int32_t animmap_Load(const char* name, uint32_t key, AnimState** out)
 
 int32_t animmap_ParseLine(DefTokens* t, int32_t)
 {
-    if (!g_root || !g_root->current || t->count < 2)
+    if (!t || !g_root || !g_root->current || t->count < 2)
         return 0;
     AnimId id = animmap_NameToId(t->token[0]);
     if (id < 0)
