@@ -452,6 +452,30 @@ void obj_BounceOffModel(dcb* o, const RaySegment*, dcb* other)
     }
 }
 
+namespace {
+
+void applyDrag(GameVector& v)
+{
+    v.x -= static_cast<int32_t>((int64_t(v.x) * 1024) >> 16);
+    v.y -= static_cast<int32_t>((int64_t(v.y) * 1024) >> 16);
+    v.z = std::clamp(v.z - 167, -65535, 65534);
+}
+
+void land(dcb* o)
+{
+    // On the ground under the object, not at world height 0, so that nothing
+    // sinks into the hills.
+    Fixed16 ground = polytrn_GetHeight(o->pos.pos.x, o->pos.pos.y);
+    if (o->pos.pos.z <= ground) {
+        o->pos.pos.z = ground;
+        o->velocity = {0, 0, 0};
+    }
+    if ((game_StartSettings.playClock & 15) == 0)
+        obj_BuildingContacts(o);
+}
+
+} // namespace
+
 void obj_FallUpdate(dcb* o)
 {
     GameVector& v = o->velocity;
@@ -463,8 +487,14 @@ void obj_FallUpdate(dcb* o)
         return;
     GameVector end{o->pos.pos.x + v.x, o->pos.pos.y + v.y, o->pos.pos.z + v.z};
     RaySegment seg;
-    if (ray_Init(&seg, &o->pos.pos, &end))
+    if (ray_Init(&seg, &o->pos.pos, &end)) {
+        // A step under one unit is not tested against objects, but the object
+        // still moves and gathers speed: else a slow drop would hang in the air.
+        o->pos.pos = end;
+        applyDrag(v);
+        land(o);
         return;
+    }
     // The object's own hull would stop it where it starts.
     seg.skip[0] = o;
     Fixed16 best = seg.length;
@@ -490,9 +520,7 @@ void obj_FallUpdate(dcb* o)
     }
     Fixed16 t = seg.hitDistance; // of the pool-0 test: the length when no person was hit
     if (!bestObject) {
-        v.x -= static_cast<int32_t>((int64_t(v.x) * 1024) >> 16);
-        v.y -= static_cast<int32_t>((int64_t(v.y) * 1024) >> 16);
-        v.z = std::clamp(v.z - 167, -65535, 65534);
+        applyDrag(v);
     } else if (obj_BounceCounter(o) > 0) {
         obj_BounceOffModel(o, &bestHit, bestObject);
     }
@@ -506,15 +534,7 @@ void obj_FallUpdate(dcb* o)
             restoreItemUpdate(o);
         }
     }
-    // Landing on the ground under the object, not at world height 0, so that
-    // nothing sinks into hills.
-    Fixed16 ground = polytrn_GetHeight(o->pos.pos.x, o->pos.pos.y);
-    if (o->pos.pos.z <= ground) {
-        o->pos.pos.z = ground;
-        v = {0, 0, 0};
-    }
-    if ((game_StartSettings.playClock & 15) == 0)
-        obj_BuildingContacts(o);
+    land(o);
 }
 
 Fixed16 obj_Collide(dcb* p, Fixed16 feet, Fixed16 head)

@@ -72,13 +72,18 @@ TEST_F(Move, the_down_speed_never_passes_65535_an_update)
     EXPECT_EQ(o->velocity.z, -65535);
 }
 
-TEST_F(Move, a_step_under_one_unit_does_not_move_the_object)
+TEST_F(Move, a_step_under_one_unit_moves_and_falls_without_object_tests)
 {
-    dcb* o = make(4130, 3, 3, 3);
+    auto crate = collide::make("collision 1 box centre 0 0 0 size 2 2 2", 2);
+    put(3001, &crate->rec, 3, 0, 3);
+    dcb* o = make(4130, 3, 0, 3);
+    obj_BounceCounter(o) = 16;
     o->velocity = {U / 2, 0, 0};
     obj_FallUpdate(o);
-    EXPECT_EQ(o->pos.pos.x, 3 * U);
-    EXPECT_EQ(o->velocity.x, U / 2);
+    EXPECT_EQ(o->pos.pos.x, 3 * U + U / 2);
+    EXPECT_EQ(o->velocity.x, U / 2 - 512);
+    EXPECT_EQ(o->velocity.z, -167);
+    EXPECT_EQ(obj_BounceCounter(o), 16);
 }
 
 TEST_F(Move, an_object_below_the_ground_lands_on_it_and_stops)
