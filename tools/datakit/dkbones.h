@@ -8,10 +8,10 @@
 
 struct DkBone {
     std::string name;
-    uint8_t part = 0;   // the model part it drives
+    uint8_t part = 0;    // the model part it drives
     int32_t parent = -1; // bone index; -1 = none
     std::array<float, 9> rest = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    std::vector<uint16_t> durations;            // key durations in frames
+    std::vector<uint16_t> durations;             // key durations in frames
     std::vector<std::array<float, 4>> rotations; // durations + 1 quaternions (x, y, z, w)
 };
 struct DkMotionKey {
@@ -33,7 +33,6 @@ struct DkBonesClip {
 std::vector<uint8_t> dkbones_Build(const DkBonesClip& clip);
 // A clip of the given bones turning about one axis (0 x, 1 y, 2 z) through
 // angle degrees and back, with a motion key track of forward speed and height.
-DkBonesClip dkbones_Swing(int bones, uint32_t frames, int axis, float degrees, float forward, float height,
-                          bool loop);
+DkBonesClip dkbones_Swing(int bones, uint32_t frames, int axis, float degrees, float forward, float height, bool loop);
 // ".adm" text: one CR LF line per entry, "anim_name file [file ...]".
 std::string dkbones_AdmText(const std::vector<std::pair<std::string, std::vector<std::string>>>& lines);

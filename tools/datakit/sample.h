@@ -24,7 +24,8 @@ void sample_Draw2d(SampleSet& set);     // fonts, box and screen pictures
 
 void sample_Models(SampleSet& set);     // the 3DI models and their textures
 void sample_Session(SampleSet& set);    // what a mission start reads: definitions, mission texts, pictures
-void sample_Anim(SampleSet& set);       // animation maps and bones files
+
+void sample_Anim(SampleSet& set); // animation maps and bones files
 
 // The readable sources: data/sample of the working folder (scripts/run starts
 // datakit at the top of the tree), else the tree datakit was built from.

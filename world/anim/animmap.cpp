@@ -33,18 +33,18 @@ std::vector<AnimState*> g_states;
 
 // ---- names ----
 
-const char* const kDirections[8] = {"forward",  "forwardright", "right", "backright",
-                                    "back",     "backleft",     "left",  "forwardleft"};
+const char* const kDirections[8] = {"forward", "forwardright", "right", "backright",
+                                    "back",    "backleft",     "left",  "forwardleft"};
 const char* const kSides[4] = {"forward", "right", "back", "left"};
-const char* const kParts[15] = {"hip",       "torso",     "head",       "rightshoulder", "leftshoulder",
-                                "rightarm",  "leftarm",   "righthand",  "lefthand",      "rightthigh",
-                                "leftthigh", "rightcalf", "leftcalf",   "rightfoot",     "leftfoot"};
-const char* const kFrom128[30] = {
-    "out_of_ground", "post_attack", "swim_idle",   "swim_forward",   "wash_idle",     "wash_walk",
-    "wash_run",      "reload",      "swim_attack", "cover_idle",     "cover_run",     "cover_attack",
-    "cover_attack_2", "hold_rope",  "jog_forward", "crawl_forward",  "crawl_attack",  "guard",
-    "pre_attack",    "run_attack",  "run_away",    "burn",           "burn_2",        "burn_3",
-    "burn_4",        "hover",       "sit",         "roll_left",      "roll_right",    "emplaced"};
+const char* const kParts[15] = {"hip",       "torso",     "head",      "rightshoulder", "leftshoulder",
+                                "rightarm",  "leftarm",   "righthand", "lefthand",      "rightthigh",
+                                "leftthigh", "rightcalf", "leftcalf",  "rightfoot",     "leftfoot"};
+const char* const kFrom128[30] = {"out_of_ground", "post_attack",  "swim_idle",      "swim_forward", "wash_idle",
+                                  "wash_walk",     "wash_run",     "reload",         "swim_attack",  "cover_idle",
+                                  "cover_run",     "cover_attack", "cover_attack_2", "hold_rope",    "jog_forward",
+                                  "crawl_forward", "crawl_attack", "guard",          "pre_attack",   "run_attack",
+                                  "run_away",      "burn",         "burn_2",         "burn_3",       "burn_4",
+                                  "hover",         "sit",          "roll_left",      "roll_right",   "emplaced"};
 
 struct NameRow {
     std::string name; // without "anim_"
@@ -108,13 +108,15 @@ const std::vector<NameRow>& displayTable()
         r.push_back({"reset", 0});
         for (int i = 1; i <= 9; i++)
             r.push_back({numbered("idle", i), i});
-        const char* names[] = {"walk_forward", "walk_back", "jog_forward", "climb_up", "guard", "burn", "burn_2",
-                               "burn_3", "burn_4", "hover", "sit", "emplaced", "roll_left", "roll_right",
-                               "crawl_forward", "crawl_attack", "crawl_die", "run_forward", "jump_loop", "attack",
-                               "attack_2", "attack_3", "attack_4", "swim_idle", "swim_forward", "swim_attack",
-                               "wash_idle", "wash_walk", "wash_run", "cover_idle", "cover_run", "cover_attack",
-                               "cover_attack_2", "out_of_ground", "post_attack", "reload", "hold_rope", "pre_attack",
-                               "run_attack", "run_away", "death_fire", "death_pungi", "death_drown", "crawl_die"};
+        const char* names[] = {"walk_forward", "walk_back",    "jog_forward",    "climb_up",      "guard",
+                               "burn",         "burn_2",       "burn_3",         "burn_4",        "hover",
+                               "sit",          "emplaced",     "roll_left",      "roll_right",    "crawl_forward",
+                               "crawl_attack", "crawl_die",    "run_forward",    "jump_loop",     "attack",
+                               "attack_2",     "attack_3",     "attack_4",       "swim_idle",     "swim_forward",
+                               "swim_attack",  "wash_idle",    "wash_walk",      "wash_run",      "cover_idle",
+                               "cover_run",    "cover_attack", "cover_attack_2", "out_of_ground", "post_attack",
+                               "reload",       "hold_rope",    "pre_attack",     "run_attack",    "run_away",
+                               "death_fire",   "death_pungi",  "death_drown",    "crawl_die"};
         for (const char* n : names)
             for (const NameRow& row : nameTable())
                 if (row.name == n) {

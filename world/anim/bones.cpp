@@ -106,7 +106,8 @@ const char* parseInto(std::span<const uint8_t> in, BonesFile** out)
         uint32_t parent = bytes_GetU32(r + 44);
         b.parent = -1;
         if (i > 0 && parent) {
-            if (parent < boneOff || (parent - boneOff) % BONE_RECORD_BYTES || (parent - boneOff) / BONE_RECORD_BYTES >= n)
+            if (parent < boneOff || (parent - boneOff) % BONE_RECORD_BYTES ||
+                (parent - boneOff) / BONE_RECORD_BYTES >= n)
                 why = "a parent that is no bone record";
             else
                 b.parent = int32_t((parent - boneOff) / BONE_RECORD_BYTES);

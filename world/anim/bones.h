@@ -18,8 +18,8 @@ constexpr uint32_t BONE_HEADER_BYTES = 80, BONE_RECORD_BYTES = 100, BONE_TRACK_B
 constexpr uint32_t BONE_KEY_BYTES = 20, BONE_CUE_BYTES = 8;
 
 struct BoneRecord {
-    char name[32]; // upper case
-    uint8_t part;  // model part the bone drives (below 64)
+    char name[32];  // upper case
+    uint8_t part;   // model part the bone drives (below 64)
     int32_t parent; // bone index, -1 = none (always for the first)
     float rest[9];  // rest orientation, row-major
 };

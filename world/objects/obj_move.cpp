@@ -26,8 +26,8 @@ namespace {
 constexpr Fixed16 ONE = 0x10000;
 constexpr uint32_t ITEM_BUILDING = 5;
 
-uint32_t g_roomBits;       // room contact bits of the current test
-uint32_t g_roomValues[4];  // collected room values
+uint32_t g_roomBits;      // room contact bits of the current test
+uint32_t g_roomValues[4]; // collected room values
 int32_t g_roomCount;
 
 int32_t mul16(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16); }
@@ -95,14 +95,22 @@ void addRoomValue(dcb* building, int32_t roomIndex)
 uint32_t pieceBit(uint32_t type)
 {
     switch (type) {
-    case 4: return CONTACT_CLIMB;
-    case 6: return CONTACT_KIND6;
-    case 7: return CONTACT_KIND7;
-    case 10: return CONTACT_TEAM;
-    case 16: return CONTACT_HEAVY;
-    case 17: return CONTACT_MEDIUM;
-    case 18: return CONTACT_LIGHT;
-    default: return 0;
+    case 4:
+        return CONTACT_CLIMB;
+    case 6:
+        return CONTACT_KIND6;
+    case 7:
+        return CONTACT_KIND7;
+    case 10:
+        return CONTACT_TEAM;
+    case 16:
+        return CONTACT_HEAVY;
+    case 17:
+        return CONTACT_MEDIUM;
+    case 18:
+        return CONTACT_LIGHT;
+    default:
+        return 0;
     }
 }
 
@@ -149,8 +157,8 @@ void collectRooms(const GameVector* centres, const Fixed16* radii, int32_t count
 
 } // namespace
 
-int32_t obj_SpheresHitModel(const GameVector* centres, const Fixed16* radii, int32_t count, dcb* o,
-                            GameVector* push, uint32_t* bits)
+int32_t obj_SpheresHitModel(const GameVector* centres, const Fixed16* radii, int32_t count, dcb* o, GameVector* push,
+                            uint32_t* bits)
 {
     *bits = 0;
     *push = {0, 0, 0};
@@ -709,8 +717,7 @@ int32_t obj_LineOfSight(dcb* viewer, const GameVector* from, dcb* target, const 
     s.skip[1] = target;
     s.skip[2] = viewer ? viewer->carried : nullptr;
     s.skip[3] = target ? target->carried : nullptr;
-    bool onBuilding =
-        (viewer && (viewer->flags & DCB_ONBUILDING)) || (target && (target->flags & DCB_ONBUILDING));
+    bool onBuilding = (viewer && (viewer->flags & DCB_ONBUILDING)) || (target && (target->flags & DCB_ONBUILDING));
     if (!onBuilding && polytrn_Intersect(from, to, nullptr) == 0)
         return 3;
     return objectsInTheWay(&s, from, to);

@@ -13,15 +13,15 @@
 constexpr uint32_t OBJ_FALLING = 0x2000, OBJ_CLIMBING = 0x400000, OBJ_KIND6 = 0x1000000;
 
 // Contact bits of obj_SpheresHitModel, by collision piece type.
-constexpr uint32_t CONTACT_CLIMB = 0x1; // type 4
-constexpr uint32_t CONTACT_KIND6 = 0x4; // type 6
-constexpr uint32_t CONTACT_KIND7 = 0x8; // type 7
-constexpr uint32_t CONTACT_ROOM = 0x10; // type 8
-constexpr uint32_t CONTACT_DOOR = 0x20; // type 9
-constexpr uint32_t CONTACT_LIGHT = 0x40; // type 18
+constexpr uint32_t CONTACT_CLIMB = 0x1;   // type 4
+constexpr uint32_t CONTACT_KIND6 = 0x4;   // type 6
+constexpr uint32_t CONTACT_KIND7 = 0x8;   // type 7
+constexpr uint32_t CONTACT_ROOM = 0x10;   // type 8
+constexpr uint32_t CONTACT_DOOR = 0x20;   // type 9
+constexpr uint32_t CONTACT_LIGHT = 0x40;  // type 18
 constexpr uint32_t CONTACT_MEDIUM = 0x80; // type 17
 constexpr uint32_t CONTACT_HEAVY = 0x100; // type 16
-constexpr uint32_t CONTACT_TEAM = 0x200; // type 10
+constexpr uint32_t CONTACT_TEAM = 0x200;  // type 10
 
 constexpr int32_t OBJ_ROOM_VALUES = 16;
 

@@ -244,8 +244,9 @@ int32_t ray_HitModelPolygons(dcb* first, int32_t count, RaySegment* s)
                 for (int j = 0; j < 3; j++)
                     if (poly.vertex[j] < 0 || poly.vertex[j] >= node.vertices.count)
                         ok = false;
-                if (!ok || !tri_PointInside(&at, poly.vertex, c->vertices + node.vertices.first,
-                                            static_cast<uint16_t>(nv.v[3])))
+                if (!ok ||
+                    !tri_PointInside(&at, poly.vertex, c->vertices + node.vertices.first,
+                                     static_cast<uint16_t>(nv.v[3])))
                     continue;
                 s->hit = 1;
                 s->hitDistance = static_cast<int32_t>(t);

@@ -367,8 +367,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
     EXPECT_EQ(firstMissing(restartCalls,
                            {"mission_RunEndEvents", "server_ResetClients", "part_KillAll", "scar_Clear",
-                            "worldgfx_Restore", "ainav_Reset", "music_Open", "ammodef_Load",
-                            "player_initPlayer", "worldgfx_LoadMap", "cine_Tick"}),
+                            "worldgfx_Restore", "ainav_Reset", "music_Open", "ammodef_Load", "player_initPlayer",
+                            "worldgfx_LoadMap", "cine_Tick"}),
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);

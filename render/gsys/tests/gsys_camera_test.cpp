@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 class Camera : public ghwtest::Library {
 protected:
     void SetUp() override

@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     folder().write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 1, true)));
     folder().write("a.bad", dkbones_Build(dkbones_Swing(2, 20, 0, 30, 0.5f, 1, true)));
     folder().write("b.bad", dkbones_Build(dkbones_Swing(4, 9, 1, 60, 0, 1, false)));
-    std::string good = dkbones_AdmText({{"anim_reset", {"a"}}, {"anim_idle", {"a", "b", "/", "x"}},
-                                        {"anim_attack", {"b.bad"}}, {"anim_bogus", {"a"}}});
+    std::string good = dkbones_AdmText({{"anim_reset", {"a"}},
+                                        {"anim_idle", {"a", "b", "/", "x"}},
+                                        {"anim_attack", {"b.bad"}},
+                                        {"anim_bogus", {"a"}}});
     std::string odd = "anim_reset\r\nANIM_IDLE missing.bad \"\" a\r\nanim_death_fire " + std::string(300, 'q') +
         "\r\n/ comment\r\nanim_walk_forward b b b b b b\r\n";
     fuzz_SeedCorpus(*argc, *argv,

@@ -30,16 +30,15 @@ TEST_P(NameToId, gives_the_id_of_the_table)
 INSTANTIATE_TEST_SUITE_P(
     Names, NameToId,
     ::testing::Values(NameCase{"ANIM_RESET", 0}, NameCase{"anim_idle", 1}, NameCase{"anim_wpn_idle", 1},
-                      NameCase{"anim_wpn_switchrank", 8}, NameCase{"anim_idle_10", 10},
-                      NameCase{"anim_idle_prone", 12}, NameCase{"anim_damage_2", 47}, NameCase{"anim_damage_3", -1},
-                      NameCase{"anim_attack_14", 32}, NameCase{"anim_attack_15", -1},
-                      NameCase{"anim_run_forwardleft", 44}, NameCase{"anim_walk_forward", 64},
-                      NameCase{"anim_walk_crouch_back", 76}, NameCase{"anim_walk_prone_forwardleft", 87},
-                      NameCase{"anim_out_of_ground", 128}, NameCase{"anim_emplaced", 157},
-                      NameCase{"anim_death_bullet_hip_forward", 168}, NameCase{"anim_death_bullet_leftfoot_left", 227},
-                      NameCase{"anim_death_grenade_left", 231}, NameCase{"anim_crawl_die", 235},
-                      NameCase{"anim_climb_left", 36}, NameCase{"idle", -1}, NameCase{"", -1},
-                      NameCase{"anim_", -1}));
+                      NameCase{"anim_wpn_switchrank", 8}, NameCase{"anim_idle_10", 10}, NameCase{"anim_idle_prone", 12},
+                      NameCase{"anim_damage_2", 47}, NameCase{"anim_damage_3", -1}, NameCase{"anim_attack_14", 32},
+                      NameCase{"anim_attack_15", -1}, NameCase{"anim_run_forwardleft", 44},
+                      NameCase{"anim_walk_forward", 64}, NameCase{"anim_walk_crouch_back", 76},
+                      NameCase{"anim_walk_prone_forwardleft", 87}, NameCase{"anim_out_of_ground", 128},
+                      NameCase{"anim_emplaced", 157}, NameCase{"anim_death_bullet_hip_forward", 168},
+                      NameCase{"anim_death_bullet_leftfoot_left", 227}, NameCase{"anim_death_grenade_left", 231},
+                      NameCase{"anim_crawl_die", 235}, NameCase{"anim_climb_left", 36}, NameCase{"idle", -1},
+                      NameCase{"", -1}, NameCase{"anim_", -1}));
 
 TEST(IdToName, uses_the_display_table)
 {
@@ -79,7 +78,8 @@ protected:
 TEST_F(Maps, a_map_loads_once_and_is_found_by_name_afterwards)
 {
     clip("stand.bad", dkbones_Swing(2, 30, 0, 10, 0, 1, true));
-    map("guy.adm", dkbones_AdmText({{"anim_reset", {"stand"}}, {"anim_bogus", {"stand"}}, {"anim_idle", {"stand.xyz"}}}));
+    map("guy.adm",
+        dkbones_AdmText({{"anim_reset", {"stand"}}, {"anim_bogus", {"stand"}}, {"anim_idle", {"stand.xyz"}}}));
     AnimState* s = nullptr;
     EXPECT_EQ(animmap_Load("guy.3di", 0, &s), 0);
     ASSERT_NE(s, nullptr);
@@ -155,9 +155,10 @@ protected:
         clip("walka.bad", walkA);
         clip("walkb.bad", walkB);
         clip("shoot.bad", shoot);
-        map("man.adm", dkbones_AdmText({{"anim_reset", {"rest"}},
-                                        {"anim_idle", {"walka", "walkb", "/", "shoot"}},
-                                        {"anim_attack", {"shoot"}}}));
+        map("man.adm",
+            dkbones_AdmText({{"anim_reset", {"rest"}},
+                             {"anim_idle", {"walka", "walkb", "/", "shoot"}},
+                             {"anim_attack", {"shoot"}}}));
         ASSERT_EQ(animmap_Load("man", 0, &s), 0);
         animmap_AttachDcb(&o);
         ASSERT_EQ(o.anim, s);

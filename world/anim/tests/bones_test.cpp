@@ -113,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCase{"empty", SIZE_MAX, 0}, BadCase{"short header", SIZE_MAX, 79},
                       BadCase{"frame rate 0", 8, 0}, BadCase{"frame count 0", 12, 0},
                       BadCase{"frames per key 0", 56, 0}, BadCase{"frames per cue 0", 68, 0},
-                      BadCase{"no bones", 20, 0}, BadCase{"65 bones", 20, 65}, BadCase{"huge bone count", 20, 0xFFFFFFFF},
-                      BadCase{"bone records past the end", 24, 0xFFFFFF00}, BadCase{"tracks past the end", 28, 100000},
-                      BadCase{"cues past the end", 36, 1000000}, BadCase{"keys past the end", 64, 0x7FFFFFFF},
-                      BadCase{"frame count past the keys", 12, 4000}, BadCase{"part index 64", 212, 64u << 24},
-                      BadCase{"parent inside a record", 224, 80 + 50}, BadCase{"parent past the bones", 224, 80 + 500},
-                      BadCase{"cut in the motion keys", SIZE_MAX, 400},
+                      BadCase{"no bones", 20, 0}, BadCase{"65 bones", 20, 65},
+                      BadCase{"huge bone count", 20, 0xFFFFFFFF}, BadCase{"bone records past the end", 24, 0xFFFFFF00},
+                      BadCase{"tracks past the end", 28, 100000}, BadCase{"cues past the end", 36, 1000000},
+                      BadCase{"keys past the end", 64, 0x7FFFFFFF}, BadCase{"frame count past the keys", 12, 4000},
+                      BadCase{"part index 64", 212, 64u << 24}, BadCase{"parent inside a record", 224, 80 + 50},
+                      BadCase{"parent past the bones", 224, 80 + 500}, BadCase{"cut in the motion keys", SIZE_MAX, 400},
                       BadCase{"positions past the end", 16, 3}));
 
 TEST_F(Bones, a_rotation_track_past_the_end_is_refused)

@@ -2,10 +2,10 @@
 // bounce while their counters last and come to rest on the hills; a soldier
 // stands on the ground and on the bunker's floor.
 #include "foundation/math/fixmath.h"
+#include "render/models/model.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "testsupport/mission.h"
 #include "tools/datakit/bms_writer.h"
-#include "render/models/model.h"
 #include "world/objects/obj_move.h"
 
 #include <gtest/gtest.h>

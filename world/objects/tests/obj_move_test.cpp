@@ -260,9 +260,8 @@ TEST_P(PieceBits, each_piece_type_reports_its_contact_bit)
 INSTANTIATE_TEST_SUITE_P(Types, PieceBits,
                          ::testing::Values(PieceCase{4, 0x1, 0}, PieceCase{6, 0x4, 0}, PieceCase{7, 0x8, 0},
                                            PieceCase{8, 0x10, 0}, PieceCase{9, 0x20, 0}, PieceCase{10, 0x200, 0},
-                                           PieceCase{16, 0x100, 0}, PieceCase{17, 0x80, 0},
-                                           PieceCase{18, 0x40, 0}, PieceCase{5, 0, 1}, PieceCase{1, 0, 1},
-                                           PieceCase{3, 0, 1}));
+                                           PieceCase{16, 0x100, 0}, PieceCase{17, 0x80, 0}, PieceCase{18, 0x40, 0},
+                                           PieceCase{5, 0, 1}, PieceCase{1, 0, 1}, PieceCase{3, 0, 1}));
 
 TEST_F(Move, a_network_player_touching_a_climbable_piece_climbs_an_ai_person_only_when_allowed)
 {
