@@ -89,6 +89,7 @@ int32_t gsys_Init(float far)
     g_stack[0] = g_default;
     g_top = 0;
     g_refused = 0;
+    g_refusalLogged = false; // once per start of the drawing layer, as the log is
     gsys_ResetCameraConstants();
     gsys_ResetLightConstants();
     return 0;

@@ -309,7 +309,8 @@ void animmap_FreeAll()
     for (BonesFile* f : files)
         mem_FreeMem(f);
     for (AnimState* s : g_states) {
-        if (s->object && s->object->anim == s)
+        // Objects still in the pools forget their state; the records are the pools'.
+        if (dcb_Index(s->object) >= 0 && s->object->anim == s)
             s->object->anim = nullptr;
         mem_FreeMem(s);
     }

@@ -32,6 +32,24 @@ int32_t g_roomCount;
 
 int32_t mul16(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16); }
 
+// acc += value x n (a plane value times its normal).
+void addScaled(GameVector& acc, int32_t value, const GameVector& n)
+{
+    acc.x += mul16(value, n.x);
+    acc.y += mul16(value, n.y);
+    acc.z += mul16(value, n.z);
+}
+
+// out += the node push turned into world space.
+void addRotated(GameVector* out, const GameMatrix& world, const GameVector& v)
+{
+    GameVector w;
+    math_RotateVector(&world, &v, &w);
+    out->x += w.x;
+    out->y += w.y;
+    out->z += w.z;
+}
+
 bool isBuilding(const dcb* o) { return o->itemDef && o->itemDef->type == ITEM_BUILDING; }
 
 void restoreItemUpdate(dcb* o) { o->update = o->itemDef ? o->itemDef->update : nullptr; }
@@ -207,21 +225,14 @@ int32_t obj_SpheresHitModel(const GameVector* centres, const Fixed16* radii, int
                     solid = true;
                 } else {
                     solid = true;
-                    np.x += mul16(best, nrm.x);
-                    np.y += mul16(best, nrm.y);
-                    np.z += mul16(best, nrm.z);
+                    addScaled(np, best, nrm);
                 }
             }
         }
         for (int32_t k = 0; k < run.count; k++)
             roomBase += mv.c->volumes[run.first + k].kind == 8;
-        if (solid) {
-            GameVector w;
-            math_RotateVector(&mv.world, &np, &w);
-            push->x += w.x;
-            push->y += w.y;
-            push->z += w.z;
-        }
+        if (solid)
+            addRotated(push, mv.world, np);
     }
     return solid ? 1 : 0;
 }
@@ -309,18 +320,12 @@ int32_t obj_PointsHitModel(const GameVector* centres, const Fixed16* radii, int3
                 if (v.kind != 1 || !insidePiece(mv.c, v, p, radii[i], &best, &nrm))
                     continue;
                 nodeTouched = true;
-                np.x += mul16(best, nrm.x);
-                np.y += mul16(best, nrm.y);
-                np.z += mul16(best, nrm.z);
+                addScaled(np, best, nrm);
             }
         }
         if (nodeTouched) {
             touched = true;
-            GameVector w;
-            math_RotateVector(&mv.world, &np, &w);
-            push->x += w.x;
-            push->y += w.y;
-            push->z += w.z;
+            addRotated(push, mv.world, np);
         }
     }
     return touched ? 1 : 0;
