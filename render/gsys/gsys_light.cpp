@@ -282,7 +282,7 @@ const D3DMATRIX* gsys_GetTexAnimMatrix(const AnimValue* u, const AnimValue* v)
     M = D3DMATRIX{};
     M.m[2][2] = M.m[3][3] = 1.0f;
     // One controller's column: the scale cell, the cross cell and the translation.
-    auto column = [&M](const AnimValue* c, int self, int other, float crossSign) {
+    auto column = [&](const AnimValue* c, int self, int other, float crossSign) {
         uint32_t op = c->op, nibble = op >> 4;
         uint32_t phase = gsys_WavePhase(c->arg, c->speed);
         float p = float(phase) / 65536.0f, angle = float(phase) * 9.58738e-05f;
