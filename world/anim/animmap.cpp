@@ -155,7 +155,7 @@ std::string withExtension(const char* name, const char* ext)
 
 AnimClip* newClip(const char* name, BonesFile* bones)
 {
-    auto* c = static_cast<AnimClip*>(mem_GetMemId(sizeof(AnimClip), 4, 0, "animmap ln:558", ANIM_ID));
+    auto* c = static_cast<AnimClip*>(mem_GetMemId(sizeof(AnimClip), 16, 0, "animmap ln:558", ANIM_ID));
     if (!c)
         return nullptr;
     std::memset(c, 0, sizeof *c);
@@ -168,7 +168,7 @@ AnimClip* newClip(const char* name, BonesFile* bones)
 
 AnimState* newState()
 {
-    auto* s = static_cast<AnimState*>(mem_GetMemId(sizeof(AnimState), 4, 0, "animmap ln:577", ANIM_ID));
+    auto* s = static_cast<AnimState*>(mem_GetMemId(sizeof(AnimState), 16, 0, "animmap ln:577", ANIM_ID));
     if (!s)
         return nullptr;
     std::memset(s, 0, sizeof *s);
@@ -185,7 +185,7 @@ void freeState(AnimState* s)
 
 AnimMap* newMap(const char* tag)
 {
-    auto* m = static_cast<AnimMap*>(mem_GetMemId(sizeof(AnimMap), 4, 0, tag, ANIM_ID));
+    auto* m = static_cast<AnimMap*>(mem_GetMemId(sizeof(AnimMap), 16, 0, tag, ANIM_ID));
     if (!m)
         return nullptr;
     std::memset(m, 0, sizeof *m);
@@ -282,7 +282,7 @@ void animmap_Init()
         return;
     }
     bone_InitPools(BONE_CAPACITY, 62, animmap_NextVariant);
-    g_root = static_cast<AnimRoot*>(mem_GetMemId(sizeof(AnimRoot), 4, 0, "animmap ln:78", ANIM_ID));
+    g_root = static_cast<AnimRoot*>(mem_GetMemId(sizeof(AnimRoot), 16, 0, "animmap ln:78", ANIM_ID));
     if (!g_root) {
         bone_FreePools();
         return;
