@@ -28,6 +28,8 @@ void sample_Menus(SampleSet& set);    // menu scripts, their string table and pi
 void sample_Frontend(SampleSet& set); // the campaign's mission and the mission screens' pictures
 void sample_Net(SampleSet& set);      // score.ini
 
+void sample_Anim(SampleSet& set); // animation maps and bones files
+
 // The readable sources: data/sample of the working folder (scripts/run starts
 // datakit at the top of the tree), else the tree datakit was built from.
 std::string sample_SourceDir();

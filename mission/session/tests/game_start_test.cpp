@@ -20,6 +20,7 @@
 #include "terrain_fx/sky/weather.h"
 #include "tools/datakit/bms_writer.h"
 #include "ui/frontend/frontend.h"
+#include "world/anim/animmap.h"
 #include "world/objects/bms.h"
 #include "world/player/camera.h"
 
@@ -57,7 +58,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "ainav_LoadForMission",
                                                   "ainav_ResetPathLists",
                                                   "client_Flush",
-                                                  "animmap_Init",
                                                   "heli_LoadConfig",
                                                   "farp_EnableItem",
                                                   "music_Open",
@@ -169,8 +169,7 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "hud_ResetState",
                                               "cmap_FreeTextures",
                                               "part_KillAll",
-                                              "scar_Clear",
-                                              "animmap_FreeAll"};
+                                              "scar_Clear"};
 
 // Runs the main loop on a clock of its own: every reading moves on 20 ms, and
 // each reading lets the test look at the game and steer it.
@@ -226,6 +225,7 @@ protected:
     // The mission's sound-trigger file at the first update, after the restart, after the clear.
     const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
     bool modelShadersAtStart = false;
+    bool failsafeAtStart = false;
     // The drawing layer: its far plane, environment cube and global textures at
     // the first update, and what the restart left of them.
     float farAtStart = 0, farAfterRestart = 0;
@@ -276,6 +276,7 @@ protected:
                 passesAtStart = obj_WorldUpdateCounter;
                 soundsAtStart = sound_MissionTriggerFile();
                 modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
+                failsafeAtStart = animmap_Failsafe() != nullptr;
                 farAtStart = gsys_FarPlane();
                 skyCubeAtStart = gsys_SkyCube();
                 globalTexturesAtStart = ghw_FindTexture("ReflectRamp") && ghw_FindTexture("gsys_phong");
@@ -364,8 +365,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
     EXPECT_EQ(firstMissing(restartCalls,
                            {"mission_RunEndEvents", "part_KillAll", "scar_Clear", "worldgfx_Restore", "ainav_Reset",
-                            "animmap_Init", "music_Open", "ammodef_Load", "player_initPlayer", "worldgfx_LoadMap",
-                            "cine_Tick"}),
+                            "music_Open", "ammodef_Load", "player_initPlayer", "worldgfx_LoadMap", "cine_Tick"}),
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
@@ -399,6 +399,9 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(gsys_SkyCube(), nullptr);
     // The model system ran from the start (its shaders on the device) and was shut down by the clear.
     EXPECT_TRUE(modelShadersAtStart);
+    // The animation maps started with the failsafe clip and were freed by the clear.
+    EXPECT_TRUE(failsafeAtStart);
+    EXPECT_EQ(animmap_Failsafe(), nullptr);
     EXPECT_EQ(VS_Unlit, 0u);
     EXPECT_EQ(model_Count(), 0);
     EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);
