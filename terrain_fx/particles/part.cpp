@@ -1,6 +1,8 @@
 // No particle system yet, so nothing is ever spawned.
 #include "terrain_fx/particles/part.h"
 
+#include "audio/sndtrig.h"
+#include "audio/sound.h"
 #include "foundation/platform/standin.h"
 
 uint8_t part_Disabled = 0;
@@ -36,3 +38,9 @@ void part_SetEffectPos(EffectInstance*, const GameVector*, const void*) {} // ST
 void part_StopAttached(dcb*) {}                  // STANDIN(particles1): nothing is ever attached
 void part_StopOwnedEffects(dcb*, const char*) {} // STANDIN(particles1): nothing
 void part_UpdateAttached(dcb*) {}                // STANDIN(particles1): nothing
+
+SoundSet* part_FindSoundCB(const char* name)
+{
+    SndTrigFile* file = sound_MissionTriggerFile();
+    return file ? sndtrig_FindSet(name, file) : nullptr;
+}

@@ -88,3 +88,8 @@ void part_PreResetCB();
 void part_KillAll();
 // Once per update: wind and light colours to the particle manager, then 0.016 s of motion.
 void part_Frame(uint32_t updateNumber);
+
+// ---- callbacks of the particle system
+struct SoundSet;
+// The collision sound set of that name, or none.
+SoundSet* part_FindSoundCB(const char* name);

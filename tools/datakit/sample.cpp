@@ -85,6 +85,7 @@ int sample_Build(const std::string& dir)
     sample_Models(set);
     sample_Session(set);
     sample_Menus(set);
+    sample_Particles(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);
