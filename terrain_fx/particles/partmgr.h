@@ -3,6 +3,7 @@
 // shared graphic records and the event hook. Made once per program run.
 #include <cstdint>
 
+#include "terrain_fx/particles/part.h"
 #include "terrain_fx/particles/partdef.h"
 #include "terrain_fx/particles/ptrlist.h"
 
@@ -76,6 +77,16 @@ public:
     void ReleaseGraphic(ParticleGraphic* graphic);
     // Header of the graphic's TGA for its size; 0 when it cannot be read.
     int LoadGraphicSize(ParticleGraphic* graphic);
+
+    // A live instance of a linked effect, its emitters started; none for none
+    // or an unlinked effect.
+    EffectInstance* CreateEffectInstance(EffectDef* def, const float pos[3], const float dir[3], uint32_t autoEmit);
+    // One update of every live instance; instances whose emitters are all done are destroyed.
+    void Update(float dt);
+    // Every live instance destroyed, end callbacks run.
+    void KillAll();
+    int32_t LiveEffectCount() const { return liveEffects.GetCount(); }
+    EffectInstance* LiveEffectAt(int32_t index) const;
 
     PtrList emitterTypes, effectDefs, particleDefs, tableDefs, liveEffects, pages, graphics;
     PartEventCallback hook;
