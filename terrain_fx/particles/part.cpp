@@ -446,3 +446,17 @@ SoundSet* part_FindSoundCB(const char* name)
     SndTrigFile* file = sound_MissionTriggerFile();
     return file ? sndtrig_FindSet(name, file) : nullptr;
 }
+
+void part_BuildPages()
+{
+    standin_Note("part_BuildPages");
+    if (part_Manager)
+        part_Manager->BuildPages();
+}
+
+void part_FreePages()
+{
+    standin_Note("part_FreePages");
+    if (part_Manager)
+        part_Manager->FreePages();
+}

@@ -56,6 +56,7 @@ ParticleManager::~ParticleManager()
 {
     // The game's manager lives for the run; this serves tests that make their own.
     KillAll();
+    FreePages();
     eachItem<EmitterType>(emitterTypes, [](EmitterType* t) { delete t; });
     eachItem<EffectDef>(effectDefs, [](EffectDef* d) { delete d; });
     eachItem<ParticleDef>(particleDefs, [](ParticleDef* d) { delete d; });

@@ -77,6 +77,10 @@ public:
     void ReleaseGraphic(ParticleGraphic* graphic);
     // Header of the graphic's TGA for its size; 0 when it cannot be read.
     int LoadGraphicSize(ParticleGraphic* graphic);
+    // Every graphic measured and packed onto pages per blend mode, with their textures; 1.
+    int BuildPages();
+    // Every page and its texture released; no graphic keeps a page.
+    void FreePages();
 
     // A live instance of a linked effect, its emitters started; none for none
     // or an unlinked effect.
