@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-struct GMaterial;
-struct GTexture;
+class GMaterial;
+class GTexture;
 struct ParticleGraphic;
 
 constexpr int32_t kPageSize = 512;
