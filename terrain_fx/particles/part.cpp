@@ -1,38 +1,462 @@
-// No particle system yet, so nothing is ever spawned.
+// The particle system as the rest of the game sees it: effects by id or name,
+// spawned, moved, stopped and killed through the one particle manager.
 #include "terrain_fx/particles/part.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/sndtrig.h"
+#include "audio/sound.h"
+#include "foundation/files/file.h"
+#include "foundation/files/pff.h"
+#include "foundation/math/fmath.h"
 #include "foundation/platform/standin.h"
+#include "foundation/text/def.h"
+#include "platform/files.h"
+#include "terrain_fx/particles/emitter.h"
+#include "terrain_fx/particles/partdef.h"
+#include "terrain_fx/particles/partmgr.h"
+#include "terrain_fx/sky/weather.h"
+#include "world/objects/dcb.h"
 
 uint8_t part_Disabled = 0;
+ParticleManager* part_Manager = nullptr;
+int32_t part_EffectCount = 0;
+float part_Wind[3] = {1.0f, 0.0f, 0.0f};
+const float part_LightDir[3] = {-0.577f, -0.577f, 0.577f};
+uint32_t part_DrawEnabled = 1;
 
-EffectId Effect_LargeSplash, Effect_Type6Bubs, Effect_Boat01Steam, Effect_UpsFire, Effect_PDust_S,
-    Effect_Boatexp_Shockm, Effect_Boatexp_Shocks, Effect_Boatexp_Bubs, Effect_Boatexp_Bub2s, Effect_Boatexp_Lastbubs,
-    Effect_ManFire, Effect_ShipSmokeS, Effect_SmlSplash, Effect_sboatwake;
+EffectId Effect_AirExp, Effect_BigSplash, Effect_Bubble, Effect_BullVArmor, Effect_BullVCloth, Effect_BullVDirt,
+    Effect_BullVFlesh, Effect_BullVFoliage, Effect_BullVGrass, Effect_BullVHDirt, Effect_BullVIce, Effect_BullVMetal,
+    Effect_BullVMud, Effect_BullVSand, Effect_BullVSnow, Effect_BullVStone, Effect_BullVWood, Effect_Claymore,
+    Effect_DirtExp, Effect_EjectBlast, Effect_EjectBlast2, Effect_Flame, Effect_GroundExp, Effect_PoolOfBlood,
+    Effect_pover_bana, Effect_pover_cact, Effect_pover_cbls, Effect_pover_mrsh, Effect_pover_palm, Effect_pover_pine,
+    Effect_pover_scrb, Effect_pover_spin, Effect_Shell_Attach, Effect_Shell_Down, Effect_Shell_Right, Effect_SmokeOrg,
+    Effect_Smoke, Effect_SmkTrail, Effect_SmokePuff, Effect_Sploosh, Effect_TreeFoliageExp, Effect_TreeWoodExp,
+    Effect_WaterExp, Effect_sboatwake, Effect_sboatwakef, Effect_snowmobilewake, Effect_DirtWake, Effect_WaterSplash,
+    Effect_AirBoom, Effect_Boatexp_Bub2m, Effect_Boatexp_Bub2s, Effect_Boatexp_Bubm, Effect_Boatexp_Bubs,
+    Effect_Boatexp_Lastbubm, Effect_Boatexp_Lastbubs, Effect_Boatexp_Oilm, Effect_Boatexp_Shockm, Effect_Boatexp_Shocks,
+    Effect_DebrisExp, Effect_DebrisFlamel, Effect_DebrisFlamem, Effect_DebrisFlames, Effect_DebrisSmokel,
+    Effect_DebrisSmokem, Effect_DebrisSmokes, Effect_DemoDust, Effect_DemoDustM, Effect_DemoDustS, Effect_GiantExp,
+    Effect_ManFire, Effect_ManFires, Effect_MedSplash, Effect_LargeSplash, Effect_RwDust, Effect_RwWater, Effect_RwSnow,
+    Effect_RwGrass, Effect_RwSand, Effect_ShipSmoke, Effect_ShipSmokeS, Effect_SmlSplash, Effect_SmlWatExp,
+    Effect_VexpS, Effect_VexpM, Effect_VexpL, Effect_VexpSL, Effect_BurnScar, Effect_DustBounce, Effect_DustBounceS,
+    Effect_DustBounceF, Effect_HeloGroundHit, Effect_EBoat01Exp, Effect_Type5Bubs, Effect_Type6Bubs, Effect_Boat01Steam,
+    Effect_UpsFire, Effect_BoatExpSec, Effect_PDust_S, Effect_PDust_M, Effect_PDust_L;
 
-EffectId part_FindEffect(const char*) { return 0; } // STANDIN(particles1): no definitions loaded
+namespace {
+
+struct StockEffect {
+    const char* name;
+    EffectId* id;
+};
+const StockEffect kStock[100] = {
+    {"AirExp", &Effect_AirExp},
+    {"BigSplash", &Effect_BigSplash},
+    {"Bubble", &Effect_Bubble},
+    {"BullVArmor", &Effect_BullVArmor},
+    {"BullVCloth", &Effect_BullVCloth},
+    {"BullVDirt", &Effect_BullVDirt},
+    {"BullVFlesh", &Effect_BullVFlesh},
+    {"BullVFoliage", &Effect_BullVFoliage},
+    {"BullVGrass", &Effect_BullVGrass},
+    {"BullVHDirt", &Effect_BullVHDirt},
+    {"BullVIce", &Effect_BullVIce},
+    {"BullVMetal", &Effect_BullVMetal},
+    {"BullVMud", &Effect_BullVMud},
+    {"BullVSand", &Effect_BullVSand},
+    {"BullVSnow", &Effect_BullVSnow},
+    {"BullVStone", &Effect_BullVStone},
+    {"BullVWood", &Effect_BullVWood},
+    {"Claymore", &Effect_Claymore},
+    {"DirtExp", &Effect_DirtExp},
+    {"EjectBlast", &Effect_EjectBlast},
+    {"EjectBlast2", &Effect_EjectBlast2},
+    {"Flame", &Effect_Flame},
+    {"GroundExp", &Effect_GroundExp},
+    {"PoolOfBlood", &Effect_PoolOfBlood},
+    {"pover_bana", &Effect_pover_bana},
+    {"pover_cact", &Effect_pover_cact},
+    {"pover_cbls", &Effect_pover_cbls},
+    {"pover_mrsh", &Effect_pover_mrsh},
+    {"pover_palm", &Effect_pover_palm},
+    {"pover_pine", &Effect_pover_pine},
+    {"pover_scrb", &Effect_pover_scrb},
+    {"pover_spin", &Effect_pover_spin},
+    {"Shell_Attach", &Effect_Shell_Attach},
+    {"Shell_Down", &Effect_Shell_Down},
+    {"Shell_Right", &Effect_Shell_Right},
+    {"SmokeOrg", &Effect_SmokeOrg},
+    {"Smoke", &Effect_Smoke},
+    {"SmkTrail", &Effect_SmkTrail},
+    {"SmokePuff", &Effect_SmokePuff},
+    {"Sploosh", &Effect_Sploosh},
+    {"TreeFoliageExp", &Effect_TreeFoliageExp},
+    {"TreeWoodExp", &Effect_TreeWoodExp},
+    {"WaterExp", &Effect_WaterExp},
+    {"sboatwake", &Effect_sboatwake},
+    {"sboatwakef", &Effect_sboatwakef},
+    {"snowmobilewake", &Effect_snowmobilewake},
+    {"DirtWake", &Effect_DirtWake},
+    {"WaterSplash", &Effect_WaterSplash},
+    {"AirBoom", &Effect_AirBoom},
+    {"Boatexp_Bub2m", &Effect_Boatexp_Bub2m},
+    {"Boatexp_Bub2s", &Effect_Boatexp_Bub2s},
+    {"Boatexp_Bubm", &Effect_Boatexp_Bubm},
+    {"Boatexp_Bubs", &Effect_Boatexp_Bubs},
+    {"Boatexp_Lastbubm", &Effect_Boatexp_Lastbubm},
+    {"Boatexp_Lastbubs", &Effect_Boatexp_Lastbubs},
+    {"Boatexp_Oilm", &Effect_Boatexp_Oilm},
+    {"Boatexp_Shockm", &Effect_Boatexp_Shockm},
+    {"Boatexp_Shocks", &Effect_Boatexp_Shocks},
+    {"DebrisExp", &Effect_DebrisExp},
+    {"DebrisFlamel", &Effect_DebrisFlamel},
+    {"DebrisFlamem", &Effect_DebrisFlamem},
+    {"DebrisFlames", &Effect_DebrisFlames},
+    {"DebrisSmokel", &Effect_DebrisSmokel},
+    {"DebrisSmokem", &Effect_DebrisSmokem},
+    {"DebrisSmokes", &Effect_DebrisSmokes},
+    {"DemoDust", &Effect_DemoDust},
+    {"DemoDustM", &Effect_DemoDustM},
+    {"DemoDustS", &Effect_DemoDustS},
+    {"GiantExp", &Effect_GiantExp},
+    {"ManFire", &Effect_ManFire},
+    {"ManFires", &Effect_ManFires},
+    {"MedSplash", &Effect_MedSplash},
+    {"LargeSplash", &Effect_LargeSplash},
+    {"RwDust", &Effect_RwDust},
+    {"RwWater", &Effect_RwWater},
+    {"RwSnow", &Effect_RwSnow},
+    {"RwGrass", &Effect_RwGrass},
+    {"RwSand", &Effect_RwSand},
+    {"ShipSmoke", &Effect_ShipSmoke},
+    {"ShipSmokeS", &Effect_ShipSmokeS},
+    {"SmlSplash", &Effect_SmlSplash},
+    {"SmlWatExp", &Effect_SmlWatExp},
+    {"VexpS", &Effect_VexpS},
+    {"VexpM", &Effect_VexpM},
+    {"VexpL", &Effect_VexpL},
+    {"VexpSL", &Effect_VexpSL},
+    {"BurnScar", &Effect_BurnScar},
+    {"DustBounce", &Effect_DustBounce},
+    {"DustBounceS", &Effect_DustBounceS},
+    {"DustBounceF", &Effect_DustBounceF},
+    {"HeloGroundHit", &Effect_HeloGroundHit},
+    {"EBoat01Exp", &Effect_EBoat01Exp},
+    {"Type5Bubs", &Effect_Type5Bubs},
+    {"Type6Bubs", &Effect_Type6Bubs},
+    {"Boat01Steam", &Effect_Boat01Steam},
+    {"UpsFire", &Effect_UpsFire},
+    {"BoatExpSec", &Effect_BoatExpSec},
+    {"PDust_S", &Effect_PDust_S},
+    {"PDust_M", &Effect_PDust_M},
+    {"PDust_L", &Effect_PDust_L},
+};
+
+// Entry n - 1 names effect id n; ids stay valid for the program run.
+std::vector<EffectDef*> g_effectTable;
+
+int isTopAlign(uint32_t flags, uint32_t, uint32_t) { return (flags & PF_TOPALIGN) != 0; }
+int anyDefinition(uint32_t, uint32_t, uint32_t) { return 1; }
+// STANDIN(particles2): the extended and top-aligned emitters run as the base emitter.
+Emitter* newExtendedEmitter(ParticleManager* m, ParticleDef* d, uint32_t p) { return part_NewBaseEmitter(m, d, p); }
+
+bool hasExtension(const char* name, const char* ext)
+{
+    const char* dot = std::strrchr(name, '.');
+    return dot && part_SameName(dot + 1, ext);
+}
+
+void loadArchiveDefs(uint32_t seed)
+{
+    PffArchive* archive = file_GetArchiveSlot(0);
+    if (!archive || !archive->entries)
+        return;
+    for (uint32_t i = 0; i < archive->header.entryCount; ++i) {
+        const std::string name = archive->entries[i].name;
+        if (!hasExtension(name.c_str(), "ptl"))
+            continue;
+        const int32_t size = file_FileSizeEx(name.c_str());
+        if (size <= 0)
+            continue;
+        std::vector<uint8_t> block(static_cast<size_t>(size));
+        if (file_RawLoaderEx(name.c_str(), block.data()) != size)
+            continue;
+        const uint8_t* data = block.data();
+        uint32_t length = uint32_t(size);
+        if (seed) {
+            // A scrambled file leads with four bytes that the reader skips.
+            if (length < 4)
+                continue;
+            data += 4;
+            length -= 4;
+            def_Unscramble(block.data() + 4, length, seed);
+        }
+        part_Manager->LoadMemory(data, length, name.c_str());
+    }
+}
+
+EffectDef* effectOf(EffectId id) { return id >= 1 && id <= part_EffectCount ? g_effectTable[size_t(id - 1)] : nullptr; }
+
+void toD3D(float out[3], const GameVector* v) { math_GameToD3DVector(out, v); }
+
+} // namespace
+
+int32_t part_Init(uint32_t seed)
+{
+    standin_Note("part_Init"); // the session's order tests still read the call ring
+    if (part_Manager)
+        return 0;
+    part_Manager = new ParticleManager();
+    if (part_Disabled)
+        return 0;
+    g_effectTable.clear();
+    g_effectTable.reserve(200);
+    part_EffectCount = 0;
+    part_Manager->RegisterEmitterType(newExtendedEmitter, anyDefinition, 0x7FFEDF7, 0x7, 0);
+    part_Manager->RegisterEmitterType(newExtendedEmitter, isTopAlign, 0x7FFEDFF, 0x7, 0);
+    part_Manager->SetTextureDir("tga\\");
+    PlatFindData found;
+    int search = plat_FindFirst("ptl\\*.ptl", &found);
+    if (search >= 0) {
+        do {
+            if (!found.isFolder)
+                part_Manager->LoadFile((std::string("ptl\\") + found.name).c_str());
+        } while (plat_FindNext(search, &found) == 1);
+        plat_FindClose(search);
+    }
+    loadArchiveDefs(seed);
+    return 0;
+}
+
+void part_Shutdown()
+{
+    delete part_Manager;
+    part_Manager = nullptr;
+    g_effectTable.clear();
+    part_EffectCount = 0;
+    for (const StockEffect& s : kStock)
+        *s.id = 0;
+}
+
+void part_LoadStockEffects()
+{
+    standin_Note("part_LoadStockEffects");
+    for (const StockEffect& s : kStock)
+        *s.id = part_FindEffect(s.name);
+    if (part_Manager)
+        part_Manager->ResolveAll();
+}
+
+EffectId part_FindEffect(const char* name)
+{
+    if (part_Disabled || !name || !part_Manager)
+        return 0;
+    for (int32_t i = 0; i < part_EffectCount; ++i)
+        if (part_SameName(g_effectTable[size_t(i)]->GetName(), name))
+            return i + 1;
+    EffectDef* def = part_Manager->FindEffectDef(name);
+    if (!def) {
+        EffectDef* stock = part_Manager->FindEffectDef("stockeffect");
+        if (!stock)
+            return 0;
+        def = static_cast<EffectDef*>(stock->Clone(name));
+    }
+    g_effectTable.push_back(def);
+    return ++part_EffectCount;
+}
+
+namespace {
+
+EffectInstance* spawnRecord(const SpawnRecord* record)
+{
+    if (part_Disabled || !record || !part_Manager)
+        return nullptr;
+    float pos[3], dir[3] = {0.0f, 0.0f, 0.0f};
+    toD3D(pos, &record->pos);
+    if (record->flags & 3)
+        toD3D(dir, &record->dir);
+    EffectDef* def = record->effect < 1 ? (record->name ? part_Manager->FindEffectDef(record->name) : nullptr)
+                                        : effectOf(record->effect);
+    if (!def)
+        return nullptr;
+    uint32_t autoEmit = 1;
+    if (Effect_RwDust && Effect_RwSand && record->effect >= Effect_RwDust && record->effect <= Effect_RwSand)
+        autoEmit = 0; // the rotor-wash code feeds these particle by particle
+    EffectInstance* fx = part_Manager->CreateEffectInstance(def, pos, dir, autoEmit);
+    if (!fx)
+        return nullptr;
+    fx->owner = record->owner;
+    if (record->endProc)
+        fx->SetEndCallback(record->endProc, record->endArg);
+    return fx;
+}
+
+} // namespace
+
 EffectInstance* part_SpawnEffect(const SpawnRecord* record, int)
 {
     standin_Note("part_SpawnEffect", record ? int32_t(record->flags) : 0);
-    return nullptr;
-} // STANDIN(particles1): nothing spawned; the call is noted with the record's flags
-EffectInstance* part_SpawnEffectAt(dcb*, const void*, const GameVector*, EffectId)
+    return spawnRecord(record);
+}
+
+namespace {
+
+// The caller's record carries a direction after its 24-byte head.
+EffectInstance* spawnWith(SpawnRecord& r, const void* source)
 {
-    return nullptr;
-} // STANDIN(particles1): nothing
-EffectInstance* part_SpawnEffectNamed(dcb*, const void*, Fixed16, Fixed16, Fixed16, const char*)
+    if (source) {
+        std::memcpy(&r.dir, static_cast<const uint8_t*>(source) + 24, sizeof r.dir);
+        r.flags |= 1;
+    }
+    return spawnRecord(&r);
+}
+
+} // namespace
+
+EffectInstance* part_SpawnEffectAt(dcb* owner, const void* source, const GameVector* pos, EffectId effect)
+{
+    SpawnRecord r{};
+    r.effect = effect;
+    r.owner = owner;
+    if (pos)
+        r.pos = *pos;
+    return spawnWith(r, source);
+}
+
+EffectInstance* part_SpawnEffectNamed(dcb* owner, const void* source, Fixed16 x, Fixed16 y, Fixed16 z, const char* name)
 {
     standin_Note("part_SpawnEffectNamed");
-    return nullptr;
-} // STANDIN(particles1): nothing spawned; the call is noted
-void part_SpawnAtPoints(dcb*, ModelRecord*, const char*, const char*) {} // STANDIN(particles1): nothing
+    SpawnRecord r{};
+    r.name = name;
+    r.owner = owner;
+    r.pos = GameVector{x, y, z};
+    return spawnWith(r, source);
+}
+
+// STANDIN(particles1): model points are not searched yet; nothing spawns at them.
+void part_SpawnAtPoints(dcb*, ModelRecord*, const char*, const char*) {}
 int part_SpawnAtPointsEx(dcb*, ModelRecord*, const char*, const char*, EffectInstance**, int)
 {
     return 0;
-} // STANDIN(particles1): nothing
-void part_KillEffect(EffectInstance*) {}                                   // STANDIN(particles1): no instance exists
-void part_StopEffect(EffectInstance*) {}                                   // STANDIN(particles1): nothing
-void part_SetEffectParams(EffectInstance*, EffectEndProc, uint32_t) {}     // STANDIN(particles1): nothing
-void part_SetEffectPos(EffectInstance*, const GameVector*, const void*) {} // STANDIN(particles1): nothing
-void part_StopAttached(dcb*) {}                  // STANDIN(particles1): nothing is ever attached
-void part_StopOwnedEffects(dcb*, const char*) {} // STANDIN(particles1): nothing
-void part_UpdateAttached(dcb*) {}                // STANDIN(particles1): nothing
+} // STANDIN(particles1): no model points searched
+
+void part_KillEffect(EffectInstance* instance)
+{
+    if (instance)
+        instance->KillEmitters();
+}
+
+void part_StopEffect(EffectInstance* instance)
+{
+    if (instance)
+        instance->StopEmitting();
+}
+
+void part_StopEmitting(EffectInstance* instance) { part_StopEffect(instance); }
+
+void part_SetEffectParams(EffectInstance* instance, EffectEndProc proc, uint32_t argument)
+{
+    if (instance && proc)
+        instance->SetEndCallback(proc, argument);
+}
+
+void part_SetEffectPos(EffectInstance* instance, const GameVector* pos, const void*)
+{
+    if (!instance || !pos)
+        return;
+    float p[3];
+    toD3D(p, pos);
+    instance->SetPosition(p);
+}
+
+// STANDIN(particles2): emitting one particle belongs to the emission; nothing is made.
+void part_SetEffectPosDir(EffectInstance*, const GameVector*, const void*) {}
+
+void part_StopAttached(dcb* object)
+{
+    if (!object || !object->effect)
+        return;
+    if (object->effect->owner != object)
+        return;
+    object->effect->StopEmitting();
+    object->effect = nullptr;
+}
+
+void part_StopOwnedEffects(dcb* owner, const char* name)
+{
+    if (!part_Manager || !name)
+        return;
+    for (int32_t i = 0; i < part_Manager->LiveEffectCount(); ++i) {
+        EffectInstance* fx = part_Manager->LiveEffectAt(i);
+        if (fx->owner == owner && fx->def && part_SameName(fx->def->GetName(), name))
+            fx->StopEmitting();
+    }
+}
+
+void part_UpdateAttached(dcb* object)
+{
+    if (!object || !object->effect)
+        return;
+    // STANDIN(particles1): the item's effect point is not looked up; the effect follows the object's position.
+    float p[3];
+    toD3D(p, &object->pos.pos);
+    object->effect->SetPosition(p);
+}
+
+void part_Frame(uint32_t updateNumber)
+{
+    standin_Note("part_Frame", static_cast<int32_t>(updateNumber));
+    if (!part_Manager)
+        return;
+    toD3D(part_Wind, &weather_Wind);
+    for (float& w : part_Wind)
+        w *= 62.0f;
+    // STANDIN(particles1): the sun and sky colours are not read yet; the light stays white.
+    part_Manager->lightColor = 0xFFFFFFFFu;
+    part_Manager->Update(0.016f);
+}
+
+void part_KillAll()
+{
+    standin_Note("part_KillAll");
+    if (part_Manager)
+        part_Manager->KillAll();
+}
+
+void part_ResolveTables()
+{
+    standin_Note("part_ResolveTables");
+    if (!part_Manager)
+        return;
+    part_Manager->ResolveAll();
+    part_BuildPages();
+}
+
+int part_IsVisibleCB(EffectInstance* instance)
+{
+    // STANDIN(particles1): the owner's region tags are not read; every effect counts as visible.
+    (void)instance;
+    return 1;
+}
+
+SoundSet* part_FindSoundCB(const char* name)
+{
+    SndTrigFile* file = sound_MissionTriggerFile();
+    return file ? sndtrig_FindSet(name, file) : nullptr;
+}
+
+void part_BuildPages()
+{
+    standin_Note("part_BuildPages");
+    if (part_Manager)
+        part_Manager->BuildPages();
+}
+
+void part_FreePages()
+{
+    standin_Note("part_FreePages");
+    if (part_Manager)
+        part_Manager->FreePages();
+}

@@ -1,12 +1,11 @@
 #pragma once
 // Particle effects as the rest of the game sees them: resolve a name to an
 // EffectId once, spawn it, move or stop the instance. Positions are game
-// GameVectors. Until the particle system lands, these are stand-ins
-// (STANDIN(particles1)): nothing is ever spawned, so every spawn gives none and
-// every lookup 0.
+// GameVectors; the particle classes behind them work in floats on D3D axes.
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "terrain_fx/particles/ptrlist.h"
 
 struct dcb;
 struct ModelRecord;
@@ -16,9 +15,37 @@ using EffectId = int32_t; // 1-based index of an effect definition; 0 = none
 struct EffectInstance;
 using EffectEndProc = void (*)(EffectInstance* instance, uint32_t argument);
 
-// A live effect; its first field is the owner object.
+class EffectDef;
+class ParticleManager;
+class Emitter;
+
+// A live effect made for one spawn request: its emitters, one per particle
+// definition of its effect; destroyed when they have all finished.
 struct EffectInstance {
     dcb* owner;
+    uint32_t tags[4]; // the owner's visibility tag words
+    EffectDef* def;
+    ParticleManager* manager;
+    PtrList emitters; // Emitter
+    uint32_t visible;
+    EffectEndProc endProc;
+    uint32_t endArg;
+
+    EffectInstance(EffectDef* def, ParticleManager* manager);
+    // Runs the end callback, deletes every emitter without events and clears
+    // the owner's attached-effect field when it holds this instance.
+    ~EffectInstance();
+    EffectInstance(const EffectInstance&) = delete;
+    EffectInstance& operator=(const EffectInstance&) = delete;
+    // Moves every emitter and its bounds by the same offset (D3D axes).
+    void SetPosition(const float p[3]);
+    // The orientation of EMITVECTOR emitters.
+    void SetDirection(const float dir[3]);
+    void StopEmitting();
+    // Every emitter unlinked (event 3) and deleted unless the hook keeps it.
+    void KillEmitters();
+    void RemoveEmitter(PtrListNode* node);
+    void SetEndCallback(EffectEndProc proc, uint32_t argument);
 };
 
 // The spawn request.
@@ -36,10 +63,34 @@ struct SpawnRecord {
 // Set by "/NOPARTICLES": no effect is found or spawned while it is set.
 extern uint8_t part_Disabled;
 
-// Stock effects, resolved by name when the particle system starts (0 until then).
-extern EffectId Effect_LargeSplash, Effect_Type6Bubs, Effect_Boat01Steam, Effect_UpsFire, Effect_PDust_S,
-    Effect_Boatexp_Shockm, Effect_Boatexp_Shocks, Effect_Boatexp_Bubs, Effect_Boatexp_Bub2s, Effect_Boatexp_Lastbubs,
-    Effect_ManFire, Effect_ShipSmokeS, Effect_SmlSplash, Effect_sboatwake;
+// The 100 stock effects, each named like the effect it holds; resolved by
+// part_LoadStockEffects in this order (0 until then).
+extern EffectId Effect_AirExp, Effect_BigSplash, Effect_Bubble, Effect_BullVArmor, Effect_BullVCloth, Effect_BullVDirt,
+    Effect_BullVFlesh, Effect_BullVFoliage, Effect_BullVGrass, Effect_BullVHDirt, Effect_BullVIce, Effect_BullVMetal,
+    Effect_BullVMud, Effect_BullVSand, Effect_BullVSnow, Effect_BullVStone, Effect_BullVWood, Effect_Claymore,
+    Effect_DirtExp, Effect_EjectBlast, Effect_EjectBlast2, Effect_Flame, Effect_GroundExp, Effect_PoolOfBlood,
+    Effect_pover_bana, Effect_pover_cact, Effect_pover_cbls, Effect_pover_mrsh, Effect_pover_palm, Effect_pover_pine,
+    Effect_pover_scrb, Effect_pover_spin, Effect_Shell_Attach, Effect_Shell_Down, Effect_Shell_Right, Effect_SmokeOrg,
+    Effect_Smoke, Effect_SmkTrail, Effect_SmokePuff, Effect_Sploosh, Effect_TreeFoliageExp, Effect_TreeWoodExp,
+    Effect_WaterExp, Effect_sboatwake, Effect_sboatwakef, Effect_snowmobilewake, Effect_DirtWake, Effect_WaterSplash,
+    Effect_AirBoom, Effect_Boatexp_Bub2m, Effect_Boatexp_Bub2s, Effect_Boatexp_Bubm, Effect_Boatexp_Bubs,
+    Effect_Boatexp_Lastbubm, Effect_Boatexp_Lastbubs, Effect_Boatexp_Oilm, Effect_Boatexp_Shockm, Effect_Boatexp_Shocks,
+    Effect_DebrisExp, Effect_DebrisFlamel, Effect_DebrisFlamem, Effect_DebrisFlames, Effect_DebrisSmokel,
+    Effect_DebrisSmokem, Effect_DebrisSmokes, Effect_DemoDust, Effect_DemoDustM, Effect_DemoDustS, Effect_GiantExp,
+    Effect_ManFire, Effect_ManFires, Effect_MedSplash, Effect_LargeSplash, Effect_RwDust, Effect_RwWater, Effect_RwSnow,
+    Effect_RwGrass, Effect_RwSand, Effect_ShipSmoke, Effect_ShipSmokeS, Effect_SmlSplash, Effect_SmlWatExp,
+    Effect_VexpS, Effect_VexpM, Effect_VexpL, Effect_VexpSL, Effect_BurnScar, Effect_DustBounce, Effect_DustBounceS,
+    Effect_DustBounceF, Effect_HeloGroundHit, Effect_EBoat01Exp, Effect_Type5Bubs, Effect_Type6Bubs, Effect_Boat01Steam,
+    Effect_UpsFire, Effect_BoatExpSec, Effect_PDust_S, Effect_PDust_M, Effect_PDust_L;
+
+// The one particle manager (none until part_Init) and the effect ids handed out.
+extern ParticleManager* part_Manager;
+extern int32_t part_EffectCount;
+// Read by the emitters: the wind in world units a second on D3D axes ((1, 0, 0)
+// until the first part_Frame) and the fixed light direction.
+extern float part_Wind[3];
+extern const float part_LightDir[3];
+extern uint32_t part_DrawEnabled;
 
 // 0 when the name is not an effect or effects are off.
 EffectId part_FindEffect(const char* name);
@@ -59,6 +110,9 @@ int part_SpawnAtPointsEx(dcb* object, ModelRecord* model, const char* point, con
 void part_KillEffect(EffectInstance* instance);
 // Stops emission; the particles live out (null: nothing).
 void part_StopEffect(EffectInstance* instance);
+void part_StopEmitting(EffectInstance* instance);
+// One particle from every own emitter at pos, going up; the effect stays where it is.
+void part_SetEffectPosDir(EffectInstance* instance, const GameVector* pos, const void* ignored);
 // Stores the end callback of an instance (null instance: nothing).
 void part_SetEffectParams(EffectInstance* instance, EffectEndProc proc, uint32_t argument);
 // Moves a live effect (point: a model point or null).
@@ -86,5 +140,14 @@ void part_PostResetCB();
 void part_PreResetCB();
 // Destroys every live effect instance and its emitters.
 void part_KillAll();
+// Destroys the manager, the effect table and the stock ids (tests start afresh with it).
+void part_Shutdown();
 // Once per update: wind and light colours to the particle manager, then 0.016 s of motion.
 void part_Frame(uint32_t updateNumber);
+
+// ---- callbacks of the particle system
+struct SoundSet;
+// The collision sound set of that name, or none.
+SoundSet* part_FindSoundCB(const char* name);
+// 1 when the instance has no owner or the owner's region is visible; re-copies the owner's tags.
+int part_IsVisibleCB(EffectInstance* instance);

@@ -30,6 +30,13 @@ void sample_Net(SampleSet& set);      // score.ini
 
 void sample_Anim(SampleSet& set); // animation maps and bones files
 
+void sample_Models(SampleSet& set);    // the 3DI models and their textures
+void sample_Session(SampleSet& set);   // what a mission start reads: definitions, mission texts, pictures
+void sample_Menus(SampleSet& set);     // menu scripts, their string table and pictures
+void sample_Particles(SampleSet& set); // ".ptl" effects and particle graphics
+// The sample set's particle definitions as ".ptl" text.
+std::string sample_ParticleText();
+
 // The readable sources: data/sample of the working folder (scripts/run starts
 // datakit at the top of the tree), else the tree datakit was built from.
 std::string sample_SourceDir();
