@@ -11,3 +11,7 @@ void camera_SetTarget(dcb* object, int32_t viewMode);
 dcb* camera_GetTarget();
 // Once per update while an object is tracked: the follow smoothing.
 void camera_Frame();
+
+struct Placement;
+// Where the view is taken from this frame: position and angles.
+void camera_GetPlacement(Placement* out);

@@ -127,13 +127,13 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     EXPECT_EQ(game_Update(), 0);
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
-    EXPECT_EQ(calls(), (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
-                                                  "player_SmoothMeter", "server_RunChallenges",
-                                                  "server_UpdateFireMissions", "server_UpdateDrowning",
-                                                  "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby",
-                                                  "server_SendFlagPosition", "server_ComputeBudgets", "part_Frame",
-                                                  "weather_Frame", "worldgfx_Tick", "msg_Age",
-                                                  "heliblock_UpdateForces"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
+                                        "player_SmoothMeter", "server_RunChallenges", "server_UpdateFireMissions",
+                                        "server_UpdateDrowning", "event_UpdateQuarter", "dcb_AgeTimedZones",
+                                        "server_ReportToLobby", "server_SendFlagPosition", "server_ComputeBudgets",
+                                        "part_Frame", "weather_Frame", "script_Tick", "sky_WeatherStep", "msg_Age",
+                                        "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -153,7 +153,8 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     game_Update();
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
-    for (const char* off : {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "worldgfx_Tick"})
+    for (const char* off :
+         {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "script_Tick", "sky_WeatherStep"})
         EXPECT_FALSE(called(off)) << off;
     for (const char* on : {"client_Tick", "part_Frame", "weather_Frame", "input_Frame"})
         EXPECT_TRUE(called(on)) << on;
