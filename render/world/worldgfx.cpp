@@ -245,3 +245,41 @@ void worldgfx_DrawSky(int32_t)
 }
 
 void worldgfx_DrawWaterPass(int32_t pass) { water_DrawPass(pass); }
+
+void worldgfx_AddScorch(Fixed16 x, Fixed16 y, int32_t kind) { polytrn_AddScorch(x, y, kind); }
+void worldgfx_AddScorchSized(Fixed16 x, Fixed16 y, int32_t kind, Fixed16 size)
+{
+    polytrn_AddScorchSized(x, y, kind, size);
+}
+void worldgfx_GetSlope(Fixed16 x, Fixed16 y, int32_t* dx, int32_t* dy) { polytrn_GetSlope(x, y, dx, dy); }
+int32_t worldgfx_IntersectLOS(const GameVector* from, const GameVector* to)
+{
+    return polytrn_LineOfSight(from, to, nullptr);
+}
+int32_t worldgfx_Intersect(const GameVector* from, const GameVector* to, GameVector* hit)
+{
+    return polytrn_TraceSegment(from, to, hit);
+}
+
+int32_t worldgfx_SphereVisible(const GameVector* c, Fixed16 r)
+{
+    const ViewRecord& v = render_MainView;
+    // Sideways by the radius along the view matrix's first axis, half of it along its third.
+    int32_t off[3];
+    for (int j = 0; j < 3; ++j)
+        off[j] = static_cast<int32_t>((static_cast<int64_t>(v.toView.m[0][j]) * r) >> 22) +
+            static_cast<int32_t>((static_cast<int64_t>(v.toView.m[2][j]) * (r / 2)) >> 22);
+    const GameVector targets[3] = {{c->x, c->y, c->z + r},
+                                   {c->x - off[0], c->y - off[1], c->z - off[2]},
+                                   {c->x + off[0], c->y + off[1], c->z + off[2]}};
+    GameVector contact;
+    for (const GameVector& t : targets)
+        if (polytrn_Intersect(&v.pos, &t, &contact))
+            return 1;
+    return 0;
+}
+
+void worldgfx_InvalidateArea(const GameVector* min, const GameVector* max)
+{
+    polytrn_InvalidateRect(min->x, min->y, max->x, max->y);
+}

@@ -44,3 +44,14 @@ void worldgfx_DrawTerrainNoShadow();
 // Sky and clouds under the sky-fog colour (the argument is the view's full-detail flag).
 void worldgfx_DrawSky(int32_t full);
 void worldgfx_DrawWaterPass(int32_t pass);
+
+// Services for game code, forwarded to the terrain.
+void worldgfx_AddScorch(Fixed16 x, Fixed16 y, int32_t kind);
+void worldgfx_AddScorchSized(Fixed16 x, Fixed16 y, int32_t kind, Fixed16 size);
+void worldgfx_GetSlope(Fixed16 x, Fixed16 y, int32_t* dx, int32_t* dy);
+// 1 when the segment is clear of the terrain.
+int32_t worldgfx_IntersectLOS(const GameVector* from, const GameVector* to);
+int32_t worldgfx_Intersect(const GameVector* from, const GameVector* to, GameVector* hit);
+// 1 when the terrain does not hide the sphere from the main view's camera.
+int32_t worldgfx_SphereVisible(const GameVector* centre, Fixed16 radius);
+void worldgfx_InvalidateArea(const GameVector* min, const GameVector* max);

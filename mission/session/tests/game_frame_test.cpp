@@ -12,30 +12,6 @@
 
 namespace {
 
-struct FrameDriver {
-    uint32_t now = 1000;
-    std::function<void()> onReading;
-};
-FrameDriver* g_frameDriver = nullptr;
-uint32_t frameTicks()
-{
-    g_frameDriver->now += 20;
-    if (g_frameDriver->onReading)
-        g_frameDriver->onReading();
-    return g_frameDriver->now;
-}
-void frameSleep(uint32_t) {}
-
-int32_t enterSampleMission()
-{
-    std::strcpy(game_StartSettings.missionFile, "sample.bms");
-    game_StartSettings.multiplayer = 0;
-    game_StartSettings.gameType = 0;
-    state_Set(&game_LoopState);
-    return 1;
-}
-ScreenState g_menus = {"Front End", nullptr, enterSampleMission, nullptr, nullptr, nullptr, "Startup"};
-
 class SampleFrame : public sessiontest::SampleGame {
 protected:
     void SetUp() override
@@ -46,7 +22,7 @@ protected:
     // Runs the sample mission from the menus; `look` sees every reading of the clock.
     void run(const std::function<bool(uint32_t update)>& look)
     {
-        FrameDriver driver;
+        sessiontest::Driver driver;
         bool leaving = false;
         driver.onReading = [&] {
             if (leaving || state_GetCurrent() != &game_LoopState)
@@ -56,12 +32,12 @@ protected:
                 leaving = true;
             }
         };
-        g_frameDriver = &driver;
-        StateClock clock{frameTicks, frameSleep};
+        sessiontest::g_driver = &driver;
+        StateClock clock{sessiontest::driverTicks, sessiontest::driverSleep};
         state_SetClock(&clock);
-        state_RunLoop(&g_menus);
+        state_RunLoop(&sessiontest::g_frontEnd);
         state_SetClock(nullptr);
-        g_frameDriver = nullptr;
+        sessiontest::g_driver = nullptr;
     }
 };
 

@@ -150,32 +150,11 @@ const std::vector<std::string> kClearOrder = {
     "cmap_FreeTextures",    "part_KillAll",         "scar_Clear",
     "animmap_FreeAll"};
 
-// Runs the main loop on a clock of its own: every reading moves on 20 ms, and
-// each reading lets the test look at the game and steer it.
-struct Driver {
-    uint32_t now = 1000;
-    std::function<void()> onReading;
-};
-Driver* g_driver = nullptr;
-uint32_t driverTicks()
-{
-    g_driver->now += 20;
-    if (g_driver->onReading)
-        g_driver->onReading();
-    return g_driver->now;
-}
-void driverSleep(uint32_t) {}
-
-// The front end's part: the settings filled, "Game Loop" entered.
-int32_t frontEndUpdate()
-{
-    std::strcpy(game_StartSettings.missionFile, "sample.bms");
-    game_StartSettings.multiplayer = 0;
-    game_StartSettings.gameType = 0;
-    state_Set(&game_LoopState);
-    return 1;
-}
-ScreenState g_frontEnd = {"Front End", nullptr, frontEndUpdate, nullptr, nullptr, nullptr, "Startup"};
+using sessiontest::Driver;
+using sessiontest::driverSleep;
+using sessiontest::driverTicks;
+using sessiontest::g_driver;
+using sessiontest::g_frontEnd;
 
 int32_t inUse(int32_t pool)
 {
