@@ -27,6 +27,8 @@ enum {
     SERVER_SEND_BUFFER = 1024,
     SERVER_SCORE_BUDGET = 215,
     SERVER_ROTATION_NAME = 32,
+    SERVER_SPAWN_TYPES = 12, // 6001-6004, 6090, 6091, 6094-6099
+    SERVER_SUMMARY_ROWS = 64,
 };
 
 // Slot states.
@@ -56,12 +58,18 @@ struct ClientChecks {
     int32_t revived;
     Fixed16 lastHeight, prevHeight; // the player object's last two reported heights
     int32_t playerInfoResends;
-    uint32_t firstClockRequest;
-    int32_t clockData[5];
-    int32_t clockSequence;
+    uint32_t firstClockRequest; // tick (ms) of the first clock request; the long span runs from it
+    // The clock check: samples of the client's tick, the pending request's send time and
+    // the time of the last answer (0 = none).
+    uint32_t clockFirst, clockPrev, clockCur, clockSent, clockAnswered;
+    uint32_t clockSequence; // the value the pending request carries
     int32_t timestampOutstanding;
     int32_t moverCursor;
     int32_t speedViolations;
+    uint16_t weaponChallenge; // the value of message 44
+    uint32_t ammoChallenge;   // the value of message 45
+    int32_t medic;            // object index of the medic who revived the player, -1 none
+    int32_t killer;           // object index + 1 of whoever killed the player last, 0 none
 };
 
 // The server's record of one client slot. Zeroed whole when a player joins or
@@ -87,8 +95,8 @@ struct ClientSlot {
     int32_t charClass;
     uint32_t attribChallenge; // a 16-bit random value drawn once per slot
     uint8_t inUse;
-    uint8_t local; // 1 only for the host's own client
-    uint8_t reserved;
+    uint8_t local;        // 1 only for the host's own client
+    uint8_t reserved;     // the ready-pending byte: cleared at join and when the client is ready
     uint8_t peerRotation; // 0-16
     int8_t clientKind;    // 3 for the host's own client, 0 for joined ones
     int32_t deadSeconds;
@@ -105,7 +113,16 @@ struct ClientSlot {
     ScoreRecord score;
     uint32_t joinTime; // tick count (ms)
     int32_t peerPriority;
-    uint32_t options; // bit 0: the client wants score updates
+    uint32_t options;         // bit 0: the client wants score updates
+    int32_t silentFrames;     // server frames since its last packet
+    char mission[64];         // the mission name the client entered with
+    char orderTag[32];        // the team order tag
+    uint8_t choiceSent;       // 2 once the player's audio macro choice went out
+    uint8_t respawnPending;   // message 16 went out and the client has not answered
+    uint8_t spawnChoiceBlock; // chosen spawn objects are refused
+    uint8_t markerQuarter;    // which quarter of the objects the next map markers cover
+    int32_t underwater;       // frames the player has been under water
+    uint32_t tileCursor;      // the join stream's place in the changed map tiles
 };
 extern ClientSlot server_Slots[SERVER_MAX_CLIENTS];
 
@@ -233,6 +250,133 @@ int32_t server_PutPlayerInfo(uint8_t* buf, int32_t room, const ClientSlot* slot,
 // or when it does not fit the size.
 int32_t server_PackObjectData(uint8_t* buf, int32_t size, dcb* object, int32_t flags);
 
+// ---- bounded payload writers
+// Each writes its message's payload into buf (room bytes, the send buffer's 1024 as a rule)
+// and returns the length, or -1 when it does not fit (server_SendMsg then drops it).
+// Objects travel by their object index; angles as their upper halves.
+
+// A round recorded in this update for the relay.
+struct ServerRound {
+    uint32_t shooter; // object index
+    uint32_t x, y, z;
+    uint32_t heading, pitch; // whole angles
+    uint32_t number;         // weapon or ammunition number
+    uint32_t serial;
+    uint16_t roundId; // the id of the round made in the world
+    uint8_t fireFlags;
+    uint8_t extra;   // the scope flag
+    uint32_t random; // the main random stream's state at the shot, for the clients
+};
+enum { SERVER_MAX_ROUNDS = 255 };
+extern ServerRound server_Rounds[SERVER_MAX_ROUNDS];
+
+int32_t server_PutSettings(uint8_t* buf, int32_t room);                          // 2
+int32_t server_PutRound(uint8_t* buf, int32_t room, const ServerRound* round);   // 3
+int32_t server_PutStatus(uint8_t* buf, int32_t room, const ClientSlot* slot);    // 5
+int32_t server_PutCreatePerson(uint8_t* buf, int32_t room, const dcb* person);   // 7
+int32_t server_PutCreateItem(uint8_t* buf, int32_t room, const dcb* item);       // 8
+int32_t server_PutEnterGame(uint8_t* buf, int32_t room, const ClientSlot* slot); // 10
+// Up to 8 buildings from the slot's stream cursor, which advances past them.
+int32_t server_PutBuildings(uint8_t* buf, int32_t room, ClientSlot* slot); // 11
+int32_t server_PutRespawn(uint8_t* buf, int32_t room, const dcb* person);  // 16
+int32_t server_PutScoreBoard(uint8_t* buf, int32_t room);                  // 17
+// The full record of the object at the index (present 0 for a free record).
+int32_t server_PutObjectCreated(uint8_t* buf, int32_t room, int32_t index); // 19
+int32_t server_PutGameSummary(uint8_t* buf, int32_t room);                  // 24
+// x and y are Fixed16; their upper halves travel.
+int32_t server_PutCanned(uint8_t* buf, int32_t room, int32_t code, int32_t personA, int32_t personB, Fixed16 x,
+                         Fixed16 y); // 25
+int32_t server_PutVerdict(uint8_t* buf, int32_t room, int32_t verdict, int32_t difficulty, int32_t slot,
+                          int32_t rows); // 26
+// Up to 5 markers from the slot's stream cursor, which advances past them.
+int32_t server_PutMarkers(uint8_t* buf, int32_t room, ClientSlot* slot); // 28
+// Source none travels as 65535; z is raised by zOffset.
+int32_t server_PutBlast(uint8_t* buf, int32_t room, int32_t kind, int32_t strength, const dcb* source,
+                        const GameVector* pos, Fixed16 zOffset, int32_t radius); // 29
+int32_t server_PutClientObject(uint8_t* buf, int32_t room, const dcb* item);     // 30
+int32_t server_PutEffect(uint8_t* buf, int32_t room, const GameVector* pos, int32_t effect,
+                         const char* sound);                                 // 35
+int32_t server_PutFlagPosition(uint8_t* buf, int32_t room, const dcb* flag); // 43
+int32_t server_PutRelay(uint8_t* buf, int32_t room, const char* text, uint32_t x, uint32_t y, uint32_t z,
+                        int32_t sender); // 48
+// Kind 1 carries the point in whole units.
+int32_t server_PutSound(uint8_t* buf, int32_t room, int32_t kind, const char* sound,
+                        const GameVector* pos); // 49
+// The in-game players of the team: slot index and object index.
+int32_t server_PutTeamList(uint8_t* buf, int32_t room, int32_t team); // 73
+// Up to 32 dead objects from the position on, and the position to ask from next; 0 when
+// none is left to list (the client's walk ends).
+int32_t server_PutObjectList(uint8_t* buf, int32_t room, uint32_t since, uint32_t until,
+                             uint32_t position); // 75
+// The map marker kind of an object (0 none).
+int32_t server_MarkerKind(const dcb* object);
+
+// ---- per-client updates
+
+// The per-update budgets (rebuilt every update before the per-client updates).
+struct ServerBudgets {
+    int32_t activePlayers; // in use, in game, player active
+    int32_t rounds;        // recorded in this update
+    int32_t peersPerClient;
+    int32_t roundsPerClient;
+};
+extern ServerBudgets server_Budgets;
+// The budgets of n active players and r rounds within the score budget.
+ServerBudgets server_BudgetsFor(int32_t activePlayers, int32_t rounds, int32_t budget);
+
+// A shot as the server checks and relays it: client message 3 or the host's own.
+struct ServerRoundRequest {
+    dcb* shooter;       // none
+    uint32_t fireFlags; // bit 0 from a weapon slot, bit 1 the number is an ammunition type
+    int32_t number;     // weapon or ammunition number
+    GameVector origin;
+    BinAngle heading, pitch;
+    uint32_t serial; // the round's network id as the shooter made it
+    int32_t weaponMode;
+    int32_t weaponSlotWord;
+    uint32_t timeWord;
+    int32_t scope;
+    int32_t target;  // object index, -1 none
+    uint32_t random; // the shooter's main random stream when it fired
+    int32_t fromClient;
+};
+// Checks a reported shot; 1 when it was fired and recorded for relay, else 0.
+int32_t server_ClientFiredRound(ClientSlot* slot, ServerRoundRequest* request);
+// Fires the round in the world and records it for relay: 1, or 0 (and "Too many rounds"
+// in the error log) when 255 rounds are recorded in this update already.
+int32_t server_RecordRound(const ServerRoundRequest* round, dcb* shooter, uint32_t fireFlags, int32_t weapon,
+                           int32_t ammo, uint32_t extra);
+// The three round types whose relay is favoured (rockets and the like).
+extern int32_t server_PriorityRoundTypes[3];
+
+// The six built-in words of the server's word table, stored scrambled (each character
+// combined with SERVER_WORD_KEY); clients undo it with the same key.
+enum : uint8_t { SERVER_WORD_KEY = 0x5A, SERVER_WORD_KEY2 = 0xA5 };
+struct ServerWord {
+    int8_t minKind; // the least client kind that is sent the word
+    uint8_t code;
+    uint8_t length;
+    uint8_t chars[8];
+};
+enum { SERVER_WORDS = 6 };
+extern ServerWord server_WordTable[SERVER_WORDS];
+
+// ---- joining
+
+// Server settings of the join verdict: the squad password and its seed (off and 0 after
+// start), and whether the game takes new players.
+extern int32_t server_SquadPasswordOn;
+extern int32_t server_SquadSeed;
+extern int32_t server_GameClosed;
+// No weapon loadout is given on entering (the slots stay as they are).
+extern int32_t server_NoLoadouts;
+// The eight digits of the squad password of a name under a seed, and a terminator.
+void server_SquadPassword(const char* name, int32_t seed, char out[9]);
+// 1 when the address or the name is banned (the ban list).
+int32_t server_IsBanned(uint32_t address, const char* name);
+// Records a "_PUNT.TXT" line and punts and kicks the slot's player.
+void server_PuntAndKick(ClientSlot* slot, const char* code, int32_t reason, uint32_t first, uint32_t second);
+
 // ---- team changes
 
 // The team-change scheduler's two lists.
@@ -336,6 +480,75 @@ void server_RebuildMarkerList();
 void server_BuildMarkerList(int32_t collect);
 // Resets the 17 client slots (those not in use are cleared).
 void server_ResetClients();
+
+// Mission counters of the game-type rules (cleared at mission start).
+struct ServerMission {
+    int32_t flags[3];   // flags of team 1 (item 4091) and team 2 (4093), by team
+    int32_t targets[3]; // targets owned by team 1 and team 2
+    int32_t spawnMarkers[SERVER_SPAWN_TYPES];
+    int32_t gamesPlayed;
+    int32_t wins[5]; // by winning team 1-4 (kept across missions)
+    int32_t result;  // the result of the ended game
+};
+extern ServerMission server_Mission;
+// The spawn list: positions of the markers the game type uses.
+struct ServerSpawn {
+    Placement pos;
+    int32_t type; // the marker's item id
+};
+extern ServerSpawn* server_SpawnList;
+extern int32_t server_SpawnCount;
+// The single-player statistics (MissionScore): mission points and their count, enemy
+// objects by kind and neutral objects, hits and points per kind.
+extern int32_t server_MissionPoints, server_MissionPointCount;
+// The game summary of the end of a game.
+struct ServerSummaryRow {
+    uint32_t object;
+    char name[16];
+    char squad[16];
+    int32_t score;
+    int32_t counters[5]; // points, hit value, enemy kills, deaths, flags saved
+    int32_t team;
+};
+struct ServerSummary {
+    int32_t result;
+    int32_t count;
+    ServerSummaryRow row[SERVER_SUMMARY_ROWS];
+};
+extern ServerSummary server_Summary;
+// Clears the summary; with rank non-zero fills it from the players in game, best first.
+void server_BuildGameSummary(int32_t rank);
+// Answers a start-over request and respawns the host's own player.
+void server_RespawnClient(ClientSlot* slot, int32_t spawnIndex);
+// The marker of that type farthest from every other network player (at random when there
+// is no other); false when the type has no marker.
+bool server_PickSpawnMarker(dcb* player, int32_t markerType);
+// The weapon name cache back into weapons.
+void server_RestoreCachedWeapons(ClientSlot* slot);
+// Counts the markers per type and marks high ones as air spawns.
+void server_CountSpawnMarkers();
+// Applies the four session options to the character classes 1-6.
+void server_ResetCharAttrOptions();
+// One message 62 per attribute the options switch off, to that client.
+void server_SendAttribOptions(int32_t slotIndex);
+
+// ---- the server's game rules
+// Fire-mission records: owner, impact point, countdown in frames.
+struct FireMission {
+    uint32_t owner; // object index
+    int32_t x, y;
+    int32_t countdown;
+};
+enum { SERVER_FIRE_MISSIONS = 16 };
+extern FireMission server_FireMissions[SERVER_FIRE_MISSIONS];
+extern int32_t server_FireSteer; // frames the impact points still move toward the steering point
+extern int32_t server_FireSteerX, server_FireSteerY;
+// Grants a fire mission to the player: 1, or 0 when none is left or no record is free.
+int32_t server_FireMissionRequest(ClientSlot* slot);
+// Map markers of a quarter of the objects to the client (every 32 frames per client).
+void server_SendMapMarkers(ClientSlot* slot);
+// The map point of client message 17 (x and y as Fixed16) and its countdown.
+extern int32_t server_MapPointX, server_MapPointY, server_MapPointCountdown;
 
 // ---- steps of the frame that later work fills in
 // The message handlers of the server's table (client message types 2-42 but 18).

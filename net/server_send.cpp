@@ -75,6 +75,7 @@ void server_ProcessPacket(const uint8_t* packet, int32_t length, uint32_t sender
         return;
     }
     netmeter_AddReceived(&s->queue.meter, static_cast<uint32_t>(length));
+    s->silentFrames = 0;
     netmsg_ReadPacket(&s->queue, &server_Handlers, s, packet, length);
 }
 

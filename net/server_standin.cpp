@@ -5,92 +5,12 @@
 #include "terrain_fx/particles/part.h"
 #include "world/objects/dcb.h"
 
-// STANDIN(server2): no clients to tell
-void server_AnnounceFlag(dcb*) {}
-// STANDIN(server2): no clients to tell
-void server_AnnounceSeatChange(dcb*, dcb*) {}
-// STANDIN(server2): no clients to tell, so only the local half runs
-void server_BroadcastEffect(const GameVector* pos, int32_t effect, const SoundSet* sound)
-{
-    part_SpawnEffectAt(nullptr, nullptr, pos, effect);
-    if (sound)
-        sound_PlayPos(sound, pos);
-}
-// STANDIN(server2): no game to end
-void server_EndGame(int32_t) {}
-// STANDIN(server2): no score, no notice
-void server_FlagCaptured(dcb*, dcb*) {}
-// STANDIN(server2): no score, no notice
-void server_FlagReturned(dcb*, dcb*, Fixed16, Fixed16, Fixed16) {}
-// STANDIN(server2): no client slots to look up
-void server_FlagTaken(dcb*, dcb*) {}
-// STANDIN(server2): nothing killed
-void server_KillObjectsInBox(Fixed16, Fixed16, Fixed16, Fixed16, Fixed16, Fixed16) {}
-// STANDIN(server2): no team names
-void server_LoadTeamNames() {}
-// STANDIN(server2): nobody revived
-void server_MedicRevive(dcb*, dcb*) {}
-// STANDIN(server2): no notice, no score
-void server_ObjectDestroyed(dcb*, dcb*) {}
-// STANDIN(server2): nobody placed
-void server_PlaceAtSpawn(ClientSlot*, int32_t) {}
-// STANDIN(server2): no notice, no score
-void server_PlayerDied(dcb*) {}
 // STANDIN(mprules): no punt file written
 void server_PuntRecord(ClientSlot*, const char*, const char*) {}
-// STANDIN(server2): no score
-void server_RecordHit(dcb*, dcb*) {}
-// STANDIN(server2): no client weapons to step
-void server_RefreshClientWeapons() {}
-// STANDIN(server2): no clients to tell, so the object is only freed
-void server_RemoveObject(dcb* obj)
-{
-    if (obj)
-        dcb_Free(obj);
-}
 // STANDIN(mprules): no ban list written
 void server_SaveBanList() {}
-// STANDIN(server2): no blast sent or made
-void server_SendBlastKind0(dcb*, const Placement*, int32_t) {}
-// STANDIN(server2): no blast sent or made
-void server_SendBlastKind1(dcb*, const Placement*) {}
-// STANDIN(server2): no blast sent or made
-void server_SendBlastKind2(dcb*, const Placement*) {}
-// STANDIN(server2): no clients to tell
-void server_SendDoorState(dcb*, int32_t) {}
-// STANDIN(server2): no clients to tell
-void server_SendObjectState(dcb*, int16_t) {}
-// STANDIN(server2): no counters reset
-void server_StartMissionCounters() {}
-// STANDIN(server2): no notice, no score
-void server_TargetDestroyed(dcb*, dcb*) {}
-// STANDIN(server2): no client slots to fill
-void server_TransferWeapon(dcb*, dcb*) {}
 // STANDIN(mprules): no punts noted, nothing written
 int32_t server_WritePuntLog() { return 0; }
-
-// STANDIN(server2): the mission start's and end's server steps; each call is only noted.
-void server_SpawnClientPlayers() { standin_Note("server_SpawnClientPlayers"); }
-void server_CountTeams() { standin_Note("server_CountTeams"); }
-void server_RebuildMarkerList() { standin_Note("server_RebuildMarkerList"); }
-void server_BuildMarkerList(int32_t collect) { standin_Note("server_BuildMarkerList", collect); }
-void server_ResetClients() { standin_Note("server_ResetClients"); }
-
-// STANDIN(server2): the frame's per-client work; each call is noted (with the slot)
-void server_SendUpdates(ClientSlot* slot) { standin_Note("server_SendUpdates", slot ? slot->index : -1); }
-void server_ComputeBudgets() { standin_Note("server_ComputeBudgets"); }
-// STANDIN(server2): the frame's game rules; each call is noted
-void server_UpdateFireMissions() { standin_Note("server_UpdateFireMissions"); }
-void server_UpdateDrowning() { standin_Note("server_UpdateDrowning"); }
-void server_SendScoreBoard() { standin_Note("server_SendScoreBoard"); }
-void server_CheckEndOfGame() { standin_Note("server_CheckEndOfGame"); }
-void server_SendFlagPosition() { standin_Note("server_SendFlagPosition"); }
-// STANDIN(server2): no score record is sent
-int32_t server_PutScoreRecord(uint8_t*, int32_t, const ClientSlot*) { return -1; }
-// STANDIN(server2): the weapon name cache is kept as it stands
-void server_CacheWeaponNames(ClientSlot*) {}
-// STANDIN(server2): the word table stays empty
-void server_StoreWordTable() {}
 
 // STANDIN(mprules): the frame's checks of the clients; each call is noted (with the slot)
 void server_RunChallenges() { standin_Note("server_RunChallenges"); }
@@ -109,3 +29,15 @@ void server_ClearPunts() {}
 void server_ReportToLobby(int32_t withdraw) { standin_Note("server_ReportToLobby", withdraw); }
 // STANDIN(online): no AppID text is made
 void server_MakeAppID() {}
+
+// STANDIN(mprules): nobody is banned while the ban list is not kept
+int32_t server_IsBanned(uint32_t, const char*) { return 0; }
+// STANDIN(mprules): a reported shot is not checked; it is fired and recorded as it came
+int32_t server_ClientFiredRound(ClientSlot*, ServerRoundRequest* request)
+{
+    if (!request)
+        return 0;
+    const uint32_t flags = request->fireFlags;
+    return server_RecordRound(request, request->shooter, flags, request->number, request->number,
+                              static_cast<uint32_t>(request->scope));
+}

@@ -215,11 +215,12 @@ int32_t game_Init(char*)
 void game_Run(char* commandLine)
 {
     score_Init();
-    dcb_AllocPools();
     sys_SetDumpFileName("SYSDUMP.TXT");
     for (char* p = commandLine; p && *p; ++p)
         *p = char(std::toupper(static_cast<unsigned char>(*p)));
-    if (game_Init(commandLine) == 1) {
+    // The object pools come from the main heap, which game_Init takes first:
+    // made before it, they would be missing and no mission could load.
+    if (game_Init(commandLine) == 1 && dcb_AllocPools() == 0) {
         // charattr_Load joins here with the character attributes.
         state_RunLoop(&menus_MainMenuState);
     }

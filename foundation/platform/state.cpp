@@ -243,6 +243,11 @@ void state_ScaleFrameTime(float factor)
 
 uint32_t state_GetHistoryIndex() { return g_historyIndex; }
 
+void state_SetHistoryIndex(uint32_t index)
+{
+    g_historyIndex = index < STATE_HISTORY_SIZE ? index : STATE_HISTORY_SIZE - 1;
+}
+
 const StateHistoryEntry* state_GetHistoryEntry(uint32_t index)
 {
     return index < STATE_HISTORY_SIZE ? &g_history[index] : nullptr;

@@ -62,6 +62,8 @@ void state_ScaleFrameTime(float factor);
 
 // The history (index 0..49 of the newest entry) and the frame clock.
 uint32_t state_GetHistoryIndex();
+// Makes entry index (at most 49) the history's end: the menus restore a saved position.
+void state_SetHistoryIndex(uint32_t index);
 const StateHistoryEntry* state_GetHistoryEntry(uint32_t index); // null past 49
 uint32_t state_GetSmoothedFrameTime();
 uint32_t state_GetTickCounter();

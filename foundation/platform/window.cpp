@@ -209,7 +209,9 @@ void sys_StopTimer()
     plat_TimeKillEvent(sys_Clock.timerId);
 }
 
-void sys_PumpMessages()
+namespace {
+
+void pump(bool toClick)
 {
     PlatMsg msg;
     while (plat_PeekMessage(&msg, 0, 0, true)) {
@@ -217,8 +219,15 @@ void sys_PumpMessages()
             return;
         plat_TranslateMessage(&msg);
         plat_DispatchMessage(&msg);
+        if (toClick && (msg.message == PLAT_WM_LBUTTONDOWN || msg.message == PLAT_WM_LBUTTONUP))
+            return;
     }
 }
+
+} // namespace
+
+void sys_PumpMessages() { pump(false); }
+void sys_PumpMessagesToClick() { pump(true); }
 
 void sys_SetDestroyCallback(SysCallback fn) { sys_Block.destroyCallback = fn; }
 void sys_SetCrashCallback(SysCallback fn) { sys_Block.crashCallback = fn; }

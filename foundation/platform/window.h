@@ -29,6 +29,9 @@ void sys_StartTimer();
 void sys_StopTimer();
 // Drains the message queue; a WM_QUIT ends the pump and is taken off.
 void sys_PumpMessages();
+// The same, but the pump also stops after a left-button message, so that a
+// reader of the button word once a frame sees every press and release.
+void sys_PumpMessagesToClick();
 void sys_SetDestroyCallback(SysCallback fn);
 void sys_SetCrashCallback(SysCallback fn);
 void sys_SetShutdownCallback(SysCallback fn);

@@ -13,6 +13,7 @@ void cine_ResetClock() { standin_Note("cine_ResetClock"); }
 void cine_Tick() { standin_Note("cine_Tick"); }
 int32_t cine_IsPlaying() { return 0; }
 void cine_RequestSkip() { standin_Note("cine_RequestSkip"); }
+void cine_Play() { standin_Note("cine_Play"); }
 
 void cine_ReloadForMission()
 {

@@ -22,3 +22,5 @@ void cine_RequestSkip();
 // Frees every cinematic event, loads the mission's cinematic, rewinds its
 // clock and advances it one update.
 void cine_ReloadForMission();
+// Starts the mission's ending cinematic (a single-player success).
+void cine_Play();

@@ -67,6 +67,14 @@ struct GameStartSettings {
     int16_t pendingSave; // > 0: load the save named in saveFile at the next start; -1 once read
     char saveFile[64];
     uint8_t carryOver; // 1 when the last mission ended by following a mission link (end code 8)
+    // set by the front end's mission, host and join screens
+    uint32_t extraWord;     // the chosen list entry's word, with the mission name
+    int32_t connectionType; // 1 online service, 2 LAN TCP/IP, 3 IPX, 4 TCP/IP, 5 modem, 6 serial
+    int32_t host;           // 1: this machine owns the simulation
+    int32_t hostPlays;      // 1: the hosting machine has a player
+    int32_t modeWord;       // 1 for a single-player game
+    int32_t sendInterval;   // object-data send interval in updates (packet interval P)
+    int32_t altLock, altLockType;
 
     // the running mission
     uint32_t campaignFlags;   // the mission switch word of the last mission won

@@ -14,6 +14,7 @@
 #include "net/netgame.h"
 #include "net/objdata.h"
 #include "net/server.h"
+#include "terrain_fx/sky/sky.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/testnet.h"
 #include "tools/datakit/items_writer.h"
@@ -22,6 +23,16 @@
 #include "world/objects/obj.h"
 
 namespace nettest {
+
+// The values the stand-ins noted under that name, oldest first.
+inline std::vector<int32_t> notes(const char* name)
+{
+    std::vector<int32_t> v;
+    for (uint32_t i = 0; i < standin_Count(); ++i)
+        if (std::strcmp(standin_Get(i).name, name) == 0)
+            v.push_back(standin_Get(i).value);
+    return v;
+}
 
 enum : int32_t { kSoldier = 3001, kTruck = 3002, kBunker = 3003, kPost = 3004, kRound = 3005 };
 
@@ -121,6 +132,20 @@ protected:
         game_StartSettings = GameStartSettings{};
         game_StartSettings.playerLimit = 17;
         game_EndCode = 0;
+        game_RemainingTime = -1; // no time limit, as a mission starts
+        // What an earlier game in this process left: an ended game, its counters, water.
+        server_EnablePackets(1);
+        server_GameOver = 0;
+        server_EndDelay = 0;
+        server_StartDelay = server_StartDelayTwin = 0;
+        server_RoundsRecorded = 0;
+        server_FireMissionCount = 0;
+        server_FireSteer = 0;
+        for (FireMission& f : server_FireMissions)
+            f = FireMission{};
+        server_Mission = ServerMission{};
+        server_BuildMarkerList(0);
+        sky_WaterLevel = 0;
         objdata_Counters = {};
         standin_Clear();
     }
@@ -134,6 +159,7 @@ protected:
         net_ConnectionType = 0;
         net_UpdateInterval = 1;
         game_StartSettings = GameStartSettings{};
+        game_RemainingTime = 0;
         items_Free();
         dcb_FreePools();
     }

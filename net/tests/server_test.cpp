@@ -24,14 +24,7 @@ namespace {
 using nettest::kSoldier;
 using testnet::TestClient;
 
-std::vector<int32_t> notes(const char* name)
-{
-    std::vector<int32_t> v;
-    for (uint32_t i = 0; i < standin_Count(); ++i)
-        if (std::strcmp(standin_Get(i).name, name) == 0)
-            v.push_back(standin_Get(i).value);
-    return v;
-}
+using nettest::notes;
 
 std::vector<std::string> noteNames()
 {
@@ -495,32 +488,24 @@ protected:
 
 std::vector<std::string> withSlot(std::vector<std::string> v)
 {
-    v.push_back("server_SendUpdates");
     v.push_back("server_ValidateMove");
     return v;
 }
 
 TEST_F(Frame, runs_its_steps_in_their_order)
 {
+    game_StartSettings.gameType = 4; // the end-of-game check runs the zone rules
     // The frame counter started at the join's frame: frame 2 holds no timer.
-    EXPECT_EQ(frameAlone(2),
-              withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning",
-                        "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ComputeBudgets"}));
-    EXPECT_EQ(
-        frameAlone(63),
-        withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning", "event_UpdateQuarter",
-                  "dcb_AgeTimedZones", "server_CheckEndOfGame", "server_CheckConduct", "server_ComputeBudgets"}));
-    EXPECT_EQ(
-        frameAlone(311),
-        withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning", "event_UpdateQuarter",
-                  "server_SendScoreBoard", "server_SendChecks", "dcb_AgeTimedZones", "server_ComputeBudgets"}));
+    EXPECT_EQ(frameAlone(2), withSlot({"server_RunChallenges", "event_UpdateQuarter", "dcb_AgeTimedZones"}));
+    EXPECT_EQ(frameAlone(63),
+              withSlot({"server_RunChallenges", "event_UpdateQuarter", "dcb_AgeTimedZones",
+                        "mprules_ScoreZoneOccupants", "mprules_CheckPlayerZoneLimit", "server_CheckConduct"}));
+    EXPECT_EQ(frameAlone(311),
+              withSlot({"server_RunChallenges", "event_UpdateQuarter", "server_SendChecks", "dcb_AgeTimedZones"}));
     EXPECT_EQ(frameAlone(435),
-              withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning",
-                        "event_UpdateQuarter", "dcb_AgeTimedZones", "dcb_ResetBlastZones", "server_ComputeBudgets"}));
-    EXPECT_EQ(
-        frameAlone(1862),
-        withSlot({"server_RunChallenges", "server_UpdateFireMissions", "server_UpdateDrowning", "event_UpdateQuarter",
-                  "dcb_AgeTimedZones", "server_ReportToLobby", "server_SendFlagPosition", "server_ComputeBudgets"}));
+              withSlot({"server_RunChallenges", "event_UpdateQuarter", "dcb_AgeTimedZones", "dcb_ResetBlastZones"}));
+    EXPECT_EQ(frameAlone(1862),
+              withSlot({"server_RunChallenges", "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby"}));
 }
 
 TEST_F(Frame, reports_to_the_lobby_on_the_first_frame_after_start)
@@ -556,11 +541,15 @@ TEST_F(Frame, per_client_updates_follow_the_update_interval_while_the_63_frame_t
 {
     net_UpdateInterval = 12;
     server_Init(); // timers from 0
-    inGame(1);
+    ClientSlot& s = inGame(1);
+    s.player = make(kSoldier);
+    game_StartSettings.gameType = 4; // the end-of-game check runs the zone rules
+    const uint32_t before = s.queue.packetSeq;
     standin_Clear();
     frames(63);
-    EXPECT_EQ(notes("server_SendUpdates").size(), 5u); // frames 12, 24, 36, 48, 60
-    EXPECT_EQ(notes("server_CheckEndOfGame").size(), 1u);
+    // One status packet each at frames 12, 24, 36, 48, 60.
+    EXPECT_EQ(s.queue.packetSeq - before, 5u);
+    EXPECT_EQ(notes("mprules_ScoreZoneOccupants").size(), 1u);
     EXPECT_EQ(notes("event_UpdateQuarter").size(), 63u);
 }
 
@@ -733,14 +722,14 @@ TEST_F(Server, single_player_messages_reach_the_loopback_each_frame)
 TEST_F(Frame, pump_and_flush_reads_every_waiting_packet_and_flushes_the_slots)
 {
     TestClient c(client);
-    const uint8_t ping[5] = {1, 2, 3, 4, 0};
+    const uint8_t ping[5] = {1, 2, 3, 4, 1};
     c.send(2, 0, 0, ping, 5);
     c.flush();
     c.send(2, 0, 0, ping, 5);
     c.flush();
-    standin_Clear();
     EXPECT_EQ(server_PumpAndFlush(), 2);
-    EXPECT_EQ(notes("server_ClientMessage"), (std::vector<int32_t>{2, 2}));
+    c.pump();
+    EXPECT_EQ(c.count(4), 2); // each ping answered, in the flush
     net_MultiplayerGame = 0;
     c.send(2, 0, 0, ping, 5);
     c.flush();
@@ -766,13 +755,13 @@ TEST_F(Frame, with_packets_off_nothing_received_is_read)
 TEST_F(Frame, a_packet_reaches_the_handler_of_its_type_and_the_slots_meter)
 {
     TestClient c(client);
-    const uint8_t answer[8] = {1, 0, 0, 0, 2, 0, 0, 0};
-    c.send(5, 1, -1, answer, 8);
+    const uint8_t mount[6] = {1, 0, 2, 0, 1, 0};
+    c.send(38, 1, -1, mount, 6);
     const int32_t n = c.flush();
     const uint32_t before = slot(client)->queue.meter.bytesRecv;
     standin_Clear();
     server_Frame();
-    EXPECT_EQ(notes("server_ClientMessage"), std::vector<int32_t>{5});
+    EXPECT_EQ(notes("server_ClientMessage"), std::vector<int32_t>{38});
     EXPECT_EQ(slot(client)->queue.meter.bytesRecv, before + static_cast<uint32_t>(n));
 }
 

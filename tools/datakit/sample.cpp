@@ -85,6 +85,9 @@ int sample_Build(const std::string& dir)
     sample_Models(set);
     sample_Session(set);
     sample_Menus(set);
+    sample_Frontend(set);
+    sample_Net(set);
+    sample_Anim(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

@@ -22,9 +22,13 @@ void sample_Terrain(SampleSet& set);    // the sample terrain
 void sample_Audio(SampleSet& set);      // sounds, reverb.def
 void sample_Draw2d(SampleSet& set);     // fonts, box and screen pictures
 
-void sample_Models(SampleSet& set);     // the 3DI models and their textures
-void sample_Session(SampleSet& set);    // what a mission start reads: definitions, mission texts, pictures
-void sample_Menus(SampleSet& set);      // menu scripts, their string table and pictures
+void sample_Models(SampleSet& set);   // the 3DI models and their textures
+void sample_Session(SampleSet& set);  // what a mission start reads: definitions, mission texts, pictures
+void sample_Menus(SampleSet& set);    // menu scripts, their string table and pictures
+void sample_Frontend(SampleSet& set); // the campaign's mission and the mission screens' pictures
+void sample_Net(SampleSet& set);      // score.ini
+
+void sample_Anim(SampleSet& set); // animation maps and bones files
 
 // The readable sources: data/sample of the working folder (scripts/run starts
 // datakit at the top of the tree), else the tree datakit was built from.

@@ -5,3 +5,5 @@
 void keys_IndexCommandTable();
 // Reads "def_keys.bin" into the default binding list (start-up, after indexing).
 void keys_LoadDefaults();
+// Copies the current pilot's bindings into the key-command table (a game starts).
+void keys_ApplyBindings();

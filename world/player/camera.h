@@ -15,3 +15,7 @@ void camera_Frame();
 struct Placement;
 // Where the view is taken from this frame: position and angles.
 void camera_GetPlacement(Placement* out);
+
+// Clears the object's motion and takes its current pose as the previous one (a placed
+// object does not seem to have travelled there).
+void camera_ResetDcbHistory(dcb* object);

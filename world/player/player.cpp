@@ -1,6 +1,7 @@
 #include "world/player/player.h"
 
 #include "foundation/platform/standin.h"
+#include "world/classes/classfn.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 
@@ -26,3 +27,14 @@ void player_SmoothMeter() { standin_Note("player_SmoothMeter"); }               
 
 // A machine has a player of its own unless it runs a dedicated server.
 PlayerState player_State = {1};
+
+void player_InitDroppedItem(dcb* o)
+{
+    if (!o)
+        return;
+    if (!o->itemDef)
+        o->itemDef = items_Get(static_cast<int32_t>(o->item));
+    o->update = o->itemDef ? o->itemDef->update : nullptr;
+    o->event = objclass_NullEvent;
+    o->classArea[0] = 0xFFFFFFFFu;
+}

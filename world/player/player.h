@@ -19,3 +19,8 @@ struct PlayerState {
 };
 // STANDIN(player): only the word the sound layer reads
 extern PlayerState player_State;
+
+struct dcb;
+// The template of a dropped weapon: its item's update function, the empty event function,
+// the first class word -1.
+void player_InitDroppedItem(dcb* templ);

@@ -32,3 +32,8 @@ int32_t round_ResetAll();
 // The first of the 512 round slots whose network id equals the id, in use or not;
 // none when there is none.
 dcb* round_FindById(uint32_t id);
+
+struct WeaponDef;
+// Creates a round from the placement for the shooter: ammunition or weapon number, the
+// weapon's definition or none, the scope flag. Its slot index, -1 when none was made.
+int32_t round_Fire(const Placement* placement, dcb* shooter, int32_t number, const WeaponDef* def, int32_t scope);

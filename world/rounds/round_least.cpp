@@ -1,5 +1,7 @@
 #include "world/rounds/round.h"
 
+#include "foundation/platform/standin.h"
+
 namespace {
 LastHit g_lastHit;
 }
@@ -14,3 +16,10 @@ int32_t round_ResetAll() // STANDIN(rounds): no round is ever live; only the las
 }
 
 dcb* round_FindById(uint32_t) { return nullptr; } // STANDIN(rounds): no round slots, so no id is found
+
+// STANDIN(rounds): no round is made; the shot is noted with its number
+int32_t round_Fire(const Placement*, dcb*, int32_t number, const WeaponDef*, int32_t)
+{
+    standin_Note("round_Fire", number);
+    return -1;
+}

@@ -8,3 +8,6 @@ void ammodef_Load(const char* file);
 void ammodef_Free();
 // Records loaded (0 while no table is loaded).
 int32_t ammodef_Count();
+// The check value of record index: the CRC-32 of its 160 bytes with its two run-time
+// words zeroed; 0 for an index outside the table.
+uint32_t ammodef_CheckValue(int32_t index);

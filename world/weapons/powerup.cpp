@@ -10,3 +10,5 @@ int32_t powerup_LoadDefs(const char*)
 }
 void powerup_FreeDefs() { standin_Note("powerup_FreeDefs"); }
 void powerup_BindObjects() { standin_Note("powerup_BindObjects"); }
+// STANDIN(classspawn): no pickup action runs; the touch is noted.
+void powerup_Touch(dcb*, dcb*) { standin_Note("powerup_Touch"); }

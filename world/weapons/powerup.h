@@ -8,3 +8,6 @@ int32_t powerup_LoadDefs(const char* file);
 void powerup_FreeDefs();
 // Binds every powerup object to its definition by name (objects without one are freed).
 void powerup_BindObjects();
+struct dcb;
+// Runs the powerup's pickup action for the toucher (the contact tests call it).
+void powerup_Touch(dcb* toucher, dcb* powerup);

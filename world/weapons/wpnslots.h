@@ -23,3 +23,13 @@ struct WeaponSlots {
 void wpnslots_Clear(WeaponSlots* slots, dcb* owner);
 // Fills the slots from a weapon list of WPNLIST_ENTRIES entries.
 void wpnslots_loadall(WeaponSlots* slots, dcb* owner, const uint8_t* list);
+
+enum { WPNSLOTS_AMMO_CLASSES = 21 };
+// The slot the weapon that the object carries went into; none when it could not be added.
+WeaponSlot* wpnslots_AddWeapon(WeaponSlots* slots, dcb* person, dcb* weaponObject);
+// The carried rounds of the slots' weapons per ammunition class.
+void wpnslots_SumByAmmoClass(const WeaponSlots* slots, int32_t totals[WPNSLOTS_AMMO_CLASSES]);
+// Fills the owner's ammunition block for the slots' weapons.
+void wpnslots_FillAmmo(int32_t* ammo, const WeaponSlots* slots, dcb* owner);
+// The name of the weapon in slot 0..83, or none for an empty slot.
+const char* wpnslots_WeaponName(const WeaponSlots* slots, int32_t slot);

@@ -3,6 +3,8 @@
 // looping effects, on objects placed straight into their pool slots.
 #include "mission/session/game_objects.h"
 
+#include "world/anim/animmap.h"
+
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/gamerun.h"
@@ -159,16 +161,20 @@ TEST_F(GamePasses, the_owner_binds_objects_to_their_definitions_and_kills_nobody
     truck->hp = 1;
     dcb* walker = put(0, 0, 1500);
     walker->flags = DCB_DEAD;
+    animmap_Init();
     game_BindItemTypes();
     EXPECT_EQ(truck->hp, 200);
     EXPECT_EQ(truck->isNew, 1);
     EXPECT_EQ(walker->mana, 7);
     EXPECT_EQ(walker->isNew, 1);
     EXPECT_EQ(count("client_KillObject"), 0);
-    // The person's animation map is read, its model prepared and the person bound to it.
-    EXPECT_EQ(count("animmap_Load"), 1);
-    EXPECT_EQ(count("animmap_PrepareModel"), 1);
-    EXPECT_EQ(valueOf("animmap_AttachDcb"), 0);
+    // The person's animation map is read (here missing, so the fail-safe clip
+    // stands in) and the person bound to it; the truck has none.
+    EXPECT_EQ(animmap_MapCount(), 1);
+    ASSERT_NE(walker->anim, nullptr);
+    EXPECT_EQ(walker->anim->object, walker);
+    EXPECT_EQ(truck->anim, nullptr);
+    animmap_FreeAll();
     // The fixed item types come with the helicopter controls and the rearming pad.
     EXPECT_EQ(count("heli_LoadConfig"), 1);
     EXPECT_EQ(count("farp_EnableItem"), 1);

@@ -20,6 +20,7 @@
 #include "terrain_fx/sky/weather.h"
 #include "tools/datakit/bms_writer.h"
 #include "ui/frontend/frontend.h"
+#include "world/anim/animmap.h"
 #include "world/objects/bms.h"
 #include "world/player/camera.h"
 
@@ -56,7 +57,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "ainav_LoadForMission",
                                                   "ainav_ResetPathLists",
                                                   "client_Flush",
-                                                  "animmap_Init",
                                                   "heli_LoadConfig",
                                                   "farp_EnableItem",
                                                   "music_Open",
@@ -104,7 +104,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "mission_RunStartEvents",
                                                   "input_Start",
                                                   "client_ClearTimeCounters",
-                                                  "server_SpawnClientPlayers",
                                                   "player_initPlayer",
                                                   "hud_InitMfd",
                                                   "cmap_Init",
@@ -114,13 +113,11 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "script_Load",
                                                   "sky_ApplyBaseColours",
                                                   "loading screen",
-                                                  "server_CountTeams",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
                                                   "cine_ResetClock",
                                                   "cine_Tick",
-                                                  "powerup_BindObjects",
-                                                  "server_RebuildMarkerList"};
+                                                  "powerup_BindObjects"};
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
@@ -144,11 +141,10 @@ const std::vector<std::string> kClearOrder = {
     "wake_ReleaseBuffers",  "scar_PreResetCB",      "part_PreResetCB",
     "water_PreResetCB",     "clouds_PreResetCB",    "scope_DestroyRTargetResources",
     "cine_DestroyTarget",   "hud_DestroyTargets",   "water_ReleaseReflectionTarget",
-    "weather_Clear",        "mission_RunEndEvents", "server_ResetClients",
-    "cine_FreeAll",         "scar_Clear",           "script_Unload",
-    "overlay_FreeTextures", "sky_ForgetBodies",     "hud_ResetState",
-    "cmap_FreeTextures",    "part_KillAll",         "scar_Clear",
-    "animmap_FreeAll"};
+    "weather_Clear",        "mission_RunEndEvents", "cine_FreeAll",
+    "scar_Clear",           "script_Unload",        "overlay_FreeTextures",
+    "sky_ForgetBodies",     "hud_ResetState",       "cmap_FreeTextures",
+    "part_KillAll",         "scar_Clear"};
 
 using sessiontest::Driver;
 using sessiontest::driverSleep;
@@ -183,6 +179,7 @@ protected:
     // The mission's sound-trigger file at the first update, after the restart, after the clear.
     const SndTrigFile *soundsAtStart = nullptr, *soundsAfterRestart = nullptr, *soundsAfterClear = nullptr;
     bool modelShadersAtStart = false;
+    bool failsafeAtStart = false;
     // The drawing layer: its far plane, environment cube and global textures at
     // the first update, and what the restart left of them.
     float farAtStart = 0, farAfterRestart = 0;
@@ -233,6 +230,7 @@ protected:
                 passesAtStart = obj_WorldUpdateCounter;
                 soundsAtStart = sound_MissionTriggerFile();
                 modelShadersAtStart = VS_Unlit != 0 && PS_BumpDiffuse != 0;
+                failsafeAtStart = animmap_Failsafe() != nullptr;
                 farAtStart = gsys_FarPlane();
                 skyCubeAtStart = gsys_SkyCube();
                 globalTexturesAtStart = ghw_FindTexture("ReflectRamp") && ghw_FindTexture("gsys_phong");
@@ -318,11 +316,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_GE(passesAt4000 - passesAtStart, 3999u);
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
-    EXPECT_EQ(
-        firstMissing(restartCalls,
-                     {"mission_RunEndEvents", "server_ResetClients", "part_KillAll", "scar_Clear", "ainav_Reset",
-                      "animmap_Init", "music_Open", "ammodef_Load", "player_initPlayer", "script_Load", "cine_Tick"}),
-        "");
+    EXPECT_EQ(firstMissing(restartCalls,
+                           {"mission_RunEndEvents", "part_KillAll", "scar_Clear", "ainav_Reset", "music_Open",
+                            "ammodef_Load", "player_initPlayer", "script_Load", "cine_Tick"}),
+              "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
     EXPECT_FLOAT_EQ(farAfterRestart, 1001.0f); // the frames set it again
@@ -342,7 +339,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 
     // The clear toward the menus, in its order.
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
-    EXPECT_EQ(firstMissing(clearCalls, {"Post Menu"}), "");
+    // "Post Menu" then starts the front end again and ends the session.
+    EXPECT_EQ(firstMissing(clearCalls, {"mp_EndSession"}), "");
     EXPECT_EQ(std::count(clearCalls.begin(), clearCalls.end(), "menu reload picture"), 2);
     // Fonts, boxes and pictures are gone.
     for (const FontRecord& f : game_Fonts)
@@ -354,6 +352,9 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(gsys_SkyCube(), nullptr);
     // The model system ran from the start (its shaders on the device) and was shut down by the clear.
     EXPECT_TRUE(modelShadersAtStart);
+    // The animation maps started with the failsafe clip and were freed by the clear.
+    EXPECT_TRUE(failsafeAtStart);
+    EXPECT_EQ(animmap_Failsafe(), nullptr);
     EXPECT_EQ(VS_Unlit, 0u);
     EXPECT_EQ(model_Count(), 0);
     EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);

@@ -129,11 +129,9 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
               (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
-                                        "player_SmoothMeter", "server_RunChallenges", "server_UpdateFireMissions",
-                                        "server_UpdateDrowning", "event_UpdateQuarter", "dcb_AgeTimedZones",
-                                        "server_ReportToLobby", "server_SendFlagPosition", "server_ComputeBudgets",
-                                        "part_Frame", "weather_Frame", "script_Tick", "sky_WeatherStep", "msg_Age",
-                                        "heliblock_UpdateForces"}));
+                                        "player_SmoothMeter", "server_RunChallenges", "event_UpdateQuarter",
+                                        "dcb_AgeTimedZones", "server_ReportToLobby", "part_Frame", "weather_Frame",
+                                        "script_Tick", "sky_WeatherStep", "msg_Age", "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)

@@ -337,6 +337,7 @@ protected:
         game_CurrentMission = nullptr;
         game_EndCode = 0;
         score_Report = ScoreReport{};
+        server_Init(); // as the program's start does: slot 0 is the host's own, in use
         state_Set(nullptr);
         standin_Clear();
     }

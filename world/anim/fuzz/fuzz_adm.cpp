@@ -1,0 +1,69 @@
+// The ".adm" animation-map reader over arbitrary text, read as a mission start
+// reads it (plain, through the definition-file reader), with two bones files
+// and the failsafe clip beside it; an object is attached and played.
+#include "foundation/files/file.h"
+#include "foundation/memory/mem.h"
+#include "testsupport/fuzz_seed.h"
+#include "testsupport/tempdir.h"
+#include "tools/datakit/deffile.h"
+#include "tools/datakit/dkbones.h"
+#include "world/anim/animmap.h"
+#include "world/objects/dcb.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace {
+TempDir& folder()
+{
+    static TempDir dir("fuzz_adm", false);
+    return dir;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    mem_Init();
+    file_Init();
+    folder().write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 1, true)));
+    folder().write("a.bad", dkbones_Build(dkbones_Swing(2, 20, 0, 30, 0.5f, 1, true)));
+    folder().write("b.bad", dkbones_Build(dkbones_Swing(4, 9, 1, 60, 0, 1, false)));
+    std::string good = dkbones_AdmText({{"anim_reset", {"a"}},
+                                        {"anim_idle", {"a", "b", "/", "x"}},
+                                        {"anim_attack", {"b.bad"}},
+                                        {"anim_bogus", {"a"}}});
+    std::string odd = "anim_reset\r\nANIM_IDLE missing.bad \"\" a\r\nanim_death_fire " + std::string(300, 'q') +
+        "\r\n/ comment\r\nanim_walk_forward b b b b b b\r\n";
+    fuzz_SeedCorpus(*argc, *argv,
+                    {std::vector<uint8_t>(good.begin(), good.end()), std::vector<uint8_t>(odd.begin(), odd.end())});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 16))
+        return 0;
+    folder().write("fuzz.adm", std::vector<uint8_t>(data, data + size));
+    // The map names its bones files by bare name: read it from inside the folder.
+    std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(folder().path);
+    animmap_Init();
+    AnimState* s = nullptr;
+    animmap_Load("fuzz.adm", 0, &s);
+    dcb o{};
+    animmap_AttachDcb(&o);
+    if (o.anim) {
+        AnimMotion m;
+        for (int id : {1, 19, 64, 0, 255}) {
+            o.moveState = id;
+            o.classNumber = id == 19 ? 1 : 0;
+            for (int i = 0; i < 12; i++)
+                animmap_UpdateDcb(&m, o.anim, &o);
+        }
+        animmap_DetachDcb(&o);
+    }
+    animmap_FreeAll();
+    std::filesystem::current_path(back);
+    return 0;
+}
