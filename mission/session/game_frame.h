@@ -1,4 +1,25 @@
 #pragma once
 // The in-game frame of the "Game Loop" state, once per drawn frame.
+#include <cstdint>
 
 void game_Draw();
+// One 3D frame: the off-screen passes, the scene (sky, terrain, world), the
+// tints and the 2D layer, presented. Skipped while the device needs recovery
+// or without a player object.
+void game_RenderFrame();
+// Presents through the graphics table (the server console's frame).
+void game_Present();
+
+#include <vector>
+
+// Screenshot files of 32-bit 0xAARRGGBB pixels, rows from the top (the alpha is
+// not stored): ZSoft PCX, 24-bit in three planes, and Truevision TGA type 10.
+// Lines of any width.
+std::vector<uint8_t> game_EncodePcx(const uint32_t* pixels, int32_t width, int32_t height);
+std::vector<uint8_t> game_EncodeTga(const uint32_t* pixels, int32_t width, int32_t height);
+// The back buffer into the named file, written whole under a temporary name
+// and renamed when complete: 0, or -1 when nothing was written.
+int32_t game_WritePcxShot(const char* name);
+int32_t game_WriteTgaShot(const char* name);
+// The next free "SS%0.5d.pcx" (or ".tga" when tga is set) of the working folder.
+void game_Screenshot(int32_t tga);

@@ -2,6 +2,8 @@
 
 #include "render/world/gsys_draw.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Item {
@@ -14,11 +16,11 @@ struct Item {
 };
 
 Item g_items[GSYS_TRANSLUCENT_MAX];
+int32_t g_order[GSYS_TRANSLUCENT_MAX];
 int32_t g_count = 0;
 
 } // namespace
 
-// STANDIN(worldrender): batches are drawn in the order queued, with pass 0 under the state at the flush; no sorting.
 int32_t gsys_QueueTranslucent(const D3DMATRIX* node, const VbSlotBlock* slots, const RenderPart* part,
                               const IndexBatch* batch, float depth, int32_t shaderNode)
 {
@@ -30,9 +32,15 @@ int32_t gsys_QueueTranslucent(const D3DMATRIX* node, const VbSlotBlock* slots, c
 
 void gsys_DrawTranslucentList()
 {
+    // Farthest first; equal depths keep their queue order. The items themselves never move.
     for (int32_t i = 0; i < g_count; i++)
-        gsys_DrawTranslucentBatch(&g_items[i].node, g_items[i].slots, g_items[i].part, g_items[i].batch,
-                                  g_items[i].shaderNode);
+        g_order[i] = i;
+    std::stable_sort(g_order, g_order + g_count,
+                     [](int32_t a, int32_t b) { return g_items[a].depth > g_items[b].depth; });
+    for (int32_t k = 0; k < g_count; k++) {
+        const Item& it = g_items[g_order[k]];
+        gsys_DrawTranslucentBatch(&it.node, it.slots, it.part, it.batch, it.shaderNode);
+    }
     g_count = 0;
 }
 

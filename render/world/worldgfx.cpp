@@ -1,36 +1,285 @@
 #include "render/world/worldgfx.h"
 
-#include "foundation/platform/standin.h"
+#include "foundation/text/config.h"
+#include "glib2/device/ghw.h"
+#include "mission/script/script.h"
 #include "net/netgame.h"
+#include "render/gsys/gsys.h"
+#include "render/gsys/gsys_camera.h"
+#include "render/gsys/gsys_light.h"
+#include "render/gsys/light.h"
+#include "render/world/render.h"
+#include "terrain_fx/shadows/shadow.h"
+#include "terrain_fx/sky/clouds.h"
+#include "terrain_fx/sky/sky.h"
+#include "terrain_fx/terrain/foliage.h"
 #include "terrain_fx/terrain/polytrn.h"
+#include "terrain_fx/terrain/polytrn_data.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
+#include "terrain_fx/water/water.h"
 
-// STANDIN(worldrender): only the terrain's maps are loaded and freed (the ground the objects stand on); the rest is
-// noted.
-void worldgfx_ApplyTerrainDef(int32_t waterWord, uint32_t)
+#include <cstring>
+
+namespace {
+
+int32_t g_envCubeRenders = 0;
+uint32_t g_night = 0;
+Fixed16 g_cloudHeight = 0;
+
+bool shadowsOn() { return config_Block.shadow_quality > 0; }
+
+} // namespace
+
+void worldgfx_ApplyTerrainDef(int32_t waterWord, uint32_t nightFlag)
 {
-    standin_Note("worldgfx_ApplyTerrainDef", waterWord);
+    const int32_t detail = config_Block.terrain_detail;
+    const int32_t mode = detail == 1 || detail == 2 ? detail : 0;
+    polytrn_SetDetail(static_cast<float>(detail + 1) * 0.33f, config_Block.shadow_quality, mode);
+    const uint32_t colour = sky_TerrainColour;
+    polytrn_SetVertexColor(colour);
+    // A tinted terrain colour means a dark map: the terrain lights itself as at night.
+    g_night = nightFlag;
+    if ((colour & 0xFF) < 0xC0 || ((colour >> 8) & 0xFF) < 0xC0 || ((colour >> 16) & 0xFF) < 0xC0)
+        g_night = 1;
+    if (static_cast<uint32_t>(waterWord) & 0x80000000u)
+        sky_WaterLevel = static_cast<Fixed16>(static_cast<uint32_t>(waterWord) & 0x7FFFFFFFu);
+    if (shadowsOn())
+        shadow_ResetCasters();
     polytrn_LoadMaps(&polytrn_Def, net_OwnsSimulation);
+    polytrn_ClearScorches();
+    g_envCubeRenders = 0;
 }
-void worldgfx_Restore() { standin_Note("worldgfx_Restore"); }
-void worldgfx_InitStage(int32_t stage) { standin_Note("worldgfx_InitStage", stage); }
-void worldgfx_CreateResources() { standin_Note("worldgfx_CreateResources"); }
-void worldgfx_ReleaseResources() { standin_Note("worldgfx_ReleaseResources"); }
-void worldgfx_CreateTargets() { standin_Note("worldgfx_CreateTargets"); }
-void worldgfx_ReleaseTargets() { standin_Note("worldgfx_ReleaseTargets"); }
-void worldgfx_LoadMap() { standin_Note("worldgfx_LoadMap"); }
+
+void worldgfx_Restore()
+{
+    polytrn_InvalidateTiles();
+    if (shadowsOn())
+        shadow_ResetCasters();
+    light_Reset();
+    g_envCubeRenders = 0;
+}
+
+void worldgfx_InitStage(int32_t stage)
+{
+    switch (stage) {
+    case 0:
+        polytrn_Init();
+        break;
+    case 1:
+        if (shadowsOn())
+            shadow_CreateZTexture();
+        break;
+    case 2:
+        clouds_Load();
+        break;
+    case 3:
+        light_Init();
+        break;
+    default:
+        break;
+    }
+}
+
+void worldgfx_CreateResources()
+{
+    polytrn_InitFoliage();
+    if (shadowsOn())
+        shadow_PostResetCB();
+    clouds_PostResetCB();
+    clouds_SetHeight(static_cast<float>(g_cloudHeight) / 65536.0f);
+}
+
+void worldgfx_ReleaseResources()
+{
+    clouds_PreResetCB();
+    if (shadowsOn())
+        shadow_PreResetCB();
+    polytrn_ReleaseFoliageBuffers();
+}
+
+void worldgfx_CreateTargets()
+{
+    polytrn_CreateTileTargets();
+    if (shadowsOn())
+        shadow_CreateTargets();
+}
+
+void worldgfx_ReleaseTargets()
+{
+    if (shadowsOn())
+        shadow_FreeTargets();
+    polytrn_FreeTileTargets();
+}
+
+void worldgfx_LoadMap()
+{
+    sky_ResetBaseColours();
+    script_Load();
+    sky_ApplyBaseColours();
+    polytrn_UpdateLighting(sky_GetSunColor(), sky_GetSkyColor());
+    foliage_UpdateTint(sky_GetSunColor(), sky_GetSkyColor());
+}
+
 void worldgfx_UnloadMap()
 {
-    standin_Note("worldgfx_UnloadMap");
     polytrn_Free();
+    script_Unload();
 }
-void worldgfx_Shutdown() { standin_Note("worldgfx_Shutdown"); }
-void worldgfx_Tick() { standin_Note("worldgfx_Tick"); }
 
-// STANDIN(worldrender): no map is loaded, so both values are fixed, the same on every machine
-void worldgfx_GetMapCRCs(uint32_t* first, uint32_t* second)
+void worldgfx_Shutdown()
 {
-    if (first)
-        *first = 0;
-    if (second)
-        *second = 0;
+    light_Shutdown();
+    clouds_FreeTextures();
+    polytrn_FreeTextures();
+}
+
+void worldgfx_Tick()
+{
+    script_Tick();
+    sky_WeatherStep();
+    light_Tick();
+}
+
+void worldgfx_SetCloudHeight(Fixed16 height)
+{
+    g_cloudHeight = height;
+    clouds_SetHeight(static_cast<float>(height) / 65536.0f);
+}
+
+void worldgfx_GetMapCRCs(uint32_t* heightMap, uint32_t* colourMap)
+{
+    // Both sides of the map check obtain 0 and 0, so it always agrees.
+    *heightMap = 0;
+    *colourMap = 0;
+}
+
+int32_t worldgfx_EnvCubeRenders() { return g_envCubeRenders; }
+uint32_t worldgfx_NightFlag() { return g_night; }
+
+namespace {
+
+TerrainView terrainRequest(float scale, float distance, uint32_t full)
+{
+    const ViewRecord& v = render_MainView;
+    TerrainView t{};
+    std::memcpy(t.view, v.d3dView.m, sizeof t.view);
+    t.eye[0] = -static_cast<float>(v.pos.y) / 65536.0f;
+    t.eye[1] = static_cast<float>(v.pos.z) / 65536.0f;
+    t.eye[2] = static_cast<float>(v.pos.x) / 65536.0f;
+    t.lodMultiplier = scale;
+    t.farDistance = distance;
+    t.detailPatches = full;
+    t.depthLimit = 100;
+    return t;
+}
+
+float viewDistance() { return static_cast<float>(sky_FogDistance >> 16); }
+
+void mainCamera()
+{
+    const ViewRecord& v = render_MainView;
+    gsys_SetViewport(static_cast<uint32_t>(v.left), static_cast<uint32_t>(v.top), static_cast<uint32_t>(v.width),
+                     static_cast<uint32_t>(v.height));
+    gsys_SetViewMatrix(&v.d3dView, static_cast<float>(v.fov) / 65536.0f);
+}
+
+} // namespace
+
+void worldgfx_PreRender()
+{
+    light_SetSuppressed(0);
+    if (shadowsOn()) {
+        shadow_SortCasters();
+        shadow_RenderTargets(1);
+    }
+    water_RenderMainReflection();
+    // STANDIN(environment): the environment cube is not re-rendered yet; its face renders are counted.
+    if (g_envCubeRenders < 7)
+        g_envCubeRenders += 6;
+    uint32_t ambient = sky_GetSkyColor();
+    if (g_night) {
+        uint32_t a = 0;
+        for (int s = 0; s < 24; s += 8)
+            a |= static_cast<uint32_t>(((ambient >> s) & 255) * 0.25f + 25.5f) << s;
+        ambient = a;
+    }
+    polytrn_UpdateLighting(sky_GetSunColor(), ambient);
+    foliage_UpdateTint(sky_GetSunColor(), ambient);
+}
+
+void worldgfx_BuildTerrainView()
+{
+    const TerrainView t = terrainRequest(1.0f, viewDistance(), 1);
+    polytrn_BuildView(&t);
+}
+
+void worldgfx_BuildTerrainViewLow()
+{
+    const TerrainView t = terrainRequest(0.1f, viewDistance(), 0);
+    polytrn_BuildView(&t);
+}
+
+void worldgfx_DrawTerrainView()
+{
+    mainCamera();
+    render_SetLights();
+    Ghw.SetFogMode(1);
+    const TerrainView t = terrainRequest(1.0f, 0.0f, 1);
+    polytrn_Draw(&t);
+    if (shadowsOn())
+        shadow_ProjectOnTerrain();
+}
+
+void worldgfx_DrawTerrainNoShadow()
+{
+    mainCamera();
+    const TerrainView t = terrainRequest(0.1f, viewDistance(), 0);
+    polytrn_Draw(&t);
+}
+
+void worldgfx_DrawSky(int32_t)
+{
+    gsys_ResetMaterialState();
+    mainCamera();
+    clouds_Draw();
+}
+
+void worldgfx_DrawWaterPass(int32_t pass) { water_DrawPass(pass); }
+
+void worldgfx_AddScorch(Fixed16 x, Fixed16 y, int32_t kind) { polytrn_AddScorch(x, y, kind); }
+void worldgfx_AddScorchSized(Fixed16 x, Fixed16 y, int32_t kind, Fixed16 size)
+{
+    polytrn_AddScorchSized(x, y, kind, size);
+}
+void worldgfx_GetSlope(Fixed16 x, Fixed16 y, int32_t* dx, int32_t* dy) { polytrn_GetSlope(x, y, dx, dy); }
+int32_t worldgfx_IntersectLOS(const GameVector* from, const GameVector* to)
+{
+    return polytrn_LineOfSight(from, to, nullptr);
+}
+int32_t worldgfx_Intersect(const GameVector* from, const GameVector* to, GameVector* hit)
+{
+    return polytrn_TraceSegment(from, to, hit);
+}
+
+int32_t worldgfx_SphereVisible(const GameVector* c, Fixed16 r)
+{
+    const ViewRecord& v = render_MainView;
+    // Sideways by the radius along the view matrix's first axis, half of it along its third.
+    int32_t off[3];
+    for (int j = 0; j < 3; ++j)
+        off[j] = static_cast<int32_t>((static_cast<int64_t>(v.toView.m[0][j]) * r) >> 22) +
+            static_cast<int32_t>((static_cast<int64_t>(v.toView.m[2][j]) * (r / 2)) >> 22);
+    const GameVector targets[3] = {{c->x, c->y, c->z + r},
+                                   {c->x - off[0], c->y - off[1], c->z - off[2]},
+                                   {c->x + off[0], c->y + off[1], c->z + off[2]}};
+    GameVector contact;
+    for (const GameVector& t : targets)
+        if (polytrn_Intersect(&v.pos, &t, &contact))
+            return 1;
+    return 0;
+}
+
+void worldgfx_InvalidateArea(const GameVector* min, const GameVector* max)
+{
+    polytrn_InvalidateRect(min->x, min->y, max->x, max->y);
 }

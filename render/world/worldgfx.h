@@ -21,5 +21,37 @@ void worldgfx_UnloadMap();
 void worldgfx_Shutdown();
 // Once per update while not paused: the mission-script tick every 64th update and the dynamic lights.
 void worldgfx_Tick();
-// The two check values of the loaded map (height map, character map).
-void worldgfx_GetMapCRCs(uint32_t* first, uint32_t* second);
+
+#include "foundation/types.h"
+
+void worldgfx_SetCloudHeight(Fixed16 height);
+// The values of the map check; both are 0 (both sides agree).
+void worldgfx_GetMapCRCs(uint32_t* heightMap, uint32_t* colourMap);
+// Face renders of the environment cube since the last map set-up or restore.
+int32_t worldgfx_EnvCubeRenders();
+// The night flag kept for the terrain module.
+uint32_t worldgfx_NightFlag();
+
+// Per frame, around the main view (render_MainView).
+// Off-screen passes before the scene: lights, shadow targets, the water
+// reflection, the environment cube, terrain lighting.
+void worldgfx_PreRender();
+void worldgfx_BuildTerrainView();
+// Reduced detail, for the environment-cube faces.
+void worldgfx_BuildTerrainViewLow();
+void worldgfx_DrawTerrainView();
+void worldgfx_DrawTerrainNoShadow();
+// Sky and clouds under the sky-fog colour (the argument is the view's full-detail flag).
+void worldgfx_DrawSky(int32_t full);
+void worldgfx_DrawWaterPass(int32_t pass);
+
+// Services for game code, forwarded to the terrain.
+void worldgfx_AddScorch(Fixed16 x, Fixed16 y, int32_t kind);
+void worldgfx_AddScorchSized(Fixed16 x, Fixed16 y, int32_t kind, Fixed16 size);
+void worldgfx_GetSlope(Fixed16 x, Fixed16 y, int32_t* dx, int32_t* dy);
+// 1 when the segment is clear of the terrain.
+int32_t worldgfx_IntersectLOS(const GameVector* from, const GameVector* to);
+int32_t worldgfx_Intersect(const GameVector* from, const GameVector* to, GameVector* hit);
+// 1 when the terrain does not hide the sphere from the main view's camera.
+int32_t worldgfx_SphereVisible(const GameVector* centre, Fixed16 radius);
+void worldgfx_InvalidateArea(const GameVector* min, const GameVector* max);

@@ -1,14 +1,16 @@
 #include "terrain_fx/marks/gfxreset.h"
 
 #include "foundation/platform/standin.h"
+#include "render/gsys/light.h"
 #include "render/models/model.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 
-// STANDIN(shadows): only the models' and the terrain's hooks exist of the modules it dispatches to; the call is also
-// noted.
+// STANDIN(shadows): only the models', lights' and the terrain's hooks exist of the modules it dispatches to; the call
+// is also noted.
 void gfx_OnDeviceLost()
 {
     standin_Note("gfx_OnDeviceLost");
+    light_Release();
     model_PreResetCB();
     polytrn_PreResetCB();
 }
@@ -17,4 +19,5 @@ void gfx_OnDeviceRestored()
     standin_Note("gfx_OnDeviceRestored");
     polytrn_PostResetCB();
     model_PostResetCB();
+    light_Recreate();
 }

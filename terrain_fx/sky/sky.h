@@ -31,3 +31,17 @@ extern uint32_t sky_FogColour;
 // The sun, glare, star and "upl" models of a mission, and forgetting them at its end.
 void sky_LoadBodies();
 void sky_ForgetBodies();
+
+// The environment's colours (0x00RRGGBB) and their per-map set-up.
+uint32_t sky_GetSunColor();
+uint32_t sky_GetSkyColor();
+uint32_t sky_GetGroundColor();
+void sky_ResetBaseColours();
+void sky_ApplyBaseColours();
+// Once per update: lightning, wind histories, precipitation.
+void sky_WeatherStep();
+// The sun, stars and sun traces of a world pass.
+void sky_DrawSun();
+void sky_DrawStars();
+void sky_TraceSun();
+void sky_TraceSunReflection();

@@ -30,3 +30,5 @@ void foliage_RestoreBuffers();
 void foliage_Request(int32_t set, const uint32_t* packed, int32_t count);
 // 0 with out filled when the patch is resident in a used set, else -1.
 int32_t foliage_GetPatch(int32_t set, uint32_t packed, FoliagePatchRef* out);
+// The foliage tint from the sun and ambient colours (0x00RRGGBB).
+void foliage_UpdateTint(uint32_t sun, uint32_t ambient);

@@ -12,3 +12,4 @@ void foliage_Request(int32_t set, const uint32_t*, int32_t count)
     standin_Note("foliage_Request", set * 1000 + count);
 }
 int32_t foliage_GetPatch(int32_t, uint32_t, FoliagePatchRef*) { return -1; }
+void foliage_UpdateTint(uint32_t, uint32_t) { standin_Note("foliage_UpdateTint"); }

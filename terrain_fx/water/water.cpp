@@ -9,3 +9,5 @@ void water_PostResetCB() { standin_Note("water_PostResetCB"); }
 void water_PreResetCB() { standin_Note("water_PreResetCB"); }
 void water_Init() { standin_Note("water_Init"); }
 void water_FreeTextures() { standin_Note("water_FreeTextures"); }
+void water_RenderMainReflection() { standin_Note("water_RenderMainReflection"); }
+void water_DrawPass(int32_t pass) { standin_Note("water_DrawPass", pass); }

@@ -1,5 +1,7 @@
 #include "tools/datakit/bms_writer.h"
 
+#include "tools/datakit/dkterrain.h"
+
 #include <cstring>
 
 namespace {
@@ -168,14 +170,17 @@ void dkbms_SetBoxMission(DkBmsBox& box, const std::string& name)
             uint32_t(bytes[w * 4 + 3]) << 24;
 }
 
-// A sample object of an item at a place given in whole world units.
+// A sample object of an item at a place given in whole world units, standing
+// on the sample terrain; y is given as its distance south, since the terrain
+// lies at negative y.
 static DkBmsObject samplePlaced(int32_t itemId, uint32_t missionId, int32_t x, int32_t y)
 {
     DkBmsObject o;
     o.itemId = itemId;
     o.missionId = missionId;
     o.x = x * 65536;
-    o.y = y * 65536;
+    o.y = -y * 65536;
+    o.z = dkterrain_SampleHeight(y, x);
     return o;
 }
 
@@ -232,8 +237,8 @@ DkBmsMission dkbms_Sample()
     DkBmsBox box;
     box.min[0] = 520 * U; // swapped on purpose: the loader puts it in order
     box.max[0] = 490 * U;
-    box.min[1] = 490 * U;
-    box.max[1] = 520 * U;
+    box.min[1] = -520 * U;
+    box.max[1] = -490 * U;
     box.max[2] = 50 * U;
     box.kind = 1;
     box.value[0] = 2;
@@ -241,8 +246,8 @@ DkBmsMission dkbms_Sample()
     DkBmsBox exit;
     exit.min[0] = 600 * U;
     exit.max[0] = 610 * U;
-    exit.min[1] = 600 * U;
-    exit.max[1] = 610 * U;
+    exit.min[1] = -610 * U;
+    exit.max[1] = -600 * U;
     exit.max[2] = 50 * U;
     exit.kind = 3;
     dkbms_SetBoxMission(exit, "mission2");

@@ -108,6 +108,8 @@ DkBytes dkterrain_ScorchTexture(uint32_t rgb)
 
 DkBytes dkterrain_SampleDepth() { return dkterrain_DepthMap(sampleByte); }
 
+int32_t dkterrain_SampleHeight(int row, int col) { return sampleByte(row & 1023, col & 1023) * 32768; }
+
 uint32_t dkterrain_SampleColour(int row, int col)
 {
     // Alpha 0x80 is full brightness: the terrain's passes double it back.

@@ -87,6 +87,9 @@ DkTerrainFiles dkterrain_Hilly(const std::string& base, const std::string& strip
 DkBytes dkterrain_ScorchTexture(uint32_t rgb);
 // The sample terrain's depth bytes and its colour texel (row, column).
 DkBytes dkterrain_SampleDepth();
+// The sample terrain's height (Fixed16) at a sample (row = distance south, column = x); a byte of
+// the depth map is half a unit.
+int32_t dkterrain_SampleHeight(int row, int col);
 uint32_t dkterrain_SampleColour(int row, int col);
 // The sample's water level in units (the river bed lies below it).
 constexpr int dkterrain_SampleWaterLevel = 20;

@@ -11,6 +11,11 @@ void camera_SetTarget(dcb* object, int32_t viewMode);
 dcb* camera_GetTarget();
 // Once per update while an object is tracked: the follow smoothing.
 void camera_Frame();
+
+struct Placement;
+// Where the view is taken from this frame: position and angles.
+void camera_GetPlacement(Placement* out);
+
 // Clears the object's motion and takes its current pose as the previous one (a placed
 // object does not seem to have travelled there).
 void camera_ResetDcbHistory(dcb* object);

@@ -52,7 +52,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "part_LoadStockEffects",
                                                   "part_BuildPages",
                                                   "msg_ClearAll",
-                                                  "worldgfx_ApplyTerrainDef",
                                                   "weather_SetWind",
                                                   "ainav_Reset",
                                                   "ainav_LoadForMission",
@@ -81,23 +80,18 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "client_ResetScoreState",
                                                   "overlay_LoadMissionNames",
                                                   "loading screen",
-                                                  "worldgfx_CreateTargets",
                                                   "water_CreateReflectionTarget",
                                                   "hud_CreateTargets",
                                                   "cine_CreateTarget",
                                                   "scope_CreateRTargetResources",
-                                                  "worldgfx_CreateResources",
+                                                  "clouds_PostResetCB",
                                                   "water_PostResetCB",
                                                   "part_PostResetCB",
                                                   "scar_PostResetCB",
                                                   "wake_CreateBuffers",
                                                   "loading screen",
                                                   "wake_LoadTextures",
-                                                  "worldgfx_InitStage",
-                                                  "worldgfx_InitStage",
-                                                  "worldgfx_InitStage",
-                                                  "worldgfx_InitStage",
-                                                  "worldgfx_InitStage",
+                                                  "clouds_Load",
                                                   "water_Init",
                                                   "part_ResolveTables",
                                                   "scar_LoadTextures",
@@ -115,7 +109,9 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "cmap_Init",
                                                   "camera_ResetToPlayer",
                                                   "input_Reset",
-                                                  "worldgfx_LoadMap",
+                                                  "sky_ResetBaseColours",
+                                                  "script_Load",
+                                                  "sky_ApplyBaseColours",
                                                   "loading screen",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
@@ -126,77 +122,35 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
 const std::vector<std::string> kProgressAnchors = {
-    "loading screen",      "part_Init",       "loading screen",    "part_LoadStockEffects",
-    "loading screen",      "part_BuildPages", "loading screen",    "worldgfx_ApplyTerrainDef",
-    "loading screen",      "ainav_Reset",     "loading screen",    "ainav_LoadForMission",
-    "loading screen",      "ammodef_Load",    "loading screen",    "weapon_ClearDefs",
-    "weapon_LoadDefs",     "loading screen",  "ai_Init",           "loading screen",
-    "wake_CreateBuffers",  "loading screen",  "wake_LoadTextures", "loading screen",
-    "worldgfx_InitStage",  "loading screen",  "scope_InitShaders", "loading screen",
-    "client_SendMapCheck", "loading screen",  "worldgfx_LoadMap",  "loading screen"};
+    "loading screen", "part_Init",         "loading screen",       "part_LoadStockEffects",
+    "loading screen", "part_BuildPages",   "loading screen",       "loading screen",
+    "ainav_Reset",    "loading screen",    "ainav_LoadForMission", "loading screen",
+    "ammodef_Load",   "loading screen",    "weapon_ClearDefs",     "weapon_LoadDefs",
+    "loading screen", "ai_Init",           "loading screen",       "wake_CreateBuffers",
+    "loading screen", "wake_LoadTextures", "loading screen",       "clouds_Load",
+    "loading screen", "scope_InitShaders", "loading screen",       "client_SendMapCheck",
+    "loading screen", "script_Load",       "loading screen"};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
-const std::vector<std::string> kClearOrder = {"menu reload picture",
-                                              "menu reload picture",
-                                              "demo_CloseRecord",
-                                              "demo_ClosePlayback",
-                                              "powerup_FreeDefs",
-                                              "ammodef_Free",
-                                              "scope_ReleaseShaders",
-                                              "wake_FreeTextures",
-                                              "hud_FreeTextures",
-                                              "part_FreePages",
-                                              "water_FreeTextures",
-                                              "worldgfx_Shutdown",
-                                              "wake_ReleaseBuffers",
-                                              "scar_PreResetCB",
-                                              "part_PreResetCB",
-                                              "water_PreResetCB",
-                                              "worldgfx_ReleaseResources",
-                                              "scope_DestroyRTargetResources",
-                                              "cine_DestroyTarget",
-                                              "hud_DestroyTargets",
-                                              "water_ReleaseReflectionTarget",
-                                              "worldgfx_ReleaseTargets",
-                                              "weather_Clear",
-                                              "mission_RunEndEvents",
-                                              "cine_FreeAll",
-                                              "scar_Clear",
-                                              "worldgfx_UnloadMap",
-                                              "overlay_FreeTextures",
-                                              "sky_ForgetBodies",
-                                              "hud_ResetState",
-                                              "cmap_FreeTextures",
-                                              "part_KillAll",
-                                              "scar_Clear"};
+const std::vector<std::string> kClearOrder = {
+    "menu reload picture",  "menu reload picture",  "demo_CloseRecord",
+    "demo_ClosePlayback",   "powerup_FreeDefs",     "ammodef_Free",
+    "scope_ReleaseShaders", "wake_FreeTextures",    "hud_FreeTextures",
+    "part_FreePages",       "water_FreeTextures",   "clouds_FreeTextures",
+    "wake_ReleaseBuffers",  "scar_PreResetCB",      "part_PreResetCB",
+    "water_PreResetCB",     "clouds_PreResetCB",    "scope_DestroyRTargetResources",
+    "cine_DestroyTarget",   "hud_DestroyTargets",   "water_ReleaseReflectionTarget",
+    "weather_Clear",        "mission_RunEndEvents", "cine_FreeAll",
+    "scar_Clear",           "script_Unload",        "overlay_FreeTextures",
+    "sky_ForgetBodies",     "hud_ResetState",       "cmap_FreeTextures",
+    "part_KillAll",         "scar_Clear"};
 
-// Runs the main loop on a clock of its own: every reading moves on 20 ms, and
-// each reading lets the test look at the game and steer it.
-struct Driver {
-    uint32_t now = 1000;
-    std::function<void()> onReading;
-};
-Driver* g_driver = nullptr;
-uint32_t driverTicks()
-{
-    g_driver->now += 20;
-    if (g_driver->onReading)
-        g_driver->onReading();
-    return g_driver->now;
-}
-void driverSleep(uint32_t) {}
-
-// The front end's part: the settings filled, "Game Loop" entered.
-int32_t frontEndUpdate()
-{
-    std::strcpy(game_StartSettings.missionFile, "sample.bms");
-    game_StartSettings.multiplayer = 0;
-    game_StartSettings.gameType = 0;
-    state_Set(&game_LoopState);
-    return 1;
-}
-ScreenState g_frontEnd = {"Front End", nullptr, frontEndUpdate, nullptr, nullptr, nullptr, "Startup"};
+using sessiontest::Driver;
+using sessiontest::driverSleep;
+using sessiontest::driverTicks;
+using sessiontest::g_driver;
+using sessiontest::g_frontEnd;
 
 int32_t inUse(int32_t pool)
 {
@@ -280,8 +234,6 @@ protected:
                 farAtStart = gsys_FarPlane();
                 skyCubeAtStart = gsys_SkyCube();
                 globalTexturesAtStart = ghw_FindTexture("ReflectRamp") && ghw_FindTexture("gsys_phong");
-                // A restart that started the drawing layer again would put 1024 back.
-                gsys_SetFarPlane(77.0f);
                 phase = 1;
             } else if (phase == 1 && g.updateNumber >= updates) {
                 for (int p = 0; p < 4; ++p)
@@ -352,8 +304,9 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(flagNamesAtStart, (std::vector<std::string>{"Red Flag", "Blue Flag"}));
     EXPECT_TRUE(bunkerLitAtStart);
     EXPECT_GT(bunkerRadiusAtStart, 65536 / 4);
-    // The drawing layer started with the far plane 1024, its cubes and textures.
-    EXPECT_FLOAT_EQ(farAtStart, 1024.0f);
+    // The drawing layer started with its cubes and textures; the frames drawn since set the far plane to the view
+    // distance (1000 units) + 1.
+    EXPECT_FLOAT_EQ(farAtStart, 1001.0f);
     EXPECT_NE(skyCubeAtStart, nullptr);
     EXPECT_TRUE(globalTexturesAtStart);
 
@@ -364,12 +317,12 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
     EXPECT_EQ(firstMissing(restartCalls,
-                           {"mission_RunEndEvents", "part_KillAll", "scar_Clear", "worldgfx_Restore", "ainav_Reset",
-                            "music_Open", "ammodef_Load", "player_initPlayer", "worldgfx_LoadMap", "cine_Tick"}),
+                           {"mission_RunEndEvents", "part_KillAll", "scar_Clear", "ainav_Reset", "music_Open",
+                            "ammodef_Load", "player_initPlayer", "script_Load", "cine_Tick"}),
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
-    EXPECT_FLOAT_EQ(farAfterRestart, 77.0f);
+    EXPECT_FLOAT_EQ(farAfterRestart, 1001.0f); // the frames set it again
     EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
     for (const char* kept :
          {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait", "scar_Init"})
@@ -654,9 +607,10 @@ TEST_F(SampleMission, header_flags_pass_their_values_on)
     game_StartSettings.looseFile = 1; // beside the archive, read as a loose file
     sky_FogLevel = 0;
     sky_FogColour = 0;
+    sky_WaterLevel = 0;
     Ruvive_Start(0);
-    // (0x10 | 0xFFFF0000) << 15, kept to 32 bits.
-    EXPECT_EQ(noteValues("worldgfx_ApplyTerrainDef"), (std::vector<int32_t>{static_cast<int32_t>(0x80080000u)}));
+    // (0x10 | 0xFFFF0000) << 15, kept to 32 bits: 0x80080000, whose bit 31 gives the water level 8 units.
+    EXPECT_EQ(sky_WaterLevel, 0x80000);
     EXPECT_EQ(sky_FogLevel, 77);
     EXPECT_EQ(sky_FogColour, 0x203040u);
     EXPECT_EQ(noteValues("weather_SetMode"), (std::vector<int32_t>{2}));
@@ -667,8 +621,10 @@ TEST_F(SampleMission, without_header_flags_nothing_is_overridden)
 {
     chooseSampleMission();
     sky_FogLevel = 5;
+    sky_WaterLevel = 3 * 65536;
     Ruvive_Start(0);
-    EXPECT_EQ(noteValues("worldgfx_ApplyTerrainDef"), (std::vector<int32_t>{0}));
+    // A water word without bit 31 leaves the level as it was.
+    EXPECT_EQ(sky_WaterLevel, 3 * 65536);
     EXPECT_EQ(sky_FogLevel, 5);
     EXPECT_FALSE(noted("weather_SetMode"));
     Ruvive_Clear();
@@ -716,12 +672,16 @@ TextInk textInk(const std::vector<uint32_t>& px, int32_t w, int32_t h)
     bad |= game_EndCode != 1;
     bad |= (game_StartFailed() != 1) << 1;
     bad |= (!state_GetPending() || std::strcmp(state_GetPending()->name, "Post Menu") != 0) << 2;
-    bad |= (err_GetCount() != 1 || !std::strstr(err_GetText(0), "Mission is too large")) << 3;
-    // The last frame: the loading picture and one line of text at (64, 172)
-    // virtual, (40, 108) on the 640 x 480 screen, within its 24-pixel line.
+    // The terrain's own allocations fail after it in that little memory and queue their line too.
+    const int32_t lines = static_cast<int32_t>(err_GetCount());
+    bad |= (lines < 1 || !std::strstr(err_GetText(0), "Mission is too large")) << 3;
+    // The last frame: the loading picture and the lines of text from (64, 172)
+    // virtual, (40, 108) on the 640 x 480 screen, 24 pixels apart.
     bad |= (shown.frames.empty() || shown.frames.back().kind != sessiontest::Shown::LoadingPicture) << 4;
     TextInk ink = textInk(shown.last, 640, 480);
-    bad |= (ink.count < 50 || ink.top < 108 || ink.bottom >= 108 + 15 || ink.left < 40 || ink.left > 44) << 5;
+    bad |=
+        (ink.count < 50 || ink.top < 108 || ink.bottom >= 108 + 24 * (lines - 1) + 15 || ink.left < 40 || ink.left > 44)
+        << 5;
     bad |= noted("player_initPlayer") << 6;
     standin_Clear();
     Ruvive_Clear();

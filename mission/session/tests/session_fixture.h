@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,33 @@ inline HeapStats heapStats()
     mem_GetStats(&s.blocks, &s.used, &s.gaps);
     return s;
 }
+
+// Runs the main loop on a clock of its own: every reading moves on 20 ms, and
+// each reading lets the test look at the game and steer it.
+struct Driver {
+    uint32_t now = 1000;
+    std::function<void()> onReading;
+};
+inline Driver* g_driver = nullptr;
+inline uint32_t driverTicks()
+{
+    g_driver->now += 20;
+    if (g_driver->onReading)
+        g_driver->onReading();
+    return g_driver->now;
+}
+inline void driverSleep(uint32_t) {}
+
+// The front end's part: the settings filled, "Game Loop" entered.
+inline int32_t frontEndUpdate()
+{
+    std::strcpy(game_StartSettings.missionFile, "sample.bms");
+    game_StartSettings.multiplayer = 0;
+    game_StartSettings.gameType = 0;
+    state_Set(&game_LoopState);
+    return 1;
+}
+inline ScreenState g_frontEnd = {"Front End", nullptr, frontEndUpdate, nullptr, nullptr, nullptr, "Startup"};
 
 class SampleGame : public ::testing::Test {
 protected:

@@ -1,0 +1,50 @@
+#pragma once
+// The world renderer: one camera's world after the sky and the terrain, in a
+// fixed pass order (lights, visibility, sun, the object, person and building
+// lists with per-object lighting and level of detail, water passes, light
+// sprites, sun traces), with the translucent list drained between passes;
+// and the full-screen tints the frame draws after it. Main thread only.
+#include "foundation/types.h"
+#include "world/view/view.h"
+
+#include <cstdint>
+
+struct dcb;
+struct ModelRecord;
+
+// The main view's record, set up by the frame every frame.
+extern ViewRecord render_MainView;
+
+// A draw-list entry.
+struct RenderListEntry {
+    dcb* object; // cleared when the occluder test removes it
+    Fixed16 size;
+    int32_t clip;
+    int16_t viewX, viewY;
+    Fixed16 viewZ;
+    uint32_t interior;
+};
+enum : int32_t { RENDER_MAX_OBJECTS = 4000, RENDER_MAX_PERSONS = 262, RENDER_MAX_BUILDINGS = 4000 };
+
+void render_World(ViewRecord* view);
+// The LOD scale of the pass: (640 / width) x (detail x 0.33 + 0.34).
+float render_LodScale();
+// Outdoor scene lights from the environment's colours.
+void render_SetLights();
+void render_SetInteriorLights();
+void render_LightObject(dcb* object);
+// Fills the draw lists for the view.
+void render_Visibility(ViewRecord* view);
+void render_DrawObjects();
+void render_DrawBuildings();
+// Level of detail and one model draw.
+void render_DrawObject(dcb* object, Fixed16 size, int32_t clip);
+// The LOD to draw a model with at a scaled size: -1 for none (too small).
+// Past the model's last real LOD it falls back to the lowest one it has.
+int32_t render_ChooseLod(const ModelRecord* model, int32_t scaledSize);
+// The lists of the last visibility pass.
+const RenderListEntry* render_GetList(int32_t which, int32_t* count); // 0 objects, 1 persons, 2 buildings
+// A full-viewport quad of the colour (0xAARRGGBB): mode 0 default material 3,
+// modes 1 and 2 default material 2.
+void render_ScreenTint(int32_t width, int32_t height, uint32_t colour, int32_t mode);
+void render_UnderwaterTint(const ViewRecord* view, uint32_t colour, uint32_t alpha);

@@ -1,0 +1,65 @@
+// Level-of-detail choice of the world renderer, and the translucent list's capacity.
+#include "render/models/model.h"
+#include "render/world/gsys_translucent.h"
+#include "render/world/render.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A record with `lods` LODs (parts that exist marked by the mask) and the thresholds 4, 2, 1 and 0.9 units.
+ModelRecord modelWith(int32_t lods, uint32_t present)
+{
+    static RenderPart parts[MODEL_MAX_LODS];
+    ModelRecord m{};
+    m.header.lodCount = lods;
+    const int32_t thresholds[4] = {4 << 16, 2 << 16, 1 << 16, 0xE666};
+    for (int i = 0; i < MODEL_MAX_LODS; ++i) {
+        m.header.lodThreshold[i] = thresholds[i];
+        m.header.parts[i] = (present >> i) & 1 ? &parts[i] : nullptr;
+    }
+    return m;
+}
+
+TEST(RenderLod, size_and_thresholds_choose_the_level_and_missing_levels_fall_back)
+{
+    struct Case {
+        const char* what;
+        int32_t lods;
+        uint32_t present;
+        int32_t size;
+        int32_t lod;
+    } cases[] = {
+        {"at the visibility limit", 4, 0xF, 0xC000, -1},
+        {"just above it", 4, 0xF, 0xC001, 3},
+        {"above the first threshold", 4, 0xF, 5 << 16, 0},
+        {"between first and second", 4, 0xF, 3 << 16, 1},
+        {"between second and third", 4, 0xF, 0x18000, 2},
+        {"below the last threshold", 4, 0xF, 0xE000, 3},
+        {"one LOD is always LOD 0", 1, 0x1, 0xD000, 0},
+        {"LOD 3 missing falls back to 2", 4, 0x7, 0xD000, 2},
+        // Two LODs between the thresholds: the lowest real one, never an empty slot.
+        {"two LODs, small", 2, 0x3, 0xD000, 1},
+        {"three LODs, small", 3, 0x7, 0xD000, 2},
+        {"two LODs, middle", 2, 0x3, 0x18000, 1},
+    };
+    for (const Case& c : cases) {
+        ModelRecord m = modelWith(c.lods, c.present);
+        EXPECT_EQ(render_ChooseLod(&m, c.size), c.lod) << c.what;
+    }
+}
+
+TEST(RenderLod, translucent_list_keeps_at_most_4096_batches)
+{
+    gsys_ClearTranslucent();
+    D3DMATRIX m{};
+    IndexBatch batch{};
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ(gsys_QueueTranslucent(&m, nullptr, nullptr, &batch, float(i), 0), 0);
+    EXPECT_EQ(gsys_QueueTranslucent(&m, nullptr, nullptr, &batch, 1.0f, 0), -1);
+    EXPECT_EQ(gsys_TranslucentCount(), 4096);
+    gsys_ClearTranslucent();
+    EXPECT_EQ(gsys_TranslucentCount(), 0);
+}
+
+} // namespace
