@@ -34,6 +34,7 @@ void camera_GetPlacement(Placement* out)
     out->pos.z = g_target->pos.pos.z + static_cast<Fixed16>(kUp);
     out->ang[0] = g_target->pos.ang[0];
     out->ang[1] = 0x06000000; // about 8 degrees
+}
 
 void camera_ResetDcbHistory(dcb* object)
 {
