@@ -323,11 +323,11 @@ TEST_F(Models, passes_carry_their_kinds_flags_sources_and_fog)
 {
     const PartSection* s = setUp(withSections({textured(1, 12, 0x200), textured(1, 4, 0x200), textured(1, 20, 0x200)}));
     ASSERT_NE(s, nullptr);
-    const PassEntry& spec = s[0].passTable->entries[0];
-    EXPECT_EQ(spec.stageSource[0], 5);
-    EXPECT_EQ(spec.stageSource[2], 6);
-    EXPECT_EQ(spec.stageSource[3], 4);
-    EXPECT_EQ(spec.fogPreset, 5);
+    const PassEntry& pass = s[0].passTable->entries[0];
+    EXPECT_EQ(pass.stageSource[0], 5);
+    EXPECT_EQ(pass.stageSource[2], 6);
+    EXPECT_EQ(pass.stageSource[3], 4);
+    EXPECT_EQ(pass.fogPreset, 5);
     const PassEntry& tint = s[1].passTable->entries[1];
     EXPECT_EQ(tint.shaderKind, 0x43);
     EXPECT_EQ(tint.fogPreset, 4);
