@@ -38,6 +38,7 @@
 #include "ui/input/keys.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
+#include "world/classes/pose.h"
 #include "world/objects/objclass.h"
 
 #include <cctype>
@@ -153,7 +154,8 @@ int32_t game_Init(char*)
     sys_PumpMessages();
     server_Init();
     client_Reset();
-    // pose_InitFixedMatrixA/B join here with the pose callbacks.
+    pose_InitFixedMatrixA();
+    pose_InitFixedMatrixB();
     readDataSetFolder();
     keys_IndexCommandTable();
     keys_LoadDefaults();

@@ -14,6 +14,7 @@
 #include "render/world/worldgfx.h"
 #include "terrain_fx/sky/sky.h"
 #include "world/objects/dcb.h"
+#include "world/classes/pose.h"
 #include "world/objects/items.h"
 
 #include <algorithm>
@@ -215,19 +216,10 @@ void render_DrawObject(dcb* object, Fixed16 size, int32_t)
     const int32_t lod = render_ChooseLod(model, static_cast<int32_t>(static_cast<float>(size) * g_lodScale));
     if (lod < 0)
         return;
+    // The model's draw operation for the LOD: its class's pose callback fills the part matrices and draws.
     const RenderPart* part = model->header.parts[lod];
-    // STANDIN(persons): the class pose callbacks are not built; every node sits at the object's matrix.
-    if (part->kind != MODEL_KIND_SEGMENTED)
-        return;
-    GameMatrix g;
-    dcb_BuildMatrix(&g, object);
-    D3DMATRIX world;
-    math_GameToD3DMatrix(&world, &g);
-    static D3DMATRIX nodes[GSYS_MAX_NODES];
-    const int32_t n = std::clamp(part->groupCount, 0, static_cast<int32_t>(GSYS_MAX_NODES));
-    for (int32_t i = 0; i < n; ++i)
-        nodes[i] = world;
-    gsys_DrawModel(part, nodes);
+    if (const PoseProc draw = pose_ModelDraw(model, lod); part && draw)
+        draw(part, 0, object, lod);
 }
 
 void render_DrawObjects()

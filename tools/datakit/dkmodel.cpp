@@ -367,11 +367,12 @@ Dk3diOccluder boxOccluder(uint8_t kind, uint8_t a, uint8_t b, V3 c, V3 s)
     return o;
 }
 
+// The game's form of a class code: the first character in the most significant byte.
 uint32_t classCode(const std::string& s)
 {
     uint32_t c = 0;
     for (size_t i = 0; i < 4 && i < s.size(); i++)
-        c |= uint32_t(uint8_t(s[i])) << (8 * i);
+        c |= uint32_t(uint8_t(s[i])) << (8 * (3 - i));
     return c;
 }
 

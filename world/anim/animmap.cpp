@@ -4,6 +4,8 @@
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
+#include "render/models/model.h"
+#include "world/classes/pose.h"
 #include "world/objects/dcb.h"
 
 #include <algorithm>
@@ -435,7 +437,12 @@ void animmap_PrepareModel(ModelRecord* model)
 {
     if (!g_root || !g_root->ready || !model)
         return;
-    // STANDIN(persons): the pose tags and callbacks of the model are resolved once the pose classes exist.
+    ModelFileHeader& h = model->header;
+    const int32_t tags = std::clamp(h.lodCount, 0, int32_t(MODEL_MAX_LODS));
+    for (int32_t i = 0; i < tags; i++)
+        if (h.classCode[i] != pose_Code("bfst"))
+            h.classCode[i] = pose_Code("bone");
+    pose_BindModel(model);
 }
 
 void animmap_AttachDcb(dcb* object)
@@ -558,16 +565,22 @@ int32_t animmap_MapCount() { return g_root ? int32_t(g_root->mapCount) : 0; }
 AnimState* animmap_Current() { return g_root ? g_root->current : nullptr; }
 BonesFile* animmap_Failsafe() { return g_root ? g_root->failsafe : nullptr; }
 
-int32_t animmap_PoseParts(AnimState* state, float out[][16], const AnimPartTable* model)
+namespace {
+
+// The pose of the state's bones on a model's part table; pivotOf(j) is part
+// j's pivot in Direct3D axes, and own says whether a part turns about its own
+// pivot (float tables) or its parent's (fixed tables).
+template <typename PivotOf>
+int32_t poseParts(AnimState* state, float out[][16], int32_t count, const uint32_t* parent, PivotOf pivotOf, bool own)
 {
     static float L[BONE_CAPACITY][16];
     static float pos[BONE_CAPACITY][3];
-    if (!state || !model || !state->bones)
+    if (!state || !parent || !state->bones)
         return 0;
     bone_GetPose(&state->channel, L);
     const BonesFile* f = state->bones;
     std::memset(pos, 0, sizeof pos);
-    int32_t parts = std::min<int32_t>(model->count, BONE_CAPACITY);
+    int32_t parts = std::min<int32_t>(count, BONE_CAPACITY);
     for (uint32_t i = 0; i < f->boneCount; i++) {
         uint32_t p = f->bones[i].part;
         if (int32_t(p) >= parts)
@@ -584,12 +597,18 @@ int32_t animmap_PoseParts(AnimState* state, float out[][16], const AnimPartTable
     }
     for (int32_t j = 0; j < parts; j++) {
         D3DMATRIX t, m;
-        const float* pv = model->pivot[j];
-        math_MatrixTranslationF(&t, -pv[0], -pv[1], -pv[2]);
+        float pv[3], base[3];
+        pivotOf(j, pv);
+        const uint32_t q = parent[j];
+        const bool hasParent = j > 0 && int32_t(q) < j;
+        if (own || !hasParent)
+            std::memcpy(base, pv, sizeof base);
+        else
+            pivotOf(int32_t(q), base);
+        math_MatrixTranslationF(&t, -base[0], -base[1], -base[2]);
         std::memcpy(&m, out[j], sizeof m);
         D3DMATRIX w = *math_MatrixMultiplyF(&t, &m);
-        uint32_t q = model->parent[j];
-        if (j > 0 && int32_t(q) < j) {
+        if (hasParent) {
             D3DMATRIX pm;
             std::memcpy(&pm, out[q], sizeof pm);
             float moved[3];
@@ -601,4 +620,24 @@ int32_t animmap_PoseParts(AnimState* state, float out[][16], const AnimPartTable
         std::memcpy(out[j], &w, sizeof w);
     }
     return int32_t(f->boneCount);
+}
+
+} // namespace
+
+int32_t animmap_PoseParts(AnimState* state, float out[][16], const AnimPartTable* model)
+{
+    if (!model || !model->pivot)
+        return 0;
+    return poseParts(
+        state, out, model->count, model->parent,
+        [model](int32_t j, float v[3]) { std::memcpy(v, model->pivot[j], 3 * sizeof(float)); }, true);
+}
+
+int32_t animmap_PosePartsFixed(AnimState* state, float out[][16], const AnimPartTableFixed* model)
+{
+    if (!model || !model->pivot)
+        return 0;
+    return poseParts(
+        state, out, model->count, model->parent,
+        [model](int32_t j, float v[3]) { math_GameToD3DVector(v, &model->pivot[j]); }, false);
 }

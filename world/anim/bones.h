@@ -92,6 +92,13 @@ struct AnimPartTable {
     const uint32_t* parent;  // part index of each part's parent
     const float (*pivot)[3]; // Direct3D axes
 };
+// The same with the pivots as game vectors; a part turns about its parent's pivot.
+struct AnimPartTableFixed {
+    int32_t count;
+    const uint32_t* parent;
+    const GameVector* pivot;
+};
 struct AnimState;
 // Part matrices of the state's pose: the number of bones mapped.
 int32_t animmap_PoseParts(AnimState* state, float out[][16], const AnimPartTable* model);
+int32_t animmap_PosePartsFixed(AnimState* state, float out[][16], const AnimPartTableFixed* model);

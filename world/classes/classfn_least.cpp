@@ -70,7 +70,4 @@ void item_DoorUpdate(dcb*) {}                                   // STANDIN(class
 void item_TowerFallUpdate(dcb*) {}                              // STANDIN(classspawn): nothing
 void item_AttachedUpdate(dcb*) {}                               // STANDIN(classspawn): nothing
 void item_EffectsUpdate(dcb*) {}                                // STANDIN(classspawn): nothing
-void person_UpdateOrg0(dcb*) {}                                 // STANDIN(aipersons): nothing
-void person_UpdateOrg1(dcb*) {}                                 // STANDIN(aipersons): nothing
-void person_UpdateOrg2(dcb*) {}                                 // STANDIN(player): nothing
 void door_Step(DoorRecord*) {}                                  // STANDIN(classspawn): nothing

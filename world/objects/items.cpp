@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "render/models/model.h"
 #include "terrain_fx/effects/debris.h"
+#include "world/classes/pose.h"
 
 #include <cmath>
 #include <cstdio>
@@ -569,6 +570,8 @@ void dcb_EnableItemType(int32_t index)
         d->model = model_Load(d->graphic, &loaded);
         if (person)
             model_SetTextureClamp(0);
+        if (d->model && loaded)
+            pose_BindModel(d->model);
         if (!d->model)
             missing = 1;
     }
@@ -577,6 +580,8 @@ void dcb_EnableItemType(int32_t index)
             if (*p >= 'A' && *p <= 'Z')
                 *p = static_cast<char>(*p + 32);
         d->huskModel = model_Load(d->husk, &loaded);
+        if (d->huskModel && loaded)
+            pose_BindModel(d->huskModel);
         if (!d->huskModel && d->hp)
             ++missing;
         // A husk in two pieces: "...xa" and "...xb".
@@ -586,6 +591,8 @@ void dcb_EnableItemType(int32_t index)
             std::memcpy(third, d->husk, n + 1);
             third[n - 1] = 'b';
             d->thirdModel = model_Load(third, &loaded);
+            if (d->thirdModel && loaded)
+                pose_BindModel(d->thirdModel);
         }
     }
     if (d->huskShadow[0]) {
@@ -597,10 +604,13 @@ void dcb_EnableItemType(int32_t index)
                 code -= 69;
             for (uint32_t& c : d->huskShadowModel->header.classCode)
                 c = code;
+            pose_BindModel(d->huskShadowModel);
         }
     }
     if (d->virtualDisplay[0]) {
         d->virtualModel = model_Load(d->virtualDisplay, &loaded);
+        if (d->virtualModel && loaded)
+            pose_BindModel(d->virtualModel);
         if (!d->virtualModel)
             ++missing;
     }

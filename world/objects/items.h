@@ -61,7 +61,12 @@ using ItemSoundRef = const SoundSet*; // a resolved sound set; none = null
 using ObjTargetProc = void (*)(dcb* object, int32_t word, Placement* out, dcb** target);
 struct ObjNetContext;
 using ObjNetStateProc = int32_t (*)(ObjNetContext* context);
-using PoseProc = void (*)();
+struct RenderPart;
+// Pose callbacks (world/classes/pose.h): draw (mesh, unused word, object,
+// level), channels (object), part matrices (mesh, object; none for none).
+using PoseProc = void (*)(const RenderPart* mesh, int32_t word, dcb* object, int32_t level);
+using PoseChannelProc = void (*)(dcb* object);
+using PoseMatricesProc = GameMatrix* (*)(const RenderPart* mesh, dcb* object);
 using InputProc = void (*)();
 
 // Bits of an item's mission word.
@@ -101,7 +106,8 @@ struct ItemDef {
     char classTag[8];
     DcbEventProc event;
     char poseCode[4];
-    PoseProc pose[2];
+    PoseProc poseDraw; // none when the item names no pose class
+    PoseChannelProc poseChannel;
     DcbProc init;
     ObjTargetProc target;
     char funcName[8];

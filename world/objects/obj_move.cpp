@@ -10,6 +10,7 @@
 #include "terrain_fx/terrain/polytrn.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/objects/person.h"
 #include "world/objects/ray.h"
 #include "world/weapons/powerup.h"
 
@@ -740,4 +741,49 @@ int32_t obj_LineOfFire(dcb* shooter, const GameVector* from, dcb* target, const 
     s.skip[0] = shooter;
     s.skip[1] = target;
     return objectsInTheWay(&s, from, to);
+}
+
+void obj_Knockback(dcb* o, uint8_t secondaryAnim, uint8_t kind, Fixed16 x, Fixed16 y, Fixed16)
+{
+    if (!o)
+        return;
+    person_SecondaryAnim(o) = secondaryAnim;
+    if (kind != 1 && kind != 2)
+        return;
+    if (kind == 1)
+        o->velocity.z += 5120;
+    const double rad = std::atan2(double(o->pos.pos.y) - y, double(o->pos.pos.x) - x);
+    const auto a = static_cast<BinAngle>(static_cast<int64_t>(std::llround(rad * (4294967296.0 / (2 * std::numbers::pi)))));
+    Fixed22 s, c;
+    math_SinCos(a, &s, &c);
+    o->velocity.x += static_cast<Fixed16>((int64_t(c) * 9216) >> 22);
+    o->velocity.y += static_cast<Fixed16>((int64_t(s) * 9216) >> 22);
+}
+
+void obj_NoteHit(dcb* p, const AmmoDef*)
+{
+    if (!p)
+        return;
+    if (person_CoverTimer(p) < 2)
+        person_CoverTimer(p) += 2;
+    if (person_AlertTimer(p) < 25)
+        person_AlertTimer(p) += 10;
+}
+
+int32_t obj_SetMountById(dcb* p, uint32_t id)
+{
+    if (!p)
+        return 0;
+    if (id == 0) {
+        person_SeatRef(p) = 0;
+        return 0;
+    }
+    dcb* pool = dcb_Pools.pool[1];
+    const int32_t count = dcb_Pools.count[1];
+    for (int32_t i = 0; pool && i < count; ++i)
+        if (pool[i].item && pool[i].missionId == id) {
+            person_SeatRef(p) = static_cast<uint32_t>(dcb_Index(&pool[i]) + 1);
+            return i;
+        }
+    return count;
 }

@@ -77,5 +77,15 @@ Fixed16 obj_GroundSlope(dcb* object, int32_t* pitch, int32_t* roll, int32_t all)
 int32_t obj_LineOfSight(dcb* viewer, const GameVector* from, dcb* target, const GameVector* to);
 int32_t obj_LineOfFire(dcb* shooter, const GameVector* from, dcb* target, const GameVector* to);
 
+// A hit's push: stores the secondary animation; kind 1 also lifts (vz +=
+// 5120), kinds 1 and 2 push 0.14 units per update away from the blast point.
+void obj_Knockback(dcb* object, uint8_t secondaryAnim, uint8_t kind, Fixed16 x, Fixed16 y, Fixed16 z);
+struct AmmoDef;
+// A person was shot at: its cover and alert timers rise (to at least 2 and 25).
+void obj_NoteHit(dcb* person, const AmmoDef* ammo);
+// The first pool-1 object of the mission id becomes the person's seat object:
+// its index, the pool's count when none (nothing changes); id 0 clears the seat, 0.
+int32_t obj_SetMountById(dcb* person, uint32_t id);
+
 // Puts the object on the ground below it.
 void objclass_SnapToGround(dcb* object);

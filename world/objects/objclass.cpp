@@ -4,6 +4,7 @@
 #include "foundation/text/def.h"
 #include "foundation/text/str.h"
 #include "ui/input/input.h"
+#include "world/classes/pose.h"
 #include "world/classes/classfn.h"
 
 #include <cstring>
@@ -156,6 +157,12 @@ void items_BindClassFunctions()
     for (int32_t i = 0; i < items_Count; ++i) {
         ItemDef* d = &items_Table[i];
         objclass_AssignHandlers(d->classTag[0] ? d->classTag : "Null", d);
+        if (const uint32_t code = pose_ItemCode(d)) {
+            pose_FindClass(code, &d->poseDraw, &d->poseChannel);
+        } else {
+            d->poseDraw = nullptr;
+            d->poseChannel = nullptr;
+        }
         items_ResolveFunctions(d->funcName[0] ? d->funcName : "Null", d);
         input_LookupFunction(d->inputName[0] ? d->inputName : "Null", d);
     }

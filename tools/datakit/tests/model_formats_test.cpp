@@ -229,7 +229,7 @@ TEST_F(ModelWriters, a_description_becomes_a_model)
     const ModelFileHeader& h = r.rec.header;
     EXPECT_EQ(h.lodCount, 2);
     EXPECT_EQ(h.lodThreshold[0], 10 * 65536);
-    EXPECT_EQ(h.classCode[0], uint32_t('c' | 'v' << 8 | 'e' << 16 | 'h' << 24));
+    EXPECT_EQ(h.classCode[0], uint32_t('c' << 24 | 'v' << 16 | 'e' << 8 | 'h'));
     // A box is 24 vertices; a cylinder of 8 sides 2 x 9 on its side and 2 x 9 on its caps; a lathe of
     // 3 rings of 7.
     EXPECT_EQ(h.vertexCount, 24 + 36 + 21);

@@ -1,0 +1,517 @@
+#include "world/classes/pose.h"
+
+#include "ai/heli/heli_pose.h"
+#include "ai/vehicles/aiveh_pose.h"
+#include "audio/mixer/audiomgr.h"
+#include "audio/speech.h"
+#include "foundation/math/fixmath.h"
+#include "foundation/math/fmath.h"
+#include "foundation/platform/standin.h"
+#include "render/models/model.h"
+#include "render/models/model_channel.h"
+#include "render/world/gsys_draw.h"
+#include "world/anim/animmap.h"
+#include "world/classes/classfn.h"
+#include "world/objects/person_pose.h"
+
+#include <algorithm>
+#include <cstring>
+
+uint32_t pose_GlobalHiddenMask = 0;
+
+namespace {
+
+D3DMATRIX g_draw[POSE_MAX_PARTS];
+GameMatrix g_matrices[POSE_MAX_PARTS];
+GameMatrix g_fixedA, g_fixedB;
+
+void nullChannel(dcb*) {}
+GameMatrix* noMatrices(const RenderPart*, dcb*) { return nullptr; }
+
+// STANDIN(classspawn): target groups draw as one plain object.
+void tgrpDraw(const RenderPart* mesh, int32_t w, dcb* o, int32_t level) { gnrc_PoseDraw(mesh, w, o, level); }
+// STANDIN(classthink): emplaced guns set no gun channels yet.
+void ewepChannels(dcb*) { standin_Note("ewep_SetPose"); }
+// STANDIN(rounds): tracers set no channels yet.
+void trcrChannels(dcb*) { standin_Note("trcr_PoseCallback"); }
+
+const PoseClass kVehicle[] = {
+    {pose_Code("tlvk"), heli_PoseDraw, heli_SetChannels, heli_PoseMatrices},
+    {pose_Code("chel"), aiveh_PoseDraw, aiveh_SetChannels, gnrc_PoseMatrices},
+    {pose_Code("cveh"), aiveh_PoseDraw, aiveh_SetChannels, gnrc_PoseMatrices},
+    {pose_Code("cpln"), aiveh_PoseDraw, aiveh_SetChannels, gnrc_PoseMatrices},
+    {pose_Code("tgrp"), tgrpDraw, nullChannel, gnrc_PoseMatrices},
+    {pose_Code("aicm"), aiveh_PoseDraw, aiveh_SetChannels, heli_PoseMatrices},
+};
+
+const PoseClass kGeneral[] = {
+    {pose_Code("gnrc"), gnrc_PoseDraw, nullChannel, gnrc_PoseMatrices},
+    {pose_Code("bldg"), bldg_PoseDraw, nullChannel, bldg_PoseMatrices},
+    {pose_Code("ewpn"), ewpn_PoseDraw, nullChannel, ewpn_PoseMatrices},
+    {pose_Code("gnrc"), gnrc_PoseDraw, nullChannel, gnrc_PoseMatrices},
+    {pose_Code("org0"), bone_PoseDraw, bone_SetChannels, bone_PoseMatrices},
+    {pose_Code("pwp0"), pwp0_PoseDraw, nullChannel, noMatrices},
+    {pose_Code("door"), door_PoseDraw, nullChannel, door_PoseMatrices},
+    {pose_Code("tree"), tree_PoseDraw, nullChannel, tree_PoseMatrices},
+    {pose_Code("bone"), bone_PoseDraw, bone_SetChannels, bone_PoseMatrices},
+    {pose_Code("bfst"), bfst_PoseDraw, bone_SetChannels, bfst_PoseMatrices},
+    {pose_Code("ewep"), gnrc_PoseDraw, ewepChannels, gnrc_PoseMatrices},
+    {pose_Code("trcr"), gnrc_PoseDraw, trcrChannels, gnrc_PoseMatrices},
+};
+
+int32_t partCount(const RenderPart* mesh) { return mesh ? std::clamp(mesh->groupCount, 0, POSE_MAX_PARTS) : 0; }
+
+// The object's world matrix in float form: the stored one for a static
+// object, else its placement.
+void worldMatrix(D3DMATRIX* out, const dcb* o)
+{
+    if (o->flags & DCB_STATIC)
+        math_GameToD3DMatrix(out, &o->matrix);
+    else
+        math_PlacementToD3DMatrix(out, &o->pos);
+}
+
+// Brings the stored world matrix up to date unless the object is static.
+const GameMatrix* updatedMatrix(dcb* o)
+{
+    if (!(o->flags & DCB_STATIC))
+        dcb_BuildMatrix(&o->matrix, o);
+    return &o->matrix;
+}
+
+void fillAll(D3DMATRIX* nodes, int32_t n, const D3DMATRIX& m)
+{
+    for (int32_t i = 0; i < n; ++i)
+        nodes[i] = m;
+}
+
+void hideParts(D3DMATRIX* nodes, int32_t n, uint32_t mask)
+{
+    for (int32_t i = 0; i < n; ++i)
+        if (pose_PartBit(mask, i))
+            nodes[i].m[3][3] = 0.0f;
+}
+
+void draw(const RenderPart* mesh, const D3DMATRIX* nodes)
+{
+    // The lit and unlit paths are one drawer until the lit one exists.
+    gsys_DrawModel(mesh, nodes);
+}
+
+void runChannels(dcb* o)
+{
+    if (o->itemDef && o->itemDef->poseChannel)
+        o->itemDef->poseChannel(o);
+}
+
+GameMatrix* toGameArray(const D3DMATRIX* nodes, int32_t n)
+{
+    GameMatrix* out = pose_MatrixArray();
+    for (int32_t i = 0; i < n; ++i) {
+        math_D3DToGameMatrix(&out[i], &nodes[i]);
+        out[i].m[3][3] = nodes[i].m[3][3] == 0.0f ? 1 : 0;
+    }
+    return out;
+}
+
+// The same matrix for every part, last word 0.
+GameMatrix* allGame(const GameMatrix& m, int32_t n)
+{
+    GameMatrix* out = pose_MatrixArray();
+    for (int32_t i = 0; i < n; ++i) {
+        out[i] = m;
+        out[i].m[3][3] = 0;
+    }
+    return out;
+}
+
+// Door channels DOOR_00.. DOOR_15 from the object's entries of the door table;
+// doors past the sixteenth have no channel, and entries outside the table none.
+void doorChannels(dcb* o)
+{
+    const ItemDef* d = o->itemDef;
+    if (!d)
+        return;
+    const int32_t first = static_cast<int32_t>(o->classArea[0]);
+    const int32_t count = std::min<int32_t>(d->kind[0], 16);
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t e = int64_t(first) + i;
+        if (e < 0 || e >= items_DoorCount)
+            continue;
+        char name[8] = "DOOR_00";
+        name[5] = static_cast<char>('0' + i / 10);
+        name[6] = static_cast<char>('0' + i % 10);
+        model_ChannelValues[model_FindChannel(name)] = static_cast<int32_t>(items_Doors[e].opening);
+    }
+}
+
+} // namespace
+
+const PoseClass* pose_FindRow(uint32_t code)
+{
+    for (const PoseClass& r : kVehicle)
+        if (r.code == code)
+            return &r;
+    for (const PoseClass& r : kGeneral)
+        if (r.code == code)
+            return &r;
+    return &kGeneral[0];
+}
+
+void pose_FindClass(uint32_t code, PoseProc* drawOut, PoseChannelProc* channel)
+{
+    const PoseClass* r = pose_FindRow(code);
+    if (drawOut)
+        *drawOut = r->draw;
+    if (channel)
+        *channel = r->channel;
+}
+
+PoseMatricesProc pose_FindQueryCallback(uint32_t code) { return pose_FindRow(code)->matrices; }
+
+uint32_t pose_ItemCode(const ItemDef* item)
+{
+    if (!item || !item->poseCode[0])
+        return 0;
+    const auto* c = reinterpret_cast<const uint8_t*>(item->poseCode);
+    return uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | uint32_t(c[3]);
+}
+
+// The model header keeps untyped slots; the pose callbacks go through them and back.
+void pose_BindModel(ModelRecord* model)
+{
+    if (!model)
+        return;
+    ModelFileHeader& h = model->header;
+    for (int32_t i = 0; i < MODEL_MAX_LODS; ++i)
+        h.lodDraw[i] = i < h.lodCount ? reinterpret_cast<ModelLodFn>(pose_FindRow(h.classCode[i])->draw) : nullptr;
+    h.firstClassFn = reinterpret_cast<ModelLodFn>(pose_FindRow(h.classCode[0])->matrices);
+}
+
+PoseProc pose_ModelDraw(const ModelRecord* model, int32_t lod)
+{
+    if (!model || lod < 0 || lod >= MODEL_MAX_LODS)
+        return nullptr;
+    return reinterpret_cast<PoseProc>(model->header.lodDraw[lod]);
+}
+
+PoseMatricesProc pose_ModelMatrices(const ModelRecord* model)
+{
+    return model ? reinterpret_cast<PoseMatricesProc>(model->header.firstClassFn) : nullptr;
+}
+
+void pose_InitFixedMatrixA()
+{
+    const Placement p{{0, 0, 0}, {0xEAAB0000u, 0xD1C80000u, 0xEAAB0000u}};
+    math_AnglesToMatrix(&g_fixedA, &p);
+}
+
+void pose_InitFixedMatrixB()
+{
+    const Placement p{{0, 0, 0}, {0x80000000u, 0xEE390000u, 0xF5560000u}};
+    math_AnglesToMatrix(&g_fixedB, &p);
+}
+
+D3DMATRIX* pose_DrawArray() { return g_draw; }
+GameMatrix* pose_MatrixArray() { return g_matrices; }
+const GameMatrix* pose_FixedMatrixA() { return &g_fixedA; }
+const GameMatrix* pose_FixedMatrixB() { return &g_fixedB; }
+
+int32_t pose_NodeParent(const RenderPart* mesh, int32_t n)
+{
+    if (!mesh || n <= 0 || n >= mesh->groupCount || !mesh->nodeAnims)
+        return 0;
+    const int32_t p = mesh->nodeAnims[n].parent;
+    return p < mesh->groupCount ? p : 0;
+}
+
+const float* pose_NodePivot(const RenderPart* mesh, int32_t n)
+{
+    static const float zero[3] = {};
+    if (!mesh || n < 0 || n >= mesh->groupCount || !mesh->groups)
+        return zero;
+    return mesh->groups[n].pivot;
+}
+
+void pose_ReattachNode(D3DMATRIX* nodes, const RenderPart* mesh, int32_t n)
+{
+    if (!mesh || n < 0 || n >= partCount(mesh))
+        return;
+    const int32_t p = pose_NodeParent(mesh, n);
+    const float* pn = pose_NodePivot(mesh, n);
+    const float* pp = pose_NodePivot(mesh, p);
+    const float d[3] = {pn[0] - pp[0], pn[1] - pp[1], pn[2] - pp[2]};
+    float t[3];
+    math_TransformPointF(&nodes[p], d, t);
+    nodes[n].m[3][0] = t[0];
+    nodes[n].m[3][1] = t[1];
+    nodes[n].m[3][2] = t[2];
+}
+
+void gnrc_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o)
+        return;
+    runChannels(o);
+    const int32_t n = partCount(mesh);
+    D3DMATRIX w;
+    worldMatrix(&w, o);
+    D3DMATRIX* nodes = pose_DrawArray();
+    fillAll(nodes, n, w);
+    if (!o->thirdModel)
+        hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+    draw(mesh, nodes);
+}
+
+GameMatrix* gnrc_PoseMatrices(const RenderPart* mesh, dcb* o)
+{
+    if (!mesh || !o)
+        return nullptr;
+    return allGame(*updatedMatrix(o), partCount(mesh));
+}
+
+void bldg_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o)
+        return;
+    const int32_t n = partCount(mesh);
+    const int32_t k = o->classBytes[0];
+    D3DMATRIX w;
+    if (k != 0 && k < n) {
+        GameMatrix g;
+        dcb_BuildMatrix(&g, o);
+        D3DMATRIX scaled, t;
+        math_GameToD3DMatrix(&scaled, &g);
+        const float* pv = pose_NodePivot(mesh, k);
+        math_MatrixTranslationF(&t, -pv[0], -pv[1], -pv[2]);
+        w = *math_MatrixMultiplyF(&t, &scaled);
+    } else {
+        math_PlacementToD3DMatrix(&w, &o->pos);
+    }
+    D3DMATRIX* nodes = pose_DrawArray();
+    fillAll(nodes, n, w);
+    hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+    draw(mesh, nodes);
+}
+
+GameMatrix* bldg_PoseMatrices(const RenderPart* mesh, dcb* o)
+{
+    if (!mesh || !o)
+        return nullptr;
+    GameMatrix g;
+    if (o->flags & DCB_STATIC)
+        g = o->matrix;
+    else
+        math_AnglesToMatrix(&g, &o->pos);
+    const int32_t n = partCount(mesh);
+    GameMatrix* out = allGame(g, n);
+    for (int32_t i = 1; i < n; ++i)
+        out[i].m[3][3] = pose_PartBit(pose_HiddenMask(o), i) ? 1 : 0;
+    return out;
+}
+
+namespace {
+
+// Parts 1 and 2 of a worked gun turn by the user's aim about the mesh's pivot.
+bool gunTurn(const RenderPart* mesh, dcb* o, Placement* turn)
+{
+    dcb* user = o->user;
+    if (user && user->used != o) {
+        o->user = nullptr;
+        user = nullptr;
+    }
+    if (!user)
+        return false;
+    const float* pv = pose_NodePivot(mesh, 1);
+    turn->pos = {static_cast<Fixed16>(-pv[0] * 65536.0f), static_cast<Fixed16>(-pv[1] * 65536.0f),
+                 static_cast<Fixed16>(-pv[2] * 65536.0f)};
+    turn->ang[0] = user->pos.ang[0] - o->pos.ang[0];
+    turn->ang[1] = (user->prevPos.ang[2] >> 1) + user->pos.ang[1];
+    turn->ang[2] = 0;
+    return true;
+}
+
+} // namespace
+
+void ewpn_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o)
+        return;
+    const int32_t n = partCount(mesh);
+    D3DMATRIX* nodes = pose_DrawArray();
+    D3DMATRIX base;
+    math_PlacementToD3DMatrixScaled(&base, &o->pos, static_cast<uint32_t>(o->scale));
+    fillAll(nodes, n, base);
+    Placement turn{};
+    if (gunTurn(mesh, o, &turn)) {
+        D3DMATRIX pivot;
+        math_PlacementToD3DPivotMatrix(&pivot, &turn);
+        const D3DMATRIX turned = *math_MatrixMultiplyF(&pivot, &base);
+        for (int32_t i = 1; i < std::min(n, 3); ++i)
+            nodes[i] = turned;
+    }
+    // The muzzle flash shows only while the user fires.
+    if (!(o->user && (o->user->flags & 0x800)) && n > 2)
+        nodes[2].m[3][3] = 0.0f;
+    draw(mesh, nodes);
+}
+
+GameMatrix* ewpn_PoseMatrices(const RenderPart* mesh, dcb* o)
+{
+    if (!mesh || !o)
+        return nullptr;
+    GameMatrix g;
+    math_AnglesToMatrix(&g, &o->pos);
+    const int32_t n = partCount(mesh);
+    GameMatrix* out = allGame(g, n);
+    Placement turn{};
+    if (gunTurn(mesh, o, &turn)) {
+        GameMatrix t, moved;
+        math_AnglesToMatrix(&t, &turn);
+        math_MatrixMultiply(&g, &t, &moved);
+        for (int32_t i = 1; i < std::min(n, 3); ++i) {
+            out[i] = moved;
+            out[i].m[3][3] = 0;
+        }
+    }
+    return out;
+}
+
+void pwp0_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o)
+        return;
+    D3DMATRIX w;
+    worldMatrix(&w, o);
+    D3DMATRIX* nodes = pose_DrawArray();
+    fillAll(nodes, partCount(mesh), w);
+    draw(mesh, nodes);
+}
+
+void door_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o)
+        return;
+    const int32_t n = partCount(mesh);
+    D3DMATRIX w;
+    worldMatrix(&w, o);
+    D3DMATRIX* nodes = pose_DrawArray();
+    fillAll(nodes, n, w);
+    hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+    doorChannels(o);
+    draw(mesh, nodes);
+}
+
+GameMatrix* door_PoseMatrices(const RenderPart* mesh, dcb* o)
+{
+    if (!mesh || !o)
+        return nullptr;
+    const int32_t n = partCount(mesh);
+    D3DMATRIX w;
+    worldMatrix(&w, o);
+    D3DMATRIX* nodes = pose_DrawArray();
+    fillAll(nodes, n, w);
+    doorChannels(o);
+    const D3DMATRIX* done = gsys_ComputeNodeMatrices(mesh, nodes, &w);
+    return toGameArray(done, n);
+}
+
+// STANDIN(environment): trees do not sway in the rotor wash yet; drawn upright.
+void tree_PoseDraw(const RenderPart* mesh, int32_t w, dcb* o, int32_t level) { gnrc_PoseDraw(mesh, w, o, level); }
+
+GameMatrix* tree_PoseMatrices(const RenderPart* mesh, dcb* o)
+{
+    if (!mesh || !o)
+        return nullptr;
+    GameMatrix g;
+    dcb_BuildMatrix(&g, o);
+    return allGame(g, partCount(mesh));
+}
+
+void bone_SetChannels(dcb* o)
+{
+    if (!o)
+        return;
+    int32_t talk = 0;
+    if (o == speech_Object()) {
+        const uint32_t level = audiomgr_VoiceLevel();
+        talk = (level & 0x1FFFFFF) < 513 ? static_cast<int32_t>(level << 7) : 0x10000;
+    }
+    model_ChannelValues[model_FindChannel("TALK")] = talk;
+    int32_t death = 65535;
+    if ((o->flags & DCB_DEAD) && o->markerWait < 248)
+        death = (std::max(o->markerWait - 62, 0) << 16) / 186;
+    model_ChannelValues[model_FindChannel("DEATH")] = death;
+    // -90..+90 degrees onto 0..65535, as a signed sum: at -90 the unsigned one
+    // would wrap to 0xFFFFFFC0 and leave the channel's range.
+    const int64_t pitch = int64_t(static_cast<int32_t>(o->pos.ang[1])) + 0x3FFFFFC0;
+    model_ChannelValues[model_FindChannel("ORG_GUNPITCH")] = static_cast<int32_t>(std::clamp<int64_t>(pitch, 0, 0x7FFFFFFF) >> 15);
+}
+
+void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o || !o->anim)
+        return;
+    D3DMATRIX* nodes = pose_DrawArray();
+    objclass_PoseSkeletonPart(nodes, o, mesh, nullptr);
+    draw(mesh, nodes);
+}
+
+GameMatrix* bone_PoseMatrices(const RenderPart* mesh, dcb* o)
+{
+    if (!mesh || !o || !o->anim)
+        return nullptr;
+    D3DMATRIX* nodes = pose_DrawArray();
+    objclass_PoseSkeletonPart(nodes, o, mesh, nullptr);
+    return toGameArray(nodes, partCount(mesh));
+}
+
+namespace {
+
+// The fast skeleton: the animation's part matrices placed by the body yaw and pitch offset.
+int32_t fastPose(D3DMATRIX* nodes, const RenderPart* mesh, dcb* o, bool pitch)
+{
+    const int32_t n = partCount(mesh);
+    uint32_t parents[POSE_MAX_PARTS];
+    float pivots[POSE_MAX_PARTS][3];
+    for (int32_t i = 0; i < n; ++i) {
+        parents[i] = static_cast<uint32_t>(pose_NodeParent(mesh, i));
+        std::memcpy(pivots[i], pose_NodePivot(mesh, i), sizeof pivots[i]);
+    }
+    const AnimPartTable table{n, parents, pivots};
+    static float parts[POSE_MAX_PARTS][16];
+    const int32_t posed = o->anim ? std::min(animmap_PoseParts(o->anim, parts, &table), n) : 0;
+    Placement p = o->pos;
+    p.ang[0] = o->prevPos.ang[0];
+    p.ang[1] = pitch ? o->prevPos.ang[1] : 0;
+    D3DMATRIX w;
+    math_PlacementToD3DMatrix(&w, &p);
+    for (int32_t i = 0; i < n; ++i) {
+        D3DMATRIX m;
+        if (i < posed)
+            std::memcpy(&m, parts[i], sizeof m);
+        else
+            math_MatrixIdentityF(&m);
+        nodes[i] = *math_MatrixMultiplyF(&m, &w);
+    }
+    return n;
+}
+
+} // namespace
+
+void bfst_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o)
+        return;
+    D3DMATRIX* nodes = pose_DrawArray();
+    fastPose(nodes, mesh, o, true);
+    draw(mesh, nodes);
+}
+
+GameMatrix* bfst_PoseMatrices(const RenderPart* mesh, dcb* o)
+{
+    if (!mesh || !o)
+        return nullptr;
+    D3DMATRIX* nodes = pose_DrawArray();
+    return toGameArray(nodes, fastPose(nodes, mesh, o, false));
+}

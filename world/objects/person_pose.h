@@ -1,0 +1,25 @@
+#pragma once
+// A person's skeleton pose: the animation's bone rotations give each model
+// node its local turn, and the person's own angles turn the body in pieces
+// (hips, two spine nodes, upper body, head), each following the view at its
+// own rate. Results are float node matrices for drawing, and world
+// placements of attachment points. Everything is recomputed per call, on the
+// stack. Main thread only.
+#include "foundation/types.h"
+
+#include <cstdint>
+
+struct dcb;
+struct RenderPart;
+
+// Node matrices (one per node of the mesh, at most 64) of the person posed by
+// its animation state; the view matrix when asked for. The mesh defaults to
+// the model's first LOD.
+void objclass_PoseSkeletonPart(D3DMATRIX* out, dcb* person, const RenderPart* mesh, D3DMATRIX* view);
+void objclass_PoseSkeleton(D3DMATRIX* out, dcb* person, D3DMATRIX* view);
+// Re-centres node n on its pivot, hung where its parent carries that pivot.
+void objclass_PivotNode(D3DMATRIX* nodes, const RenderPart* mesh, int32_t n);
+// World placement of the person's attachment point n (1-based) with the
+// person's own angles; the person's own placement for 0, a model without
+// points or a number past its points.
+void objclass_AttachPointPlacement(Placement* out, dcb* person, uint8_t n);
