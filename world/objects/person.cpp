@@ -302,7 +302,9 @@ void frame(dcb* p, Kind k)
     }
 
     // STANDIN(aipersons): the behaviours' own decisions and turning come with their behaviours;
-    // the requested animation stays whatever the driver set.
+    // until then the requested animation stays what the driver set, save that a landed fall stands idle.
+    if (p->moveState == ANIM_JUMP_LOOP && !(p->flags & PERSON_FALLING) && !dead)
+        person_ChooseAnim(p, 1, k == Kind::Org1);
 
     AnimMotion m{};
     if (p->anim)
