@@ -36,9 +36,9 @@
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/vidtest.h"
 #include "ui/input/keys.h"
+#include "world/classes/pose.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
-#include "world/classes/pose.h"
 #include "world/objects/objclass.h"
 
 #include <cctype>

@@ -13,8 +13,8 @@
 #include "render/world/gsys_draw.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/sky/sky.h"
-#include "world/objects/dcb.h"
 #include "world/classes/pose.h"
+#include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
 #include <algorithm>

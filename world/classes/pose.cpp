@@ -445,7 +445,8 @@ void bone_SetChannels(dcb* o)
     // -90..+90 degrees onto 0..65535, as a signed sum: at -90 the unsigned one
     // would wrap to 0xFFFFFFC0 and leave the channel's range.
     const int64_t pitch = int64_t(static_cast<int32_t>(o->pos.ang[1])) + 0x3FFFFFC0;
-    model_ChannelValues[model_FindChannel("ORG_GUNPITCH")] = static_cast<int32_t>(std::clamp<int64_t>(pitch, 0, 0x7FFFFFFF) >> 15);
+    model_ChannelValues[model_FindChannel("ORG_GUNPITCH")] =
+        static_cast<int32_t>(std::clamp<int64_t>(pitch, 0, 0x7FFFFFFF) >> 15);
 }
 
 void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)

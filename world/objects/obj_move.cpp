@@ -753,7 +753,8 @@ void obj_Knockback(dcb* o, uint8_t secondaryAnim, uint8_t kind, Fixed16 x, Fixed
     if (kind == 1)
         o->velocity.z += 5120;
     const double rad = std::atan2(double(o->pos.pos.y) - y, double(o->pos.pos.x) - x);
-    const auto a = static_cast<BinAngle>(static_cast<int64_t>(std::llround(rad * (4294967296.0 / (2 * std::numbers::pi)))));
+    const auto a =
+        static_cast<BinAngle>(static_cast<int64_t>(std::llround(rad * (4294967296.0 / (2 * std::numbers::pi)))));
     Fixed22 s, c;
     math_SinCos(a, &s, &c);
     o->velocity.x += static_cast<Fixed16>((int64_t(c) * 9216) >> 22);

@@ -4,8 +4,8 @@
 #include "foundation/text/def.h"
 #include "foundation/text/str.h"
 #include "ui/input/input.h"
-#include "world/classes/pose.h"
 #include "world/classes/classfn.h"
+#include "world/classes/pose.h"
 
 #include <cstring>
 

@@ -28,8 +28,8 @@ struct Rules {
     int32_t tiltEvery;
     Fixed16 probe;
     int32_t pitchFactor, rollFactor;
-    uint32_t fallStops; // flags that prevent a fall
-    uint32_t events;    // event bits acted on
+    uint32_t fallStops;  // flags that prevent a fall
+    uint32_t events;     // event bits acted on
     uint32_t eventPhase; // phase parity the events run on
     bool deathCountdown, landingSound, water;
 };
@@ -180,8 +180,10 @@ void carried(dcb* p)
         p->desiredHeading += dh;
         Fixed22 s, c;
         math_SinCos(o->pos.ang[0] - p->prevPos.ang[0], &s, &c);
-        const uint32_t pitchPart = static_cast<uint32_t>(mul22(static_cast<int32_t>(dp), c) - mul22(static_cast<int32_t>(dr), s));
-        const uint32_t rollPart = static_cast<uint32_t>(mul22(static_cast<int32_t>(dr), c) + mul22(static_cast<int32_t>(dp), s));
+        const uint32_t pitchPart =
+            static_cast<uint32_t>(mul22(static_cast<int32_t>(dp), c) - mul22(static_cast<int32_t>(dr), s));
+        const uint32_t rollPart =
+            static_cast<uint32_t>(mul22(static_cast<int32_t>(dr), c) + mul22(static_cast<int32_t>(dp), s));
         p->prevPos.ang[1] += pitchPart;
         p->pos.ang[1] += pitchPart;
         person_DesiredPitch(p) += pitchPart;
@@ -397,7 +399,10 @@ void frame(dcb* p, Kind k)
     }
 }
 
-bool anyOf(int32_t id, std::initializer_list<int32_t> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool anyOf(int32_t id, std::initializer_list<int32_t> ids)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 } // namespace
 

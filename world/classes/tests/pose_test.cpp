@@ -79,11 +79,11 @@ struct PitchCase {
 TEST(SkeletonChannels, gun_pitch_maps_minus_90_to_90_degrees_onto_the_channel_range)
 {
     const PitchCase cases[] = {
-        {0x00000000u, 0x7FFF},  // level: (0x3FFFFFC0 >> 15)
-        {0x40000000u, 0xFFFF},  // +90
-        {0xC0000000u, 0},       // -90: the unsigned sum would wrap to 0x1FFFF
-        {0xE0000000u, 0x3FFF},  // -45: (0x1FFFFFC0 >> 15)
-        {0xBF000000u, 0},       // past -90 stays at the bottom
+        {0x00000000u, 0x7FFF}, // level: (0x3FFFFFC0 >> 15)
+        {0x40000000u, 0xFFFF}, // +90
+        {0xC0000000u, 0},      // -90: the unsigned sum would wrap to 0x1FFFF
+        {0xE0000000u, 0x3FFF}, // -45: (0x1FFFFFC0 >> 15)
+        {0xBF000000u, 0},      // past -90 stays at the bottom
     };
     for (const PitchCase& c : cases) {
         dcb o{};
@@ -102,12 +102,11 @@ struct DeathCase {
 TEST(SkeletonChannels, death_channel_follows_the_countdown_of_a_dead_body)
 {
     const DeathCase cases[] = {
-        {0, 100, 65535},             // alive
-        {DCB_DEAD, 248, 65535},      // not yet below 248
-        {DCB_DEAD, 247, 65183},      // (185 << 16) / 186
-        {DCB_DEAD, 100, 13389},      // (38 << 16) / 186
-        {DCB_DEAD, 62, 0},
-        {DCB_DEAD, 10, 0},
+        {0, 100, 65535},        // alive
+        {DCB_DEAD, 248, 65535}, // not yet below 248
+        {DCB_DEAD, 247, 65183}, // (185 << 16) / 186
+        {DCB_DEAD, 100, 13389}, // (38 << 16) / 186
+        {DCB_DEAD, 62, 0},      {DCB_DEAD, 10, 0},
     };
     for (const DeathCase& c : cases) {
         dcb o{};
@@ -123,7 +122,8 @@ TEST(SkeletonChannels, death_channel_follows_the_countdown_of_a_dead_body)
 struct Mesh {
     std::vector<NodeGroup> groups;
     RenderPart part{};
-    explicit Mesh(int32_t n, std::vector<std::array<float, 3>> pivots = {}) : groups(size_t(n))
+    explicit Mesh(int32_t n, std::vector<std::array<float, 3>> pivots = {})
+        : groups(size_t(n))
     {
         for (size_t i = 0; i < pivots.size() && i < groups.size(); ++i)
             std::memcpy(groups[i].pivot, pivots[i].data(), sizeof groups[i].pivot);

@@ -59,13 +59,13 @@ TEST_F(SkeletonPose, body_pieces_follow_the_view_at_their_own_rates)
 {
     p.pos.ang[0] = DEG90; // looks 90 degrees round; the legs still face 0
     pose();
-    expectNode(0, expected(p, 0, 0, 0));                 // hips: the body yaw
-    expectNode(14, expected(p, DEG90, 0, 0));            // head: the view
-    expectNode(3, expected(p, 0x30000000u, 0, 0));       // upper body: 3/4 of the way (67.5)
-    expectNode(2, expected(p, 0x30000000u, 0, 0));       // spine 2 upright: the upper body
-    expectNode(1, expected(p, 0x20000000u, 0, 0));       // spine 1: half way (45)
-    expectNode(8, expected(p, 0, 0, 0));                 // a leg: the hips
-    expectNode(16, expected(p, 0x30000000u, 0, 0));      // the weapon hand: the upper body
+    expectNode(0, expected(p, 0, 0, 0));            // hips: the body yaw
+    expectNode(14, expected(p, DEG90, 0, 0));       // head: the view
+    expectNode(3, expected(p, 0x30000000u, 0, 0));  // upper body: 3/4 of the way (67.5)
+    expectNode(2, expected(p, 0x30000000u, 0, 0));  // spine 2 upright: the upper body
+    expectNode(1, expected(p, 0x20000000u, 0, 0));  // spine 1: half way (45)
+    expectNode(8, expected(p, 0, 0, 0));            // a leg: the hips
+    expectNode(16, expected(p, 0x30000000u, 0, 0)); // the weapon hand: the upper body
 }
 
 TEST_F(SkeletonPose, a_crouching_spine_and_a_climbing_upper_body_stay_with_the_hips)

@@ -3,6 +3,9 @@
 #include "foundation/math/fixmath.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/mission.h"
+#include "tools/datakit/deffile.h"
+#include "tools/datakit/dkbones.h"
+#include "world/anim/animmap.h"
 #include "world/objects/obj_move.h"
 #include "world/objects/person.h"
 
@@ -19,21 +22,17 @@ struct SwitchCase {
 TEST(PersonAnims, the_switching_rule_switches_at_once_or_queues)
 {
     const SwitchCase cases[] = {
-        {64, 1, false, 1, 0},     // leaving a walk switches
-        {68, 1, false, 68, 1},    // 68 is a walk only for org1
-        {68, 1, true, 1, 0},
-        {142, 64, false, 64, 0},  // leaving a jog
-        {37, 134, false, 37, 134}, // run to run queues
-        {37, 20, false, 20, 0},   // run to attack switches
-        {1, 2, false, 1, 2},      // idle to idle queues
-        {1, 137, false, 137, 0},  // 137 is not in the idle set it may go to
-        {20, 14, false, 14, 0},   // into a fall
-        {14, 20, false, 20, 0},   // out of a fall
-        {20, 200, false, 200, 0}, // a death
-        {20, 150, false, 20, 150},
-        {20, 150, true, 150, 0},
-        {145, 20, true, 20, 0},
-        {20, 21, false, 20, 21},
+        {64, 1, false, 1, 0},                               // leaving a walk switches
+        {68, 1, false, 68, 1},                              // 68 is a walk only for org1
+        {68, 1, true, 1, 0},       {142, 64, false, 64, 0}, // leaving a jog
+        {37, 134, false, 37, 134},                          // run to run queues
+        {37, 20, false, 20, 0},                             // run to attack switches
+        {1, 2, false, 1, 2},                                // idle to idle queues
+        {1, 137, false, 137, 0},                            // 137 is not in the idle set it may go to
+        {20, 14, false, 14, 0},                             // into a fall
+        {14, 20, false, 20, 0},                             // out of a fall
+        {20, 200, false, 200, 0},                           // a death
+        {20, 150, false, 20, 150}, {20, 150, true, 150, 0}, {145, 20, true, 20, 0}, {20, 21, false, 20, 21},
     };
     for (const SwitchCase& c : cases) {
         dcb p{};
@@ -59,14 +58,17 @@ protected:
     void SetUp() override
     {
         World::SetUp();
+        math_InitSinTable();
         dir.write("items.def",
-                  dkitems_Build({{"DUMMY", {"id 100000"}},
-                                 {"SOLDIER", {"id 101000", "type person", "hp 10", "attrib: Aidata", "deathtime 2",
-                                              "move_function org1"}},
-                                 {"CORPSE", {"id 101001", "type person", "hp 10", "attrib: Aidata LeaveCorpse",
-                                             "deathtime 2", "move_function org1"}},
-                                 {"SEAT", {"id 102000", "type vehicle", "hp 10"}}},
-                                0));
+                  dkitems_Build(
+                      {{"DUMMY", {"id 100000"}},
+                       {"SOLDIER",
+                        {"id 101000", "type person", "hp 10", "attrib: Aidata", "deathtime 2", "move_function org1"}},
+                       {"CORPSE",
+                        {"id 101001", "type person", "hp 10", "attrib: Aidata LeaveCorpse", "deathtime 2",
+                         "move_function org1"}},
+                       {"SEAT", {"id 102000", "type vehicle", "hp 10"}}},
+                      0));
         ASSERT_EQ(items_Load("items.def", 0), 1);
         items_BindClassFunctions();
         sky_WaterLevel = 0;
@@ -205,6 +207,56 @@ TEST_F(Persons, a_person_placed_anew_without_a_rise_animation_starts_in_idle_2)
     EXPECT_EQ(home[3], 0x40000000u);
 }
 
+// A soldier driven along a line by the test: it walks with its clip's motion
+// along its body yaw, floats once it reaches the water, drowns when killed
+// there and its body stays ("org0").
+TEST_F(Persons, a_walking_soldier_enters_water_dies_and_leaves_a_body)
+{
+    dir.write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
+    dir.write("stand.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
+    dir.write("walk.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 20, 0.05f, 0, true)));
+    dir.write("walker.adm",
+              dkdef_Build(dkbones_AdmText({{"anim_reset", {"stand"}}, {"anim_walk_forward", {"walk"}}}), 0));
+    animmap_Init();
+    ASSERT_EQ(animmap_Load("walker", 0, nullptr), 0);
+    dcb* p = make(1000, 0);
+    animmap_AttachDcb(p);
+    ASSERT_NE(p->anim, nullptr);
+    ASSERT_TRUE(person_AnimDefined(p, 64));
+    p->pos.ang[0] = p->prevPos.ang[0] = 0x40000000u; // body faces +y
+    p->moveState = 64;
+    sky_WaterLevel = -0x80000; // the ground here is above the water
+    Fixed16 y = p->pos.pos.y;
+    for (uint32_t u = 0; u < 40; ++u) {
+        obj_WorldUpdateCounter = u;
+        person_UpdateOrg0(p);
+        EXPECT_GE(p->pos.pos.y, y) << u;
+        y = p->pos.pos.y;
+    }
+    EXPECT_GT(p->pos.pos.y, 40 * 0x400); // walked forward
+    EXPECT_NEAR(p->pos.pos.x, 0, 64);    // along the body yaw only
+    EXPECT_FALSE(p->flags & PERSON_IN_WATER);
+    // The water rises over it: on the next ground step it floats.
+    sky_WaterLevel = 0x80000;
+    for (uint32_t u = 40; u < 44; ++u) {
+        obj_WorldUpdateCounter = u;
+        person_UpdateOrg0(p);
+    }
+    EXPECT_TRUE(p->flags & PERSON_IN_WATER);
+    EXPECT_NEAR(p->pos.pos.z, 0x80000 - 0x400, 1224);
+    // Killed in the water: it drowns, and the soldier's body stays.
+    p->hp = 0;
+    for (uint32_t u = 44; u < 300; ++u) {
+        obj_WorldUpdateCounter = u;
+        person_UpdateOrg0(p);
+    }
+    EXPECT_TRUE(p->flags & DCB_DEAD);
+    EXPECT_EQ(p->moveState, ANIM_DEATH_DROWN);
+    EXPECT_NE(p->item, 0u);
+    animmap_DetachDcb(p);
+    animmap_FreeAll();
+}
+
 struct PushCase {
     uint8_t kind;
     Fixed16 bx, by;
@@ -215,10 +267,8 @@ TEST(Knockback, pushes_away_from_the_blast_point_by_kind)
 {
     math_InitSinTable();
     const PushCase cases[] = {
-        {0, -65536, 0, 0, 0, 0},
-        {2, -65536, 0, 9216, 0, 0}, // blast behind along x: pushed along +x
-        {1, -65536, 0, 9216, 0, 5120},
-        {2, 0, 65536, 0, -9216, 0}, // blast at +y: pushed along -y
+        {0, -65536, 0, 0, 0, 0},       {2, -65536, 0, 9216, 0, 0}, // blast behind along x: pushed along +x
+        {1, -65536, 0, 9216, 0, 5120}, {2, 0, 65536, 0, -9216, 0}, // blast at +y: pushed along -y
         {3, -65536, 0, 0, 0, 0},
     };
     for (const PushCase& c : cases) {
