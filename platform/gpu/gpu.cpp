@@ -682,6 +682,11 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
         glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);
         glBufferData(GL_UNIFORM_BUFFER, sizeof(UniformBlock), nullptr, GL_DYNAMIC_DRAW);
         glBindBufferBase(GL_UNIFORM_BUFFER, 0, m->ubo);
+        glGenBuffers(1, &m->fragmentUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, m->fragmentUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof(FragmentBlock), nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, kFragmentBinding, m->fragmentUbo);
+        m->fragmentSent = false;
         glGenBuffers(1, &m->upVbo);
         glBindBuffer(GL_ARRAY_BUFFER, m->upVbo);
         glBufferData(GL_ARRAY_BUFFER, kUpRingBytes, nullptr, GL_STREAM_DRAW);
@@ -689,6 +694,8 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->upIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, kUpRingBytes, nullptr, GL_STREAM_DRAW);
         glGenSamplers(8, m->samplers);
+        for (bool& k : m->samplerKnown)
+            k = false;
         for (int i = 0; i < 8; i++)
             glBindSampler(GLuint(i), m->samplers[i]);
         m->presentProg = compileProgram(kPresentVs, kPresentFs);
@@ -734,6 +741,7 @@ GpuDevice::~GpuDevice()
             if (m->rtFbo)
                 glDeleteFramebuffers(1, &m->rtFbo);
             glDeleteBuffers(1, &m->ubo);
+            glDeleteBuffers(1, &m->fragmentUbo);
             glDeleteBuffers(1, &m->upVbo);
             glDeleteBuffers(1, &m->upIbo);
             glDeleteSamplers(8, m->samplers);

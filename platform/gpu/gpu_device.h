@@ -272,6 +272,19 @@ struct UniformBlock {
     int32_t counts[4];
 };
 
+// The fragment stage's part of the block (gpu_FixedFragmentBlock), bound at kFragmentBinding.
+struct FragmentBlock {
+    float tfactor[4], fogColor[4], fog[4];
+    int32_t counts[4];
+};
+inline constexpr GLuint kFragmentBinding = 3;
+
+// Sampler parameters as last given to GL, so a texture switch sets only what differs.
+struct SamplerParams {
+    GLint minFilter, magFilter, wrapS, wrapT, wrapR;
+    float border[4], lodBias, minLod;
+};
+
 inline void colorToVec(uint32_t c, float* out)
 {
     out[0] = float((c >> 16) & 255) / 255.0f;
@@ -376,6 +389,11 @@ struct GpuDevice::Impl {
     GLuint vao = 0, ubo = 0, upVbo = 0, upIbo = 0;
     uint32_t upVboPos = 0, upIboPos = 0;
     GLuint samplers[8] = {};
+    gpu_internal::SamplerParams samplerSent[8] = {};
+    bool samplerKnown[8] = {};
+    GLuint fragmentUbo = 0;
+    gpu_internal::FragmentBlock fb{};
+    bool fragmentSent = false;
     GLuint presentProg = 0, lutTex = 0, presentVao = 0;
     std::unordered_map<GpuShaderKey, gpu_internal::Program, GpuShaderKeyHash> programs;
     GLuint curProg = 0;   // the program the state key selects

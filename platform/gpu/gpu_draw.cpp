@@ -346,6 +346,23 @@ void fillUniforms(GpuDevice::Impl* m)
     u.depth[2] = m->vp.maxZ > m->vp.minZ ? 1.0f / (m->vp.maxZ - m->vp.minZ) : 1.0f;
 }
 
+// The fragment block goes up only when it differs from what the device has.
+void uploadFragmentBlock(GpuDevice::Impl* m)
+{
+    FragmentBlock f{};
+    const UniformBlock& u = m->ub;
+    std::memcpy(f.tfactor, u.tfactor, sizeof f.tfactor);
+    std::memcpy(f.fogColor, u.fogColor, sizeof f.fogColor);
+    std::memcpy(f.fog, u.fog, sizeof f.fog);
+    f.counts[1] = u.counts[1];
+    if (m->fragmentSent && std::memcmp(&f, &m->fb, sizeof f) == 0)
+        return;
+    m->fb = f;
+    m->fragmentSent = true;
+    glBindBuffer(GL_UNIFORM_BUFFER, m->fragmentUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof f, &f);
+}
+
 void applyState(GpuDevice::Impl* m)
 {
     const uint32_t* rs = m->rs;
@@ -441,17 +458,36 @@ void applySamplers(GpuDevice::Impl* m)
             minf = minLin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         else
             minf = minLin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, GLint(minf));
-        glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER,
-                            t[GPU_TSS_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, GLint(glAddress(t[GPU_TSS_ADDRESSU])));
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, GLint(glAddress(t[GPU_TSS_ADDRESSV])));
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_R, GLint(glAddress(t[GPU_TSS_ADDRESSW])));
-        float bc[4];
-        colorToVec(t[GPU_TSS_BORDERCOLOR], bc);
-        glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, bc);
-        glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, bitsf(t[GPU_TSS_MIPMAPLODBIAS]));
-        glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, float(t[GPU_TSS_MAXMIPLEVEL]));
+        SamplerParams p{};
+        p.minFilter = GLint(minf);
+        p.magFilter = t[GPU_TSS_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+        p.wrapS = GLint(glAddress(t[GPU_TSS_ADDRESSU]));
+        p.wrapT = GLint(glAddress(t[GPU_TSS_ADDRESSV]));
+        p.wrapR = GLint(glAddress(t[GPU_TSS_ADDRESSW]));
+        colorToVec(t[GPU_TSS_BORDERCOLOR], p.border);
+        p.lodBias = bitsf(t[GPU_TSS_MIPMAPLODBIAS]);
+        p.minLod = float(t[GPU_TSS_MAXMIPLEVEL]);
+        // Every parameter set revalidates the sampler in the driver: set only what changed.
+        const bool known = m->samplerKnown[s];
+        SamplerParams& was = m->samplerSent[s];
+        if (!known || was.minFilter != p.minFilter)
+            glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, p.minFilter);
+        if (!known || was.magFilter != p.magFilter)
+            glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, p.magFilter);
+        if (!known || was.wrapS != p.wrapS)
+            glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, p.wrapS);
+        if (!known || was.wrapT != p.wrapT)
+            glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, p.wrapT);
+        if (!known || was.wrapR != p.wrapR)
+            glSamplerParameteri(sm, GL_TEXTURE_WRAP_R, p.wrapR);
+        if (!known || std::memcmp(was.border, p.border, sizeof p.border) != 0)
+            glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, p.border);
+        if (!known || was.lodBias != p.lodBias)
+            glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, p.lodBias);
+        if (!known || was.minLod != p.minLod)
+            glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, p.minLod);
+        was = p;
+        m->samplerKnown[s] = true;
     }
 }
 
@@ -542,6 +578,9 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
                     GLuint bi = glGetUniformBlockIndex(p.prog, "Fixed");
                     if (bi != GL_INVALID_INDEX)
                         glUniformBlockBinding(p.prog, bi, 0);
+                    bi = glGetUniformBlockIndex(p.prog, "FixedFrag");
+                    if (bi != GL_INVALID_INDEX)
+                        glUniformBlockBinding(p.prog, bi, kFragmentBinding);
                     glUseProgram(p.prog);
                     m->boundProg = p.prog;
                     for (int s = 0; s < 4; s++) {
@@ -577,6 +616,7 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
         glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);
         glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(UniformBlock), &m->ub);
         m->uboDirty = false;
+        uploadFragmentBlock(m);
     }
     if (m->stateDirty) {
         applyState(m);

@@ -138,7 +138,7 @@ std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
 {
     static const char* kSampler[4] = {"", "sampler2D", "samplerCube", "sampler3D"};
     std::string s = "#version 330 core\n";
-    s += gpu_FixedUniformBlock();
+    s += gpu_FixedFragmentBlock();
     s += "layout(std140) uniform PsConst { vec4 ps_c[8]; };\n#define c ps_c\n"
          "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n"
          "in vec4 v_tc0; in vec4 v_tc1; in vec4 v_tc2; in vec4 v_tc3;\n";
@@ -169,8 +169,8 @@ GLuint linkStages(GLuint vs, GLuint fs)
     GLuint p = linkShaders(vs, fs);
     if (!p)
         return 0;
-    static const char* kBlocks[3] = {"Fixed", "VsConst", "PsConst"};
-    for (GLuint b = 0; b < 3; b++) {
+    static const char* kBlocks[4] = {"Fixed", "VsConst", "PsConst", "FixedFrag"};
+    for (GLuint b = 0; b < 4; b++) {
         GLuint bi = glGetUniformBlockIndex(p, kBlocks[b]);
         if (bi != GL_INVALID_INDEX)
             glUniformBlockBinding(p, bi, b);

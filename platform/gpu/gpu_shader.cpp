@@ -16,6 +16,16 @@ const char* kUniformBlock = "layout(std140) uniform Fixed {\n"
                             "  ivec4 u_counts;\n"
                             "};\n";
 
+// What the fragment stage reads, in a block of its own: the rasteriser copies a
+// fragment stage's blocks into every draw's state when they change, and the
+// vertex block changes at nearly every draw (its world matrix).
+// Its members are named apart from the vertex block's (one name space per program).
+const char* kFragmentBlock = "layout(std140) uniform FixedFrag {\n"
+                             "  vec4 uf_tfactor; vec4 uf_fogColor; vec4 uf_fog; ivec4 uf_counts;\n"
+                             "};\n"
+                             "#define u_tfactor uf_tfactor\n#define u_fogColor uf_fogColor\n"
+                             "#define u_fog uf_fog\n#define u_counts uf_counts\n";
+
 std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string fmt(const char* f, ...)
 {
@@ -271,7 +281,7 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
     uint32_t stages = f & 7;
     bool specAdd = f & 16;
     s = "#version 330 core\n";
-    s += kUniformBlock;
+    s += kFragmentBlock;
     s += "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n";
     for (uint32_t i = 0; i < stages; i++) {
         uint32_t kind = (k.w[2 + i] >> 12) & 3;
@@ -331,6 +341,7 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
 } // namespace
 
 const char* gpu_FixedUniformBlock() { return kUniformBlock; }
+const char* gpu_FixedFragmentBlock() { return kFragmentBlock; }
 
 void gpu_AppendFragmentTail(uint32_t fragmentWord, std::string* out)
 {

@@ -40,5 +40,7 @@ inline uint32_t gpu_PackStageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t 
 void gpu_BuildShaderSource(const GpuShaderKey& key, std::string* vs, std::string* fs);
 // The uniform block "Fixed" of the generated programs, for shaders linked with them.
 const char* gpu_FixedUniformBlock();
+// The fragment stage's block "FixedFrag" (texture factor, fog colour, fog, alpha function in u_counts.y).
+const char* gpu_FixedFragmentBlock();
 // Fog and alpha test of the fragment word (key w[1]) on the GLSL variable cur.
 void gpu_AppendFragmentTail(uint32_t fragmentWord, std::string* s);

@@ -162,6 +162,24 @@ void gsys_SetLightDirView(const float direction[3], float halfSize)
     orthographic(halfSize, 0.0005f, -0.00005f);
 }
 
+void gsys_SaveCamera(GsysCamera* out)
+{
+    out->view = g_view;
+    out->inverseView = g_inverseView;
+    out->proj = g_proj;
+}
+
+void gsys_RestoreCamera(const GsysCamera* camera)
+{
+    g_view = camera->view;
+    g_inverseView = camera->inverseView;
+    g_proj = camera->proj;
+    g_viewProj = product(g_view, g_proj);
+    g_viewProjT = transposed(g_viewProj);
+    sendTransform(GPU_TS_VIEW, g_view);
+    sendTransform(GPU_TS_PROJECTION, g_proj);
+}
+
 void gsys_SetWorldMatrix(const D3DMATRIX* m) { sendTransform(GPU_TS_WORLD, *m); }
 
 void gsys_SetTexProjection(const float a[3], float size, const float p[3], const float b[3])

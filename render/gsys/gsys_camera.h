@@ -26,6 +26,15 @@ void gsys_SetOrthoView(const float direction[3], float halfSize);
 // The sheared orthographic view of the terrain light maps.
 void gsys_SetLightDirView(const float direction[3], float halfSize);
 
+// A camera kept across a view set up for something else (a light's view drawn
+// into a target): restoring sends its view and projection again; the lighting
+// state stays as it is.
+struct GsysCamera {
+    D3DMATRIX view, inverseView, proj;
+};
+void gsys_SaveCamera(GsysCamera* out);
+void gsys_RestoreCamera(const GsysCamera* camera);
+
 void gsys_SetWorldMatrix(const D3DMATRIX* m);
 // Stage 0 projects camera-space positions across direction a within a square of
 // side 2 x size centred on p; stage 1 their depth along b and along a.

@@ -1,15 +1,23 @@
 // The tile texture cache: one small render target per drawn patch, composed
 // from the quadrant's colour map, the noise layer, the tile records, the
 // scorches and the baked building shadows, reused by least-recent use.
+#include <algorithm>
 #include <utility>
 
+#include "foundation/math/fmath.h"
 #include "glib2/device/ghw.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/target.h"
 #include "render/gsys/gsys.h"
+#include "render/gsys/gsys_camera.h"
+#include "render/gsys/gsys_light.h"
+#include "render/models/model.h"
+#include "render/world/gsys_draw.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
+#include "world/objects/dcb.h"
+#include "world/objects/items.h"
 
 const TerrainView* polytrn_drawView;
 
@@ -280,10 +288,103 @@ void polytrn_BindTileTexture(int32_t level, uint32_t packed, int32_t rowBase, in
     }
 }
 
-int polytrn_RenderObjectShadows(int32_t, uint32_t, int32_t, int32_t)
+namespace {
+
+// The model a building or decoration shows, when it casts a shadow at all.
+const ModelRecord* shadowModel(const dcb& o)
 {
-    // Buildings bake their shadows once the object passes place them; none are drawn yet.
-    return 0;
+    if (!o.item || (o.flags & DCB_INACTIVE))
+        return nullptr;
+    if (o.itemDef && ((o.itemDef->attrib & ATTR_NOSHADOW) || o.itemDef->huskParts))
+        return nullptr;
+    const ModelRecord* m = (o.flags & DCB_HUSK) ? o.huskModel : o.model;
+    return m && m->header.parts[0] ? m : nullptr;
+}
+
+// Whether a position +/- r (Fixed16) touches the tile's square, in 64-bit units.
+bool touchesTile(const GameVector& p, int64_t r, int64_t left, int64_t top, int64_t size)
+{
+    const int64_t x = p.x, y = p.y;
+    return x + r >= left && x - r <= left + size && y + r >= top - size && y - r <= top;
+}
+
+} // namespace
+
+int polytrn_RenderObjectShadows(int32_t level, uint32_t packed, int32_t rowBase, int32_t columnBase)
+{
+    if (!g_shadowTarget || !dcb_Pools.pool[2])
+        return 0;
+    const int size = 1024 >> (level & 7);
+    const int32_t firstColumn = (int32_t)((packed >> 16) & 511) + columnBase;
+    const int32_t firstRow = (int32_t)(packed & 511) + rowBase;
+    const int64_t left = (int64_t)firstColumn << 16, top = -((int64_t)firstRow << 16), span = (int64_t)size << 16;
+    const int32_t count = std::clamp(dcb_Pools.count[2], 0, DCB_POOL_SIZE[2]);
+    int32_t first = -1;
+    for (int32_t i = 0; i < count && first < 0; ++i) {
+        const dcb& o = dcb_Pools.pool[2][i];
+        const ModelRecord* m = shadowModel(o);
+        if (m && touchesTile(o.pos.pos, m->header.radius, left, top, span))
+            first = i;
+    }
+    if (first < 0)
+        return 0;
+
+    if (ghw_SelectTarget(g_shadowTarget, 0xFFFFFFFFu, 0.99995f) != 0)
+        return 0;
+    Ghw.BeginScene();
+    setMinFilter(GPU_TEXF_POINT);
+    Ghw.SetDrawColor(0xFF808080u);
+    Ghw.SetDrawDepth(0.5f);
+    GsysCamera camera;
+    gsys_SaveCamera(&camera);
+    float sun[3];
+    gsys_GetSunDirF(sun);
+    const float light[3] = {-sun[0], sun[1], -sun[2]};
+    gsys_SetLightDirView(light, (float)size * 0.5f);
+    SceneLights dark{};
+    dark.emissiveFromMaterial = 1;
+    gsys_SetLights(&dark);
+    const int32_t cull = ghw_GetCullReverse();
+    ghw_SetCullReverse(0);
+
+    // Placed relative to the tile's centre and to the ground under each object.
+    const int64_t centreX = left + span / 2, centreY = top - span / 2;
+    static D3DMATRIX nodes[GSYS_MAX_NODES];
+    for (int32_t i = first; i < count; ++i) {
+        const dcb& o = dcb_Pools.pool[2][i];
+        const ModelRecord* m = shadowModel(o);
+        if (!m || (i != first && !touchesTile(o.pos.pos, o.radius, left, top, span)))
+            continue;
+        const RenderPart* part = m->header.parts[0];
+        GameMatrix g;
+        dcb_BuildMatrix(&g, &o);
+        D3DMATRIX world;
+        math_GameToD3DMatrix(&world, &g);
+        const float dx = (float)((int64_t)o.pos.pos.x - centreX) / 65536.0f;
+        const float dy = (float)((int64_t)o.pos.pos.y - centreY) / 65536.0f;
+        const float dz = (float)((int64_t)o.pos.pos.z - polytrn_GetHeightPoint(o.pos.pos.x, o.pos.pos.y)) / 65536.0f;
+        world.m[3][0] = -dy;
+        world.m[3][1] = dz;
+        world.m[3][2] = dx;
+        const int32_t n = std::clamp(part->groupCount, 0, (int32_t)GSYS_MAX_NODES);
+        for (int32_t k = 0; k < n; ++k)
+            nodes[k] = world;
+        gsys_PushCopy();
+        gsys_DrawModel(part, nodes);
+        gsys_PopState();
+    }
+
+    ghw_SetCullReverse(cull);
+    gsys_RestoreCamera(&camera);
+    const int side = g_shadowTarget->width;
+    const float whole[4] = {0.0f, 0.0f, (float)side, (float)side};
+    const float unit[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Ghw.SelectMaterial(Ghw.GetDefaultMaterial(6), 0x700000);
+    Ghw.SetDrawColor(polytrn_GetShadowColour() | 0xFF000000u);
+    Ghw.DrawTexturedRect(unit, whole);
+    Ghw.EndScene();
+    ghw_UnselectTarget(g_shadowTarget);
+    return 1;
 }
 
 void polytrn_DrawTileRecord(const float* atlas, const float* screen, uint32_t colour, uint8_t flags)

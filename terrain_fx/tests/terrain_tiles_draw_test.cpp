@@ -4,7 +4,10 @@
 
 #include "foundation/platform/errqueue.h"
 #include "glib2/resources/target.h"
+#include "render/models/model.h"
 #include "terrain_fx/tests/terrain_draw_fixture.h"
+#include "world/objects/dcb.h"
+#include "world/objects/items.h"
 
 namespace {
 
@@ -250,6 +253,140 @@ TEST_P(TerrainTiles, the_map_draws_inside_its_rectangle_only)
         lit += (p & 0xFFFFFF) != 0;
     EXPECT_LE(lit, 1);
 }
+
+// Buildings of pool 2 bake their shadows into the tiles they stand on: the
+// sample bunker (6 x 6 units, 3.2 high) in the middle of a level-4 tile
+// (world x 320..384, y -256..-192, two texels a unit), under the fixed sun:
+// it stands to the west, a little north, about 44 degrees up, so shadows fall
+// east and a little south.
+class TileShadows : public TerrainTiles {
+protected:
+    void SetUp() override
+    {
+        TerrainTiles::SetUp();
+        if (HasFatalFailure())
+            return;
+        SampleSet set;
+        sample_Models(set);
+        for (const SampleFile& f : set)
+            SampleTerrain::folder.write(f.name, f.bytes);
+        model_SetPartVariant(0);
+        model_Init(0);
+        int32_t loaded = 0;
+        bunker = model_Load("bunker1", &loaded);
+        ASSERT_NE(bunker, nullptr);
+        model_CreateVBs();
+        model_LoadAllTextures();
+        ASSERT_EQ(dcb_AllocPools(), 0);
+        polytrn_SetDetail(1.0f, 1, 2);
+        polytrn_UpdateLighting(0x646440, 0x404064); // shadow colour 0xFF7979AF
+    }
+    void TearDown() override
+    {
+        dcb_FreePools();
+        model_FreeAllTextures();
+        model_Shutdown();
+        TerrainTiles::TearDown();
+    }
+    dcb& place(float x, float y)
+    {
+        dcb& o = dcb_Pools.pool[2][dcb_Pools.count[2]++];
+        o = dcb{};
+        o.item = 1;
+        o.model = bunker;
+        o.radius = 5 * U;
+        o.pos.pos = {(Fixed16)(x * U), (Fixed16)(y * U), 0};
+        o.pos.pos.z = polytrn_GetHeightPoint(o.pos.pos.x, o.pos.pos.y);
+        return o;
+    }
+    // The tile's texels, built afresh.
+    std::vector<uint32_t> tile()
+    {
+        polytrn_EmptyTileTextures();
+        int e = build(4, packed(192, 320));
+        EXPECT_GE(e, 0);
+        return e >= 0 ? texels(e) : std::vector<uint32_t>(128 * 128, 0);
+    }
+    static uint32_t texel(const std::vector<uint32_t>& px, float x, float y)
+    {
+        return px[(size_t)((-192.0f - y) * 2.0f) * 128 + (size_t)((x - 320.0f) * 2.0f)];
+    }
+    ModelRecord* bunker = nullptr;
+};
+
+TEST_P(TileShadows, a_building_darkens_its_tile_under_it_and_away_from_the_sun)
+{
+    const std::vector<uint32_t> bare = tile();
+    EXPECT_EQ(polytrn_RenderObjectShadows(4, packed(192, 320), 0, 0), 0);
+    place(352, -224);
+    EXPECT_EQ(polytrn_RenderObjectShadows(4, packed(192, 320), 0, 0), 1);
+    EXPECT_EQ(polytrn_RenderObjectShadows(4, packed(0, 0), 0, 0), 0); // a tile far from it
+    const std::vector<uint32_t> shaded = tile();
+    // Under it, and 4 units east of its middle (past its east wall, in the roof's
+    // shadow), the tile takes the shadow colour 79 79 AF over its own.
+    for (float dx : {0.0f, 4.0f}) {
+        const uint32_t was = texel(bare, 352 + dx, -224), now = texel(shaded, 352 + dx, -224);
+        for (int sh : {16, 8, 0}) {
+            const int c = (int)((was >> sh) & 255), k = sh ? 0x79 : 0xAF;
+            EXPECT_NEAR((int)((now >> sh) & 255), c * k / 255, 3) << dx << " channel " << sh;
+        }
+    }
+    // 4 units west (toward the sun) and far off in the corner nothing changes.
+    EXPECT_LE(screentest::channelDiff(texel(shaded, 348, -224), texel(bare, 348, -224)), 2);
+    EXPECT_LE(screentest::channelDiff(texel(shaded, 322, -194), texel(bare, 322, -194)), 2);
+}
+
+struct CasterCase {
+    const char* name;
+    void (*change)(dcb& o, ItemDef* type);
+};
+
+const CasterCase kNoCasters[] = {
+    {"inactive", [](dcb& o, ItemDef*) { o.flags |= DCB_INACTIVE; }},
+    {"free_record", [](dcb& o, ItemDef*) { o.item = 0; }},
+    {"no_model", [](dcb& o, ItemDef*) { o.model = nullptr; }},
+    {"husk_shown_without_husk_model", [](dcb& o, ItemDef*) { o.flags |= DCB_HUSK; }},
+    {"type_says_no_shadow",
+     [](dcb& o, ItemDef* t) {
+         t->attrib = ATTR_NOSHADOW;
+         o.itemDef = t;
+     }},
+    {"type_with_husk_parts",
+     [](dcb& o, ItemDef* t) {
+         t->huskParts = 2;
+         o.itemDef = t;
+     }},
+    {"off_the_tile", [](dcb& o, ItemDef*) { o.pos.pos.x += 80 * U; }},
+};
+
+TEST_P(TileShadows, objects_that_cast_no_shadow_leave_the_tile_as_it_was)
+{
+    const std::vector<uint32_t> bare = tile();
+    for (const CasterCase& c : kNoCasters) {
+        dcb_Pools.count[2] = 0;
+        ItemDef type{};
+        c.change(place(352, -224), &type);
+        EXPECT_EQ(polytrn_RenderObjectShadows(4, packed(192, 320), 0, 0), 0) << c.name;
+        const std::vector<uint32_t> now = tile();
+        EXPECT_LE(screentest::channelDiff(texel(now, 352, -224), texel(bare, 352, -224)), 2) << c.name;
+    }
+    // A type that allows shadows casts one, and so does a husk shown with its own model.
+    dcb_Pools.count[2] = 0;
+    ItemDef type{};
+    place(352, -224).itemDef = &type;
+    EXPECT_EQ(polytrn_RenderObjectShadows(4, packed(192, 320), 0, 0), 1);
+    dcb_Pools.count[2] = 0;
+    dcb& husk = place(352, -224);
+    husk.flags |= DCB_HUSK;
+    husk.huskModel = bunker;
+    husk.model = nullptr;
+    EXPECT_EQ(polytrn_RenderObjectShadows(4, packed(192, 320), 0, 0), 1);
+    // Shadow mode off: the tile is built without them.
+    polytrn_SetDetail(1.0f, 0, 2);
+    EXPECT_LE(screentest::channelDiff(texel(tile(), 352, -224), texel(bare, 352, -224)), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TileShadows, ::testing::Values(screentest::ScreenSize{640, 480}), screentest::sizeName);
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerrainTiles, ::testing::Values(screentest::ScreenSize{640, 480}),
                          screentest::sizeName);

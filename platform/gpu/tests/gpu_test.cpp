@@ -664,3 +664,63 @@ TEST_F(GpuPixels, lines_draw_their_last_pixel_while_lastpixel_is_on_and_always_t
 }
 
 } // namespace
+
+// Sampler parameters are kept per stage: a texture switch must still give each
+// texture the filter its own level count needs (a minified mipmapped texture
+// shows its second level, blue, not its first, red), and the texture factor
+// changed between two draws reaches the second one.
+TEST_F(GpuPixels, switched_textures_and_texture_factor_reach_each_draw)
+{
+    struct TexVertex {
+        float x, y, z, rhw;
+        uint32_t diffuse;
+        float u, v;
+    };
+    const uint32_t fvf = GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE | (1u << GPU_FVF_TEXCOUNT_SHIFT);
+    GpuTexture* mipped = nullptr;
+    GpuTexture* single = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 3, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, &mipped), GPU_OK);
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, GPU_FMT_A8R8G8B8, GPU_POOL_MANAGED, &single), GPU_OK);
+    std::vector<uint32_t> red(16, 0xFFFF0000u), green(16, 0xFF00FF00u), blue(16, 0xFF0000FFu);
+    for (uint32_t level = 0, side = 4; level < 3; level++, side /= 2)
+        ASSERT_EQ(mipped->UploadLevelARGB(level, level ? blue.data() : red.data(), side * 4), GPU_OK);
+    ASSERT_EQ(single->UploadLevelARGB(0, green.data(), 16), GPU_OK);
+    dev->SetTextureStageState(0, GPU_TSS_MINFILTER, GPU_TEXF_LINEAR);
+    dev->SetTextureStageState(0, GPU_TSS_MAGFILTER, GPU_TEXF_LINEAR);
+    dev->SetTextureStageState(0, GPU_TSS_MIPFILTER, GPU_TEXF_LINEAR);
+    dev->SetTextureStageState(0, GPU_TSS_COLORARG1, GPU_TA_TEXTURE);
+    dev->SetVertexShader(fvf);
+    auto quad = [&](float x0, float x1) {
+        const float y1 = x1 - x0;
+        TexVertex v[4] = {{x0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                          {x1, 0, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                          {x0, y1, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                          {x1, y1, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, v, sizeof(TexVertex)), GPU_OK);
+    };
+    const GpuTexture* order[2][4] = {{mipped, single, mipped, single}, {single, mipped, single, mipped}};
+    for (const auto& row : order) {
+        dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        // Quads of 2 x 2 pixels over the 4 x 4 textures: the mipmapped one shows level 1.
+        for (int k = 0; k < 4; k++) {
+            dev->SetTexture(0, const_cast<GpuTexture*>(row[k]));
+            quad(float(k * 4), float(k * 4 + 2));
+        }
+        std::vector<uint32_t> px = read();
+        for (int k = 0; k < 4; k++)
+            EXPECT_EQ(px[kW + k * 4] & 0xFFFFFF, row[k] == mipped ? 0x0000FFu : 0x00FF00u) << "quad " << k;
+    }
+    dev->SetTexture(0, nullptr);
+    dev->SetTextureStageState(0, GPU_TSS_COLORARG1, GPU_TA_TFACTOR);
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const uint32_t factors[2] = {0xFF2040A0u, 0xFFC08010u};
+    for (int k = 0; k < 2; k++) {
+        dev->SetRenderState(GPU_RS_TEXTUREFACTOR, factors[k]);
+        quad(float(k * 16), float(k * 16 + 16));
+    }
+    std::vector<uint32_t> px = read();
+    EXPECT_EQ(px[8 * kW + 8] & 0xFFFFFF, 0x2040A0u);
+    EXPECT_EQ(px[8 * kW + 24] & 0xFFFFFF, 0xC08010u);
+    mipped->Release();
+    single->Release();
+}
