@@ -233,8 +233,9 @@ TEST_F(Route, fliers_and_persons_off_the_graph_head_straight_for_the_goal)
             c.x == 0 ? 0x40000000u : static_cast<BinAngle>(std::llround(std::atan2(10.0, -50.0) / M_PI * 2147483648.0));
         EXPECT_NEAR(static_cast<double>(person.desiredHeading), static_cast<double>(expect), 2.0);
         // Cover mode off the graph finds nothing.
-        if (c.x == 50)
+        if (c.x == 50) {
             EXPECT_EQ(person_FollowNavRoute(&person, &goal, 1, &gait, 1, nullptr), 0);
+        }
     }
 }
 
