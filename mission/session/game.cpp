@@ -1,5 +1,6 @@
 #include "mission/session/game.h"
 
+#include "ai/core/ai.h"
 #include "net/client.h"
 #include "terrain_fx/water/wake.h"
 
@@ -17,6 +18,7 @@ float g_gauge[2];
 
 void game_UpdateExtras()
 {
+    ai_ProcessMessages();
     wake_Update();
     g_gauge[0] = (float(client_GetPlayerHitPoints()) + 7.0f * g_gauge[0]) * 0.125f;
     g_gauge[1] = (float(client_GetPlayerHitPoints2()) + 7.0f * g_gauge[1]) * 0.125f;

@@ -29,6 +29,7 @@ void sample_Frontend(SampleSet& set); // the campaign's mission and the mission 
 void sample_Net(SampleSet& set);      // score.ini
 
 void sample_Anim(SampleSet& set); // animation maps and bones files
+void sample_Ai(SampleSet& set);   // the navigation graph and AI profiles
 
 void sample_Models(SampleSet& set);    // the 3DI models and their textures
 void sample_Session(SampleSet& set);   // what a mission start reads: definitions, mission texts, pictures

@@ -1,5 +1,6 @@
 #include "world/objects/dcb.h"
 
+#include "ai/core/ai.h"
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
@@ -251,11 +252,16 @@ void dcb_Free(dcb* object)
     shadow_RemoveCaster(object);
     if (object->light)
         light_Free(object->light);
+    ai_ForgetObject(object);
+    if (object->aiBlock)
+        std::memset(object->aiBlock, 0, sizeof(AiBlock)); // back to the block pool
     object->aiBlock = nullptr;
     if (object->flags & DCB_NETPLAYER)
         client_ClearReceiveFilters(object);
-    if (Aidata* a = object->aidata; a && a->owner == object)
+    if (Aidata* a = object->aidata; a && a->owner == object) {
+        person_ClearRoute(object); // gives back its node reservations
         std::memset(a, 0, sizeof(Aidata));
+    }
     object->isNew = 0;
     std::memset(object, 0, sizeof(dcb));
     object->playerSlot = -1;

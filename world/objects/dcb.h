@@ -5,6 +5,7 @@
 // their object index: the record's position counted from pool 0 through the
 // contiguous pools. Main thread only.
 #include "foundation/types.h"
+#include "world/route/route.h"
 
 #include <cstdint>
 
@@ -152,6 +153,7 @@ struct Aidata {
     int32_t path;
     int32_t pathPoint;
     AiSquadMember* squadMember;
+    PersonRoute route; // route following's own fields
     uint32_t ai[48]; // the AI subsystem's own words
 };
 

@@ -89,3 +89,8 @@ int32_t obj_SetMountById(dcb* person, uint32_t id);
 
 // Puts the object on the ground below it.
 void objclass_SnapToGround(dcb* object);
+
+// 1 when the corridor a quarter of the person's radius to each side of the
+// line from -> to is free (left, right and centre lines); 0 when from and to
+// share x and y.
+int32_t obj_PathClearForWidth(dcb* person, const GameVector* from, const GameVector* to);

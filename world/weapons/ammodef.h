@@ -11,3 +11,5 @@ int32_t ammodef_Count();
 // The check value of record index: the CRC-32 of its 160 bytes with its two run-time
 // words zeroed; 0 for an index outside the table.
 uint32_t ammodef_CheckValue(int32_t index);
+// The index of the record of that name (case-insensitive); 0 when none.
+int32_t ammodef_FindByName(const char* name);

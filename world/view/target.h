@@ -1,0 +1,10 @@
+#pragma once
+// Lines of sight between objects and points.
+#include "foundation/types.h"
+
+#include <cstdint>
+
+struct dcb;
+
+// 1 when nothing solid lies between the points (a and b, either none, are not counted).
+int32_t target_ClearLine(dcb* a, dcb* b, const GameVector* from, const GameVector* to);
