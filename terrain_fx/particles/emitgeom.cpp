@@ -152,8 +152,8 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
             if (yp) {
                 mul3(Z, R, M);
             } else {
-                const float C[16] = {cam[0], cam[1], cam[2], 0, cam[4], cam[5], cam[6], 0,
-                                     cam[8], cam[9], cam[10], 0, 0, 0, 0, 1};
+                const float C[16] = {cam[0], cam[1], cam[2],  0, cam[4], cam[5], cam[6], 0,
+                                     cam[8], cam[9], cam[10], 0, 0,      0,      0,      1};
                 mul3(Z, C, M);
             }
         }
@@ -200,8 +200,8 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
             const float corner[3] = {kCorner[c][0] * half, kCorner[c][1] * half, 0.0f};
             float w[3];
             turn(corner, M, w);
-            v[c] = PartVertex{centre[0] + w[0], centre[1] + w[1], centre[2] + w[2], diffuse, specular, uv[c][0],
-                              uv[c][1]};
+            v[c] =
+                PartVertex{centre[0] + w[0], centre[1] + w[1], centre[2] + w[2], diffuse, specular, uv[c][0], uv[c][1]};
         }
         const uint16_t b = uint16_t(4 * base);
         const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b};

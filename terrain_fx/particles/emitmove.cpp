@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "foundation/math/fmath.h"
+#include "terrain_fx/effects/wash.h"
 #include "terrain_fx/particles/emitter.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/particles/partdef.h"
 #include "terrain_fx/particles/partmgr.h"
-#include "terrain_fx/effects/wash.h"
 
 namespace {
 
@@ -92,9 +92,22 @@ void axisRotation(float m[16], const float axisIn[3], float a)
     normalise(ax);
     const float c = std::cos(a), s = std::sin(a), t = 1.0f - c;
     const float x = ax[0], y = ax[1], z = ax[2];
-    const float r[16] = {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0, t * x * y - s * z, t * y * y + c,
-                         t * y * z + s * x, 0,                 t * x * z + s * y, t * y * z - s * x, t * z * z + c, 0,
-                         0,                 0,                 0,                 1};
+    const float r[16] = {t * x * x + c,
+                         t * x * y + s * z,
+                         t * x * z - s * y,
+                         0,
+                         t * x * y - s * z,
+                         t * y * y + c,
+                         t * y * z + s * x,
+                         0,
+                         t * x * z + s * y,
+                         t * y * z - s * x,
+                         t * z * z + c,
+                         0,
+                         0,
+                         0,
+                         0,
+                         1};
     std::memcpy(m, r, sizeof r);
 }
 
@@ -182,8 +195,8 @@ void Emitter::EmitByRate(float dt)
     timeCarry = acc;
 }
 
-uint32_t Emitter::EmitParticle(const float p[3], const float dir[3], float lateness, float spacing,
-                               int32_t parentIndex, Emitter* parent, uint32_t distribute)
+uint32_t Emitter::EmitParticle(const float p[3], const float dir[3], float lateness, float spacing, int32_t parentIndex,
+                               Emitter* parent, uint32_t distribute)
 {
     const ParticleData& d = def->data;
     // A definition without a graphic has nothing to show: nothing is made.
@@ -394,8 +407,7 @@ ExtendedEmitter::ExtendedEmitter(ParticleManager* m, ParticleDef* d)
     , extOffset(sizeof(Particle))
     , windVel{}
     , orbitFrame{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
-{
-}
+{}
 
 int32_t ExtendedEmitter::ParticleSize() const
 {
@@ -419,7 +431,8 @@ void ExtendedEmitter::Start(const SpawnInfo* spawn, EffectInstance* fx)
     normalise(side);
     cross(side, a, third);
     normalise(third);
-    const float m[16] = {side[0], side[1], side[2], 0, a[0], a[1], a[2], 0, third[0], third[1], third[2], 0, 0, 0, 0, 1};
+    const float m[16] = {side[0],  side[1],  side[2],  0, a[0], a[1], a[2], 0,
+                         third[0], third[1], third[2], 0, 0,    0,    0,    1};
     // The y axis itself keeps the particles where they are.
     if (a[0] == 0.0f && a[1] == 1.0f && a[2] == 0.0f)
         return;

@@ -16,10 +16,10 @@
 #include "platform/files.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
-#include "terrain_fx/sky/sky.h"
 #include "terrain_fx/particles/emitter.h"
 #include "terrain_fx/particles/partdef.h"
 #include "terrain_fx/particles/partmgr.h"
+#include "terrain_fx/sky/sky.h"
 #include "terrain_fx/sky/weather.h"
 #include "world/objects/dcb.h"
 
@@ -424,8 +424,8 @@ void part_Frame(uint32_t updateNumber)
     const uint32_t sun = sky_GetSunColor(), sky = sky_GetSkyColor();
     uint32_t light = 0xFF000000u;
     for (int shift = 16; shift >= 0; shift -= 8) {
-        const float c = 2.0f * (float((sky >> shift) & 255) * 0.003921569f +
-                                0.707f * float((sun >> shift) & 255) * 0.003921569f);
+        const float c =
+            2.0f * (float((sky >> shift) & 255) * 0.003921569f + 0.707f * float((sun >> shift) & 255) * 0.003921569f);
         light |= (c >= 1.0f ? 255u : uint32_t(c * 255.0f)) << shift;
     }
     part_Manager->lightColor = light;

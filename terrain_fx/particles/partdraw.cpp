@@ -93,6 +93,7 @@ void ParticleManager::BeginDraw()
     batchBase = batchCount = 0;
     locked = 0;
     quadsDrawn = drawCalls = 0;
+    SetPage(nullptr, 0); // graphics without a page draw with the default material
 }
 
 void ParticleManager::Draw(const float cam[16])
@@ -218,7 +219,7 @@ void ParticleManager::SetPage(ParticlePage* page, int32_t unwritten)
     } else {
         if (Ghw.GetDefaultMaterial && Ghw.SelectMaterial)
             if (GMaterial* m = Ghw.GetDefaultMaterial(2))
-                Ghw.SelectMaterial(m, 0);
+                Ghw.SelectMaterial(m, 0x500000);
         curPage = nullptr;
     }
 }
@@ -251,9 +252,9 @@ void ParticleManager::Flush(int wrap)
             noOverwrite = 1;
         return;
     }
+    // After a wrap the next lock always discards: the quads at the start may still be in use.
     batchBase = 0;
-    if (drew)
-        noOverwrite = 0;
+    noOverwrite = 0;
 }
 
 namespace {

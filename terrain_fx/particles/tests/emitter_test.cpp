@@ -32,7 +32,7 @@ protected:
         static int serial = 0;
         const std::string name = "d" + std::to_string(++serial);
         const std::string text = "[particledef]{ id = " + name + "; graphic1 = a.tga; " + keys + " }" +
-                                 "[effectdef]{ id = fx_" + name + "; pdefs = " + name + "; }";
+            "[effectdef]{ id = fx_" + name + "; pdefs = " + name + "; }";
         part_Manager->LoadMemory(text.data(), uint32_t(text.size()), "t.ptl");
         part_Manager->ResolveAll();
         const float zero[3] = {0, 0, 0};

@@ -205,8 +205,9 @@ TEST_F(Part, a_parent_starts_its_child_stream_in_the_same_effect)
     EXPECT_EQ(child->capacity, 21);
     // When the parent is done, its child is stopped and ends with it.
     part_SetEffectParams(fx, noteEnd, 5);
-    // Neither has a graphic, so neither makes particles: the parent ends with its second of emission.
-    frames(62);
+    // Neither has a graphic, so neither makes particles; the parent's two emissions (at the
+    // first update and 0.5 s on, the 32nd) still count, and it ends with the second.
+    frames(31);
     EXPECT_EQ(part_Manager->LiveEffectCount(), 1);
     frames(1); // the parent's last update stops the child, which then has nothing left
 
