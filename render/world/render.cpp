@@ -1,4 +1,5 @@
 #include "render/world/render.h"
+#include "terrain_fx/particles/part.h"
 
 #include "foundation/math/fixmath.h"
 #include "foundation/math/fmath.h"
@@ -266,6 +267,7 @@ void render_World(ViewRecord* view)
     light_DrawSprites();
     worldgfx_DrawWaterPass(1);
     gsys_FlushTranslucent();
+    part_Draw();
     if (sky_WaterLevel != 0) {
         sky_TraceSunReflection();
         gsys_FlushTranslucent();

@@ -14,3 +14,7 @@ int wash_ForceAtPoint(const GameVector* point, int32_t* strength, GameVector* di
 void wash_Frame();
 // Empties the ground-effect emitter table (mission start).
 void wash_Reset();
+// The handle of the rotor-wash emitter whose reach holds the point (game units), or 0.
+uint32_t wash_FindEmitterAt(const GameVector* pos);
+// Pushes a particle's velocity (game units) by the wash of that handle.
+void wash_PushParticle(uint32_t handle, GameVector* pos, GameVector* vel);

@@ -30,6 +30,8 @@ int32_t part_Random1023()
     return int32_t(g_random & 1023);
 }
 
+void part_SeedRandom(uint32_t seed) { g_random = seed ? seed : 0x2545F491u; }
+
 Emitter* part_NewBaseEmitter(ParticleManager* manager, ParticleDef* def, uint32_t) { return new Emitter(manager, def); }
 
 Emitter::Emitter(ParticleManager* m, ParticleDef* d)
@@ -43,10 +45,13 @@ Emitter::Emitter(ParticleManager* m, ParticleDef* d)
     , emitDir{0, 1, 0}
     , ambient(0xFFFFFFFFu)
     , useGravityMask(0)
+    , lastYaw(0)
     , boundsMin{}
     , boundsMax{}
+    , particles(nullptr)
     , capacity(0)
     , liveCount(0)
+    , particleSize(0)
     , autoEmit(1)
     , isChild(0)
     , lifeRate(0)
@@ -69,7 +74,11 @@ Emitter::Emitter(ParticleManager* m, ParticleDef* d)
     identity(orientInv);
 }
 
-Emitter::~Emitter() = default;
+Emitter::~Emitter()
+{
+    if (particles)
+        manager->FreeParticles(particles);
+}
 
 void Emitter::Start(const SpawnInfo* spawn, EffectInstance* fx)
 {
@@ -142,17 +151,83 @@ void Emitter::Start(const SpawnInfo* spawn, EffectInstance* fx)
             child->Start(&cs, fx);
         }
     }
+    particleSize = ParticleSize();
+    particles = capacity > 0 ? manager->AllocParticles(uint32_t(capacity) * uint32_t(particleSize), d.name) : nullptr;
+    if (!particles && capacity > 0) {
+        manager->Message("SYSTEM: %s could not alloc mem for %d particles", d.name, capacity);
+        capacity = 0;
+    } else {
+        manager->Message("SYSTEM: %s Alloced mem for %d particles", d.name, capacity);
+    }
     liveCount = 0;
     manager->Event(PEV_STARTED, this);
 }
 
 uint32_t Emitter::Update(float dt)
 {
-    if (def->data.flags & PF_AMBIENTCOLOR)
+    const uint32_t flags = def->data.flags;
+    if (flags & PF_NOVISNOUPDATE) {
+        if (liveCount == 0)
+            for (int k = 0; k < 3; ++k)
+                boundsMin[k] = boundsMax[k] = pos[k];
+        float c[3], r;
+        BoundsSphere(c, &r);
+        if (!effect || !effect->visible || !part_CullSphereCB(c, r))
+            return IsActive();
+    }
+    if (flags & PF_AMBIENTCOLOR)
         ambient = manager->lightColor;
+    if (child && liveCount > 0) {
+        const ParticleData& cd = child->def->data;
+        const uint8_t* T = cd.emitRateFunc.table;
+        for (int32_t i = 0; i < liveCount; ++i) {
+            ChildEmitState* st = ChildAt(i);
+            if (st->remaining < 1)
+                continue;
+            float t = dt;
+            if (t - st->timer <= 0.0f) {
+                st->timer -= t;
+                continue;
+            }
+            int32_t emitted = 0;
+            float spacing = 0.0f;
+            int32_t rounds = 0;
+            do {
+                t -= st->timer;
+                st->timer = st->interval;
+                if (T) {
+                    const int k = int(std::trunc(At(i)->tablePos)) & 255;
+                    st->timer = 1.0f / ((1.0f / st->interval) * float(T[k]) / 128.0f);
+                }
+                for (int32_t b = 0; b < cd.emitBurst; ++b) {
+                    Particle* pp = At(i);
+                    const uint32_t d = (b > 0 && (cd.flags & PF_BURSTDISTRIBUTE)) ? 1 : 0;
+                    child->EmitParticle(pp->pos, pp->vel, t, spacing, i, this, d);
+                    ++emitted;
+                }
+                spacing += st->interval;
+            } while (t - st->timer > 0.0f && ++rounds < kEmitterMaxRounds);
+            if (emitted == 0)
+                st->timer -= t;
+            else
+                st->remaining -= emitted;
+        }
+    }
     if (liveCount > peakCount)
         peakCount = liveCount;
-    // STANDIN(particles2): no own emission and no particle motion; the emitter counts its life down.
+    for (int32_t i = 0; i < liveCount;) {
+        Particle* p = At(i);
+        if (p->life < dt || ((flags & PF_INITIALYCLIP) && p->pos[1] < pos[1])) {
+            --liveCount;
+            if (i != liveCount)
+                std::memcpy(p, At(liveCount), size_t(particleSize));
+            continue;
+        }
+        ++i;
+    }
+    StepParticles(dt);
+    if (autoEmit == 1)
+        EmitByRate(dt);
     for (int k = 0; k < 3; ++k)
         prevPos[k] = pos[k];
     lifePos += dt * lifeRate;

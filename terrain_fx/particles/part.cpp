@@ -14,9 +14,12 @@
 #include "foundation/platform/standin.h"
 #include "foundation/text/def.h"
 #include "platform/files.h"
+#include "render/gsys/gsys.h"
+#include "render/gsys/gsys_camera.h"
 #include "terrain_fx/particles/emitter.h"
 #include "terrain_fx/particles/partdef.h"
 #include "terrain_fx/particles/partmgr.h"
+#include "terrain_fx/sky/sky.h"
 #include "terrain_fx/sky/weather.h"
 #include "world/objects/dcb.h"
 
@@ -26,6 +29,7 @@ int32_t part_EffectCount = 0;
 float part_Wind[3] = {1.0f, 0.0f, 0.0f};
 const float part_LightDir[3] = {-0.577f, -0.577f, 0.577f};
 uint32_t part_DrawEnabled = 1;
+float part_CameraForward[3] = {0.0f, 0.0f, 1.0f};
 
 EffectId Effect_AirExp, Effect_BigSplash, Effect_Bubble, Effect_BullVArmor, Effect_BullVCloth, Effect_BullVDirt,
     Effect_BullVFlesh, Effect_BullVFoliage, Effect_BullVGrass, Effect_BullVHDirt, Effect_BullVIce, Effect_BullVMetal,
@@ -158,9 +162,6 @@ const StockEffect kStock[100] = {
 std::vector<EffectDef*> g_effectTable;
 
 int isTopAlign(uint32_t flags, uint32_t, uint32_t) { return (flags & PF_TOPALIGN) != 0; }
-int anyDefinition(uint32_t, uint32_t, uint32_t) { return 1; }
-// STANDIN(particles2): the extended and top-aligned emitters run as the base emitter.
-Emitter* newExtendedEmitter(ParticleManager* m, ParticleDef* d, uint32_t p) { return part_NewBaseEmitter(m, d, p); }
 
 bool hasExtension(const char* name, const char* ext)
 {
@@ -214,8 +215,8 @@ int32_t part_Init(uint32_t seed)
     g_effectTable.clear();
     g_effectTable.reserve(200);
     part_EffectCount = 0;
-    part_Manager->RegisterEmitterType(newExtendedEmitter, anyDefinition, 0x7FFEDF7, 0x7, 0);
-    part_Manager->RegisterEmitterType(newExtendedEmitter, isTopAlign, 0x7FFEDFF, 0x7, 0);
+    part_Manager->RegisterEmitterType(part_NewExtendedEmitter, nullptr, 0x7FFEDF7, 0x7, 0);
+    part_Manager->RegisterEmitterType(part_NewTopAlignEmitter, isTopAlign, 0x7FFEDFF, 0x7, 0);
     part_Manager->SetTextureDir("tga\\");
     PlatFindData found;
     int search = plat_FindFirst("ptl\\*.ptl", &found);
@@ -371,8 +372,15 @@ void part_SetEffectPos(EffectInstance* instance, const GameVector* pos, const vo
     instance->SetPosition(p);
 }
 
-// STANDIN(particles2): emitting one particle belongs to the emission; nothing is made.
-void part_SetEffectPosDir(EffectInstance*, const GameVector*, const void*) {}
+void part_SetEffectPosDir(EffectInstance* instance, const GameVector* pos, const void*)
+{
+    if (!instance || !pos)
+        return;
+    float p[3];
+    toD3D(p, pos);
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    instance->EmitAt(p, up);
+}
 
 void part_StopAttached(dcb* object)
 {
@@ -413,8 +421,14 @@ void part_Frame(uint32_t updateNumber)
     toD3D(part_Wind, &weather_Wind);
     for (float& w : part_Wind)
         w *= 62.0f;
-    // STANDIN(particles1): the sun and sky colours are not read yet; the light stays white.
-    part_Manager->lightColor = 0xFFFFFFFFu;
+    const uint32_t sun = sky_GetSunColor(), sky = sky_GetSkyColor();
+    uint32_t light = 0xFF000000u;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        const float c =
+            2.0f * (float((sky >> shift) & 255) * 0.003921569f + 0.707f * float((sun >> shift) & 255) * 0.003921569f);
+        light |= (c >= 1.0f ? 255u : uint32_t(c * 255.0f)) << shift;
+    }
+    part_Manager->lightColor = light;
     part_Manager->Update(0.016f);
 }
 
@@ -434,11 +448,60 @@ void part_ResolveTables()
     part_BuildPages();
 }
 
-int part_IsVisibleCB(EffectInstance* instance)
+int part_IsVisibleCB(EffectInstance*)
 {
-    // STANDIN(particles1): the owner's region tags are not read; every effect counts as visible.
-    (void)instance;
     return 1;
+} // STANDIN(worldrender): no visible-region bitmap nor owner tag words yet; every effect counts as visible
+
+int part_CullSphereCB(const float centre[3], float radius)
+{
+    // Camera space through the drawing layer's view matrix (row vectors).
+    const D3DMATRIX& v = gsys_ViewMatrix();
+    const float z = centre[0] * v.m[0][2] + centre[1] * v.m[1][2] + centre[2] * v.m[2][2] + v.m[3][2];
+    return z + radius > 0.0f ? 1 : 0; // wholly behind the camera
+}
+
+void part_SetDetailScale(float scale)
+{
+    if (part_Manager && scale > 0.0f)
+        part_Manager->detailScale = scale;
+}
+
+uint32_t part_ToggleDraw() { return part_DrawEnabled = part_DrawEnabled ? 0u : 1u; }
+
+void part_Draw()
+{
+    if (!part_DrawEnabled || !part_Manager)
+        return;
+    gsys_SetFogPreset1();
+    // The camera matrix is the inverse of the (orthonormal) view matrix.
+    const D3DMATRIX& v = gsys_ViewMatrix();
+    float cam[16];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            cam[r * 4 + c] = v.m[c][r];
+        cam[r * 4 + 3] = 0.0f;
+    }
+    for (int c = 0; c < 3; ++c)
+        cam[12 + c] = -(v.m[3][0] * cam[c] + v.m[3][1] * cam[4 + c] + v.m[3][2] * cam[8 + c]);
+    cam[15] = 1.0f;
+    part_Manager->BeginDraw();
+    part_Manager->Draw(cam);
+    part_Manager->EndDraw();
+}
+
+void part_PostResetCB()
+{
+    standin_Note("part_PostResetCB");
+    if (part_Manager)
+        part_Manager->CreateDeviceObjects();
+}
+
+void part_PreResetCB()
+{
+    standin_Note("part_PreResetCB");
+    if (part_Manager)
+        part_Manager->ReleaseDeviceObjects();
 }
 
 SoundSet* part_FindSoundCB(const char* name)

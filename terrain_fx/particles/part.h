@@ -42,6 +42,8 @@ struct EffectInstance {
     // The orientation of EMITVECTOR emitters.
     void SetDirection(const float dir[3]);
     void StopEmitting();
+    // One particle from every emitter that is not a child stream.
+    void EmitAt(const float p[3], const float dir[3]);
     // Every emitter unlinked (event 3) and deleted unless the hook keeps it.
     void KillEmitters();
     void RemoveEmitter(PtrListNode* node);
@@ -90,6 +92,8 @@ extern int32_t part_EffectCount;
 // until the first part_Frame) and the fixed light direction.
 extern float part_Wind[3];
 extern const float part_LightDir[3];
+// The forward axis of the camera being drawn (written by the draw).
+extern float part_CameraForward[3];
 extern uint32_t part_DrawEnabled;
 
 // 0 when the name is not an effect or effects are off.
@@ -145,7 +149,16 @@ void part_Shutdown();
 // Once per update: wind and light colours to the particle manager, then 0.016 s of motion.
 void part_Frame(uint32_t updateNumber);
 
+// Every live, visible effect drawn for the current camera, after the opaque world.
+void part_Draw();
+// The emitters draw every trunc(1 / scale)-th particle (0.5 for the scope's view).
+void part_SetDetailScale(float scale);
+// Flips part_DrawEnabled; the new value.
+uint32_t part_ToggleDraw();
+
 // ---- callbacks of the particle system
+// 0 when the sphere (D3D axes) lies wholly outside the current view.
+int part_CullSphereCB(const float centre[3], float radius);
 struct SoundSet;
 // The collision sound set of that name, or none.
 SoundSet* part_FindSoundCB(const char* name);

@@ -48,8 +48,40 @@ ParticleManager::ParticleManager()
     , hookArg(nullptr)
     , lightColor(0xFFFFFFFFu)
     , detailScale(1.0f)
+    , poolHeap{}
+    , wrapHeap{}
+    , records{&wrapHeap, nullptr, 0, 0, int32_t(sizeof(DrawRecord))}
+    , sortKeys{&wrapHeap, nullptr, 0, 0, int32_t(sizeof(SortEntry))}
+    , sortIndices{&wrapHeap, nullptr, 0, 0, int32_t(sizeof(uint16_t))}
+    , pointers{&wrapHeap, nullptr, 0, 0, int32_t(sizeof(DrawRecord*))}
+    , recordsInUse(0)
+    , pointersInUse(0)
+    , collected(0)
+    , vertexBuffer(nullptr)
+    , indexBuffer(nullptr)
+    , curPage(nullptr)
+    , noOverwrite(0)
+    , locked(0)
+    , quadsExpected(0)
+    , quadCapacity(kPartQuadCapacity)
+    , batchBase(0)
+    , batchCount(0)
+    , lockedSpan(0)
+    , lastLockFlags(0)
+    , vertexPtr(nullptr)
+    , indexPtr(nullptr)
+    , quadsDrawn(0)
+    , drawCalls(0)
+    , pass(0)
+    , camera{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
+    , savedLighting(0)
+    , savedFog(0)
 {
     textureDir[0] = 0;
+    RegisterEmitterType(part_NewBaseEmitter, nullptr, 0x7B700F7, 0x3, 0);
+    // Particle arrays and the draw's working arrays each have their own 2 MB heap.
+    mem_InitHeap(&poolHeap, 0x2000000, 2u << 20, "particle pool");
+    mem_InitHeap(&wrapHeap, 0x3000000, 2u << 20, "particle wrap");
 }
 
 ParticleManager::~ParticleManager()
@@ -62,7 +94,21 @@ ParticleManager::~ParticleManager()
     eachItem<ParticleDef>(particleDefs, [](ParticleDef* d) { delete d; });
     eachItem<TableDef>(tableDefs, [](TableDef* d) { delete d; });
     eachItem<ParticleGraphic>(graphics, [](ParticleGraphic* g) { delete g; });
+    ReleaseDeviceObjects();
+    records.Free();
+    sortKeys.Free();
+    sortIndices.Free();
+    pointers.Free();
+    mem_ReleaseHeap(&poolHeap);
+    mem_ReleaseHeap(&wrapHeap);
 }
+
+uint8_t* ParticleManager::AllocParticles(uint32_t bytes, const char* name)
+{
+    return static_cast<uint8_t*>(mem_GetMemHeap(&poolHeap, bytes, 16, 0, name));
+}
+
+void ParticleManager::FreeParticles(uint8_t* block) { mem_FreeMemHeap(&poolHeap, block); }
 
 void ParticleManager::RegisterEmitterType(EmitterFactory factory, EmitterCheck check, uint32_t flagsMask,
                                           uint32_t moveMask, uint32_t param)
@@ -385,6 +431,15 @@ void EffectInstance::StopEmitting()
         Emitter* e = static_cast<Emitter*>(n->item);
         if (!e->isChild)
             e->StopEmitting();
+    }
+}
+
+void EffectInstance::EmitAt(const float p[3], const float dir[3])
+{
+    for (PtrListNode* n = emitters.First(); n && !n->sentinel; n = n->next) {
+        Emitter* e = static_cast<Emitter*>(n->item);
+        if (!e->isChild)
+            e->EmitParticle(p, dir, 0.0f, 0.0f, -1, nullptr, 0);
     }
 }
 

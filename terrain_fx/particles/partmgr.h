@@ -3,12 +3,50 @@
 // shared graphic records and the event hook. Made once per program run.
 #include <cstdint>
 
+#include "foundation/memory/mem.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/particles/partdef.h"
 #include "terrain_fx/particles/ptrlist.h"
 
 class Emitter;
+class GpuVertexBuffer;
 struct ParticlePage;
+
+// A growable array of fixed-size elements in the manager's "particle wrap" heap.
+struct PartArray {
+    MemHeap* heap;
+    uint8_t* data;
+    int32_t count, capacity, elemSize;
+    // Element i, the array grown (to the need plus a quarter) to hold it; null when it cannot grow.
+    void* At(int32_t i);
+    // Room for n elements; 0 when it cannot grow.
+    int Reserve(int32_t n);
+    void Free();
+};
+
+// One emitter queued for drawing; centre and extent become screen x, y and
+// 1 - depth once the records are sorted.
+struct DrawRecord {
+    Emitter* emitter;
+    uint32_t done;
+    float centre[3];
+    float half[3]; // the radius in half[0] until sorted
+};
+struct SortEntry {
+    float key; // depth, written by the emitter
+    uint32_t record;
+};
+
+// One corner of a particle quad (position, diffuse, specular, u, v).
+struct PartVertex {
+    float x, y, z;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+static_assert(sizeof(PartVertex) == 28, "28-byte particle vertex");
+
+constexpr uint32_t kPartFVF = 0x1C2;
+constexpr int32_t kPartQuadCapacity = 10000;
 
 // One graphic file on a texture page, shared by every definition that uses
 // the same file with the same blend mode.
@@ -92,12 +130,47 @@ public:
     int32_t LiveEffectCount() const { return liveEffects.GetCount(); }
     EffectInstance* LiveEffectAt(int32_t index) const;
 
+    // A particle array block from the "particle pool" heap; null when it has no room.
+    uint8_t* AllocParticles(uint32_t bytes, const char* name);
+    void FreeParticles(uint8_t* block);
+
+    // ---- the draw
+    // The shared quad buffers (none when the device refuses them) and their release.
+    void CreateDeviceObjects();
+    void ReleaseDeviceObjects();
+    void BeginDraw();
+    // Both passes for one camera (the inverse view matrix, rows right, up, forward, position).
+    void Draw(const float camera[16]);
+    void EndDraw();
+    // Reserves n quads; 0 when nothing can be written (no buffers, a failed lock, more than the buffers hold).
+    int LockQuads(int32_t n, PartVertex** vertices, uint16_t** indices, int32_t* firstQuad);
+    void SetPage(ParticlePage* page, int32_t unwritten);
+    void Flush(int wrap);
+    void SortRecords();
+    void SplitAndDraw(DrawRecord** records, int32_t n, int axis, int tried);
+    void DrawGroup(DrawRecord** records, int32_t n);
+    // Appends a draw record for the emitter; 0 when the array cannot grow.
+    int QueueEmitter(Emitter* emitter, const float centre[3], float radius);
+
     PtrList emitterTypes, effectDefs, particleDefs, tableDefs, liveEffects, pages, graphics;
     PartEventCallback hook;
     void* hookArg;
     char textureDir[kPartPathLen];
     uint32_t lightColor;
     float detailScale;
+    MemHeap poolHeap, wrapHeap;
+    PartArray records, sortKeys, sortIndices, pointers;
+    int32_t recordsInUse, pointersInUse, collected;
+    GpuVertexBuffer *vertexBuffer, *indexBuffer;
+    ParticlePage* curPage;
+    uint32_t noOverwrite, locked;
+    int32_t quadsExpected, quadCapacity, batchBase, batchCount, lockedSpan;
+    uint32_t lastLockFlags;
+    PartVertex* vertexPtr;
+    uint16_t* indexPtr;
+    int32_t quadsDrawn, drawCalls, pass;
+    float camera[16];
+    uint32_t savedLighting, savedFog;
 };
 
 // Case-blind name comparison, as every particle lookup makes it.

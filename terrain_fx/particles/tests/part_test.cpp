@@ -98,11 +98,12 @@ TEST_F(Part, an_effect_retires_when_its_emitters_are_done_and_runs_its_end_callb
     owner.effect = fx;
     part_SetEffectParams(fx, noteEnd, 77);
     EXPECT_EQ(fx->emitters.GetCount(), 1);
-    // 0.5 s of emission is 256 life steps: 31 updates of 0.016 s stay below, the 32nd passes.
-    frames(31);
+    // One particle at the first update (2 a second for 0.5 s), living 3 s: the effect
+    // outlives its 0.5 s of emission and ends with that particle, near update 188.
+    frames(180);
     EXPECT_EQ(part_Manager->LiveEffectCount(), 1);
     EXPECT_TRUE(g_ended.empty());
-    frames(1);
+    frames(12);
     EXPECT_EQ(part_Manager->LiveEffectCount(), 0);
     ASSERT_EQ(g_ended.size(), 1u);
     EXPECT_EQ(g_ended[0].first, fx);
@@ -165,6 +166,9 @@ TEST_F(Part, owned_effects_stop_by_name_and_attachments_by_owner)
     a.effect = diff;
     part_KillEffect(diff);
     frames(1);
+    EXPECT_EQ(part_Manager->LiveEffectCount(), 1); // the stopped one lives out its particle
+    EXPECT_EQ(a.effect, nullptr);
+    frames(200);
     EXPECT_EQ(part_Manager->LiveEffectCount(), 0);
     EXPECT_EQ(a.effect, nullptr); // destroying the instance cleared the field that held it
 }
@@ -201,7 +205,9 @@ TEST_F(Part, a_parent_starts_its_child_stream_in_the_same_effect)
     EXPECT_EQ(child->capacity, 21);
     // When the parent is done, its child is stopped and ends with it.
     part_SetEffectParams(fx, noteEnd, 5);
-    frames(62);
+    // Neither has a graphic, so neither makes particles; the parent's two emissions (at the
+    // first update and 0.5 s on, the 32nd) still count, and it ends with the second.
+    frames(31);
     EXPECT_EQ(part_Manager->LiveEffectCount(), 1);
     frames(1); // the parent's last update stops the child, which then has nothing left
 
