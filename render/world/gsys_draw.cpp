@@ -14,6 +14,7 @@
 #include "render/gsys/light.h"
 #include "render/models/model.h"
 #include "render/models/model_tex.h"
+#include "render/world/gsys_skinned.h"
 #include "render/world/gsys_translucent.h"
 
 #include <cmath>
@@ -769,6 +770,10 @@ void drawProjectors(const RenderPart* part, const D3DMATRIX* nodes)
 
 void gsys_DrawModel(const RenderPart* part, const D3DMATRIX* nodes)
 {
+    if (part && (part->kind == MODEL_KIND_SKIN || part->kind == MODEL_KIND_SKIN_OLD)) {
+        gsys_DrawModelSkinned(part, nodes);
+        return;
+    }
     if (!g_modelsOn || !part || !nodes || !device())
         return;
     gsys_ReadModelClock();
@@ -794,3 +799,4 @@ void gsys_DrawModel(const RenderPart* part, const D3DMATRIX* nodes)
 void gsys_ToggleModels() { g_modelsOn = !g_modelsOn; }
 int32_t gsys_ModelsOn() { return g_modelsOn; }
 int32_t gsys_InMirror() { return g_inMirror; }
+const D3DMATRIX* gsys_MirrorMatrix() { return &g_mirrorMatrix; }

@@ -18,7 +18,8 @@
 enum : int32_t { GSYS_MAX_NODES = 64, GSYS_PASSES = 3 };
 enum : uint32_t { GSYS_DRAW_IMMEDIATE = 0x1 };
 
-// Draws a rigid model; nothing while rigid-model drawing is off.
+// Draws a rigid model; nothing while rigid-model drawing is off. Blended and
+// skinned parts go to gsys_DrawModelSkinned.
 void gsys_DrawModel(const RenderPart* part, const D3DMATRIX* nodes);
 // Flips rigid-model drawing (a debug command).
 void gsys_ToggleModels();
@@ -44,5 +45,6 @@ extern int32_t gsys_VertexBlendMode;
 struct VbSlotBlock;
 void gsys_DrawTranslucentBatch(const D3DMATRIX* node, const VbSlotBlock* slots, const RenderPart* part,
                                const IndexBatch* batch, int32_t shaderNode);
-// True inside a mirror reflection.
+// True inside a mirror reflection, and the mirror matrix then.
 int32_t gsys_InMirror();
+const D3DMATRIX* gsys_MirrorMatrix();

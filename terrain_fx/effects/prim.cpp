@@ -1,25 +1,50 @@
 #include "terrain_fx/effects/prim.h"
 
+#include "glib2/device/ghw.h"
+#include "platform/gpu/gpu.h"
+#include "terrain_fx/water/wake.h"
+
+#include <cstring>
+
 namespace {
-PrimCall g_ring[PRIM_RING];
-uint32_t g_calls = 0;
+
+// Primitives of a type for count vertices; 0 for an unknown type. Short runs
+// give 0, not the negative counts a plain formula gives.
+uint32_t primitives(int32_t type, int32_t count)
+{
+    switch (type) {
+    case GPU_PT_LINELIST:
+        return static_cast<uint32_t>(count / 2);
+    case GPU_PT_LINESTRIP:
+        return count > 1 ? static_cast<uint32_t>(count - 1) : 0;
+    case GPU_PT_TRIANGLELIST:
+        return static_cast<uint32_t>(count / 3);
+    case GPU_PT_TRIANGLESTRIP:
+    case GPU_PT_TRIANGLEFAN:
+        return count > 2 ? static_cast<uint32_t>(count - 2) : 0;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
-// STANDIN(worldrender): nothing is drawn until the shared primitive buffer lands; the calls are kept in a short ring.
 void prim_Draw(int32_t type, const PrimVertex* vertices, int32_t count)
 {
-    g_ring[g_calls % PRIM_RING] = PrimCall{type, count, vertices && count > 0 ? vertices[0] : PrimVertex{}};
-    g_calls++;
+    GpuDevice* d = ghw_GetDevice();
+    GDynamicVB* vb = wake_PrimVB();
+    if (!d || !vertices || count <= 0 || !vb->buffer())
+        return;
+    d->SetVertexShader(PRIM_FVF);
+    d->SetStreamSource(0, vb->buffer(), sizeof(PrimVertex));
+    uint32_t start = 0;
+    void* p = nullptr;
+    if (vb->Lock(static_cast<uint32_t>(count), &start, &p) != 0)
+        return;
+    std::memcpy(p, vertices, static_cast<size_t>(count) * sizeof(PrimVertex));
+    vb->Unlock();
+    if (const uint32_t n = primitives(type, count))
+        d->DrawPrimitive(static_cast<uint32_t>(type), start, n);
 }
 
-uint32_t prim_CallCount() { return g_calls < PRIM_RING ? g_calls : PRIM_RING; }
-
-PrimCall prim_Call(uint32_t index)
-{
-    uint32_t n = prim_CallCount();
-    if (index >= n)
-        return PrimCall{};
-    return g_ring[(g_calls - n + index) % PRIM_RING];
-}
-
-void prim_ClearCalls() { g_calls = 0; }
+void prim_DrawFan(int32_t count, const PrimVertex* vertices) { prim_Draw(GPU_PT_TRIANGLEFAN, vertices, count); }

@@ -4,9 +4,15 @@
 // Ages the wakes; once per update.
 void wake_Update();
 
-// The wake device objects, vertex (1024 of 36 bytes) and index buffers, and their release.
+// The wake device objects and the shared primitive buffers (1024 vertices of
+// 36 bytes, 1024 indices) that the primitive draw functions fill; and their
+// release (mission end and before a device reset).
 void wake_CreateBuffers();
 void wake_ReleaseBuffers();
+enum : unsigned { WAKE_PRIM_VERTICES = 1024 };
+class GDynamicVB;
+// The shared primitive vertex buffer (no device buffer until wake_CreateBuffers).
+GDynamicVB* wake_PrimVB();
 // "wake5.tga" and "wakegrad.tga" combined into the wake texture, and the three textures freed.
 void wake_LoadTextures();
 void wake_FreeTextures();

@@ -1,8 +1,32 @@
 #include "foundation/platform/standin.h"
+#include "glib2/device/ghw.h"
+#include "terrain_fx/effects/prim.h"
 #include "terrain_fx/water/wake.h"
 
-// STANDIN(water): no wakes yet; each call is only noted.
-void wake_CreateBuffers() { standin_Note("wake_CreateBuffers"); }
-void wake_ReleaseBuffers() { standin_Note("wake_ReleaseBuffers"); }
-void wake_LoadTextures() { standin_Note("wake_LoadTextures"); }
-void wake_FreeTextures() { standin_Note("wake_FreeTextures"); }
+namespace {
+GDynamicVB g_primVB; // static objects: nothing happens at program exit
+GDynamicIB g_primIB;
+} // namespace
+
+GDynamicVB* wake_PrimVB() { return &g_primVB; }
+
+// STANDIN(water): no wake disc mesh yet; the call is noted and the shared primitive buffers are made.
+void wake_CreateBuffers()
+{
+    standin_Note("wake_CreateBuffers");
+    if (!g_primVB.buffer())
+        g_primVB.Create(PRIM_FVF, sizeof(PrimVertex), WAKE_PRIM_VERTICES);
+    if (!g_primIB.buffer())
+        g_primIB.Create(WAKE_PRIM_VERTICES);
+}
+
+// STANDIN(water): no wake disc mesh yet; the call is noted and the shared primitive buffers released.
+void wake_ReleaseBuffers()
+{
+    standin_Note("wake_ReleaseBuffers");
+    g_primIB.Release();
+    g_primVB.Release();
+}
+
+void wake_LoadTextures() { standin_Note("wake_LoadTextures"); } // STANDIN(water): no wake textures yet
+void wake_FreeTextures() { standin_Note("wake_FreeTextures"); } // STANDIN(water): no wake textures yet

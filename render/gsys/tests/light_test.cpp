@@ -12,10 +12,13 @@
 #include "render/models/model_channel.h"
 #include "terrain_fx/effects/prim.h"
 #include "terrain_fx/sky/sky.h"
+#include "terrain_fx/water/wake.h"
 #include "testsupport/case_name.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,10 +34,14 @@ protected:
         gsys_Init(1000);
         light_Init();
         light_SetTint(0x404040);
-        prim_ClearCalls();
+        wake_CreateBuffers();
+        device->record().clear();
+        device->StartRecording();
     }
     void TearDown() override
     {
+        device->StopRecording();
+        wake_ReleaseBuffers();
         light_Shutdown();
         light_SetSuppressed(0);
         light_SetOwnerFilter(nullptr, 0);
@@ -52,6 +59,36 @@ protected:
         int32_t n = 0;
         const LightHandle* h = light_SelectForObject(&mn, &mx, &n);
         return std::vector<LightHandle>(h, h + n);
+    }
+    // The draws made from the shared primitive buffer since the last clear.
+    struct PrimDraw {
+        uint32_t type, start, count;
+    };
+    std::vector<PrimDraw> primDraws() const
+    {
+        std::vector<PrimDraw> out;
+        bool fromPrim = false;
+        unsigned vb = 0, stride = 0;
+        for (const std::string& line : device->record()) {
+            if (std::sscanf(line.c_str(), "SetStreamSource 0 %u %u", &vb, &stride) == 2)
+                fromPrim = stride == sizeof(PrimVertex);
+            PrimDraw d{};
+            if (fromPrim && std::sscanf(line.c_str(), "DrawPrimitive %u %u %u", &d.type, &d.start, &d.count) == 3)
+                out.push_back(d);
+        }
+        return out;
+    }
+    // A vertex the buffer holds (read back through the device's copy of it).
+    PrimVertex primVertex(uint32_t index) const
+    {
+        PrimVertex v{};
+        uint8_t* p = nullptr;
+        GpuVertexBuffer* b = wake_PrimVB()->buffer();
+        if (b->Lock(index * sizeof(PrimVertex), sizeof(PrimVertex), &p, GPU_LOCK_NOOVERWRITE) == GPU_OK) {
+            std::memcpy(&v, p, sizeof v);
+            b->Unlock();
+        }
+        return v;
     }
     // A camera at the origin looking along +x in game axes (+z in Direct3D).
     void lookAlongX()
@@ -323,15 +360,16 @@ TEST_F(Lights, glows_of_a_visible_light_in_one_batch)
     lookAlongX();
     at(20, 0, 0, 2 * U, 0xFFFFFF);
     light_DrawSprites();
-    ASSERT_EQ(prim_CallCount(), 1u);
-    PrimCall call = prim_Call(0);
-    EXPECT_EQ(call.type, int32_t(GPU_PT_TRIANGLELIST));
-    EXPECT_EQ(call.count, 18);
+    std::vector<PrimDraw> draws = primDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].type, uint32_t(GPU_PT_TRIANGLELIST));
+    EXPECT_EQ(draws[0].count, 6u); // 18 vertices
     // colour x 0.0625, fully faded in well beyond half the glow's size.
     uint32_t expected =
         gsys_PackColour(255.0f / 256.0f * 0.0625f, 255.0f / 256.0f * 0.0625f, 255.0f / 256.0f * 0.0625f);
-    EXPECT_EQ(call.first.diffuse, expected);
-    EXPECT_FLOAT_EQ(call.first.u1, 0.5f);
+    PrimVertex first = primVertex(draws[0].start);
+    EXPECT_EQ(first.diffuse, expected);
+    EXPECT_FLOAT_EQ(first.u1, 0.5f);
     uint32_t lighting = 0;
     device->GetRenderState(GPU_RS_LIGHTING, &lighting);
     EXPECT_EQ(lighting, 1u);
@@ -344,14 +382,14 @@ TEST_F(Lights, no_glow_at_the_camera_behind_it_or_a_hundred_units_away)
     at(-20, 0, 0);
     at(101, 0, 0);
     light_DrawSprites();
-    EXPECT_EQ(prim_CallCount(), 0u);
+    EXPECT_EQ(primDraws().size(), 0u);
     at(99, 0, 0);
     light_SetSuppressed(1);
     light_DrawSprites();
-    EXPECT_EQ(prim_CallCount(), 0u);
+    EXPECT_EQ(primDraws().size(), 0u);
     light_SetSuppressed(0);
     light_DrawSprites();
-    EXPECT_EQ(prim_CallCount(), 1u);
+    EXPECT_EQ(primDraws().size(), 1u);
 }
 
 TEST_F(Lights, glows_are_drawn_192_vertices_at_a_time)
@@ -360,17 +398,20 @@ TEST_F(Lights, glows_are_drawn_192_vertices_at_a_time)
     for (int i = 0; i < 11; i++)
         at(20, i - 5, 0, 2 * U);
     light_DrawSprites();
-    ASSERT_EQ(prim_CallCount(), 1u);
-    EXPECT_EQ(prim_Call(0).count, 198); // 11 lights of 18, flushed once past 192
+    std::vector<PrimDraw> draws = primDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 66u); // 11 lights of 18 vertices, flushed once past 192
     light_Shutdown();
     light_Init();
-    prim_ClearCalls();
+    device->record().clear();
     for (int i = 0; i < 12; i++)
         at(20, i - 6, 0, 2 * U);
     light_DrawSprites();
-    ASSERT_EQ(prim_CallCount(), 2u);
-    EXPECT_EQ(prim_Call(0).count, 198);
-    EXPECT_EQ(prim_Call(1).count, 18);
+    draws = primDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 66u);
+    EXPECT_EQ(draws[1].count, 6u);
+    EXPECT_EQ(draws[1].start, draws[0].start + 198u); // appended behind the first run
 }
 
 struct LightPixelCase {
