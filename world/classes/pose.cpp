@@ -340,7 +340,9 @@ void ewpn_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     const int32_t n = partCount(mesh);
     D3DMATRIX* nodes = pose_DrawArray();
     D3DMATRIX base;
-    math_PlacementToD3DMatrixScaled(&base, &o->pos, static_cast<uint32_t>(o->scale));
+    // The object's scale, else its item's, else none: a scale of 0 would flatten the gun.
+    const Fixed16 scale = o->scale ? o->scale : (o->itemDef && o->itemDef->scale ? o->itemDef->scale : 0x10000);
+    math_PlacementToD3DMatrixScaled(&base, &o->pos, static_cast<uint32_t>(scale));
     fillAll(nodes, n, base);
     Placement turn{};
     if (gunTurn(mesh, o, &turn)) {
