@@ -370,8 +370,15 @@ int32_t weapon_LoadDefs(const char* file)
     standin_Note("weapon_LoadDefs"); // the session's order tests still read the call ring
     g_reporting = true;
     const int32_t r = def_LoadFile(file, weapon_ParseLine, def_GetSeed());
+    // A block the load left open (no "end", or a stop) is completed as read, so
+    // that no weapon in use is without its state actions.
+    if (g_open) {
+        WeaponDef* open = g_open;
+        acttab_ClearCurrent();
+        g_inAction = false;
+        weapon_FinishDef(open);
+    }
     g_reporting = false;
-    // A block the file left open is dropped half-read, not completed.
     resetReader();
     g_pickupsMade = true;
     return r;

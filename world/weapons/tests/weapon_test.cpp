@@ -125,6 +125,9 @@ TEST_F(Weapons, weapon_inside_an_open_weapon_stops_the_load)
     EXPECT_EQ(weapon_FindByName("TWO"), -1);
     EXPECT_EQ(weapon_FindByName("THREE"), -1);
     EXPECT_TRUE(logged("weapon didn't have an end"));
+    // The weapon the load stopped in is completed as read: it has all its state actions.
+    for (const Action* a : weapon_GetDef(1)->actions)
+        EXPECT_NE(a, nullptr);
 }
 
 TEST_F(Weapons, weapon_check_values)
