@@ -79,8 +79,8 @@ TEST_F(SampleSession, weapons_name_the_default_loadout_and_the_ammunition_they_f
         if (key == "round_type")
             rounds.push_back(value);
     }
-    EXPECT_EQ(weapons, (std::vector<std::string>{"WPN_CAR15", "WPN_colt45", "WPN_GRENADEHE"}));
-    EXPECT_EQ(rounds, (std::vector<std::string>{"556NATO", "45ACP", "FRAG"}));
+    EXPECT_EQ(weapons, (std::vector<std::string>{"WPN_CAR15", "WPN_colt45", "WPN_GRENADEHE", "WPN_LAW"}));
+    EXPECT_EQ(rounds, (std::vector<std::string>{"556NATO", "45ACP", "FRAG", "ROCKET"}));
 }
 
 TEST_F(SampleSession, mission_texts_hold_the_triggered_texts_and_the_people)
