@@ -10,8 +10,8 @@
 
 struct Action;
 struct AnimState;
-struct GTexture;
-struct GMaterial;
+class GTexture;
+class GMaterial;
 struct HudImage;
 struct ModelRecord;
 struct SoundSet;
