@@ -129,7 +129,7 @@ void fillAmmo(ClientSlot* s)
     if (s->checks.revived)
         return;
     wpnslots_SumByAmmoClass(&s->weapons, s->ammoTotals);
-    wpnslots_FillAmmo(s->carried, &s->weapons, s->player);
+    wpnslots_FillAmmo(s->clips, &s->weapons, s->player);
 }
 
 } // namespace

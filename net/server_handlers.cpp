@@ -289,7 +289,7 @@ void onMapCheck(ClientSlot* s, const uint8_t* p, int32_t n)
         wpnslots_loadall(&s->weapons, s->player, s->weaponCache);
         if (!s->checks.revived) {
             wpnslots_SumByAmmoClass(&s->weapons, s->ammoTotals);
-            wpnslots_FillAmmo(s->carried, &s->weapons, s->player);
+            wpnslots_FillAmmo(s->clips, &s->weapons, s->player);
         }
     }
     server_SetFilter(SEND_TARGET, s);
@@ -532,7 +532,7 @@ void onDroppedItem(ClientSlot* s, const uint8_t* p, int32_t n)
         if (!def)
             return;
         bool carried = false;
-        for (const WeaponSlot& w : s->weapons.slot)
+        for (const WeaponState& w : s->weapons.slot)
             carried |= w.def == def;
         if (!carried)
             return;

@@ -5,6 +5,11 @@
 // Reads the helicopter control file ("t4ctrl.cfg"), unscrambled with the key.
 void heli_LoadConfig(uint32_t key);
 
+struct Action;
+struct WeaponState;
 struct dcb;
+// The helicopter's fire and flare actions (action functions); 0.
+int32_t tlvk_fire(Action* action, WeaponState* state, dcb* object);
+int32_t tlvk_fireflare(Action* action, WeaponState* state, dcb* object);
 // The player helicopter's current target; none when it has none.
 dcb* heli_TargetQuery();

@@ -40,6 +40,8 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/objclass.h"
+#include "world/weapons/ammodef.h"
+#include "world/weapons/powerup.h"
 
 #include <cctype>
 #include <cstdio>
@@ -79,7 +81,8 @@ void shutdown()
 {
     config_Write();
     sys_SetDestroyCallback(nullptr);
-    // powerup_FreeDefs and ammodef_Free join here with the weapon definitions.
+    powerup_FreeDefs();
+    ammodef_Free();
     audio_StopAll();
     music_Close();
     plat_Sleep(100);

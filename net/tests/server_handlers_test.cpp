@@ -17,6 +17,8 @@
 #include "platform/clock.h"
 #include "testsupport/testnet.h"
 #include "ui/input/msg.h"
+#include "world/weapons/weapon.h"
+#include "world/weapons/wpnslots.h"
 
 namespace {
 
@@ -405,14 +407,23 @@ TEST_F(Handlers, the_host_s_fire_missions_are_granted_while_records_and_missions
 TEST_F(Handlers, loadall_runs_only_while_allowed_and_reads_its_four_bytes)
 {
     TestClient& a = player("Able", 1);
-    standin_Clear();
+    // One weapon in the table and in the slot's cache: a load shows as that weapon in slot 0.
+    weapon_ClearDefs();
+    WeaponDef* gun = weapon_Record(1);
+    str_CopyN(gun->name, "TESTGUN", sizeof gun->name);
+    ClientSlot* s = slot(a);
+    std::memset(s->weaponCache, 0, sizeof s->weaponCache);
+    s->weaponCache[0] = 1;
+    str_CopyN(reinterpret_cast<char*>(s->weaponCache + 1), "TESTGUN", 32);
+    wpnslots_Clear(&s->weapons, s->player);
     send(a, CmLoadall{0});
-    EXPECT_TRUE(notes("wpnslots_loadall").empty());
-    slot(a)->player->flags |= 0x1000000;
+    EXPECT_EQ(s->weapons.slot[0].def, nullptr);
+    s->player->flags |= 0x1000000;
     sendRaw(a, 22, {0, 0, 0}); // short
-    EXPECT_TRUE(notes("wpnslots_loadall").empty());
+    EXPECT_EQ(s->weapons.slot[0].def, nullptr);
     sendRaw(a, 22, {0, 0, 0, 0, 0xFF, 0xFF}); // six bytes: the last two are not looked at
-    EXPECT_EQ(notes("wpnslots_loadall").size(), 1u);
+    EXPECT_EQ(s->weapons.slot[0].def, gun);
+    weapon_ClearDefs();
 }
 
 TEST_F(Handlers, a_fired_round_is_recorded_and_leaves_the_server_s_random_stream_alone)

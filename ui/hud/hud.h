@@ -42,3 +42,8 @@ struct HudWorldCall {
 uint32_t hud_WorldCallCount();
 HudWorldCall hud_WorldCall(uint32_t index); // oldest first
 void hud_ClearWorldCalls();
+
+// ---- pictures the weapons name
+struct HudImage;
+// STANDIN(hud): no HUD pictures yet: none is loaded and the call is noted
+HudImage* hud_LoadIcon(const char* file);

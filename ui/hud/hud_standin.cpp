@@ -45,3 +45,9 @@ HudWorldCall hud_WorldCall(uint32_t index)
 }
 
 void hud_ClearWorldCalls() { g_worldCount = 0; }
+
+HudImage* hud_LoadIcon(const char*)
+{
+    standin_Note("hud_LoadIcon");
+    return nullptr;
+}

@@ -19,3 +19,8 @@ void input_Reset();
 
 // Non-zero while the local player is out of the game (its loops are dropped).
 int32_t input_PlayerOut();
+
+// Non-zero while the player command (by id) is held this frame.
+int32_t input_IsCommandActive(int32_t command);
+// Queues a command of the game's own for the frame (command, update number, three argument words).
+void cmd_QueueInternal(int32_t command, uint32_t updateNumber, int32_t a, int32_t b, int32_t c);

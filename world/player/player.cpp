@@ -26,7 +26,11 @@ void player_SaveState() { standin_Note("player_SaveState"); }                   
 void player_SmoothMeter() { standin_Note("player_SmoothMeter"); }                   // STANDIN(player): noted only
 
 // A machine has a player of its own unless it runs a dedicated server.
-PlayerState player_State = {1};
+PlayerState player_State = [] {
+    PlayerState s{};
+    s.localPlayer = 1;
+    return s;
+}();
 
 void player_InitDroppedItem(dcb* o)
 {
@@ -37,4 +41,10 @@ void player_InitDroppedItem(dcb* o)
     o->update = o->itemDef ? o->itemDef->update : nullptr;
     o->event = objclass_NullEvent;
     o->classArea[0] = 0xFFFFFFFFu;
+}
+
+void obj_GetWeaponPose(dcb* object, WeaponState*, Placement* out)
+{
+    if (out)
+        *out = object ? object->pos : Placement{};
 }

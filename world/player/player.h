@@ -14,8 +14,19 @@ void player_SaveState();
 void player_SmoothMeter();
 
 // Whether this machine has a player at all (the player's object is obj_Player).
+struct WeaponState;
+struct WeaponSlots;
 struct PlayerState {
     int32_t localPlayer; // 0 on a dedicated server: no sound starts there
+    // STANDIN(player): the weapon words the weapon states read and write, kept here until the player lands
+    WeaponState* pendingWeapon; // the weapon being switched to; none when no switch is under way
+    int32_t viewRaiseOffset;    // 0 raised, -900 lowered
+    int32_t zoom;               // non-zero while zoomed in
+    int32_t cameraMode;         // 0 first person
+    int32_t recoilKick[3];      // pitch word and two side words
+    WeaponSlots* slots;         // the local player's slot block, none until the player is set up
+    int32_t carried[21];        // local carried rounds by ammunition class
+    int32_t clips[10];          // local shared clip counters
 };
 // STANDIN(player): only the word the sound layer reads
 extern PlayerState player_State;
@@ -24,3 +35,7 @@ struct dcb;
 // The template of a dropped weapon: its item's update function, the empty event function,
 // the first class word -1.
 void player_InitDroppedItem(dcb* templ);
+
+struct Placement;
+// STANDIN(player): the fire pose of the object's weapon is the object's own placement until the aiming code lands
+void obj_GetWeaponPose(dcb* object, WeaponState* weapon, Placement* out);

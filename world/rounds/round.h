@@ -37,3 +37,6 @@ struct WeaponDef;
 // Creates a round from the placement for the shooter: ammunition or weapon number, the
 // weapon's definition or none, the scope flag. Its slot index, -1 when none was made.
 int32_t round_Fire(const Placement* placement, dcb* shooter, int32_t number, const WeaponDef* def, int32_t scope);
+
+// STANDIN(rounds): the round-identity word: 0xFFFF makes the next round fired take a fresh identity
+extern uint16_t round_IdentityWord;

@@ -23,3 +23,5 @@ int32_t round_Fire(const Placement*, dcb*, int32_t number, const WeaponDef*, int
     standin_Note("round_Fire", number);
     return -1;
 }
+
+uint16_t round_IdentityWord = 0xFFFF;

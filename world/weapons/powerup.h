@@ -11,3 +11,11 @@ void powerup_BindObjects();
 struct dcb;
 // Runs the powerup's pickup action for the toucher (the contact tests call it).
 void powerup_Touch(dcb* toucher, dcb* powerup);
+
+struct Action;
+struct WeaponState;
+// The pickup and respawn actions of a powerup (action functions); 0.
+int32_t powerup_pickup(Action* action, WeaponState* state, dcb* object);
+int32_t powerup_respawn(Action* action, WeaponState* state, dcb* object);
+// The update of a powerup object (pickup item types of the weapons).
+void powerup_Think(dcb* object);

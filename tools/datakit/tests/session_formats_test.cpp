@@ -56,7 +56,8 @@ TEST_P(SampleDefinitions, read_scrambled_with_the_program_seed_into_closed_block
     g_keys.clear();
     ASSERT_EQ(def_LoadFile(GetParam().file, countKeys, SWA_DEF_SEED), 0);
     EXPECT_EQ(g_keys[GetParam().block], GetParam().records);
-    EXPECT_EQ(g_keys["end"], GetParam().records);
+    // Records end, and so do the effects tables and action blocks inside them.
+    EXPECT_GE(g_keys["end"], GetParam().records);
     // Plain reading sees only the scrambled bytes, never a block.
     g_keys.clear();
     def_LoadFile(GetParam().file, countKeys, 0);
@@ -64,7 +65,7 @@ TEST_P(SampleDefinitions, read_scrambled_with_the_program_seed_into_closed_block
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleDefinitions,
-                         ::testing::Values(DefCase{"ammo.def", "ammo", 3}, DefCase{"weapon.def", "weapon", 3},
+                         ::testing::Values(DefCase{"ammo.def", "ammo", 5}, DefCase{"weapon.def", "weapon", 4},
                                            DefCase{"powerup.def", "powerup", 3}),
                          [](const auto& i) { return std::string(i.param.block); });
 
@@ -79,8 +80,8 @@ TEST_F(SampleSession, weapons_name_the_default_loadout_and_the_ammunition_they_f
         if (key == "round_type")
             rounds.push_back(value);
     }
-    EXPECT_EQ(weapons, (std::vector<std::string>{"WPN_CAR15", "WPN_colt45", "WPN_GRENADEHE"}));
-    EXPECT_EQ(rounds, (std::vector<std::string>{"556NATO", "45ACP", "FRAG"}));
+    EXPECT_EQ(weapons, (std::vector<std::string>{"WPN_CAR15", "WPN_colt45", "WPN_GRENADEHE", "WPN_LAW"}));
+    EXPECT_EQ(rounds, (std::vector<std::string>{"556NATO", "45ACP", "FRAG", "ROCKET"}));
 }
 
 TEST_F(SampleSession, mission_texts_hold_the_triggered_texts_and_the_people)
