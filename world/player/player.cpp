@@ -38,3 +38,6 @@ void player_InitDroppedItem(dcb* o)
     o->event = objclass_NullEvent;
     o->classArea[0] = 0xFFFFFFFFu;
 }
+
+// STANDIN(player): the player's per-update state does nothing yet
+void player_Frame() {}

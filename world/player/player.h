@@ -24,3 +24,5 @@ struct dcb;
 // The template of a dropped weapon: its item's update function, the empty event function,
 // the first class word -1.
 void player_InitDroppedItem(dcb* templ);
+// Once per update, from the client's step: the local player's own state.
+void player_Frame();

@@ -12,6 +12,8 @@
 #include "glib2/resources/texture.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_update.h"
+#include "net/client.h"
+#include "net/roster.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_light.h"
 #include "render/models/model.h"
@@ -133,18 +135,38 @@ const std::vector<std::string> kProgressAnchors = {
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
-const std::vector<std::string> kClearOrder = {
-    "menu reload picture",  "menu reload picture",  "demo_CloseRecord",
-    "demo_ClosePlayback",   "powerup_FreeDefs",     "ammodef_Free",
-    "scope_ReleaseShaders", "wake_FreeTextures",    "hud_FreeTextures",
-    "part_FreePages",       "water_FreeTextures",   "clouds_FreeTextures",
-    "wake_ReleaseBuffers",  "scar_PreResetCB",      "part_PreResetCB",
-    "water_PreResetCB",     "clouds_PreResetCB",    "scope_DestroyRTargetResources",
-    "cine_DestroyTarget",   "hud_DestroyTargets",   "water_ReleaseReflectionTarget",
-    "weather_Clear",        "mission_RunEndEvents", "cine_FreeAll",
-    "scar_Clear",           "script_Unload",        "overlay_FreeTextures",
-    "sky_ForgetBodies",     "hud_ResetState",       "cmap_FreeTextures",
-    "part_KillAll",         "scar_Clear"};
+const std::vector<std::string> kClearOrder = {"menu reload picture",
+                                              "menu reload picture",
+                                              "demo_CloseRecord",
+                                              "demo_ClosePlayback",
+                                              "powerup_FreeDefs",
+                                              "ammodef_Free",
+                                              "scope_ReleaseShaders",
+                                              "wake_FreeTextures",
+                                              "hud_FreeTextures",
+                                              "part_FreePages",
+                                              "water_FreeTextures",
+                                              "clouds_FreeTextures",
+                                              "wake_ReleaseBuffers",
+                                              "scar_PreResetCB",
+                                              "part_PreResetCB",
+                                              "water_PreResetCB",
+                                              "clouds_PreResetCB",
+                                              "scope_DestroyRTargetResources",
+                                              "cine_DestroyTarget",
+                                              "hud_DestroyTargets",
+                                              "water_ReleaseReflectionTarget",
+                                              "weather_Clear",
+                                              "mission_RunEndEvents",
+                                              "cine_FreeAll",
+                                              "scar_Clear",
+                                              "script_Unload",
+                                              "overlay_FreeTextures",
+                                              "sky_ForgetBodies",
+                                              "hud_ResetState",
+                                              "cmap_FreeTextures",
+                                              "part_KillAll",
+                                              "scar_Clear"};
 
 using sessiontest::Driver;
 using sessiontest::driverSleep;
@@ -584,7 +606,9 @@ TEST_P(TimeLimits, hosted_game_gets_its_time_limit_except_in_cooperative_play)
     server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
     EXPECT_EQ(game_RemainingTime, c.want);
-    EXPECT_TRUE(noted("client_CreateHostRoster"));
+    ASSERT_NE(client_Roster, nullptr); // the host's roster: a row per player the session allows
+    EXPECT_EQ(client_Roster->rows, std::min(game_StartSettings.playerLimit, 17));
+    client_Shutdown();
     EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot is set up in single player only
     Ruvive_Clear();
 }
