@@ -2,6 +2,7 @@
 // server for, the per-update packet interval, and "scores.txt".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -302,6 +303,49 @@ TEST_F(Scores, a_team_game_names_its_winner_and_a_dedicated_server_writes_nothin
     deliver(r);
     EXPECT_EQ(file(), "");
     net_LocalPlayerExists = 1;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Client, no_keep_alive_while_packets_keep_arriving)
+{
+    net_MultiplayerGame = 1;
+    net_OwnsSimulation = 0;
+    net_UpdateInterval = 1;
+    client_State.notPlaced = 1;
+    for (int i = 0; i < 100; ++i) {
+        plat_AdvanceTickCount(1000); // 100 s in all, a packet every second
+        client_ProcessPacket(nullptr, 0);
+        client_Tick();
+    }
+    const uint32_t start = 1000; // the clock when the client was reset
+    EXPECT_EQ(client_State.lastKeepAlive, start);
+    plat_AdvanceTickCount(30001); // silence: now it asks
+    client_Tick();
+    EXPECT_EQ(client_State.lastKeepAlive, plat_GetTickCount());
+}
+
+TEST_F(Client, a_second_team_change_25_units_away_is_ignored_while_one_is_shown)
+{
+    dcb* me = make(nettest::kSoldier, 0);
+    dcb* near = make(nettest::kSoldier, 5);
+    dcb* far = make(nettest::kSoldier, 25);
+    obj_Player = me;
+    deliver(SmTeamPending{static_cast<uint16_t>(dcb_Index(near)), 1, 2, 1, 3});
+    ASSERT_EQ(client_State.teamChange.object, near);
+    EXPECT_EQ(client_State.teamChange.target, 64);
+    EXPECT_EQ(client_State.teamChange.end, 192);
+    deliver(SmTeamPending{static_cast<uint16_t>(dcb_Index(far)), 2, 1, 0, 3});
+    EXPECT_EQ(client_State.teamChange.object, near);
+    // The shown value rises one per update to its target and the display ends when that is the end.
+    for (int i = 0; i < 70; ++i)
+        client_Tick();
+    EXPECT_EQ(client_State.teamChange.shown, 64);
+    deliver(SmTeamPending{static_cast<uint16_t>(dcb_Index(near)), 1, 2, 3, 3});
+    EXPECT_EQ(client_State.teamChange.target, 64); // the same request: only a changed one restarts
+    obj_Player = nullptr;
 }
 
 } // namespace
