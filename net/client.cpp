@@ -82,6 +82,19 @@ bool escapePressed()
     return escape;
 }
 
+// The table is fixed, so its index is too: kept here, not on a heap that a new game renews.
+void buildIndex()
+{
+    static const MsgHandlerRow* byType[256];
+    int32_t count = 0;
+    for (const MsgHandlerRow* r = client_Handlers; r->context; ++r)
+        if (r->type < 256) {
+            byType[r->type] = r;
+            count = static_cast<int32_t>(r->type) + 1 > count ? static_cast<int32_t>(r->type) + 1 : count;
+        }
+    client_HandlerIndex = NetHandlerIndex{byType, count};
+}
+
 int32_t interval() { return net_UpdateInterval > 0 ? net_UpdateInterval : 1; }
 } // namespace
 
@@ -141,7 +154,7 @@ int32_t client_PackObjectData(uint8_t* buf, int32_t size, dcb* obj, int32_t flag
 void client_Reset()
 {
     if (!client_HandlerIndex.rows)
-        (void)netmsg_BuildHandlerIndex(&client_HandlerIndex, client_Handlers);
+        buildIndex();
     client_State = ClientNetState{};
     client_State.pullIndex = CLIENT_NO_PULL;
     client_State.scoreMode = 0;
@@ -154,7 +167,6 @@ void client_Reset()
 
 void client_Shutdown()
 {
-    (void)netmsg_BuildHandlerIndex(&client_HandlerIndex, nullptr);
     client_HandlerIndex = NetHandlerIndex{};
     roster_Free(client_Roster);
     client_Roster = nullptr;
@@ -212,7 +224,7 @@ int32_t client_PollConnection()
 void client_ProcessPacket(const uint8_t* packet, int32_t length)
 {
     if (!client_HandlerIndex.rows)
-        (void)netmsg_BuildHandlerIndex(&client_HandlerIndex, client_Handlers);
+        buildIndex();
     client_State.updatesSincePacket = 0;
     client_State.lastRecv = plat_GetTickCount();
     client_State.bytesReceived += static_cast<uint32_t>(length > 0 ? length : 0);
