@@ -95,6 +95,14 @@ void buildIndex()
     client_HandlerIndex = NetHandlerIndex{byType, count};
 }
 
+// A client used before any reset (a mission started without the program's start-up) gets
+// one first: its queue's lists are only valid after it.
+void ensureReady()
+{
+    if (!client_HandlerIndex.rows)
+        client_Reset();
+}
+
 int32_t interval() { return net_UpdateInterval > 0 ? net_UpdateInterval : 1; }
 } // namespace
 
@@ -223,8 +231,7 @@ int32_t client_PollConnection()
 
 void client_ProcessPacket(const uint8_t* packet, int32_t length)
 {
-    if (!client_HandlerIndex.rows)
-        buildIndex();
+    ensureReady();
     client_State.updatesSincePacket = 0;
     client_State.lastRecv = plat_GetTickCount();
     client_State.bytesReceived += static_cast<uint32_t>(length > 0 ? length : 0);
@@ -233,6 +240,7 @@ void client_ProcessPacket(const uint8_t* packet, int32_t length)
 
 void client_KeepAlive()
 {
+    ensureReady();
     if (client_Queue.blocked || net_ServerLeft)
         return;
     if (!hosting())
@@ -320,6 +328,7 @@ void client_SendMapCheck()
 
 void client_Tick()
 {
+    ensureReady();
     ClientNetState& c = client_State;
     ++c.updatesSincePacket;
     int32_t length = 0, local = 0;
@@ -363,6 +372,7 @@ void client_Tick()
 
 int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const void* payload, int32_t length)
 {
+    ensureReady();
     return netmsg_Queue(&client_Queue, type, reliable, sendCount, payload, length);
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/math/fixmath.h"
+#include "foundation/text/str.h"
 #include "mission/session/game.h"
 #include "mission/session/text_local.h"
 #include "net/client.h"
@@ -103,30 +104,12 @@ void onStatus(ClientSlot*, const uint8_t* p, int32_t n)
     client_State.timeLeft = static_cast<int16_t>(m.timeLeft);
 }
 
-void onPerson(ClientSlot*, const uint8_t* p, int32_t n)
+// The world's creation messages while loading: each is checked and raises the loading stage;
+// a joining machine does not build its own copy of the world from them yet.
+template <class T, uint32_t Stage> void onStage(ClientSlot*, const uint8_t* p, int32_t n)
 {
-    READ(SmPerson);
-    raiseStage(4);
-}
-void onItem(ClientSlot*, const uint8_t* p, int32_t n)
-{
-    READ(SmItem);
-    raiseStage(3);
-}
-void onBuildings(ClientSlot*, const uint8_t* p, int32_t n)
-{
-    READ(SmBuildings);
-    raiseStage(2);
-}
-void onMarkers(ClientSlot*, const uint8_t* p, int32_t n)
-{
-    READ(SmMarkers);
-    raiseStage(5);
-}
-void onTiles(ClientSlot*, const uint8_t* p, int32_t n)
-{
-    READ(SmTileChunk);
-    raiseStage(6);
+    READ(T);
+    raiseStage(Stage);
 }
 
 void onEntry(ClientSlot*, const uint8_t* p, int32_t n)
@@ -154,16 +137,6 @@ void onDestroyed(ClientSlot*, const uint8_t* p, int32_t n)
     client_KillObject(m.index, 0, 0);
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 // Removes each byte 7 and the up to two hexadecimal digits behind it.
@@ -178,7 +151,7 @@ void client_StripChatCodes(char* text)
             continue;
         }
         ++in;
-        for (int k = 0; k < 2 && *in && hexValue(*in) >= 0; ++k)
+        for (int k = 0; k < 2 && *in && str_HexDigit(*in) >= 0; ++k)
             ++in;
     }
     *out = 0;
@@ -677,10 +650,10 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(4, onChecked<SmPong>),
     ROW(5, onStatus),
     ROW(6, onChecked<SmMissionHeader>),
-    ROW(7, onPerson),
-    ROW(8, onItem),
+    ROW(7, (onStage<SmPerson, 4>)),
+    ROW(8, (onStage<SmItem, 3>)),
     ROW(10, onEntry),
-    ROW(11, onBuildings),
+    ROW(11, (onStage<SmBuildings, 2>)),
     ROW(12, onGoOn),
     ROW(13, onRemove),
     ROW(14, onDestroyed),
@@ -697,7 +670,7 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(25, onCanned),
     ROW(26, onVerdict),
     ROW(27, onTimeLeft),
-    ROW(28, onMarkers),
+    ROW(28, (onStage<SmMarkers, 5>)),
     ROW(29, onChecked<SmBlast>),
     ROW(30, onChecked<SmAnnouncedItem>),
     ROW(31, onChecked<SmFireVerdict>),
@@ -735,7 +708,7 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(63, onOptions),
     ROW(64, onChecked<SmClockRequest>),
     ROW(65, onChecked<SmProjectileData>),
-    ROW(66, onTiles),
+    ROW(66, (onStage<SmTileChunk, 6>)),
     ROW(67, onRosterRow),
     ROW(68, onChecked<SmGoto>),
     ROW(69, onChecked<SmTriples>),

@@ -22,6 +22,16 @@ void rebuild(PlayerRoster* r)
         ++l.count;
     }
 }
+void clearRow(RosterRow* row, uint8_t inUse)
+{
+    row->inUse = inUse;
+    row->name[0] = row->clan[0] = 0;
+    row->object = nullptr;
+    row->countdown = 0;
+    row->team = 0;
+    row->person = -1;
+    rebuild(row->roster);
+}
 void copyCut(char* to, int32_t width, const char* from)
 {
     int32_t n = 0;
@@ -77,29 +87,15 @@ RosterRow* roster_Acquire(PlayerRoster* roster, int32_t index)
     if (!roster || index < 0 || index >= roster->rows)
         return nullptr;
     RosterRow* row = &roster->row[index];
-    if (!row->inUse) {
-        row->inUse = 1;
-        row->name[0] = row->clan[0] = 0;
-        row->object = nullptr;
-        row->countdown = 0;
-        row->team = 0;
-        row->person = -1;
-        rebuild(roster);
-    }
+    if (!row->inUse)
+        clearRow(row, 1);
     return row;
 }
 
 void roster_Release(RosterRow* row)
 {
-    if (!row)
-        return;
-    row->inUse = 0;
-    row->name[0] = row->clan[0] = 0;
-    row->object = nullptr;
-    row->countdown = 0;
-    row->team = 0;
-    row->person = -1;
-    rebuild(row->roster);
+    if (row)
+        clearRow(row, 0);
 }
 
 RosterRow* roster_Get(PlayerRoster* roster, int32_t index)

@@ -48,8 +48,7 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
-const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
-                                                  "loading screen",
+const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "part_Init",
                                                   "part_LoadStockEffects",
                                                   "part_BuildPages",
@@ -58,7 +57,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "ainav_Reset",
                                                   "ainav_LoadForMission",
                                                   "ainav_ResetPathLists",
-                                                  "client_Flush",
                                                   "heli_LoadConfig",
                                                   "farp_EnableItem",
                                                   "music_Open",
@@ -79,7 +77,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "dcb_ClearTimedZones",
                                                   "dcb_ResetBlastZones",
                                                   "dcb_ResetFlaggedZones",
-                                                  "client_ResetScoreState",
                                                   "overlay_LoadMissionNames",
                                                   "loading screen",
                                                   "water_CreateReflectionTarget",
@@ -101,11 +98,9 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "farp_LoadImages",
                                                   "scope_InitShaders",
                                                   "loading screen",
-                                                  "client_SendMapCheck",
                                                   "loading screen",
                                                   "mission_RunStartEvents",
                                                   "input_Start",
-                                                  "client_ClearTimeCounters",
                                                   "player_initPlayer",
                                                   "hud_InitMfd",
                                                   "cmap_Init",
@@ -124,14 +119,12 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
 const std::vector<std::string> kProgressAnchors = {
-    "loading screen", "part_Init",         "loading screen",       "part_LoadStockEffects",
-    "loading screen", "part_BuildPages",   "loading screen",       "loading screen",
-    "ainav_Reset",    "loading screen",    "ainav_LoadForMission", "loading screen",
-    "ammodef_Load",   "loading screen",    "weapon_ClearDefs",     "weapon_LoadDefs",
-    "loading screen", "ai_Init",           "loading screen",       "wake_CreateBuffers",
-    "loading screen", "wake_LoadTextures", "loading screen",       "clouds_Load",
-    "loading screen", "scope_InitShaders", "loading screen",       "client_SendMapCheck",
-    "loading screen", "script_Load",       "loading screen"};
+    "loading screen",       "part_Init",         "loading screen", "part_LoadStockEffects", "loading screen",
+    "part_BuildPages",      "loading screen",    "loading screen", "ainav_Reset",           "loading screen",
+    "ainav_LoadForMission", "loading screen",    "ammodef_Load",   "loading screen",        "weapon_ClearDefs",
+    "weapon_LoadDefs",      "loading screen",    "ai_Init",        "loading screen",        "wake_CreateBuffers",
+    "loading screen",       "wake_LoadTextures", "loading screen", "clouds_Load",           "loading screen",
+    "scope_InitShaders",    "loading screen",    "loading screen", "script_Load",           "loading screen"};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
