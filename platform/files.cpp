@@ -358,3 +358,10 @@ void plat_FindClose(int search)
     ::closedir(g_search[search].dir);
     g_search[search] = Search{};
 }
+
+int plat_FileSyncStream(FILE* stream)
+{
+    if (!stream || std::fflush(stream) != 0)
+        return -1;
+    return fsync(fileno(stream)) == 0 ? 0 : -1;
+}

@@ -33,6 +33,8 @@ int plat_FileClose(int handle);
 // fopen on the matched name; for "w"/"a" modes a missing file is created under
 // the folder that matches. Result: the stream or null.
 FILE* plat_FileOpenStream(const char* name, const char* mode);
+// Flushes the stream and has the system write it to the disk; 0, or -1.
+int plat_FileSyncStream(FILE* stream);
 // Deletes a file; 0, or -1 when it is not there or cannot be deleted.
 int plat_FileDelete(const char* name);
 // Writes the host path of an existing file or folder into out; false when the

@@ -11,3 +11,34 @@ extern int32_t overlay_MissionWord;
 void overlay_LoadMissionNames();
 // Releases the overlay's material and image.
 void overlay_FreeTextures();
+
+// ---- the marker table of the command map
+enum { OVERLAY_MARKERS = 256 };
+enum : uint8_t { OVERLAY_MARKER_ENTRY0 = 0x40 };
+struct HudMarker {
+    uint32_t key; // object index + 1 (counted across the pools from the first person); 0 free
+    int32_t x, y, z;
+    uint32_t ang[3];
+    uint32_t colour;
+    uint8_t kind;
+    uint8_t flags;
+    uint32_t age;
+    uint32_t lastSeen;
+};
+extern HudMarker overlay_Markers[OVERLAY_MARKERS];
+// All entries free (server message 59).
+void overlay_ClearMarkers();
+// Marks the object at the placement given (angles turn, pitch, 0); flag 0x40 uses entry 0.
+void overlay_AddObjectMarker(int32_t object, int32_t kind, int32_t flags, int32_t x, int32_t y, int32_t z,
+                             uint32_t turn, uint32_t pitch);
+// The same at the object's own position and angles; an unknown object is ignored.
+void overlay_AddMarkerAtObject(int32_t object, int32_t kind, int32_t flags);
+// A new entry (entry 0 with flag 0x40, else the first free of 1..255; none free: dropped).
+void overlay_StoreMarker(int32_t object, int32_t kind, int32_t flags, uint32_t colour, const int32_t pos[3],
+                         const uint32_t ang[3], uint32_t key);
+// The drawn marked object's entry gets the value as its last-seen value.
+void overlay_SetMarkerField(int32_t object, uint32_t value);
+// The colour of a marker on the object: its team's, blue for a team-mate that is a
+// network player, green for the local player's own object.
+struct dcb;
+uint32_t overlay_MarkerColour(const dcb* object);

@@ -48,3 +48,6 @@ void obj_GetWeaponPose(dcb* object, WeaponState*, Placement* out)
     if (out)
         *out = object ? object->pos : Placement{};
 }
+
+// STANDIN(player): the player's per-update state does nothing yet
+void player_Frame() {}

@@ -39,3 +39,6 @@ void player_InitDroppedItem(dcb* templ);
 struct Placement;
 // STANDIN(player): the fire pose of the object's weapon is the object's own placement until the aiming code lands
 void obj_GetWeaponPose(dcb* object, WeaponState* weapon, Placement* out);
+
+// Once per update, from the client's step: the local player's own state.
+void player_Frame();

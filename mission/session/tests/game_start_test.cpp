@@ -12,6 +12,8 @@
 #include "glib2/resources/texture.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_update.h"
+#include "net/client.h"
+#include "net/roster.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_light.h"
 #include "render/models/model.h"
@@ -46,8 +48,7 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
-const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
-                                                  "loading screen",
+const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "part_Init",
                                                   "part_LoadStockEffects",
                                                   "part_BuildPages",
@@ -56,7 +57,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "ainav_Reset",
                                                   "ainav_LoadForMission",
                                                   "ainav_ResetPathLists",
-                                                  "client_Flush",
                                                   "heli_LoadConfig",
                                                   "farp_EnableItem",
                                                   "music_Open",
@@ -77,7 +77,6 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "dcb_ClearTimedZones",
                                                   "dcb_ResetBlastZones",
                                                   "dcb_ResetFlaggedZones",
-                                                  "client_ResetScoreState",
                                                   "overlay_LoadMissionNames",
                                                   "loading screen",
                                                   "water_CreateReflectionTarget",
@@ -99,11 +98,9 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
                                                   "farp_LoadImages",
                                                   "scope_InitShaders",
                                                   "loading screen",
-                                                  "client_SendMapCheck",
                                                   "loading screen",
                                                   "mission_RunStartEvents",
                                                   "input_Start",
-                                                  "client_ClearTimeCounters",
                                                   "player_initPlayer",
                                                   "hud_InitMfd",
                                                   "cmap_Init",
@@ -122,29 +119,47 @@ const std::vector<std::string> kFullStartOrder = {"client_FreeGameStats",
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
 const std::vector<std::string> kProgressAnchors = {
-    "loading screen", "part_Init",         "loading screen",       "part_LoadStockEffects",
-    "loading screen", "part_BuildPages",   "loading screen",       "loading screen",
-    "ainav_Reset",    "loading screen",    "ainav_LoadForMission", "loading screen",
-    "ammodef_Load",   "loading screen",    "weapon_ClearDefs",     "weapon_LoadDefs",
-    "loading screen", "ai_Init",           "loading screen",       "wake_CreateBuffers",
-    "loading screen", "wake_LoadTextures", "loading screen",       "clouds_Load",
-    "loading screen", "scope_InitShaders", "loading screen",       "client_SendMapCheck",
-    "loading screen", "script_Load",       "loading screen"};
+    "loading screen",       "part_Init",         "loading screen", "part_LoadStockEffects", "loading screen",
+    "part_BuildPages",      "loading screen",    "loading screen", "ainav_Reset",           "loading screen",
+    "ainav_LoadForMission", "loading screen",    "ammodef_Load",   "loading screen",        "weapon_ClearDefs",
+    "weapon_LoadDefs",      "loading screen",    "ai_Init",        "loading screen",        "wake_CreateBuffers",
+    "loading screen",       "wake_LoadTextures", "loading screen", "clouds_Load",           "loading screen",
+    "scope_InitShaders",    "loading screen",    "loading screen", "script_Load",           "loading screen"};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
-const std::vector<std::string> kClearOrder = {
-    "menu reload picture",  "menu reload picture",  "demo_CloseRecord",
-    "demo_ClosePlayback",   "powerup_FreeDefs",     "ammodef_Free",
-    "scope_ReleaseShaders", "wake_FreeTextures",    "hud_FreeTextures",
-    "part_FreePages",       "water_FreeTextures",   "clouds_FreeTextures",
-    "wake_ReleaseBuffers",  "scar_PreResetCB",      "part_PreResetCB",
-    "water_PreResetCB",     "clouds_PreResetCB",    "scope_DestroyRTargetResources",
-    "cine_DestroyTarget",   "hud_DestroyTargets",   "water_ReleaseReflectionTarget",
-    "weather_Clear",        "mission_RunEndEvents", "cine_FreeAll",
-    "scar_Clear",           "script_Unload",        "overlay_FreeTextures",
-    "sky_ForgetBodies",     "hud_ResetState",       "cmap_FreeTextures",
-    "part_KillAll",         "scar_Clear"};
+const std::vector<std::string> kClearOrder = {"menu reload picture",
+                                              "menu reload picture",
+                                              "demo_CloseRecord",
+                                              "demo_ClosePlayback",
+                                              "powerup_FreeDefs",
+                                              "ammodef_Free",
+                                              "scope_ReleaseShaders",
+                                              "wake_FreeTextures",
+                                              "hud_FreeTextures",
+                                              "part_FreePages",
+                                              "water_FreeTextures",
+                                              "clouds_FreeTextures",
+                                              "wake_ReleaseBuffers",
+                                              "scar_PreResetCB",
+                                              "part_PreResetCB",
+                                              "water_PreResetCB",
+                                              "clouds_PreResetCB",
+                                              "scope_DestroyRTargetResources",
+                                              "cine_DestroyTarget",
+                                              "hud_DestroyTargets",
+                                              "water_ReleaseReflectionTarget",
+                                              "weather_Clear",
+                                              "mission_RunEndEvents",
+                                              "cine_FreeAll",
+                                              "scar_Clear",
+                                              "script_Unload",
+                                              "overlay_FreeTextures",
+                                              "sky_ForgetBodies",
+                                              "hud_ResetState",
+                                              "cmap_FreeTextures",
+                                              "part_KillAll",
+                                              "scar_Clear"};
 
 using sessiontest::Driver;
 using sessiontest::driverSleep;
@@ -584,7 +599,9 @@ TEST_P(TimeLimits, hosted_game_gets_its_time_limit_except_in_cooperative_play)
     server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
     EXPECT_EQ(game_RemainingTime, c.want);
-    EXPECT_TRUE(noted("client_CreateHostRoster"));
+    ASSERT_NE(client_Roster, nullptr); // the host's roster: a row per player the session allows
+    EXPECT_EQ(client_Roster->rows, std::min(game_StartSettings.playerLimit, 17));
+    client_Shutdown();
     EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot is set up in single player only
     Ruvive_Clear();
 }

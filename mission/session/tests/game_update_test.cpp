@@ -10,6 +10,7 @@
 #include "foundation/platform/window.h"
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
+#include "net/client.h"
 #include "net/netgame.h"
 #include "net/server.h"
 #include "ui/frontend/frontend.h"
@@ -128,10 +129,10 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"dlgmgr_Update", "client_CountFrame", "input_Frame", "client_Tick",
-                                        "player_SmoothMeter", "server_RunChallenges", "event_UpdateQuarter",
-                                        "dcb_AgeTimedZones", "server_ReportToLobby", "part_Frame", "weather_Frame",
-                                        "script_Tick", "sky_WeatherStep", "msg_Age", "heliblock_UpdateForces"}));
+              (std::vector<std::string>{"dlgmgr_Update", "input_Frame", "player_SmoothMeter", "server_RunChallenges",
+                                        "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby",
+                                        "part_Frame", "weather_Frame", "script_Tick", "sky_WeatherStep", "msg_Age",
+                                        "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -145,6 +146,8 @@ TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_updat
 TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graphics)
 {
     obj_Paused = 1;
+    const uint32_t updatesBefore = client_State.updatesSincePacket;
+    const uint32_t framesBefore = client_TimeCounters[0], pausedBefore = client_TimeCounters[1];
     game_RemainingTime = 50;
     game_StartSettings.updateNumber = 7;
     standin_Clear();
@@ -154,9 +157,12 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     for (const char* off :
          {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "script_Tick", "sky_WeatherStep"})
         EXPECT_FALSE(called(off)) << off;
-    for (const char* on : {"client_Tick", "part_Frame", "weather_Frame", "input_Frame"})
+    for (const char* on : {"part_Frame", "weather_Frame", "input_Frame"})
         EXPECT_TRUE(called(on)) << on;
-    EXPECT_EQ(game_StartSettings.playClock, 1u); // the play clock counts every update
+    EXPECT_EQ(client_State.updatesSincePacket, updatesBefore + 1); // the client's step runs paused too
+    EXPECT_EQ(client_TimeCounters[0], framesBefore + 1);
+    EXPECT_EQ(client_TimeCounters[1], pausedBefore); // frames unpaused stand still
+    EXPECT_EQ(game_StartSettings.playClock, 1u);     // the play clock counts every update
 }
 
 TEST_F(GameUpdate, dialogs_learn_of_a_drawn_frame_once)

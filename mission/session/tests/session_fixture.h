@@ -355,6 +355,7 @@ protected:
                 mem_FreeMem(*t);
                 *t = nullptr;
             }
+        server_Shutdown(); // its handler index lives on the heap that the next set-up renews
         items_Free();
         dcb_FreePools();
         score_Shutdown();
