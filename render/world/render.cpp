@@ -153,27 +153,30 @@ void render_DrawObject(dcb* object, Fixed16 size, int32_t)
     gsys_DrawModel(part, nodes);
 }
 
+namespace {
+
+// One draw list: entries the occluder test keeps, each lit and drawn. Objects
+// inside a building were listed through its visible cells and skip the test.
+void drawList(int32_t which)
+{
+    int32_t n = 0;
+    RenderListEntry* list = render_ListEntries(which, &n);
+    for (int32_t i = 0; i < n; ++i) {
+        dcb* o = list[i].object;
+        if (!o || (!(o->contact[0] | o->contact[1] | o->contact[2] | o->contact[3]) && render_TOC(&list[i])))
+            continue;
+        render_LightObject(o);
+        render_DrawObject(o, list[i].size, list[i].clip);
+    }
+}
+
+} // namespace
+
 void render_DrawObjects()
 {
     render_HiddenNodes = 0;
-    int32_t n = 0;
-    RenderListEntry* list = render_ListEntries(0, &n);
-    for (int32_t i = 0; i < n; ++i) {
-        dcb* o = list[i].object;
-        // Objects inside a building were listed through its visible cells.
-        if (!o || (!(o->contact[0] | o->contact[1] | o->contact[2] | o->contact[3]) && render_TOC(&list[i])))
-            continue;
-        render_LightObject(o);
-        render_DrawObject(o, list[i].size, list[i].clip);
-    }
-    list = render_ListEntries(1, &n);
-    for (int32_t i = 0; i < n; ++i) {
-        dcb* o = list[i].object;
-        if (!o || (!(o->contact[0] | o->contact[1] | o->contact[2] | o->contact[3]) && render_TOC(&list[i])))
-            continue;
-        render_LightObject(o);
-        render_DrawObject(o, list[i].size, list[i].clip);
-    }
+    drawList(0);
+    drawList(1);
     gsys_ClearProjectors();
 }
 

@@ -215,6 +215,18 @@ void orientSilhouette(float (*planes)[4], int32_t count, const Occluder& o, cons
                 planes[i][k] = -planes[i][k];
 }
 
+// A record the collectors look at: in use, active, with a model, within range.
+const ModelRecord* candidate(const ViewRecord* view, const dcb& o, Fixed16* radius)
+{
+    if (!o.item || (o.flags & 2) || !o.itemDef)
+        return nullptr;
+    const ModelRecord* m = dcb_GetModel(&o);
+    if (!m)
+        return nullptr;
+    *radius = radiusOf(o, m);
+    return inRange(view, o.pos.pos, *radius) ? m : nullptr;
+}
+
 } // namespace
 
 bool render_SphereInside(const float (*planes)[4], int32_t count, const float centre[3], float radius)
@@ -238,13 +250,9 @@ void render_CollectBuildings(ViewRecord* view, uint32_t)
     // STANDIN(terraindraw): no terrain line-of-sight throttle yet; every building in the view is listed.
     for (int32_t i = 0; i < dcb_Pools.count[2] && g_buildingCount < RENDER_MAX_BUILDINGS; ++i) {
         dcb& o = dcb_Pools.pool[2][i];
-        if (!o.item || (o.flags & 2) || !o.itemDef || o.itemDef->type != ITEM_BUILDING)
-            continue;
-        const ModelRecord* m = dcb_GetModel(&o);
-        if (!m)
-            continue;
-        const Fixed16 r = radiusOf(o, m);
-        if (!inRange(view, o.pos.pos, r))
+        Fixed16 r = 0;
+        const ModelRecord* m = candidate(view, o, &r);
+        if (!m || o.itemDef->type != ITEM_BUILDING)
             continue;
         GameVector centre = o.pos.pos;
         dcb_GetBoundCentre(&centre, &o);
@@ -298,14 +306,8 @@ void render_CollectObjects(ViewRecord* view, int32_t pool, uint32_t attributes, 
     eyeOf(view, g_eye);
     for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i) {
         dcb& o = dcb_Pools.pool[pool][i];
-        if (!o.item || (o.flags & 2) || !o.itemDef || (o.flags & flags) != flags ||
-            (o.itemDef->attrib & attributes) != attributes)
-            continue;
-        const ModelRecord* m = dcb_GetModel(&o);
-        if (!m)
-            continue;
-        const Fixed16 r = radiusOf(o, m);
-        if (!inRange(view, o.pos.pos, r))
+        Fixed16 r = 0;
+        if (!candidate(view, o, &r) || (o.flags & flags) != flags || (o.itemDef->attrib & attributes) != attributes)
             continue;
         if (hasLink(o) && !linkVisible(o))
             continue;
