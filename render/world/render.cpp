@@ -12,9 +12,12 @@
 #include "render/gsys/light.h"
 #include "render/models/model.h"
 #include "render/world/gsys_draw.h"
+#include "render/world/render_vis.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/sky/sky.h"
 #include "world/classes/pose.h"
+
+#include "terrain_fx/terrain/polytrn.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
@@ -22,14 +25,11 @@
 #include <cstdlib>
 
 ViewRecord render_MainView;
+uint32_t render_HiddenNodes = 0;
 
 namespace {
 
 float g_lodScale = 1.0f;
-RenderListEntry g_objects[RENDER_MAX_OBJECTS];
-RenderListEntry g_persons[RENDER_MAX_PERSONS];
-RenderListEntry g_buildings[RENDER_MAX_BUILDINGS];
-int32_t g_objectCount = 0, g_personCount = 0, g_buildingCount = 0;
 ViewRecord* g_view = nullptr;
 
 void toFloats(float out[3], uint32_t rgb)
@@ -39,7 +39,7 @@ void toFloats(float out[3], uint32_t rgb)
     out[2] = static_cast<float>(rgb & 255) / 255.0f;
 }
 
-void applyLights(bool sunOn, float sunScale, uint32_t sky, uint32_t ground)
+void applyLights(bool sunOn, float sunScale, uint32_t sky, uint32_t ground, float nightLift = 0.1f)
 {
     SceneLights l{};
     l.sunOn = sunOn;
@@ -50,78 +50,11 @@ void applyLights(bool sunOn, float sunScale, uint32_t sky, uint32_t ground)
     toFloats(l.ground, ground);
     if (worldgfx_NightFlag())
         for (int i = 0; i < 3; ++i) {
-            l.sky[i] = l.sky[i] * 0.25f + 0.1f;
-            l.ground[i] = l.ground[i] * 0.25f + 0.1f;
+            l.sky[i] = l.sky[i] * 0.25f + nightLift;
+            l.ground[i] = l.ground[i] * 0.25f + nightLift;
         }
     l.hemisphere = 1.0f;
     gsys_SetLights(&l);
-}
-
-// The range test of the collectors: both horizontal distances within range + radius.
-bool inRange(const ViewRecord* view, const GameVector& p, Fixed16 radius)
-{
-    const int64_t range = static_cast<int64_t>(sky_FogDistance) + radius;
-    return std::llabs(static_cast<int64_t>(p.x) - view->pos.x) <= range &&
-        std::llabs(static_cast<int64_t>(p.y) - view->pos.y) <= range;
-}
-
-Fixed16 radiusOf(const dcb& o, const ModelRecord* m)
-{
-    if (o.radius > 0)
-        return o.radius;
-    return m ? m->header.radius : 0;
-}
-
-// The view test: false when culled; the entry's size, clip flags and view position otherwise.
-bool viewTest(ViewRecord* view, const GameVector& world, Fixed16 radius, RenderListEntry* e)
-{
-    GameVector p;
-    math_TransformVector(&view->toView, &world, &p);
-    if (view_CullSphere(view, &p, radius) == VIEW_OUTSIDE)
-        return false;
-    e->size = view->projectedRadius;
-    e->clip = view->cullResult;
-    e->viewX = static_cast<int16_t>(p.x >> 16);
-    e->viewY = static_cast<int16_t>(p.y >> 16);
-    e->viewZ = p.z;
-    return true;
-}
-
-void collectPool(ViewRecord* view, int32_t pool)
-{
-    for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i) {
-        dcb& o = dcb_Pools.pool[pool][i];
-        if (!o.item || (o.flags & 2) || !o.itemDef)
-            continue;
-        const ModelRecord* m = dcb_GetModel(&o);
-        if (!m)
-            continue;
-        const Fixed16 r = radiusOf(o, m);
-        if (!inRange(view, o.pos.pos, r))
-            continue;
-        GameVector centre = o.pos.pos;
-        if (o.itemDef->type != ITEM_PERSON)
-            dcb_GetBoundCentre(&centre, &o);
-        RenderListEntry e{&o, 0, 0, 0, 0, 0, 0};
-        if (!viewTest(view, centre, r, &e))
-            continue;
-        switch (o.itemDef->type) {
-        case ITEM_PERSON:
-            if (e.size > 0xC000 && g_personCount < RENDER_MAX_PERSONS)
-                g_persons[g_personCount++] = e;
-            break;
-        case ITEM_BUILDING:
-            if (g_buildingCount < RENDER_MAX_BUILDINGS) {
-                e.interior = 0;
-                g_buildings[g_buildingCount++] = e;
-            }
-            break;
-        default:
-            if (g_objectCount < RENDER_MAX_OBJECTS)
-                g_objects[g_objectCount++] = e;
-            break;
-        }
-    }
 }
 
 void selectLightsFor(const dcb* o)
@@ -156,36 +89,27 @@ float render_LodScale() { return g_lodScale; }
 void render_SetLights() { applyLights(true, 1.0f, sky_GetSkyColor(), sky_GetGroundColor()); }
 void render_SetInteriorLights() { applyLights(false, 1.0f, sky_GetSkyColor(), sky_GetGroundColor()); }
 
+float render_SunShare(int32_t clearRays, int32_t shadowLevel)
+{
+    const int32_t rays = std::clamp(clearRays, 0, 4);
+    const int32_t shadow = std::clamp(shadowLevel, 0, 65536);
+    return static_cast<float>(1 + rays) / 5.0f * static_cast<float>(65536 - shadow / 2) / 65536.0f;
+}
+
+void render_SetObjectLights(dcb*, int32_t shadowLevel)
+{
+    // STANDIN(world3): no line-of-fire test yet; the four sun rays count as clear.
+    const int32_t clearRays = 4;
+    applyLights(true, render_SunShare(clearRays, shadowLevel), sky_GetSkyColor(), sky_GetGroundColor(), 0.16f);
+}
+
 void render_LightObject(dcb* object)
 {
-    // STANDIN(environment): no sun rays or terrain shadow level yet; outdoor lights at full sun.
-    applyLights(true, 1.0f, sky_GetSkyColor(), sky_GetGroundColor());
+    const GameVector& p = object->pos.pos;
+    render_SetObjectLights(object, polytrn_GetShadow(p.x, p.y, p.z));
+    gsys_ClearProjectors();
     light_SetOwnerFilter(nullptr, 0);
     selectLightsFor(object);
-}
-
-void render_Visibility(ViewRecord* view)
-{
-    g_objectCount = g_personCount = g_buildingCount = 0;
-    // Buildings first, then the persons, then items and vehicles.
-    collectPool(view, 2);
-    collectPool(view, 0);
-    collectPool(view, 1);
-}
-
-const RenderListEntry* render_GetList(int32_t which, int32_t* count)
-{
-    switch (which) {
-    case 0:
-        *count = g_objectCount;
-        return g_objects;
-    case 1:
-        *count = g_personCount;
-        return g_persons;
-    default:
-        *count = g_buildingCount;
-        return g_buildings;
-    }
 }
 
 int32_t render_ChooseLod(const ModelRecord* model, int32_t v)
@@ -223,29 +147,68 @@ void render_DrawObject(dcb* object, Fixed16 size, int32_t)
         draw(part, 0, object, lod);
 }
 
+namespace {
+
+// One draw list: entries the occluder test keeps, each lit and drawn. Objects
+// inside a building were listed through its visible cells and skip the test.
+void drawList(int32_t which)
+{
+    int32_t n = 0;
+    RenderListEntry* list = render_ListEntries(which, &n);
+    for (int32_t i = 0; i < n; ++i) {
+        dcb* o = list[i].object;
+        if (!o || (!(o->contact[0] | o->contact[1] | o->contact[2] | o->contact[3]) && render_TOC(&list[i])))
+            continue;
+        render_LightObject(o);
+        render_DrawObject(o, list[i].size, list[i].clip);
+    }
+}
+
+} // namespace
+
 void render_DrawObjects()
 {
-    for (int32_t i = 0; i < g_objectCount; ++i)
-        if (dcb* o = g_objects[i].object) {
-            render_LightObject(o);
-            render_DrawObject(o, g_objects[i].size, g_objects[i].clip);
-        }
-    for (int32_t i = 0; i < g_personCount; ++i)
-        if (dcb* o = g_persons[i].object) {
-            render_LightObject(o);
-            render_DrawObject(o, g_persons[i].size, g_persons[i].clip);
-        }
+    render_HiddenNodes = 0;
+    drawList(0);
+    drawList(1);
+    gsys_ClearProjectors();
+}
+
+uint32_t render_NodesBeyondCells(int32_t cellCount)
+{
+    // A shift of 32 or more is no shift at all on the processor: no nodes lie past 32 cells.
+    return cellCount > 0 && cellCount < 32 ? ~0u << cellCount : 0u;
 }
 
 void render_DrawBuildings()
 {
+    render_HiddenNodes = 0;
     render_SetLights();
-    for (int32_t i = 0; i < g_buildingCount; ++i)
-        if (dcb* o = g_buildings[i].object) {
-            light_SetOwnerFilter(o, 0);
-            selectLightsFor(o);
-            render_DrawObject(o, g_buildings[i].size, g_buildings[i].clip);
+    int32_t n = 0;
+    RenderListEntry* list = render_ListEntries(2, &n);
+    for (int32_t i = 0; i < n; ++i) {
+        dcb* o = list[i].object;
+        if (!o)
+            continue;
+        const int64_t index = o - dcb_Pools.pool[2];
+        uint32_t cells = render_CellMask(static_cast<int32_t>(index));
+        if (const ModelRecord* m = dcb_GetModel(o)) {
+            // The cells a building type has: the highest one its portals name.
+            int32_t count = 0;
+            for (int32_t k = 0; k < m->header.occluderCount && m->header.occluders; ++k)
+                if (m->header.occluders[k].kind != 0)
+                    count = std::max<int32_t>(count,
+                                              std::max(m->header.occluders[k].cellA, m->header.occluders[k].cellB) + 1);
+            cells |= render_NodesBeyondCells(count);
         }
+        light_SetOwnerFilter(o, 0);
+        // STANDIN(persons): the pose callbacks do not read the hidden-node mask yet, so a building with rooms is
+        // drawn in one pass with outdoor lights (the shell and the rooms apart would draw every node twice).
+        render_HiddenNodes = ~cells;
+        selectLightsFor(o);
+        render_DrawObject(o, list[i].size, list[i].clip);
+    }
+    render_HiddenNodes = 0;
     light_SetOwnerFilter(nullptr, 0);
 }
 

@@ -14,6 +14,9 @@ struct ModelRecord;
 
 // The main view's record, set up by the frame every frame.
 extern ViewRecord render_MainView;
+// Nodes hidden for every object drawn now (bit n hides node n): the object
+// draw callbacks OR it with the object's own mask. Set per building pass.
+extern uint32_t render_HiddenNodes;
 
 // A draw-list entry.
 struct RenderListEntry {
@@ -33,6 +36,10 @@ float render_LodScale();
 void render_SetLights();
 void render_SetInteriorLights();
 void render_LightObject(dcb* object);
+// Outdoor lights for one object: the sun scaled by its share.
+void render_SetObjectLights(dcb* object, int32_t shadowLevel);
+// The sun's share on an object: (1 + clear rays of 4) / 5 x (65536 - shadow level / 2) / 65536.
+float render_SunShare(int32_t clearRays, int32_t shadowLevel);
 // Fills the draw lists for the view.
 void render_Visibility(ViewRecord* view);
 void render_DrawObjects();

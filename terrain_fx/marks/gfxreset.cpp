@@ -4,19 +4,22 @@
 #include "render/gsys/light.h"
 #include "render/models/model.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
+#include "terrain_fx/water/wake.h"
 
-// STANDIN(shadows): only the models', lights' and the terrain's hooks exist of the modules it dispatches to; the call
-// is also noted.
+// STANDIN(shadows): only the models', lights', terrain's and primitive buffers' hooks exist of the modules it
+// dispatches to; the call is also noted.
 void gfx_OnDeviceLost()
 {
     standin_Note("gfx_OnDeviceLost");
     light_Release();
     model_PreResetCB();
     polytrn_PreResetCB();
+    wake_ReleasePrimBuffers();
 }
 void gfx_OnDeviceRestored()
 {
     standin_Note("gfx_OnDeviceRestored");
+    wake_CreatePrimBuffers();
     polytrn_PostResetCB();
     model_PostResetCB();
     light_Recreate();

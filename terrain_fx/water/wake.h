@@ -11,6 +11,10 @@ void wake_CreateBuffers();
 void wake_ReleaseBuffers();
 enum : unsigned { WAKE_PRIM_VERTICES = 1024 };
 class GDynamicVB;
+// The shared primitive buffers alone, released before and made again after a
+// device reset.
+void wake_ReleasePrimBuffers();
+void wake_CreatePrimBuffers();
 // The shared primitive vertex buffer (no device buffer until wake_CreateBuffers).
 GDynamicVB* wake_PrimVB();
 // "wake5.tga" and "wakegrad.tga" combined into the wake texture, and the three textures freed.

@@ -10,22 +10,32 @@ GDynamicIB g_primIB;
 
 GDynamicVB* wake_PrimVB() { return &g_primVB; }
 
-// STANDIN(water): no wake disc mesh yet; the call is noted and the shared primitive buffers are made.
-void wake_CreateBuffers()
+void wake_CreatePrimBuffers()
 {
-    standin_Note("wake_CreateBuffers");
     if (!g_primVB.buffer())
         g_primVB.Create(PRIM_FVF, sizeof(PrimVertex), WAKE_PRIM_VERTICES);
     if (!g_primIB.buffer())
         g_primIB.Create(WAKE_PRIM_VERTICES);
 }
 
+void wake_ReleasePrimBuffers()
+{
+    g_primIB.Release();
+    g_primVB.Release();
+}
+
+// STANDIN(water): no wake disc mesh yet; the call is noted and the shared primitive buffers are made.
+void wake_CreateBuffers()
+{
+    standin_Note("wake_CreateBuffers");
+    wake_CreatePrimBuffers();
+}
+
 // STANDIN(water): no wake disc mesh yet; the call is noted and the shared primitive buffers released.
 void wake_ReleaseBuffers()
 {
     standin_Note("wake_ReleaseBuffers");
-    g_primIB.Release();
-    g_primVB.Release();
+    wake_ReleasePrimBuffers();
 }
 
 void wake_LoadTextures() { standin_Note("wake_LoadTextures"); } // STANDIN(water): no wake textures yet

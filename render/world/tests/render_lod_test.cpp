@@ -62,4 +62,14 @@ TEST(RenderLod, translucent_list_keeps_at_most_4096_batches)
     EXPECT_EQ(gsys_TranslucentCount(), 0);
 }
 
+TEST(RenderLights, the_suns_share_on_an_object_follows_its_clear_rays_and_the_terrain_shadow)
+{
+    struct Case {
+        int32_t rays, shadow;
+        float share; // (1 + rays) / 5 x (1 - shadow / 2)
+    } cases[] = {{4, 0, 1.0f}, {0, 0, 0.2f}, {4, 65536, 0.5f}, {2, 32768, 0.45f}, {9, -5, 1.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(render_SunShare(c.rays, c.shadow), c.share, 1e-6f) << c.rays << " " << c.shadow;
+}
+
 } // namespace
