@@ -183,6 +183,18 @@ bool reflectionStart(const Fixed16 sun[3], Fixed16 drop, GameVector* out)
     return out->z == sky_WaterLevel;
 }
 
+// One trace: the terrain along from..end, then the objects from the camera to
+// the aim point jittered by 2 units in x and y by the counter; visible sets bit 3.
+void traceStep(SunTrace& t, const GameVector& cam, const GameVector& from, const GameVector& end, GameVector aim)
+{
+    if (worldgfx_IntersectLOS(&from, &end) == 0)
+        return;
+    aim.x += (t.counter & 1) ? 2 * 65536 : -2 * 65536;
+    aim.y += (t.counter & 2) ? 2 * 65536 : -2 * 65536;
+    if (objectsClear(cam, aim))
+        t.history |= 8;
+}
+
 } // namespace
 
 void sky_LoadBodies()
@@ -263,13 +275,7 @@ void sky_TraceSun()
     GameVector from = cam;
     from.z += static_cast<int32_t>(((t.counter & 3) + 2) * 32768);
     const GameVector end = along(cam, sun, 1024);
-    if (worldgfx_IntersectLOS(&from, &end) != 0) {
-        GameVector jitter = end;
-        jitter.x += (t.counter & 1) ? 2 * 65536 : -2 * 65536;
-        jitter.y += (t.counter & 2) ? 2 * 65536 : -2 * 65536;
-        if (objectsClear(cam, jitter))
-            t.history |= 8;
-    }
+    traceStep(t, cam, from, end, end);
     ramp(t);
     if (t.level == 0 || !g.glare)
         return;
@@ -292,13 +298,7 @@ void sky_TraceSunReflection()
     GameVector start;
     if (reflectionStart(sun, static_cast<Fixed16>((t.counter & 3) * 16384), &start)) {
         const GameVector end = along(cam, sun, 2048);
-        if (worldgfx_IntersectLOS(&start, &end) != 0) {
-            GameVector jitter = start;
-            jitter.x += (t.counter & 1) ? 2 * 65536 : -2 * 65536;
-            jitter.y += (t.counter & 2) ? 2 * 65536 : -2 * 65536;
-            if (objectsClear(cam, jitter))
-                t.history |= 8;
-        }
+        traceStep(t, cam, start, end, start);
     }
     ramp(t);
     if (t.level == 0 || !g.glare)

@@ -48,10 +48,11 @@ TEST_F(WeatherStep, no_wind_gain_fills_the_flicker_and_settles_the_spring)
     sky_Env.windGain = 0;
     for (int i = 0; i < 3000; ++i)
         sky_WeatherStep();
-    // The pull (32768 - position) >> 4 vanishes within 16 below 32768, and the
-    // floored swing filter (31 s + p) >> 5 stops up to 31 below the position.
+    // Below 32768 the velocity (v + ((32768 - p) >> 4)) x 63 >> 6 stays 0 once the
+    // pull is at most 1 (p above 32736); the floored swing filter (31 s + p) >> 5
+    // stops up to 31 below the position.
     const int32_t p = sky_Weather.springPos;
-    EXPECT_GT(p, 32752);
+    EXPECT_GT(p, 32736);
     EXPECT_LE(p, 32768);
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(sky_FlickerTable[i], 65535) << i;

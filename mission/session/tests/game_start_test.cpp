@@ -313,8 +313,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_TRUE(bunkerLitAtStart);
     EXPECT_GT(bunkerRadiusAtStart, 65536 / 4);
     // The drawing layer started with its cubes and textures; the frames drawn since set the far plane to the view
-    // distance (1000 units) + 1.
-    EXPECT_FLOAT_EQ(farAtStart, 1001.0f);
+    // distance (the sample terrain's fog level, 900 units) + 1.
+    EXPECT_FLOAT_EQ(farAtStart, 901.0f);
     EXPECT_NE(skyCubeAtStart, nullptr);
     EXPECT_TRUE(globalTexturesAtStart);
 
@@ -330,7 +330,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
-    EXPECT_FLOAT_EQ(farAfterRestart, 1001.0f); // the frames set it again
+    EXPECT_FLOAT_EQ(farAfterRestart, 901.0f); // the frames set it again
     EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
     for (const char* kept :
          {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait", "scar_Init"})
