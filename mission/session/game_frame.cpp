@@ -28,9 +28,6 @@
 namespace {
 
 constexpr float kClearDepth = 0.99997f; // the bit pattern 0x3F7FFE00
-// STANDIN(environment): the environment's field of view and fog colour are fixed.
-constexpr Fixed16 kFieldOfView = 75 * 65536;
-constexpr uint32_t kFogColour = 0x8098B0;
 
 void clearObjectFlags()
 {
@@ -53,14 +50,13 @@ void setupView()
     d.target[1] = h;
     d.right = w - 1;
     d.bottom = h - 1;
-    d.fov = kFieldOfView;
+    d.fov = sky_Env.fov.current;
     if (view_Setup(&render_MainView, &d) != 0)
         return;
     const float distance = static_cast<float>(sky_FogDistance >> 16);
     gsys_SetFarPlane(distance + 1.0f);
     gsys_SetNearPlane(0.2f);
-    gsys_SetFogColor(kFogColour);
-    gsys_SetFogMode(distance * 0.5f, distance, 1);
+    sky_UpdateFogAndClouds();
 }
 
 void frame2D()
@@ -105,7 +101,7 @@ void game_RenderFrame()
     light_SetD3DLights();
     light_DisableD3DLights();
 
-    Ghw.SetClearColor(0xFF000000u | kFogColour);
+    Ghw.SetClearColor(0xFF000000u | sky_GetFogColor());
     Ghw.SetClearDepth(kClearDepth);
     Ghw.Clear(nullptr, 3);
     if (sky)

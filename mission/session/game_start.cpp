@@ -395,9 +395,9 @@ void Ruvive_Start(int32_t restart)
     progress(29);
 
     if (bms_Header.flags & BMSF_FOG_LEVEL)
-        sky_FogLevel = bms_Header.fogLevel;
+        sky_SetHeaderFogLevel(bms_Header.fogLevel);
     if (bms_Header.flags & BMSF_FOG_COLOUR)
-        sky_FogColour = bms_Header.fogColour;
+        sky_SetHeaderFogColour(bms_Header.fogColour);
     if (bms_Header.flags & BMSF_PRECIP)
         weather_SetMode(bms_Header.precip);
     pumpAll();

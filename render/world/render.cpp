@@ -15,9 +15,8 @@
 #include "render/world/render_vis.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/sky/sky.h"
-#include "world/classes/pose.h"
-
 #include "terrain_fx/terrain/polytrn.h"
+#include "world/classes/pose.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 

@@ -8,6 +8,8 @@
 #include "foundation/text/def.h"
 #include "foundation/text/str.h"
 #include "foundation/text/sysinfo.h"
+#include "render/models/model.h"
+#include "terrain_fx/sky/sky.h"
 #include "terrain_fx/terrain/polytrn.h"
 
 PolytrnDef polytrn_Def;
@@ -89,14 +91,6 @@ void foliageLine(const DefTokens* t)
             if (is(tok(t, k), "forceon"))
                 f.attrib |= 1;
     }
-}
-
-// Every line goes to the terrain keys, then to the environment keys.
-int32_t defLine(DefTokens* tokens, int32_t line)
-{
-    polytrn_DefKeyword(tokens, line);
-    // The environment keys of the same file are read by the environment module (not built yet).
-    return 0;
 }
 
 } // namespace
@@ -209,7 +203,7 @@ const char* polytrn_CheckDef(const PolytrnDef* d)
 
 const char* polytrn_ReadDef(const char* terrainName, const char* envName, const char* tileStripName)
 {
-    // The environment defaults are reset by the environment module (not built yet).
+    sky_SetDefaults();
     PolytrnDef& d = polytrn_Def;
     std::memset(&d, 0, sizeof d);
     d.scale = 128;
@@ -221,12 +215,9 @@ const char* polytrn_ReadDef(const char* terrainName, const char* envName, const 
     sys_GetSystemInfo(&info);
     d.highQuality = config_Block.terrain_detail >= 2 && info.totalPhys > 0x8000000u ? 1 : 0;
 
-    char name[polytrn_NameLen];
-    copyWithExtension(name, terrainName ? terrainName : "", "trn");
-    if (def_LoadFile(name, defLine, 0) == 0 && envName && envName[0]) {
-        copyWithExtension(name, envName, "env");
-        def_LoadFile(name, defLine, 0);
-    }
+    // Every line goes to the terrain keys first, then to the environment keys;
+    // a missing file shows in the checks below.
+    (void)sky_LoadEnvironment(terrainName, envName, polytrn_DefKeyword);
     if (tileStripName && tileStripName[0]) {
         copyWithExtension(d.tileStrip, tileStripName, "TGA");
         copyWithExtension(d.tileStripTsd, tileStripName, "TSD");
@@ -241,5 +232,5 @@ void polytrn_LoadDef(const char* terrainName, const char* envName, const char* t
 {
     if (const char* fault = polytrn_ReadDef(terrainName, envName, tileStripName))
         err_ProgramError2(fault);
-    // The model tint from the environment's vertex colour follows with the environment module.
+    model_SetAmbientTint(sky_Env.vertex);
 }

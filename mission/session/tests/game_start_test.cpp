@@ -53,7 +53,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "part_LoadStockEffects",
                                                   "part_BuildPages",
                                                   "msg_ClearAll",
-                                                  "weather_SetWind",
                                                   "ainav_Reset",
                                                   "ainav_LoadForMission",
                                                   "ainav_ResetPathLists",
@@ -66,7 +65,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "ai_Init",
                                                   "powerup_LoadDefs",
                                                   "player_EnableCharacterItems",
-                                                  "sky_LoadBodies",
                                                   "wash_Reset",
                                                   "hud_Init",
                                                   "farp_LoadLayout",
@@ -83,14 +81,12 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "hud_CreateTargets",
                                                   "cine_CreateTarget",
                                                   "scope_CreateRTargetResources",
-                                                  "clouds_PostResetCB",
                                                   "water_PostResetCB",
                                                   "part_PostResetCB",
                                                   "scar_PostResetCB",
                                                   "wake_CreateBuffers",
                                                   "loading screen",
                                                   "wake_LoadTextures",
-                                                  "clouds_Load",
                                                   "water_Init",
                                                   "part_ResolveTables",
                                                   "scar_LoadTextures",
@@ -106,9 +102,7 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "cmap_Init",
                                                   "camera_ResetToPlayer",
                                                   "input_Reset",
-                                                  "sky_ResetBaseColours",
                                                   "script_Load",
-                                                  "sky_ApplyBaseColours",
                                                   "loading screen",
                                                   "cine_FreeAll",
                                                   "cine_LoadForMission",
@@ -123,8 +117,8 @@ const std::vector<std::string> kProgressAnchors = {
     "part_BuildPages",      "loading screen",    "loading screen", "ainav_Reset",           "loading screen",
     "ainav_LoadForMission", "loading screen",    "ammodef_Load",   "loading screen",        "weapon_ClearDefs",
     "weapon_LoadDefs",      "loading screen",    "ai_Init",        "loading screen",        "wake_CreateBuffers",
-    "loading screen",       "wake_LoadTextures", "loading screen", "clouds_Load",           "loading screen",
-    "scope_InitShaders",    "loading screen",    "loading screen", "script_Load",           "loading screen"};
+    "loading screen",       "wake_LoadTextures", "loading screen", "loading screen",        "scope_InitShaders",
+    "loading screen",       "loading screen",    "script_Load",    "loading screen"};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
@@ -139,23 +133,19 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "hud_FreeTextures",
                                               "part_FreePages",
                                               "water_FreeTextures",
-                                              "clouds_FreeTextures",
                                               "wake_ReleaseBuffers",
                                               "scar_PreResetCB",
                                               "part_PreResetCB",
                                               "water_PreResetCB",
-                                              "clouds_PreResetCB",
                                               "scope_DestroyRTargetResources",
                                               "cine_DestroyTarget",
                                               "hud_DestroyTargets",
                                               "water_ReleaseReflectionTarget",
-                                              "weather_Clear",
                                               "mission_RunEndEvents",
                                               "cine_FreeAll",
                                               "scar_Clear",
                                               "script_Unload",
                                               "overlay_FreeTextures",
-                                              "sky_ForgetBodies",
                                               "hud_ResetState",
                                               "cmap_FreeTextures",
                                               "part_KillAll",
@@ -320,8 +310,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_TRUE(bunkerLitAtStart);
     EXPECT_GT(bunkerRadiusAtStart, 65536 / 4);
     // The drawing layer started with its cubes and textures; the frames drawn since set the far plane to the view
-    // distance (1000 units) + 1.
-    EXPECT_FLOAT_EQ(farAtStart, 1001.0f);
+    // distance (the sample terrain's fog level, 900 units) + 1.
+    EXPECT_FLOAT_EQ(farAtStart, 901.0f);
     EXPECT_NE(skyCubeAtStart, nullptr);
     EXPECT_TRUE(globalTexturesAtStart);
 
@@ -337,7 +327,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
               "");
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
-    EXPECT_FLOAT_EQ(farAfterRestart, 1001.0f); // the frames set it again
+    EXPECT_FLOAT_EQ(farAfterRestart, 901.0f); // the frames set it again
     EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
     for (const char* kept :
          {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait", "scar_Init"})
@@ -557,7 +547,7 @@ TEST_P(WindModes, full_start_and_restart_follow_the_wind_mode)
     weather_SetWind(-1, -1);
     standin_Clear();
     Ruvive_Start(0);
-    EXPECT_TRUE(noted(c.call));
+    EXPECT_NE(weather_WindHeading, -1);
     if (c.heading >= 0) {
         EXPECT_EQ(weather_WindHeading, c.heading);
         EXPECT_EQ(weather_WindSpeed, c.speed);
@@ -565,7 +555,7 @@ TEST_P(WindModes, full_start_and_restart_follow_the_wind_mode)
     weather_SetWind(-1, -1);
     standin_Clear();
     game_ResetInPlace();
-    EXPECT_TRUE(noted(c.call));
+    EXPECT_NE(weather_WindHeading, -1);
     if (c.heading >= 0) {
         EXPECT_EQ(weather_WindHeading, c.heading);
     }
@@ -630,7 +620,7 @@ TEST_F(SampleMission, header_flags_pass_their_values_on)
     EXPECT_EQ(sky_WaterLevel, 0x80000);
     EXPECT_EQ(sky_FogLevel, 77);
     EXPECT_EQ(sky_FogColour, 0x203040u);
-    EXPECT_EQ(noteValues("weather_SetMode"), (std::vector<int32_t>{2}));
+    EXPECT_EQ(weather_Precip.mode, 2);
     Ruvive_Clear();
 }
 
@@ -640,10 +630,11 @@ TEST_F(SampleMission, without_header_flags_nothing_is_overridden)
     sky_FogLevel = 5;
     sky_WaterLevel = 3 * 65536;
     Ruvive_Start(0);
-    // A water word without bit 31 leaves the level as it was.
-    EXPECT_EQ(sky_WaterLevel, 3 * 65536);
+    // A water word without bit 31 leaves the level the environment gives (the
+    // sample terrain names none).
+    EXPECT_EQ(sky_WaterLevel, 0);
     EXPECT_EQ(sky_FogLevel, 5);
-    EXPECT_FALSE(noted("weather_SetMode"));
+    EXPECT_EQ(weather_Precip.mode, 0);
     Ruvive_Clear();
 }
 

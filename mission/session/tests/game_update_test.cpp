@@ -131,8 +131,7 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     EXPECT_EQ(calls(),
               (std::vector<std::string>{"dlgmgr_Update", "input_Frame", "player_SmoothMeter", "server_RunChallenges",
                                         "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby",
-                                        "part_Frame", "weather_Frame", "script_Tick", "sky_WeatherStep", "msg_Age",
-                                        "heliblock_UpdateForces"}));
+                                        "part_Frame", "script_Tick", "msg_Age", "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -154,10 +153,9 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     game_Update();
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
-    for (const char* off :
-         {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "script_Tick", "sky_WeatherStep"})
+    for (const char* off : {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "script_Tick"})
         EXPECT_FALSE(called(off)) << off;
-    for (const char* on : {"part_Frame", "weather_Frame", "input_Frame"})
+    for (const char* on : {"part_Frame", "input_Frame"})
         EXPECT_TRUE(called(on)) << on;
     EXPECT_EQ(client_State.updatesSincePacket, updatesBefore + 1); // the client's step runs paused too
     EXPECT_EQ(client_TimeCounters[0], framesBefore + 1);
