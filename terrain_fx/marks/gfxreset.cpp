@@ -3,6 +3,7 @@
 #include "foundation/platform/standin.h"
 #include "render/gsys/light.h"
 #include "render/models/model.h"
+#include "terrain_fx/particles/part.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 
 // STANDIN(shadows): only the models', lights' and the terrain's hooks exist of the modules it dispatches to; the call
@@ -13,10 +14,12 @@ void gfx_OnDeviceLost()
     light_Release();
     model_PreResetCB();
     polytrn_PreResetCB();
+    part_PreResetCB();
 }
 void gfx_OnDeviceRestored()
 {
     standin_Note("gfx_OnDeviceRestored");
+    part_PostResetCB();
     polytrn_PostResetCB();
     model_PostResetCB();
     light_Recreate();

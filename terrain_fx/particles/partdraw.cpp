@@ -1,8 +1,11 @@
 // The particle draw: emitters queued per camera, ordered far to near where
 // they overlap on the screen, their particles written as quads into one pair
 // of shared dynamic buffers and drawn in batches per texture page.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "glib2/device/ghw.h"
 #include "platform/gpu/gpu.h"
@@ -409,17 +412,17 @@ void ParticleManager::DrawGroup(DrawRecord** recs, int32_t n)
         recs[k]->done = 1;
     SortEntry* keys = reinterpret_cast<SortEntry*>(sortKeys.data);
     uint16_t* idx = reinterpret_cast<uint16_t*>(sortIndices.data);
-    // Farthest first; a stable pass keeps equal keys in their order.
+    // Farthest first, equal keys in their order: the result of a bubble sort, at n log n
+    // for the groups that hold thousands of particles.
+    static std::vector<std::pair<SortEntry, uint16_t>> work;
+    work.resize(size_t(collected));
     for (int32_t i = 0; i < collected; ++i)
-        for (int32_t j = 0; j + 1 < collected - i; ++j)
-            if (keys[j + 1].key > keys[j].key) {
-                const SortEntry t = keys[j];
-                keys[j] = keys[j + 1];
-                keys[j + 1] = t;
-                const uint16_t u = idx[j];
-                idx[j] = idx[j + 1];
-                idx[j + 1] = u;
-            }
+        work[size_t(i)] = {keys[i], idx[i]};
+    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first.key > b.first.key; });
+    for (int32_t i = 0; i < collected; ++i) {
+        keys[i] = work[size_t(i)].first;
+        idx[i] = work[size_t(i)].second;
+    }
     for (int32_t i = 0; i < collected;) {
         int32_t j = i + 1;
         while (j < collected && keys[j].record == keys[i].record)
