@@ -312,20 +312,19 @@ void ParticleManager::SortRecords()
     for (int32_t i = 0; i < recordsInUse; ++i) {
         DrawRecord* r = static_cast<DrawRecord*>(records.At(i));
         const float radius = r->half[0];
-        float p[3], a[3], b[3], e[3], f[3], q[3];
+        // The centre moved by radius along an axis, projected.
+        auto along = [&](float sign, const float* axis, float out[3]) {
+            float q[3];
+            for (int k = 0; k < 3; ++k)
+                q[k] = r->centre[k] + sign * radius * axis[k];
+            project(q, vpm, vp, out);
+        };
+        float p[3], a[3], b[3], e[3], f[3];
         project(r->centre, vpm, vp, p);
-        for (int k = 0; k < 3; ++k)
-            q[k] = r->centre[k] - radius * right[k];
-        project(q, vpm, vp, a);
-        for (int k = 0; k < 3; ++k)
-            q[k] = r->centre[k] + radius * right[k];
-        project(q, vpm, vp, b);
-        for (int k = 0; k < 3; ++k)
-            q[k] = r->centre[k] - radius * fwd[k];
-        project(q, vpm, vp, e);
-        for (int k = 0; k < 3; ++k)
-            q[k] = r->centre[k] + radius * fwd[k];
-        project(q, vpm, vp, f);
+        along(-1.0f, right, a);
+        along(1.0f, right, b);
+        along(-1.0f, fwd, e);
+        along(1.0f, fwd, f);
         r->half[0] = r->half[1] = std::fabs(b[0] - a[0]) / 2.0f;
         r->half[2] = std::fabs(f[2] - e[2]) / 2.0f;
         r->centre[0] = p[0];

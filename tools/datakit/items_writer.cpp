@@ -41,7 +41,7 @@ std::vector<DkItem> dkitems_Sample()
          {"id 103000", "type building", "graphic bunker1", "husk bunker1h", "hp 500", "attrib: Door SpawnPoint",
           "num_doors 2", "first_door 1", "door_type 1 0", "door_dir 0 1", "open_rate 1.5", "max_angle 90",
           "ai_function bldg", "move_function door", "shadow bunkshd 8.0 8.0 0.0 0.0", "reverb 3", "music 2",
-          "particlefx Smoke"}},
+          "particlefx ChimneySmoke"}},
         {"JEEP",
          {"id 102000", "type vehicle", "graphic jeep01", "husk jeep01h", "hp 200", "attrib: Aidata Tire",
           "ai_function cveh", "move_function cveh", "scale 1.0", "destroy_timing 2 4 6", "soundloop jeep_idle",
