@@ -3,6 +3,7 @@
 #include "foundation/platform/standin.h"
 #include "render/gsys/light.h"
 #include "render/models/model.h"
+#include "terrain_fx/particles/part.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "terrain_fx/water/wake.h"
 
@@ -15,11 +16,13 @@ void gfx_OnDeviceLost()
     model_PreResetCB();
     polytrn_PreResetCB();
     wake_ReleasePrimBuffers();
+    part_PreResetCB();
 }
 void gfx_OnDeviceRestored()
 {
     standin_Note("gfx_OnDeviceRestored");
     wake_CreatePrimBuffers();
+    part_PostResetCB();
     polytrn_PostResetCB();
     model_PostResetCB();
     light_Recreate();

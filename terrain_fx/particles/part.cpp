@@ -10,18 +10,21 @@
 #include "audio/sound.h"
 #include "foundation/files/file.h"
 #include "foundation/files/pff.h"
+#include "foundation/math/fixmath.h"
 #include "foundation/math/fmath.h"
 #include "foundation/platform/standin.h"
 #include "foundation/text/def.h"
 #include "platform/files.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
+#include "render/models/model_point.h"
 #include "terrain_fx/particles/emitter.h"
 #include "terrain_fx/particles/partdef.h"
 #include "terrain_fx/particles/partmgr.h"
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/sky/weather.h"
 #include "world/objects/dcb.h"
+#include "world/objects/items.h"
 
 uint8_t part_Disabled = 0;
 ParticleManager* part_Manager = nullptr;
@@ -336,12 +339,37 @@ EffectInstance* part_SpawnEffectNamed(dcb* owner, const void* source, Fixed16 x,
     return spawnWith(r, source);
 }
 
-// STANDIN(particles1): model points are not searched yet; nothing spawns at them.
-void part_SpawnAtPoints(dcb*, ModelRecord*, const char*, const char*) {}
-int part_SpawnAtPointsEx(dcb*, ModelRecord*, const char*, const char*, EffectInstance**, int)
+int part_SpawnAtPointsEx(dcb* object, ModelRecord* model, const char* point, const char* effect, EffectInstance** slots,
+                         int n)
 {
-    return 0;
-} // STANDIN(particles1): no model points searched
+    if (!object || !model || !point || !effect || !model->header.points)
+        return 0;
+    int matched = 0;
+    for (int32_t i = 0; i < model->header.pointCount; ++i) {
+        const ModelPoint& pt = model->header.points[i];
+        if (!part_SameName(pt.name, point))
+            continue;
+        if (!(object->flags & DCB_STATIC))
+            dcb_BuildMatrix(&object->matrix, object);
+        const GameVector pos{pt.pos[0], pt.pos[1], pt.pos[2]}, dir{pt.dir[0], pt.dir[1], pt.dir[2]};
+        SpawnRecord r{};
+        r.flags = 2;
+        r.name = effect;
+        r.owner = object;
+        math_TransformVector(&object->matrix, &pos, &r.pos);
+        math_TransformVectorT(&object->matrix, &dir, &r.dir);
+        EffectInstance* fx = part_SpawnEffect(&r, 0);
+        if (slots && matched < n)
+            slots[matched] = fx;
+        ++matched;
+    }
+    return matched;
+}
+
+int part_SpawnAtPoints(dcb* object, ModelRecord* model, const char* point, const char* effect)
+{
+    return part_SpawnAtPointsEx(object, model, point, effect, nullptr, 0);
+}
 
 void part_KillEffect(EffectInstance* instance)
 {
@@ -407,10 +435,26 @@ void part_UpdateAttached(dcb* object)
 {
     if (!object || !object->effect)
         return;
-    // STANDIN(particles1): the item's effect point is not looked up; the effect follows the object's position.
+    const ItemDef* d = object->itemDef;
+    const ModelPoint* pt = object->model && d ? model_FindPoint(object->model, d->particleFx2) : nullptr;
     float p[3];
-    toD3D(p, &object->pos.pos);
+    if (pt) {
+        if (!(object->flags & DCB_STATIC))
+            dcb_BuildMatrix(&object->matrix, object);
+        const GameVector at{pt->pos[0], pt->pos[1], pt->pos[2]};
+        GameVector w;
+        math_TransformVector(&object->matrix, &at, &w);
+        toD3D(p, &w);
+    } else {
+        toD3D(p, &object->pos.pos);
+    }
     object->effect->SetPosition(p);
+    if (pt) {
+        const GameVector dir{pt->dir[0], pt->dir[1], pt->dir[2]};
+        float f[3];
+        toD3D(f, &dir);
+        object->effect->SetDirection(f);
+    }
 }
 
 void part_Frame(uint32_t updateNumber)

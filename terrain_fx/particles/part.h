@@ -105,8 +105,8 @@ EffectInstance* part_SpawnEffectAt(dcb* owner, const void* source, const GameVec
 // The same by name; none when the name is not an effect.
 EffectInstance* part_SpawnEffectNamed(dcb* owner, const void* source, Fixed16 x, Fixed16 y, Fixed16 z,
                                       const char* name);
-// Spawns at every point of the model whose name matches.
-void part_SpawnAtPoints(dcb* object, ModelRecord* model, const char* point, const char* effect);
+// Spawns at every point of the model whose name matches; the number of matches.
+int part_SpawnAtPoints(dcb* object, ModelRecord* model, const char* point, const char* effect);
 // As above, at most n instances stored in slots; the number spawned.
 int part_SpawnAtPointsEx(dcb* object, ModelRecord* model, const char* point, const char* effect, EffectInstance** slots,
                          int n);

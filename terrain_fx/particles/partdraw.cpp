@@ -1,8 +1,11 @@
 // The particle draw: emitters queued per camera, ordered far to near where
 // they overlap on the screen, their particles written as quads into one pair
 // of shared dynamic buffers and drawn in batches per texture page.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "glib2/device/ghw.h"
 #include "platform/gpu/gpu.h"
@@ -309,20 +312,19 @@ void ParticleManager::SortRecords()
     for (int32_t i = 0; i < recordsInUse; ++i) {
         DrawRecord* r = static_cast<DrawRecord*>(records.At(i));
         const float radius = r->half[0];
-        float p[3], a[3], b[3], e[3], f[3], q[3];
+        // The centre moved by radius along an axis, projected.
+        auto along = [&](float sign, const float* axis, float out[3]) {
+            float q[3];
+            for (int k = 0; k < 3; ++k)
+                q[k] = r->centre[k] + sign * radius * axis[k];
+            project(q, vpm, vp, out);
+        };
+        float p[3], a[3], b[3], e[3], f[3];
         project(r->centre, vpm, vp, p);
-        for (int k = 0; k < 3; ++k)
-            q[k] = r->centre[k] - radius * right[k];
-        project(q, vpm, vp, a);
-        for (int k = 0; k < 3; ++k)
-            q[k] = r->centre[k] + radius * right[k];
-        project(q, vpm, vp, b);
-        for (int k = 0; k < 3; ++k)
-            q[k] = r->centre[k] - radius * fwd[k];
-        project(q, vpm, vp, e);
-        for (int k = 0; k < 3; ++k)
-            q[k] = r->centre[k] + radius * fwd[k];
-        project(q, vpm, vp, f);
+        along(-1.0f, right, a);
+        along(1.0f, right, b);
+        along(-1.0f, fwd, e);
+        along(1.0f, fwd, f);
         r->half[0] = r->half[1] = std::fabs(b[0] - a[0]) / 2.0f;
         r->half[2] = std::fabs(f[2] - e[2]) / 2.0f;
         r->centre[0] = p[0];
@@ -409,17 +411,17 @@ void ParticleManager::DrawGroup(DrawRecord** recs, int32_t n)
         recs[k]->done = 1;
     SortEntry* keys = reinterpret_cast<SortEntry*>(sortKeys.data);
     uint16_t* idx = reinterpret_cast<uint16_t*>(sortIndices.data);
-    // Farthest first; a stable pass keeps equal keys in their order.
+    // Farthest first, equal keys in their order: the result of a bubble sort, at n log n
+    // for the groups that hold thousands of particles.
+    static std::vector<std::pair<SortEntry, uint16_t>> work;
+    work.resize(size_t(collected));
     for (int32_t i = 0; i < collected; ++i)
-        for (int32_t j = 0; j + 1 < collected - i; ++j)
-            if (keys[j + 1].key > keys[j].key) {
-                const SortEntry t = keys[j];
-                keys[j] = keys[j + 1];
-                keys[j + 1] = t;
-                const uint16_t u = idx[j];
-                idx[j] = idx[j + 1];
-                idx[j + 1] = u;
-            }
+        work[size_t(i)] = {keys[i], idx[i]};
+    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first.key > b.first.key; });
+    for (int32_t i = 0; i < collected; ++i) {
+        keys[i] = work[size_t(i)].first;
+        idx[i] = work[size_t(i)].second;
+    }
     for (int32_t i = 0; i < collected;) {
         int32_t j = i + 1;
         while (j < collected && keys[j].record == keys[i].record)

@@ -27,6 +27,8 @@ struct Stream {
 // Particle streams the effects below are built from.
 const Stream kStreams[] = {
     {"p_smoke", "smoke.tga", 0, 0x808080, 0x400, 1, 12, 3.0f, 4.0f, 2.0f, 1.5f, 20, -2, 0.6f, 1},
+    // A chimney's smoke: emits for as long as the building stands, rising and drifting with the wind.
+    {"p_chimney", "smoke.tga", 0, 0x707070, 0x40400, 1, 8, 6.0f, 5.0f, 3.0f, 1.5f, 15, -1, 0.7f, 1},
     {"p_smokepuff", "smoke.tga", 0, 0xA0A0A0, 0, 1, 1, 0.1f, 1.5f, 1.0f, 2.0f, 60, -1, 0.5f, 6},
     {"p_fire", "fire.tga", 1, 0xFFA040, 0, 1, 20, 2.0f, 0.8f, 1.2f, 2.0f, 15, -3, 1.0f, 1},
     {"p_flash", "flash.tga", 1, 0xFFE0A0, 0, 1, 1, 0.05f, 0.08f, 0.8f, 0.0f, 0, 0, 1.0f, 1},
@@ -47,6 +49,7 @@ struct Effect {
 const Effect kEffects[] = {
     {"stockeffect", {"p_smokepuff"}},
     {"Smoke", {"p_smoke"}},
+    {"ChimneySmoke", {"p_chimney"}},
     {"SmokeOrg", {"p_smoke"}},
     {"SmokePuff", {"p_smokepuff"}},
     {"SmkTrail", {"p_smokepuff"}},

@@ -33,14 +33,20 @@ protected:
         const std::string name = "d" + std::to_string(++serial);
         const std::string text = "[particledef]{ id = " + name + "; graphic1 = a.tga; " + keys + " }" +
             "[effectdef]{ id = fx_" + name + "; pdefs = " + name + "; }";
-        part_Manager->LoadMemory(text.data(), uint32_t(text.size()), "t.ptl");
-        part_Manager->ResolveAll();
-        const float zero[3] = {0, 0, 0};
-        EffectInstance* fx = part_Manager->CreateEffectInstance(part_Manager->FindEffectDef(("fx_" + name).c_str()),
-                                                                pos ? pos : zero, dir ? dir : zero, 1);
+        EffectInstance* fx = load(text, ("fx_" + name).c_str(), 1, pos, dir);
         if (!fx || fx->emitters.GetCount() == 0)
             return nullptr;
         return static_cast<Emitter*>(fx->emitters.First()->item);
+    }
+    // The definitions read and linked, and an instance of the named effect.
+    static EffectInstance* load(const std::string& text, const char* effect, uint32_t autoEmit,
+                                const float pos[3] = nullptr, const float dir[3] = nullptr)
+    {
+        part_Manager->LoadMemory(text.data(), uint32_t(text.size()), "t.ptl");
+        part_Manager->ResolveAll();
+        const float zero[3] = {0, 0, 0};
+        return part_Manager->CreateEffectInstance(part_Manager->FindEffectDef(effect), pos ? pos : zero,
+                                                  dir ? dir : zero, autoEmit);
     }
 };
 
@@ -109,11 +115,8 @@ TEST_F(Emission, a_definition_without_a_graphic_makes_nothing)
 {
     const std::string text = "[particledef]{ id = bare; emit_rate = 50; age = 5; }"
                              "[effectdef]{ id = fx_bare; pdefs = bare; }";
-    part_Manager->LoadMemory(text.data(), uint32_t(text.size()), "t.ptl");
-    part_Manager->ResolveAll();
+    EffectInstance* fx = load(text, "fx_bare", 1);
     ASSERT_EQ(part_Manager->FindParticleDef("bare")->data.graphicCount, 0);
-    const float zero[3] = {0, 0, 0};
-    EffectInstance* fx = part_Manager->CreateEffectInstance(part_Manager->FindEffectDef("fx_bare"), zero, zero, 1);
     ASSERT_NE(fx, nullptr);
     Emitter* e = static_cast<Emitter*>(fx->emitters.First()->item);
     for (int i = 0; i < 20; ++i)
@@ -236,10 +239,7 @@ TEST_F(Emission, a_parent_particle_fires_its_child_burst_when_it_dies)
                              "[particledef]{ id = mum; graphic1 = a.tga; child_id = kid; flags = ONMYDEATH; "
                              "age = 0.1; age_adj = 0; emit_rate = 1; emit_dur = 1; speed = 0; }"
                              "[effectdef]{ id = fx_mum; pdefs = mum; }";
-    part_Manager->LoadMemory(text.data(), uint32_t(text.size()), "t.ptl");
-    part_Manager->ResolveAll();
-    const float zero[3] = {0, 0, 0};
-    EffectInstance* fx = part_Manager->CreateEffectInstance(part_Manager->FindEffectDef("fx_mum"), zero, zero, 1);
+    EffectInstance* fx = load(text, "fx_mum", 1);
     ASSERT_NE(fx, nullptr);
     ASSERT_EQ(fx->emitters.GetCount(), 2);
     Emitter* mum = static_cast<Emitter*>(fx->emitters.First()->item);
@@ -265,10 +265,7 @@ TEST_F(Emission, outside_emission_feeds_emitters_that_do_not_emit_themselves)
 {
     const std::string text = "[particledef]{ id = fed; graphic1 = a.tga; age = 5; speed = 0; gravity = 0; }"
                              "[effectdef]{ id = fx_fed; pdefs = fed; }";
-    part_Manager->LoadMemory(text.data(), uint32_t(text.size()), "t.ptl");
-    part_Manager->ResolveAll();
-    const float zero[3] = {0, 0, 0};
-    EffectInstance* fx = part_Manager->CreateEffectInstance(part_Manager->FindEffectDef("fx_fed"), zero, zero, 0);
+    EffectInstance* fx = load(text, "fx_fed", 0);
     ASSERT_NE(fx, nullptr);
     Emitter* e = static_cast<Emitter*>(fx->emitters.First()->item);
     for (int i = 0; i < 5; ++i)

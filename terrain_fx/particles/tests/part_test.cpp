@@ -251,3 +251,38 @@ TEST_F(Part, a_vector_emitter_takes_the_spawn_direction)
 }
 
 } // namespace
+
+#include "foundation/math/fmath.h"
+#include "render/models/model.h"
+
+namespace {
+
+TEST_F(Part, effects_spawn_at_every_matching_model_point)
+{
+    ModelPoint points[4]{};
+    const char* names[4] = {"smoke", "SMOKE", "fire", "Smoke"};
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(points[i].name, sizeof points[i].name, "%s", names[i]);
+        points[i].pos[0] = (i + 1) * 65536;
+        points[i].dir[1] = 65536;
+    }
+    ModelRecord model{};
+    model.header.points = points;
+    model.header.pointCount = 4;
+    dcb owner{};
+    // Not static: its world matrix is rebuilt from its placement at the origin, unturned.
+    EffectInstance* slots[2] = {nullptr, nullptr};
+    EXPECT_EQ(part_SpawnAtPointsEx(&owner, &model, "smoke", "Smoke", slots, 2), 3);
+    ASSERT_TRUE(slots[0] && slots[1]);
+    EXPECT_EQ(part_Manager->LiveEffectCount(), 3);
+    EXPECT_EQ(slots[0]->owner, &owner);
+    // The first point stands one unit out along the game's x: the effect's emitters start there.
+    const GameVector one{65536, 0, 0};
+    float want[3];
+    math_GameToD3DVector(want, &one);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(static_cast<Emitter*>(slots[0]->emitters.First()->item)->pos[k], want[k]) << k;
+    EXPECT_EQ(part_SpawnAtPoints(&owner, &model, "none", "Smoke"), 0);
+}
+
+} // namespace
