@@ -71,6 +71,7 @@ int32_t climb(const char* v) { return truncated(number(v) * 0.016 * 65536.0); }
 int32_t seconds(const char* v) { return truncated(number(v) * 62.5); }
 int32_t units(const char* v) { return static_cast<int32_t>(static_cast<uint32_t>(integer(v)) << 16); }
 int32_t fracUnits(const char* v) { return truncated(number(v) * 65536.0); }
+int32_t seconds62(const char* v) { return static_cast<int32_t>(static_cast<int64_t>(integer(v)) * 62); }
 // The product overflows 32 bits from 181 degrees per second: it is taken in 64.
 int32_t turnRate(const char* v) { return static_cast<int32_t>(static_cast<int64_t>(integer(v)) * 11930464 / 62); }
 
@@ -186,7 +187,7 @@ void heloKey(AiProfile* p, DefTokens* t)
     else if (is(key, "turn_rate"))
         f[AI_HELO_TURN_RATE] = turnRate(v);
     else if (is(key, "accel_time"))
-        f[AI_HELO_ACCEL_TIME] = integer(v) * 62;
+        f[AI_HELO_ACCEL_TIME] = seconds62(v);
     else if (is(key, "min_agl"))
         f[AI_HELO_MIN_AGL] = fracUnits(v);
     else if (is(key, "min_speed"))
@@ -209,7 +210,7 @@ void groundKey(AiProfile* p, DefTokens* t)
     else if (is(key, "turn_rate"))
         f[AI_GROUND_TURN_RATE] = turnRate(v);
     else if (is(key, "accel_time"))
-        f[AI_GROUND_ACCEL_TIME] = integer(v) * 62;
+        f[AI_GROUND_ACCEL_TIME] = seconds62(v);
     else if (is(key, "radio_distance"))
         f[AI_GROUND_RADIO_DIST] = integer(v);
     else if (is(key, "radio_delay"))
