@@ -1,6 +1,7 @@
 // AI profiles: "%s.aip" definition files, read once per mission and shared by name.
 #include "ai/core/ai.h"
 #include "ai/core/ai_internal.h"
+#include "foundation/math/fmath.h"
 #include "foundation/text/def.h"
 #include "world/weapons/ammodef.h"
 
@@ -20,16 +21,7 @@ bool is(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 int32_t integer(const char* v) { return static_cast<int32_t>(std::strtol(v, nullptr, 10)); }
 double number(const char* v) { return std::strtod(v, nullptr); }
 
-int32_t truncated(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+int32_t truncated(double v) { return math_TruncToInt32(v); }
 
 // Degrees to a BinAngle through 64 bits, so that angles past a half turn wrap.
 BinAngle degrees(const char* v)
