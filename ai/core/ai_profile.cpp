@@ -1,6 +1,7 @@
 // AI profiles: "%s.aip" definition files, read once per mission and shared by name.
 #include "ai/core/ai.h"
 #include "ai/core/ai_internal.h"
+#include "foundation/math/fmath.h"
 #include "foundation/text/def.h"
 #include "world/weapons/ammodef.h"
 
@@ -20,16 +21,7 @@ bool is(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 int32_t integer(const char* v) { return static_cast<int32_t>(std::strtol(v, nullptr, 10)); }
 double number(const char* v) { return std::strtod(v, nullptr); }
 
-int32_t truncated(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+int32_t truncated(double v) { return math_TruncToInt32(v); }
 
 // Degrees to a BinAngle through 64 bits, so that angles past a half turn wrap.
 BinAngle degrees(const char* v)
@@ -71,6 +63,7 @@ int32_t climb(const char* v) { return truncated(number(v) * 0.016 * 65536.0); }
 int32_t seconds(const char* v) { return truncated(number(v) * 62.5); }
 int32_t units(const char* v) { return static_cast<int32_t>(static_cast<uint32_t>(integer(v)) << 16); }
 int32_t fracUnits(const char* v) { return truncated(number(v) * 65536.0); }
+int32_t seconds62(const char* v) { return static_cast<int32_t>(static_cast<int64_t>(integer(v)) * 62); }
 // The product overflows 32 bits from 181 degrees per second: it is taken in 64.
 int32_t turnRate(const char* v) { return static_cast<int32_t>(static_cast<int64_t>(integer(v)) * 11930464 / 62); }
 
@@ -186,7 +179,7 @@ void heloKey(AiProfile* p, DefTokens* t)
     else if (is(key, "turn_rate"))
         f[AI_HELO_TURN_RATE] = turnRate(v);
     else if (is(key, "accel_time"))
-        f[AI_HELO_ACCEL_TIME] = integer(v) * 62;
+        f[AI_HELO_ACCEL_TIME] = seconds62(v);
     else if (is(key, "min_agl"))
         f[AI_HELO_MIN_AGL] = fracUnits(v);
     else if (is(key, "min_speed"))
@@ -209,7 +202,7 @@ void groundKey(AiProfile* p, DefTokens* t)
     else if (is(key, "turn_rate"))
         f[AI_GROUND_TURN_RATE] = turnRate(v);
     else if (is(key, "accel_time"))
-        f[AI_GROUND_ACCEL_TIME] = integer(v) * 62;
+        f[AI_GROUND_ACCEL_TIME] = seconds62(v);
     else if (is(key, "radio_distance"))
         f[AI_GROUND_RADIO_DIST] = integer(v);
     else if (is(key, "radio_delay"))

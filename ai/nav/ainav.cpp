@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -110,8 +111,10 @@ void reserve(dcb* person, int32_t sign)
     }
 }
 
+// Persons' routes point into the graph: they are dropped before it goes.
 void resetGraph()
 {
+    clearPersonRoutes();
     s_nodes.clear();
     s_nodes.shrink_to_fit();
     s_count = 0;
@@ -147,9 +150,6 @@ int32_t ainav_LoadForMission()
 
 int32_t ainav_Load(const char* name)
 {
-    clearPersonRoutes();
-    for (NavNode* node : s_byNumber)
-        node->reserved = 0;
     resetGraph();
     if (!file_Exists(name))
         return 0;
@@ -228,7 +228,7 @@ NavNode* ainav_FindNode(const GameVector* position)
     NavNode* best = nullptr;
     int32_t bestScore = 0, bestLength = 0;
     for (NavNode* n : cell->nodes) {
-        const int32_t len = math_ApproxDistance(&n->pos, position);
+        const int32_t len = ainav_Distance(n->pos, *position);
         const int32_t score = len / (n->radius + 32);
         if (!best || score < bestScore) {
             best = n;
@@ -288,7 +288,15 @@ Fixed16 ainav_GetArrivalRadius(const NavNode* node, uint16_t linkFlags)
 void ainav_ReserveNodes(dcb* person) { reserve(person, 1); }
 void ainav_ReleaseNodes(dcb* person) { reserve(person, -1); }
 
-BinAngle ainav_Bearing(int32_t dx, int32_t dy)
+int32_t ainav_Distance(const GameVector& a, const GameVector& b)
+{
+    auto d = [](int32_t p, int32_t q) {
+        return static_cast<int32_t>(std::min<int64_t>(std::llabs(static_cast<int64_t>(p) - q), INT32_MAX));
+    };
+    return math_ApproxLength(d(a.x, b.x), d(a.y, b.y), d(a.z, b.z));
+}
+
+BinAngle ainav_Bearing(int64_t dx, int64_t dy)
 {
     const double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * (2147483648.0 / M_PI);
     return static_cast<BinAngle>(static_cast<int64_t>(a));

@@ -70,7 +70,9 @@ Fixed16 ainav_GetArrivalRadius(const NavNode* node, uint16_t linkFlags);
 void ainav_ReserveNodes(dcb* person);
 void ainav_ReleaseNodes(dcb* person);
 // The BinAngle of the direction (dx, dy): atan2 scaled by 2^31/pi.
-BinAngle ainav_Bearing(int32_t dx, int32_t dy);
+BinAngle ainav_Bearing(int64_t dx, int64_t dy);
+// math_ApproxLength of the absolute differences, each held to 32 bits.
+int32_t ainav_Distance(const GameVector& a, const GameVector& b);
 
 // Path lists: DLists of PathEntry, all entries from one shared free list that
 // lives for the program (never give a path list to dlist_Clear).

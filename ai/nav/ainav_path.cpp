@@ -75,17 +75,14 @@ void endSearch()
     drain(&s_closed);
 }
 
-int32_t absDistance(const GameVector& a, const GameVector& b)
-{
-    return math_ApproxLength(std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z));
-}
+int32_t absDistance(const GameVector& a, const GameVector& b) { return ainav_Distance(a, b); }
 
 int32_t linkClassTo(const NavNode* a, const NavNode* b) { return ainav_GetLinkClass(a, ainav_LinkFlagsTo(a, b)); }
 
 int32_t stepCost(const NavNode* a, const NavNode* b)
 {
     const int64_t q = absDistance(a->pos, b->pos) / linkClassTo(a, b);
-    return static_cast<int32_t>(q * 5 / 4);
+    return static_cast<int32_t>(std::min<int64_t>(q * 5 / 4, INT32_MAX));
 }
 
 int32_t directCost(const NavNode* a, const NavNode* g) { return absDistance(a->pos, g->pos) / linkClassTo(a, g); }
@@ -114,7 +111,9 @@ bool pushOpen(NavNode* n, PathEntry* p)
             g += ((3276800 - g) >> 16) * r * s_crowding / 50;
         }
     }
-    return insertOpen(n, p, static_cast<int32_t>(g), static_cast<int32_t>(g + directCost(n, s_goal)));
+    g = std::min<int64_t>(g, INT32_MAX);
+    const int64_t total = std::min<int64_t>(g + directCost(n, s_goal), INT32_MAX);
+    return insertOpen(n, p, static_cast<int32_t>(g), static_cast<int32_t>(total));
 }
 
 bool pushCover(NavNode* n, PathEntry* p)
@@ -129,13 +128,16 @@ bool pushCover(NavNode* n, PathEntry* p)
                       dz = static_cast<int64_t>(s_threat.z) - pn.z;
         const int64_t sx = static_cast<int64_t>(pn.x) - n->pos.x, sy = static_cast<int64_t>(pn.y) - n->pos.y,
                       sz = static_cast<int64_t>(pn.z) - n->pos.z;
-        const int64_t dot = (dx * sx + dy * sy + dz * sz) >> 16;
+        // Far-flung nodes of a damaged graph must not overflow the product.
+        const __int128 wide =
+            (static_cast<__int128>(dx) * sx + static_cast<__int128>(dy) * sy + static_cast<__int128>(dz) * sz) >> 16;
+        const int64_t dot = static_cast<int64_t>(std::clamp<__int128>(wide, -(int64_t{1} << 46), int64_t{1} << 46));
         if (dot < 0) {
             const int32_t len =
                 math_ApproxLength(static_cast<int32_t>(std::llabs(dx)), static_cast<int32_t>(std::llabs(dy)),
                                   static_cast<int32_t>(std::llabs(dz)));
             if (len > 0)
-                g += (-dot << 16) / len;
+                g += static_cast<int64_t>(static_cast<uint64_t>(-dot) << 16) / len;
         }
     }
     g = std::min<int64_t>(g, INT32_MAX);

@@ -15,10 +15,7 @@ namespace {
 constexpr uint32_t kFalling = 0x2000, kClimbing = 0x400000;
 constexpr uint32_t kAiOnClimb = 0x400, kAiFlies = 0x40000;
 
-int32_t distance(const GameVector& a, const GameVector& b)
-{
-    return math_ApproxLength(std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z));
-}
+int32_t distance(const GameVector& a, const GameVector& b) { return ainav_Distance(a, b); }
 
 uint32_t absTurn(BinAngle a, BinAngle b)
 {
@@ -170,12 +167,13 @@ int32_t person_FollowNavRoute(dcb* person, const GameVector* goal, uint32_t, int
             const BinAngle diff = yaw - person->desiredHeading;
             if ((diff <= 0x40000000u || diff >= 0xc0000000u)) {
                 if (dFrom > fromRadius * 2 / 3) {
-                    const int32_t dx = r.jumpTo->pos.x - pos.x, dy = r.jumpTo->pos.y - pos.y;
-                    const int32_t len = math_ApproxLength(std::abs(dx), std::abs(dy), 0);
+                    const GameVector flat = {r.jumpTo->pos.x, r.jumpTo->pos.y, pos.z};
+                    const int64_t dx = static_cast<int64_t>(flat.x) - pos.x, dy = static_cast<int64_t>(flat.y) - pos.y;
+                    const int32_t len = ainav_Distance(flat, pos);
                     person->flags |= kFalling;
                     if (len > 0) {
-                        person->velocity.x += static_cast<Fixed16>(static_cast<int64_t>(dx) * 0x2000 / len);
-                        person->velocity.y += static_cast<Fixed16>(static_cast<int64_t>(dy) * 0x2000 / len);
+                        person->velocity.x += static_cast<Fixed16>(dx * 0x2000 / len);
+                        person->velocity.y += static_cast<Fixed16>(dy * 0x2000 / len);
                     }
                     person->velocity.z = 0x1d00;
                     r.jumpState = 3;

@@ -1,11 +1,6 @@
 // The navigation graph's reader, node queries and reservations, and the route
 // and cover searches, on graphs written by our own writer.
-#include "ai/nav/ainav.h"
-#include "foundation/files/file.h"
-#include "foundation/memory/mem.h"
-#include "testsupport/tempdir.h"
-#include "tools/datakit/dknav.h"
-#include "world/objects/dcb.h"
+#include "testsupport/navgraph.h"
 
 #include <gtest/gtest.h>
 
@@ -17,43 +12,34 @@ namespace {
 
 constexpr int32_t U = 65536;
 
-DkNavNode at(double x, double y, uint8_t radius = 16)
-{
-    DkNavNode n;
-    n.pos[0] = static_cast<int32_t>(x * U);
-    n.pos[1] = static_cast<int32_t>(y * U);
-    n.radius = radius;
-    return n;
-}
-
-class Nav : public ::testing::Test {
+class Nav : public NavGraphTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(mem_Init(), 0);
-        file_Init();
-        std::memset(&person, 0, sizeof(person));
-        std::memset(&data, 0, sizeof(data));
-        person.aidata = &data;
-        data.owner = &person;
-    }
-    void TearDown() override
-    {
-        ainav_Reset();
-        ainav_ResetPathLists();
-    }
-    bool load(const std::vector<DkNavNode>& nodes) { return loadBytes(dknav_Build(nodes)); }
-    bool loadBytes(const std::vector<uint8_t>& bytes)
-    {
-        dir.write("test.ain", bytes);
-        return ainav_Load("test.ain") == 1;
-    }
+    static DkNavNode at(double x, double y, uint8_t radius = 16) { return NavGraphTest::at(x, y, radius); }
     std::vector<uint32_t> route(const DList& list)
     {
         std::vector<uint32_t> out;
         for (const DListNode* n = list.head; n; n = n->next)
             out.push_back(reinterpret_cast<const PathEntry*>(n)->node->number);
         return out;
+    }
+    // Nodes 0 (0, 0) and 3 (8, 0) joined through node 1 (4, y1) and node 2 (4, y2).
+    bool loadDiamond(double y1, double y2)
+    {
+        std::vector<DkNavNode> g = {at(0, 0), at(4, y1), at(4, y2), at(8, 0)};
+        dknav_Link(g, 0, 1);
+        dknav_Link(g, 0, 2);
+        dknav_Link(g, 1, 3);
+        dknav_Link(g, 2, 3);
+        return load(g);
+    }
+    // The first node of the route from node 0 to node 3.
+    uint32_t firstStep()
+    {
+        DList list;
+        EXPECT_EQ(ainav_FindPath(&list, ainav_GetNode(0), ainav_GetNode(3), &person), 1);
+        const std::vector<uint32_t> r = route(list);
+        ainav_FreePath(&list);
+        return r.empty() ? 99u : r[0];
     }
     // A row of nodes 0..n-1 two units apart, linked in a chain.
     std::vector<DkNavNode> chain(int n)
@@ -65,9 +51,6 @@ protected:
             dknav_Link(g, i, i + 1);
         return g;
     }
-    TempDir dir{"ainav"};
-    dcb person;
-    Aidata data;
 };
 
 TEST_F(Nav, reader_keeps_fields_and_resolves_neighbours)
@@ -255,22 +238,11 @@ TEST_F(Nav, unreachable_goal_gives_nothing_and_restores_reservations)
 
 TEST_F(Nav, crowded_nodes_are_avoided_near_the_start)
 {
-    // A diamond: 0 -> 1 -> 3 and 0 -> 2 -> 3 of equal length; node 1 (pushed
-    // first) wins while free, node 2 once node 1 is crowded.
-    std::vector<DkNavNode> g = {at(0, 0), at(4, 3), at(4, -3), at(8, 0)};
-    dknav_Link(g, 0, 1);
-    dknav_Link(g, 0, 2);
-    dknav_Link(g, 1, 3);
-    dknav_Link(g, 2, 3);
-    ASSERT_TRUE(load(g));
-    DList list;
-    ASSERT_EQ(ainav_FindPath(&list, ainav_GetNode(0), ainav_GetNode(3), &person), 1);
-    const uint32_t free = route(list)[0];
-    ainav_FreePath(&list);
+    // Two ways of equal length: the one taken while free is left once crowded.
+    ASSERT_TRUE(loadDiamond(3, -3));
+    const uint32_t free = firstStep();
     ainav_GetNode(free)->reserved = 25;
-    ASSERT_EQ(ainav_FindPath(&list, ainav_GetNode(0), ainav_GetNode(3), &person), 1);
-    EXPECT_NE(route(list)[0], free);
-    ainav_FreePath(&list);
+    EXPECT_NE(firstStep(), free);
 }
 
 TEST_F(Nav, crowding_counts_at_most_twenty_reservations)
@@ -278,23 +250,11 @@ TEST_F(Nav, crowding_counts_at_most_twenty_reservations)
     // Through node 1 the route costs 5.21 units plus the crowding of node 1:
     // 47 x R x 0.5 / 50 units (9.40 for 20, 11.75 for 25). The detour through
     // node 2 costs 15.80: only a penalty above 10.59 would send it there.
-    auto pick = [&](uint16_t reserved) {
-        std::vector<DkNavNode> g = {at(0, 0), at(4, 0.5), at(4, -11.265), at(8, 0)};
-        dknav_Link(g, 0, 1);
-        dknav_Link(g, 0, 2);
-        dknav_Link(g, 1, 3);
-        dknav_Link(g, 2, 3);
-        EXPECT_TRUE(load(g));
+    for (uint16_t reserved : {0, 20, 25}) {
+        ASSERT_TRUE(loadDiamond(0.5, -11.265));
         ainav_GetNode(1)->reserved = reserved;
-        DList list;
-        EXPECT_EQ(ainav_FindPath(&list, ainav_GetNode(0), ainav_GetNode(3), &person), 1);
-        const uint32_t first = route(list)[0];
-        ainav_FreePath(&list);
-        return first;
-    };
-    EXPECT_EQ(pick(0), 1u);
-    EXPECT_EQ(pick(20), 1u);
-    EXPECT_EQ(pick(25), 1u);
+        EXPECT_EQ(firstStep(), 1u) << reserved;
+    }
 }
 
 TEST_F(Nav, cover_weight_by_sector_side_and_crowding)

@@ -1,13 +1,7 @@
 // Route following over small graphs of our own writer: gaits by turn and by
 // node size, corner cuts, jumps, and persons that fly or find no route.
-#include "ai/nav/ainav.h"
-#include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
-#include "foundation/memory/mem.h"
-#include "testsupport/tempdir.h"
-#include "tools/datakit/dknav.h"
-#include "world/objects/dcb.h"
-#include "world/route/route.h"
+#include "testsupport/navgraph.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +18,6 @@ BinAngle degrees(double d)
     return static_cast<BinAngle>(static_cast<int64_t>(std::llround(d * 4294967296.0 / 360.0)));
 }
 
-DkNavNode at(double x, double y, uint8_t radius = 48)
-{
-    DkNavNode n;
-    n.pos[0] = static_cast<int32_t>(x * U);
-    n.pos[1] = static_cast<int32_t>(y * U);
-    n.radius = radius;
-    return n;
-}
-
 // Sets the random stream where the route's next two draws agree in their low
 // 12 bits, so that the heading jitter is 0.
 void holdJitter()
@@ -47,29 +32,10 @@ void holdJitter()
     }
 }
 
-class Route : public ::testing::Test {
+class Route : public NavGraphTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(mem_Init(), 0);
-        file_Init();
-        std::memset(&person, 0, sizeof(person));
-        std::memset(&data, 0, sizeof(data));
-        person.aidata = &data;
-        data.owner = &person;
-        person.radius = U / 2;
-    }
-    void TearDown() override
-    {
-        person_ClearRoute(&person);
-        ainav_Reset();
-        ainav_ResetPathLists();
-    }
-    void load(const std::vector<DkNavNode>& nodes)
-    {
-        dir.write("r.ain", dknav_Build(nodes));
-        ASSERT_EQ(ainav_Load("r.ain"), 1);
-    }
+    static DkNavNode at(double x, double y, uint8_t radius = 48) { return NavGraphTest::at(x, y, radius); }
+    void load(const std::vector<DkNavNode>& nodes) { ASSERT_TRUE(NavGraphTest::load(nodes)); }
     void place(double x, double y, BinAngle yaw, int32_t playing)
     {
         person.pos.pos = {static_cast<int32_t>(x * U), static_cast<int32_t>(y * U), 0};
@@ -84,9 +50,6 @@ protected:
         *gait = wanted;
         return person_FollowNavRoute(&person, &goal->pos, 1, gait, mode, goal);
     }
-    TempDir dir{"route"};
-    dcb person;
-    Aidata data;
 };
 
 struct TurnCase {
