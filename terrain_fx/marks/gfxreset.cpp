@@ -4,11 +4,12 @@
 #include "render/gsys/light.h"
 #include "render/models/model.h"
 #include "terrain_fx/particles/part.h"
+#include "terrain_fx/sky/clouds.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "terrain_fx/water/wake.h"
 
-// STANDIN(shadows): only the models', lights', terrain's and primitive buffers' hooks exist of the modules it
-// dispatches to; the call is also noted.
+// STANDIN(shadows): only the models', lights', terrain's, primitive buffers', particles' and clouds' hooks exist of the
+// modules it dispatches to; the call is also noted.
 void gfx_OnDeviceLost()
 {
     standin_Note("gfx_OnDeviceLost");
@@ -17,12 +18,14 @@ void gfx_OnDeviceLost()
     polytrn_PreResetCB();
     wake_ReleasePrimBuffers();
     part_PreResetCB();
+    clouds_PreResetCB();
 }
 void gfx_OnDeviceRestored()
 {
     standin_Note("gfx_OnDeviceRestored");
     wake_CreatePrimBuffers();
     part_PostResetCB();
+    clouds_PostResetCB();
     polytrn_PostResetCB();
     model_PostResetCB();
     light_Recreate();
