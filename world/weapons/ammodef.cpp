@@ -336,7 +336,7 @@ void ammodef_TransferEffects(AmmoDef* a)
         rows = g_firstRows;
     } else if (set > 0) {
         rows = static_cast<AmmoEffectRow*>(
-            mem_GetMemEx(static_cast<uint32_t>(set * sizeof(AmmoEffectRow)), 4, 0, "AmmoEffects"));
+            mem_GetMemEx(static_cast<uint32_t>(set * sizeof(AmmoEffectRow)), alignof(AmmoEffectRow), 0, "AmmoEffects"));
         if (!rows)
             return;
     }
