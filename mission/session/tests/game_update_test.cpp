@@ -36,6 +36,7 @@ protected:
         net_MultiplayerGame = 0;
         net_OwnsSimulation = 1;
         server_Init(); // a fresh server: its frame's timers start anew
+        client_Reset(); // and a fresh client: nothing queued by an earlier game
         server_StartDelay = 0;
         obj_Player = nullptr;
         camera_SetTarget(nullptr, 0); // a mission started by another test leaves its player tracked
