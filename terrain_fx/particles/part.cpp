@@ -210,6 +210,8 @@ void toD3D(float out[3], const GameVector* v) { math_GameToD3DVector(out, v); }
 int32_t part_Init(uint32_t seed)
 {
     standin_Note("part_Init"); // the session's order tests still read the call ring
+    // Every mission's effects draw from the same stream: a mission plays out alike each time.
+    part_SeedRandom(0);
     if (part_Manager)
         return 0;
     part_Manager = new ParticleManager();

@@ -21,8 +21,8 @@ protected:
     {
         part_Shutdown();
         part_Disabled = 0;
-        part_SeedRandom(12345);
         part_Init(0);
+        part_SeedRandom(12345);
         ASSERT_NE(part_Manager, nullptr);
     }
     void TearDown() override { part_Shutdown(); }

@@ -26,8 +26,8 @@ protected:
         screentest::ScreenTest::SetUp();
         part_Shutdown();
         part_Disabled = 0;
-        part_SeedRandom(777);
         part_Init(0);
+        part_SeedRandom(777);
         part_PostResetCB();
         D3DMATRIX v;
         math_MatrixIdentityF(&v); // at the origin, looking along +z
