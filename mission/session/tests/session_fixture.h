@@ -20,6 +20,7 @@
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
 #include "mission/session/text_local.h"
+#include "net/client.h"
 #include "net/netgame.h"
 #include "net/score.h"
 #include "net/server.h"
@@ -356,6 +357,7 @@ protected:
                 *t = nullptr;
             }
         server_Shutdown(); // its handler index lives on the heap that the next set-up renews
+        client_Shutdown(); // and the next game starts with a client reset, as after a program start
         items_Free();
         dcb_FreePools();
         score_Shutdown();
