@@ -13,6 +13,7 @@
 #include "world/anim/animmap.h"
 #include "world/classes/classfn.h"
 #include "world/objects/person_pose.h"
+#include "world/rounds/round.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,8 +33,7 @@ GameMatrix* noMatrices(const RenderPart*, dcb*) { return nullptr; }
 void tgrpDraw(const RenderPart* mesh, int32_t w, dcb* o, int32_t level) { gnrc_PoseDraw(mesh, w, o, level); }
 // STANDIN(classthink): emplaced guns set no gun channels yet.
 void ewepChannels(dcb*) { standin_Note("ewep_SetPose"); }
-// STANDIN(rounds): tracers set no channels yet.
-void trcrChannels(dcb*) { standin_Note("trcr_PoseCallback"); }
+void trcrChannels(dcb* o) { trcr_PoseCallback(o); }
 
 const PoseClass kVehicle[] = {
     {pose_Code("tlvk"), heli_PoseDraw, heli_SetChannels, heli_PoseMatrices},

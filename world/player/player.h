@@ -42,3 +42,6 @@ void obj_GetWeaponPose(dcb* object, WeaponState* weapon, Placement* out);
 
 // Once per update, from the client's step: the local player's own state.
 void player_Frame();
+
+// The local player was hurt: the screen flash of hit feedback.
+void player_HurtFlash();
