@@ -242,7 +242,7 @@ class Pellets : public Flight, public ::testing::WithParamInterface<PelletCase> 
 TEST_P(Pellets, come_by_the_spread_count_and_mark_the_shooter)
 {
     const PelletCase& c = GetParam();
-    dcb* shooter = make(101001, 0, 0, 0);
+    dcb* shooter = make(1001, 0, 0, 0);
     const Placement p = at(0, 0, 100);
     const int32_t last = round_Fire(&p, shooter, c.ammo, nullptr, 0);
     int live = 0;
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Shotgun, Pellets,
 
 TEST_F(Flight, a_shooter_gives_the_round_its_team_tracer_and_recoil)
 {
-    dcb* shooter = make(101001, 0, 0, 0);
+    dcb* shooter = make(1001, 0, 0, 0);
     shooter->team = 2;
     const Placement p = at(0, 0, 100);
     dcb* r = round_GetSlots() + round_Fire(&p, shooter, 1, nullptr, 0);
@@ -289,7 +289,7 @@ protected:
     // A person with the test item (10 hit points) whose one bone stands on the firing line.
     dcb* target(int32_t x, uint8_t team)
     {
-        dcb* p = make(101001, x, 0, 0);
+        dcb* p = make(1001, x, 0, 0);
         p->model = &bones->rec;
         p->radius = 3 * U / 2;
         p->hp = 100;
@@ -302,7 +302,7 @@ protected:
 // The bone is posed by the person's skeleton; a round along the line at bone height hits it.
 TEST_F(Damage, a_round_that_hits_a_person_takes_its_impact_damage_and_stops)
 {
-    dcb* shooter = make(101001, 0, 0, 0);
+    dcb* shooter = make(1001, 0, 0, 0);
     dcb* p = target(15, 0);
     const Placement from = at(0, 0, 1);
     const int32_t slot = round_Fire(&from, shooter, 8, nullptr, 0);
@@ -343,7 +343,7 @@ TEST_P(Ownership, decides_damage_and_sparing)
     net_MultiplayerGame = c.multiplayer;
     net_OwnsSimulation = c.owns;
     game_StartSettings.optionWord = c.option;
-    dcb* shooter = make(101001, 0, 0, 0);
+    dcb* shooter = make(1001, 0, 0, 0);
     shooter->team = c.shooterTeam;
     dcb* p = target(15, c.targetTeam);
     const Placement from = at(0, 0, 1);

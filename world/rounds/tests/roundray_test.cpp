@@ -41,7 +41,7 @@ TEST_P(BoneHits, report_the_bone_with_its_distance)
 {
     const BoneCase& c = GetParam();
     auto model = boneModel({{{0, 1, 0}, 0.5f}});
-    dcb* shooter = make(101001, -5, 0, 0);
+    dcb* shooter = make(1001, -5, 0, 0);
     shooter->link = c.shooterLink;
     dcb* p = person(10, 0, 0, &model->rec);
     p->link = c.personLink;

@@ -132,7 +132,7 @@ protected:
     }
     dcb* person(int32_t x, int32_t y, int32_t z, ModelRecord* model, Fixed16 radius = 3 * U / 2)
     {
-        dcb* p = make(101001, x, y, z);
+        dcb* p = make(1001, x, y, z);
         EXPECT_NE(p, nullptr);
         p->model = model;
         p->radius = radius;
@@ -141,7 +141,7 @@ protected:
     }
     dcb* building(int32_t x, int32_t y, int32_t z, ModelRecord* model)
     {
-        dcb* b = make(103000, x, y, z);
+        dcb* b = make(3000, x, y, z);
         EXPECT_NE(b, nullptr);
         b->model = model;
         b->radius = 4 * U;
