@@ -13,6 +13,7 @@
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/testnet.h"
 #include "world/rounds/round.h"
+#include "world/rounds/zone.h"
 
 namespace {
 
@@ -315,10 +316,12 @@ TEST_F(Updates, a_fire_mission_steered_for_50_frames_moves_50_units)
     EXPECT_EQ(server_FireMissions[0].x, 50 * 65536);
     EXPECT_EQ(server_FireMissions[0].y, 0);
     EXPECT_EQ(server_FireMissions[0].countdown, 1180);
-    standin_Clear();
+    dcb_ResetBlastZones();
     for (int32_t i = 0; i < 1180; ++i)
         server_UpdateFireMissions();
-    EXPECT_EQ(nettest::notes("dcb_BurstAt"), std::vector<int32_t>{200});
+    // The burst at the end of the countdown: its damage zone, 200 units about the point.
+    ASSERT_EQ(dcb_ZoneCount(ZONE_LIST_A), 1);
+    EXPECT_EQ(dcb_ZoneAt(ZONE_LIST_A, 0)->maxX - dcb_ZoneAt(ZONE_LIST_A, 0)->minX, 400 * 65536);
 }
 
 } // namespace

@@ -439,12 +439,16 @@ TEST_F(Handlers, a_fired_round_is_recorded_and_leaves_the_server_s_random_stream
     a.send(CmFiredRound::kType, 1, -1, nullptr, 0);
     uint8_t buf[64];
     const int32_t n = gmsg_Write(buf, sizeof buf, m);
-    standin_Clear();
+    server_Rounds[0] = ServerRound{};
+    server_Rounds[1] = ServerRound{};
+    server_Rounds[1].number = 0xFFFFFFFFu;
     a.send(CmFiredRound::kType, 1, -1, buf, n);
     a.flush();
     server_Frame();
     EXPECT_EQ(math_RandomState, 1234u);
-    EXPECT_EQ(notes("round_Fire"), std::vector<int32_t>{3}); // the empty one was dropped
+    // One round recorded for relay, of the message's number: the empty one was dropped.
+    EXPECT_EQ(server_Rounds[0].number, 3u);
+    EXPECT_EQ(server_Rounds[1].number, 0xFFFFFFFFu);
 }
 
 TEST_F(Handlers, the_256th_round_of_an_update_is_not_recorded)

@@ -18,6 +18,7 @@
 #include "net/tests/net_world.h"
 #include "testsupport/testnet.h"
 #include "ui/input/msg.h"
+#include "world/rounds/zone.h"
 
 namespace {
 
@@ -496,16 +497,30 @@ TEST_F(Frame, runs_its_steps_in_their_order)
 {
     game_StartSettings.gameType = 4; // the end-of-game check runs the zone rules
     // The frame counter started at the join's frame: frame 2 holds no timer.
-    EXPECT_EQ(frameAlone(2), withSlot({"server_RunChallenges", "event_UpdateQuarter", "dcb_AgeTimedZones"}));
+    EXPECT_EQ(frameAlone(2), withSlot({"server_RunChallenges", "event_UpdateQuarter"}));
     EXPECT_EQ(frameAlone(63),
-              withSlot({"server_RunChallenges", "event_UpdateQuarter", "dcb_AgeTimedZones",
-                        "mprules_ScoreZoneOccupants", "mprules_CheckPlayerZoneLimit", "server_CheckConduct"}));
-    EXPECT_EQ(frameAlone(311),
-              withSlot({"server_RunChallenges", "event_UpdateQuarter", "server_SendChecks", "dcb_AgeTimedZones"}));
-    EXPECT_EQ(frameAlone(435),
-              withSlot({"server_RunChallenges", "event_UpdateQuarter", "dcb_AgeTimedZones", "dcb_ResetBlastZones"}));
-    EXPECT_EQ(frameAlone(1862),
-              withSlot({"server_RunChallenges", "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby"}));
+              withSlot({"server_RunChallenges", "event_UpdateQuarter", "mprules_ScoreZoneOccupants",
+                        "mprules_CheckPlayerZoneLimit", "server_CheckConduct"}));
+    EXPECT_EQ(frameAlone(311), withSlot({"server_RunChallenges", "event_UpdateQuarter", "server_SendChecks"}));
+    EXPECT_EQ(frameAlone(435), withSlot({"server_RunChallenges", "event_UpdateQuarter"}));
+    EXPECT_EQ(frameAlone(1862), withSlot({"server_RunChallenges", "event_UpdateQuarter", "server_ReportToLobby"}));
+}
+
+// Every frame ages the timed damage zones; every 435th empties the blast zones of list A.
+TEST_F(Frame, ages_the_timed_zones_and_empties_the_blast_zones_on_its_timer)
+{
+    frameAlone(433);
+    dcb_ClearTimedZones();
+    dcb_ResetBlastZones();
+    const GameVector at{0, 0, 0};
+    dcb_AddTimedDamageZone(&at, 65536, 1, 2, nullptr, 2);
+    dcb_AddDamageZone(0, 0, 0, 65536, 0, 0, 0, 0);
+    server_Frame(); // 434
+    EXPECT_EQ(dcb_ZoneCount(ZONE_TIMED), 1);
+    EXPECT_EQ(dcb_ZoneCount(ZONE_LIST_A), 1);
+    server_Frame(); // 435
+    EXPECT_EQ(dcb_ZoneCount(ZONE_TIMED), 0);
+    EXPECT_EQ(dcb_ZoneCount(ZONE_LIST_A), 0);
 }
 
 TEST_F(Frame, reports_to_the_lobby_on_the_first_frame_after_start)

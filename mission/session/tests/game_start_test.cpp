@@ -25,6 +25,7 @@
 #include "world/anim/animmap.h"
 #include "world/objects/bms.h"
 #include "world/player/camera.h"
+#include "world/rounds/zone.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,9 +73,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "weapon_ResolveModelPoints",
                                                   "scope_ReadCaps",
                                                   "scar_Init",
-                                                  "dcb_ClearTimedZones",
-                                                  "dcb_ResetBlastZones",
-                                                  "dcb_ResetFlaggedZones",
                                                   "overlay_LoadMissionNames",
                                                   "loading screen",
                                                   "water_CreateReflectionTarget",
@@ -392,7 +390,15 @@ TEST_F(SampleMission, start_leaves_the_mission_texts_the_hud_colours_and_an_inac
 {
     chooseSampleMission();
     config_Block.hud_color_index = 3;
+    // Damage zones and rounds of an earlier mission do not outlive its start.
+    const GameVector at{0, 0, 0};
+    dcb_AddDamageZone(0, 0, 0, 65536, 0, 0, 0, 0);
+    dcb_AddDamageZone(0, 0, 0, 65536, 0, 0, 1, 0);
+    dcb_AddTimedDamageZone(&at, 65536, 1, 2, nullptr, 62);
     Ruvive_Start(0);
+    EXPECT_EQ(dcb_ZoneCount(ZONE_LIST_A), 0);
+    EXPECT_EQ(dcb_ZoneCount(ZONE_LIST_B), 0);
+    EXPECT_EQ(dcb_ZoneCount(ZONE_TIMED), 0);
     EXPECT_STREQ(text_GetMissionText("Triggered Text", "ID001"), "Patrol spotted near the bunker.");
     EXPECT_EQ(game_HudColour, 0xFFA0C0FFu);
     EXPECT_EQ(game_HudPalette[8], 0xFF6F6F6Fu);

@@ -35,7 +35,7 @@ protected:
         game_RemainingTime = -1;
         net_MultiplayerGame = 0;
         net_OwnsSimulation = 1;
-        server_Init(); // a fresh server: its frame's timers start anew
+        server_Init();  // a fresh server: its frame's timers start anew
         client_Reset(); // and a fresh client: nothing queued by an earlier game
         server_StartDelay = 0;
         obj_Player = nullptr;
@@ -131,8 +131,8 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
               (std::vector<std::string>{"dlgmgr_Update", "input_Frame", "player_SmoothMeter", "server_RunChallenges",
-                                        "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby",
-                                        "part_Frame", "script_Tick", "msg_Age", "heliblock_UpdateForces"}));
+                                        "event_UpdateQuarter", "server_ReportToLobby", "part_Frame", "script_Tick",
+                                        "msg_Age", "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
