@@ -724,7 +724,8 @@ int32_t round_DamageObject(dcb* r, dcb* o, const RoundRay* seg)
             return 1;
     }
     if (o->hp >= 1 && o->hp <= damage && !o->spawnProtect) {
-        if (!(o->flags & (DCB_DEAD | DCB_HUSK)))
+        // Kills are scored where they are decided; a client only shows the hit.
+        if (!(o->flags & (DCB_DEAD | DCB_HUSK)) && net_OwnsSimulation)
             server_RecordHit(user, o);
         if (net_OwnsSimulation && (o->flags & DCB_NETPLAYER)) {
             o->lastAttacker = attackerWord(user);
