@@ -1,5 +1,7 @@
 // Rounds: firing, the pool, the flight step and the damage of hits.
 #include "foundation/platform/standin.h"
+#include "render/models/model_channel.h"
+#include "render/world/render.h"
 #include "world/rounds/tests/rounds_fixture.h"
 
 using namespace roundtest;
@@ -477,5 +479,45 @@ TEST_F(Damage, a_glass_face_of_a_building_breaks_and_the_round_goes_through_slow
     // sqrt(80) / sqrt(100): 10 units an update become about 8.94.
     EXPECT_NEAR(heavy->velocity.x, 586000, 1000);
 }
+
+} // namespace
+
+namespace {
+
+struct TracerCase {
+    const char* name;
+    int32_t speed;    // Fixed16 units an update, along x
+    int32_t distance; // Fixed16, from the viewpoint along x
+    int32_t scale, width;
+};
+
+// Scale: 0 below 2115, else (speed - 2114) << 16 / 1353001, at most 65535.
+// Width: 0 within 10 units, 65535 from 1280 on, between (d - 10 units) << 16 / 1280 units.
+const TracerCase kTracers[] = {
+    {"slow_and_near", 2114, 5 * U, 0, 0},
+    {"just_fast_enough", 2115, 10 * U, 0, 0},
+    {"fast", 2114 + 13530, 0x28A0000, 655, 32768},
+    {"very_fast_and_far", 2114 + 2 * 1353001, 1300 * U, 65535, 65535},
+};
+
+class Tracers : public Rounds, public ::testing::WithParamInterface<TracerCase> {};
+
+TEST_P(Tracers, set_their_channels_from_speed_and_distance)
+{
+    const TracerCase& c = GetParam();
+    dcb r{};
+    r.velocity = {c.speed, 0, 0};
+    r.pos.pos = {c.distance, 0, 0};
+    render_MainView.pos = {0, 0, 0};
+    EXPECT_EQ(trcr_PoseCallback(&r), c.width);
+    const int32_t scale = model_FindChannel("TRACER_SCALE"), width = model_FindChannel("TRACER_WIDTH");
+    ASSERT_GT(scale, 0);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(model_ChannelValues[scale], c.scale);
+    EXPECT_EQ(model_ChannelValues[width], c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, Tracers, ::testing::ValuesIn(kTracers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
