@@ -1,15 +1,21 @@
-// The bird class "sgul": flocks that follow a leader. Its think runs on the
-// host; clients only wait for the host's state.
+// The bird class "sgul" (flocks that follow a leader) and the searchlight class
+// "slgt" (sweeps, finds and follows persons). Their thinks run on the host;
+// clients only wait for the host's state. Sightings are not yet reported to the
+// mission events.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "foundation/math/fixmath.h"
+#include "mission/session/game.h"
 #include "net/netgame.h"
+#include "net/server.h"
 #include "world/classes/classfn.h"
 #include "world/classes/classwords.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
+#include "world/objects/obj.h"
+#include "world/view/target.h"
 
 namespace {
 
@@ -116,5 +122,139 @@ void objclass_SgulEvent(dcb* o, int32_t, int32_t)
     o->velocity.x = mul22(speed, cs) >> 6;
     o->velocity.y = mul22(speed, sn) >> 6;
     o->flags |= DCB_MOVED;
+    o->thinkDelay = 16;
+}
+
+// ---------------------------------------------------------------- searchlights
+
+namespace {
+
+uint32_t fold256(uint32_t diff)
+{
+    const uint32_t o = (diff >> 24) & 0xFF;
+    return o > 128 ? 256 - o : o;
+}
+
+BinAngle pitchTo(int32_t dz, int32_t horizontalUnits)
+{
+    const double a = std::atan2(static_cast<double>(dz) / 65536.0, static_cast<double>(horizontalUnits));
+    return static_cast<BinAngle>(static_cast<int64_t>(a * 2147483648.0 / 3.14159265358979323846));
+}
+
+int32_t clampAngle(int32_t v, int32_t limit) { return v > limit ? limit : v < -limit ? -limit : v; }
+
+int32_t& followCountdown(dcb* o) { return reinterpret_cast<int32_t&>(o->classArea[5]); }
+constexpr uint32_t kLost = 0x40;
+
+} // namespace
+
+dcb* objclass_SearchlightScan(dcb* light, Fixed16* outScore)
+{
+    if (outScore)
+        *outScore = 0;
+    dcb* pool = dcb_Pools.pool[0];
+    if (!light || !pool)
+        return nullptr;
+    dcb* best = nullptr;
+    int64_t bestScore = 0;
+    for (int32_t i = 0; i < dcb_Pools.count[0]; ++i) {
+        dcb* p = &pool[i];
+        if (!p->item || p->team == 0 || p->team == light->team || (p->flags & DCB_DEAD))
+            continue;
+        if (p == obj_Player && (game_StartSettings.debugOptions & 0x800))
+            continue;
+        const int32_t dx = p->pos.pos.x - light->pos.pos.x, dy = p->pos.pos.y - light->pos.pos.y,
+                      dz = p->pos.pos.z - light->pos.pos.z;
+        const int32_t d = math_ApproxLength(std::abs(dx), std::abs(dy), std::abs(dz)) >> 16;
+        if (d >= 1000)
+            continue;
+        const uint32_t h = fold256(headingTo(dx, dy) - light->pos.ang[0]);
+        const uint32_t v =
+            fold256(pitchTo(dz, math_ApproxLength(std::abs(dx), std::abs(dy), 0) >> 16) - light->pos.ang[1]);
+        if (h > 16 || v > 16)
+            continue;
+        if (target_ClearLine(light, p, &light->pos.pos, &p->pos.pos) != 1)
+            continue;
+        const int64_t factor = d == 0 ? 100 * kUnit : (int64_t(100) * kUnit) / d;
+        int64_t score = factor * (16 - static_cast<int64_t>(h)) / 16;
+        if (p->flags & 0x4000)
+            score *= 6;
+        if (p->flags & DCB_NETPLAYER)
+            score *= 2;
+        if (score > bestScore) {
+            bestScore = score;
+            best = p;
+        }
+    }
+    if (best && outScore) {
+        const Fixed16 sight = light->aidata ? light->aidata->sightFactor : kUnit;
+        int64_t s = (bestScore * sight) >> 16;
+        if (light->aidata && light->aidata->alert == 0)
+            s /= 4;
+        *outScore = static_cast<Fixed16>(s > INT32_MAX ? INT32_MAX : s);
+    }
+    return best;
+}
+
+void objclass_SlgtEvent(dcb* o, int32_t, int32_t)
+{
+    if (!o)
+        return;
+    if (!net_OwnsSimulation) {
+        o->thinkDelay = 1024;
+        return;
+    }
+    if (o->flags & DCB_DEAD) {
+        o->thinkDelay = 1024;
+        o->flags |= DCB_MOVED;
+        return;
+    }
+    if (o->hp < 1) {
+        Placement at = o->pos;
+        at.pos.z += kUnit;
+        server_SendBlastKind0(o->user, &at, 0);
+        o->flags |= 0x10c;
+        cls_TargetHeading(o) = o->pos.ang[0];
+        o->velocity = {0, 0, 0};
+        o->spin[0] = o->spin[1] = o->spin[2] = 0;
+        o->thinkDelay = 1024;
+        return;
+    }
+    if (slgt_BaseHeading(o) == 0) {
+        slgt_BaseHeading(o) = o->pos.ang[0] | 1u;
+        slgt_BasePitch(o) = o->pos.ang[1];
+        slgt_Sweep(o) = 0x20000000;
+        cls_TargetHeading(o) = slgt_BaseHeading(o) + 0x20000000u;
+        slgt_TargetPitch(o) = o->pos.ang[1];
+    }
+    Aidata* ai = o->aidata;
+    if (ai && ai->target) {
+        dcb* t = ai->target;
+        if (--followCountdown(o) > 0 && !(ai->flags & kLost)) {
+            if (t->flags & DCB_DEAD)
+                ai->flags |= kLost;
+            ai->pendingPos = t->pos.pos; // remembered target position
+            const int32_t dx = t->pos.pos.x - o->pos.pos.x, dy = t->pos.pos.y - o->pos.pos.y;
+            const int32_t jitterH = (math_Random2() - 32768) * 64, jitterP = (math_Random2() - 32768) * 64;
+            const int32_t h = static_cast<int32_t>(headingTo(dx, dy) - slgt_BaseHeading(o)) + jitterH;
+            cls_TargetHeading(o) = slgt_BaseHeading(o) + static_cast<uint32_t>(clampAngle(h, 0x20000000));
+            const int32_t flat = math_ApproxLength(std::abs(dx), std::abs(dy), 0) >> 16;
+            const int32_t p =
+                static_cast<int32_t>(pitchTo(t->pos.pos.z - o->pos.pos.z, flat) - slgt_BasePitch(o)) + jitterP;
+            slgt_TargetPitch(o) = slgt_BasePitch(o) + static_cast<uint32_t>(clampAngle(p, 0x8000000));
+            o->flags |= DCB_MOVED;
+            o->thinkDelay = 32;
+            return;
+        }
+        ai->target = nullptr;
+    }
+    Fixed16 score = 0;
+    dcb* seen = objclass_SearchlightScan(o, &score);
+    if (ai && seen && score > math_Random()) {
+        ai->target = seen;
+        ai->flags &= ~kLost;
+        followCountdown(o) = 8;
+    } else if (ai)
+        ai->target = nullptr;
     o->thinkDelay = 16;
 }

@@ -97,3 +97,6 @@ void person_UpdateOrg2(dcb* o);
 int32_t objclass_PhaseSteps(uint32_t id);
 // The person's behaviour mode byte.
 uint8_t objclass_GetMode(dcb* person);
+// The best person a searchlight sees (score out), or none: within 16/256 of a
+// turn of its beam, nearer than 1000 units, on a clear line.
+dcb* objclass_SearchlightScan(dcb* light, Fixed16* score);

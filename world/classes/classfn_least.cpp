@@ -14,7 +14,6 @@ void objclass_SchgEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classthink): 
 void objclass_IbomEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classthink): nothing
 void objclass_SmokeEvent(dcb*, int32_t, int32_t) {}     // STANDIN(classthink): nothing
 void objclass_EnvsEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classthink): nothing
-void objclass_SlgtEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classspawn): nothing
 void objclass_TreeEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classthink): nothing
 void objclass_PrnhEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classspawn): nothing
 void objclass_GenericEvent(dcb*, int32_t, int32_t) {}   // STANDIN(classthink): nothing

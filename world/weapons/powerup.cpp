@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/memory/mem.h"
+#include "foundation/platform/standin.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
@@ -130,6 +131,7 @@ int32_t powerup_CountLine(DefTokens* t, int32_t)
 
 int32_t powerup_LoadDefs(const char* file)
 {
+    standin_Note("powerup_LoadDefs"); // the session's order tests still read the call ring
     g_staging = PowerUpDef{};
     g_inBlock = g_inAction = false;
     g_action = nullptr;
@@ -169,6 +171,7 @@ int32_t powerup_LoadDefs(const char* file)
 
 void powerup_FreeDefs()
 {
+    standin_Note("powerup_FreeDefs"); // the session's order tests still read the call ring
     if (g_table)
         mem_FreeMem(g_table);
     g_table = nullptr;
@@ -268,6 +271,7 @@ int32_t powerup_ParseLine(DefTokens* t, int32_t line)
 
 void powerup_BindObjects()
 {
+    standin_Note("powerup_BindObjects"); // the session's order tests still read the call ring
     dcb* pool = dcb_Pools.pool[1];
     for (int32_t i = 0; pool && i < dcb_Pools.count[1]; ++i) {
         dcb* o = &pool[i];

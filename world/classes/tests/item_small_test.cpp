@@ -186,4 +186,55 @@ TEST_F(SmallItems, a_flock_of_one_bird_is_its_own_leader_and_circles)
     net_OwnsSimulation = 1;
 }
 
+// ---- searchlights
+
+class Searchlight : public SmallItems {
+protected:
+    void SetUp() override
+    {
+        SmallItems::SetUp();
+        light = make(4130, 0, 0, 0);
+        light->aidata = bms_AllocAidata(light);
+        light->aidata->sightFactor = 65536;
+        light->aidata->alert = 1;
+        light->team = 2;
+        light->hp = 10;
+    }
+    dcb* personAt(int32_t x)
+    {
+        dcb* p = make(1000, x, 0, 0);
+        p->team = 1;
+        return p;
+    }
+    dcb* light = nullptr;
+};
+
+TEST_F(Searchlight, a_person_exactly_1000_units_away_is_never_spotted)
+{
+    dcb* far = personAt(1000);
+    Fixed16 score = -1;
+    EXPECT_EQ(objclass_SearchlightScan(light, &score), nullptr);
+    EXPECT_EQ(score, 0);
+    far->pos.pos.x = 999 * 65536;
+    EXPECT_EQ(objclass_SearchlightScan(light, &score), far);
+    EXPECT_EQ(score, 100 * 65536 / 999);
+    far->team = 2;
+    EXPECT_EQ(objclass_SearchlightScan(light, &score), nullptr) << "its own side";
+}
+
+TEST_F(Searchlight, a_target_that_dies_is_marked_lost_and_dropped_at_the_next_think)
+{
+    dcb* p = personAt(50);
+    light->aidata->target = p;
+    light->classArea[5] = 8; // the follow countdown a sighting gives
+    p->flags |= DCB_DEAD;
+    objclass_SlgtEvent(light, 0, 0);
+    EXPECT_EQ(light->aidata->target, p);
+    EXPECT_TRUE(light->aidata->flags & 0x40);
+    EXPECT_EQ(light->thinkDelay, 32);
+    objclass_SlgtEvent(light, 0, 0);
+    EXPECT_EQ(light->aidata->target, nullptr);
+    EXPECT_EQ(light->thinkDelay, 16);
+}
+
 } // namespace
