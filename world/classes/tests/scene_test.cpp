@@ -168,4 +168,30 @@ TEST_F(SampleScene, a_medical_kit_is_taken_and_comes_back)
     EXPECT_EQ(kit->model, kit->itemDef->model);
 }
 
+TEST(SampleStart, the_player_start_becomes_the_body_of_the_chosen_class)
+{
+    class Start : public worldtest::World {
+    public:
+        void TestBody() override {}
+        int32_t run(int32_t cls)
+        {
+            SetUp();
+            game_StartSettings.charClass = cls;
+            const int32_t ok = loadSampleMission();
+            int32_t id = -1;
+            for (int32_t i = 0; ok && i < dcb_Pools.count[0]; ++i)
+                if (const dcb* o = &dcb_Pools.pool[0][i];
+                    o->item && o->itemDef && o->itemDef->type == ITEM_PERSON && o->itemDef->id != 4200) {
+                    id = o->itemDef->id;
+                    EXPECT_EQ(o->charClass, cls);
+                }
+            TearDown();
+            return id;
+        }
+    };
+    Start s;
+    EXPECT_EQ(s.run(0), 4999);
+    EXPECT_EQ(s.run(1), 5000) << "the rifleman's body";
+}
+
 } // namespace
