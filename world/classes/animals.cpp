@@ -1,5 +1,6 @@
-// The bird class "sgul" (flocks that follow a leader) and the searchlight class
-// "slgt" (sweeps, finds and follows persons). Their thinks run on the host;
+// The bird class "sgul" (flocks that follow a leader), the searchlight class
+// "slgt" (sweeps, finds and follows persons) and the penguin class "peng"
+// (walks, dives into the water and comes out again). Their thinks run on the host;
 // clients only wait for the host's state. Sightings are not yet reported to the
 // mission events.
 #include <cmath>
@@ -10,6 +11,9 @@
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "net/server.h"
+#include "terrain_fx/particles/part.h"
+#include "terrain_fx/sky/sky.h"
+#include "terrain_fx/terrain/polytrn.h"
 #include "world/classes/classfn.h"
 #include "world/classes/classwords.h"
 #include "world/objects/dcb.h"
@@ -257,4 +261,86 @@ void objclass_SlgtEvent(dcb* o, int32_t, int32_t)
     } else if (ai)
         ai->target = nullptr;
     o->thinkDelay = 16;
+}
+
+// ---------------------------------------------------------------- penguins
+
+void objclass_PengEvent(dcb* o, int32_t event, int32_t)
+{
+    if (!o)
+        return;
+    if (!net_OwnsSimulation) {
+        if (event == 4)
+            o->flags |= DCB_DEAD | DCB_HUSK;
+        o->thinkDelay = 1024;
+        return;
+    }
+    if (o->flags & DCB_DEAD) {
+        o->thinkDelay = 1024;
+        return;
+    }
+    if (o->hp < 1) {
+        o->flags |= 0x10c;
+        cls_TargetSpeed(o) = 0;
+        o->thinkDelay = 1024;
+        return;
+    }
+    // Path following belongs to the class think functions; without a path it stands.
+    cls_TargetSpeed(o) = 0;
+    const uint32_t mode = peng_Mode(o);
+    const int32_t speed = cls_Speed(o);
+    const int64_t ahead = mode == 2 ? int64_t(speed) * 3 / 2 : int64_t(speed) * 2;
+    Fixed22 sn, cs;
+    math_SinCosFast(o->pos.ang[0], &sn, &cs);
+    const Fixed16 ax = o->pos.pos.x + static_cast<int32_t>((ahead * cs) >> 22);
+    const Fixed16 ay = o->pos.pos.y + static_cast<int32_t>((ahead * sn) >> 22);
+    const Fixed16 g = polytrn_GetHeight(ax, ay);
+    const Fixed16 w = sky_WaterLevel;
+    const Fixed16 under = polytrn_GetHeight(o->pos.pos.x, o->pos.pos.y);
+    auto splash = [o]() { server_BroadcastEffect(&o->pos.pos, Effect_BigSplash, nullptr); };
+    switch (mode) {
+    case 0:
+        if (g < w) {
+            peng_Mode(o) = 1;
+            peng_Countdown(o) = 4096;
+        }
+        break;
+    case 1:
+        if (under < w - 0x4000 && o->pos.pos.z <= w - 0x1000) {
+            splash();
+            peng_Mode(o) = 2;
+            o->pos.ang[1] = 0xC8000000u;
+            o->flags |= DCB_MOVED;
+        }
+        break;
+    case 2:
+        if (g > w) {
+            splash();
+            peng_Mode(o) = 3;
+            peng_Countdown(o) = 7168;
+            o->flags |= DCB_MOVED;
+        }
+        break;
+    case 3:
+        if (static_cast<int32_t>(peng_Countdown(o)) < 1 && o->pos.pos.z <= under + 0x1000) {
+            peng_Mode(o) = 4;
+            o->pos.ang[1] = 0xC4000000u;
+            o->flags |= DCB_MOVED;
+        }
+        break;
+    case 4:
+        if (static_cast<int32_t>(o->pos.ang[1]) >= 0) {
+            peng_Mode(o) = 0;
+            o->flags |= DCB_MOVED;
+        }
+        if (g < w) {
+            peng_Mode(o) = 1;
+            peng_Countdown(o) = 4096;
+            o->flags |= DCB_MOVED;
+        }
+        break;
+    default:
+        break;
+    }
+    o->thinkDelay = 8;
 }

@@ -20,7 +20,6 @@ void objclass_GenericEvent(dcb*, int32_t, int32_t) {}   // STANDIN(classthink): 
 void objclass_GnrlEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classthink): nothing
 void objclass_Gnl2Event(dcb*, int32_t, int32_t) {}      // STANDIN(classthink): nothing
 void objclass_BuildingEvent(dcb*, int32_t, int32_t) {}  // STANDIN(classthink): nothing
-void objclass_PengEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classspawn): nothing
 void objclass_FlagEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classthink): nothing
 void objclass_DoorEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classthink): nothing
 void objclass_TowerEvent(dcb*, int32_t, int32_t) {}     // STANDIN(classthink): nothing

@@ -6,6 +6,8 @@
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/server.h"
+#include "terrain_fx/sky/sky.h"
+#include "terrain_fx/terrain/polytrn.h"
 #include "testsupport/mission.h"
 #include "world/classes/classfn.h"
 #include "world/classes/classwords.h"
@@ -235,6 +237,44 @@ TEST_F(Searchlight, a_target_that_dies_is_marked_lost_and_dropped_at_the_next_th
     objclass_SlgtEvent(light, 0, 0);
     EXPECT_EQ(light->aidata->target, nullptr);
     EXPECT_EQ(light->thinkDelay, 16);
+}
+
+// ---- penguins
+
+TEST_F(SmallItems, a_penguin_walks_to_the_shore_dives_and_leaves_the_water)
+{
+    const Fixed16 was = sky_WaterLevel;
+    const Fixed16 ground = polytrn_GetHeight(0, 0);
+    dcb* p = make(4130, 0, 0, 0);
+    p->hp = 5;
+    p->pos.pos.z = ground;
+    // Water a unit above the ground: the walker reaches the shore, then dives.
+    sky_WaterLevel = ground + 0x10000;
+    objclass_PengEvent(p, 0, 0);
+    EXPECT_EQ(peng_Mode(p), 1u);
+    EXPECT_EQ(peng_Countdown(p), 4096u);
+    objclass_PengEvent(p, 0, 0);
+    EXPECT_EQ(peng_Mode(p), 2u);
+    EXPECT_EQ(p->pos.ang[1], 0xC8000000u);
+    EXPECT_EQ(p->thinkDelay, 8);
+    // The water falls below the ground ahead: it climbs out.
+    sky_WaterLevel = ground - 0x10000;
+    objclass_PengEvent(p, 0, 0);
+    EXPECT_EQ(peng_Mode(p), 3u);
+    EXPECT_EQ(peng_Countdown(p), 7168u);
+    peng_Countdown(p) = 0;
+    objclass_PengEvent(p, 0, 0);
+    EXPECT_EQ(peng_Mode(p), 4u);
+    EXPECT_EQ(p->pos.ang[1], 0xC4000000u);
+    p->pos.ang[1] = 0;
+    objclass_PengEvent(p, 0, 0);
+    EXPECT_EQ(peng_Mode(p), 0u);
+    net_OwnsSimulation = 0;
+    objclass_PengEvent(p, 4, 0);
+    EXPECT_TRUE(p->flags & DCB_DEAD);
+    EXPECT_EQ(p->thinkDelay, 1024);
+    net_OwnsSimulation = 1;
+    sky_WaterLevel = was;
 }
 
 } // namespace
