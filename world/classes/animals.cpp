@@ -54,26 +54,37 @@ BinAngle headingTo(int32_t dx, int32_t dy)
     return static_cast<BinAngle>(static_cast<int64_t>(a * 2147483648.0 / 3.14159265358979323846));
 }
 
+// The animals' common start: a client only waits for the host's state, a dead
+// one waits too (marked moved when asked). True when the think goes on.
+bool thinksHere(dcb* o, bool deadMoved)
+{
+    if (!o)
+        return false;
+    if (!net_OwnsSimulation || (o->flags & DCB_DEAD)) {
+        o->thinkDelay = 1024;
+        if (net_OwnsSimulation && deadMoved)
+            o->flags |= DCB_MOVED;
+        return false;
+    }
+    return true;
+}
+// Hit points run out: dead, husk and moved; it waits from now on.
+void runOut(dcb* o)
+{
+    o->flags |= 0x10c;
+    cls_TargetSpeed(o) = 0;
+    o->thinkDelay = 1024;
+}
+
 } // namespace
 
 void objclass_SgulEvent(dcb* o, int32_t, int32_t)
 {
-    if (!o)
+    if (!thinksHere(o, true))
         return;
-    if (!net_OwnsSimulation) {
-        o->thinkDelay = 1024;
-        return;
-    }
-    if (o->flags & DCB_DEAD) {
-        o->thinkDelay = 1024;
-        o->flags |= DCB_MOVED;
-        return;
-    }
     if (o->hp < 1) {
-        o->flags |= 0x10c;
-        cls_TargetSpeed(o) = 0;
+        runOut(o);
         gull_Formation(o) = 0;
-        o->thinkDelay = 1024;
         return;
     }
     dcb* leader = nullptr;
@@ -202,26 +213,16 @@ dcb* objclass_SearchlightScan(dcb* light, Fixed16* outScore)
 
 void objclass_SlgtEvent(dcb* o, int32_t, int32_t)
 {
-    if (!o)
+    if (!thinksHere(o, true))
         return;
-    if (!net_OwnsSimulation) {
-        o->thinkDelay = 1024;
-        return;
-    }
-    if (o->flags & DCB_DEAD) {
-        o->thinkDelay = 1024;
-        o->flags |= DCB_MOVED;
-        return;
-    }
     if (o->hp < 1) {
         Placement at = o->pos;
         at.pos.z += kUnit;
         server_SendBlastKind0(o->user, &at, 0);
-        o->flags |= 0x10c;
+        runOut(o);
         cls_TargetHeading(o) = o->pos.ang[0];
         o->velocity = {0, 0, 0};
         o->spin[0] = o->spin[1] = o->spin[2] = 0;
-        o->thinkDelay = 1024;
         return;
     }
     if (slgt_BaseHeading(o) == 0) {
@@ -269,20 +270,12 @@ void objclass_PengEvent(dcb* o, int32_t event, int32_t)
 {
     if (!o)
         return;
-    if (!net_OwnsSimulation) {
-        if (event == 4)
-            o->flags |= DCB_DEAD | DCB_HUSK;
-        o->thinkDelay = 1024;
+    if (!net_OwnsSimulation && event == 4)
+        o->flags |= DCB_DEAD | DCB_HUSK; // the host's notice of its death
+    if (!thinksHere(o, false))
         return;
-    }
-    if (o->flags & DCB_DEAD) {
-        o->thinkDelay = 1024;
-        return;
-    }
     if (o->hp < 1) {
-        o->flags |= 0x10c;
-        cls_TargetSpeed(o) = 0;
-        o->thinkDelay = 1024;
+        runOut(o);
         return;
     }
     // Path following belongs to the class think functions; without a path it stands.

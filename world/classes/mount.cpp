@@ -278,32 +278,40 @@ void mount_OnLinkRequest(ClientSlot* sender, const uint8_t* payload, int32_t len
 
 // ---------------------------------------------------------------- client handlers
 
+namespace {
+
+// A host notice of a link or release: both objects in the pools; a gun's local
+// rider first leaves its weapon's state chained. Kind, or -1 to drop it.
+template <class M> int32_t noticeOf(const uint8_t* payload, int32_t length, dcb** rider, dcb** object)
+{
+    M m{};
+    if (gmsg_Read(payload, length, &m) != 0)
+        return -1;
+    *rider = dcb_FromIndex(m.rider);
+    *object = dcb_FromIndex(m.object);
+    if (!*rider || !*object)
+        return -1;
+    if (m.kind == MOUNT_GUN)
+        setChained(*rider);
+    return m.kind | (m.point << 8);
+}
+
+} // namespace
+
 void mount_OnAttached(ClientSlot*, const uint8_t* payload, int32_t length)
 {
-    SmMountAttached m{};
-    if (gmsg_Read(payload, length, &m) != 0)
-        return;
-    dcb* rider = dcb_FromIndex(m.rider);
-    dcb* object = dcb_FromIndex(m.object);
-    if (!rider || !object)
-        return;
-    if (m.kind == MOUNT_GUN)
-        setChained(rider);
-    link(m.kind, rider, object, m.point, 1);
+    dcb *rider, *object;
+    const int32_t k = noticeOf<SmMountAttached>(payload, length, &rider, &object);
+    if (k >= 0)
+        link(k & 0xFF, rider, object, static_cast<uint8_t>(k >> 8), 1);
 }
 
 void mount_OnReleased(ClientSlot*, const uint8_t* payload, int32_t length)
 {
-    SmMountReleased m{};
-    if (gmsg_Read(payload, length, &m) != 0)
-        return;
-    dcb* rider = dcb_FromIndex(m.rider);
-    dcb* object = dcb_FromIndex(m.object);
-    if (!rider || !object)
-        return;
-    if (m.kind == MOUNT_GUN)
-        setChained(rider);
-    unlink(m.kind, rider, object);
+    dcb *rider, *object;
+    const int32_t k = noticeOf<SmMountReleased>(payload, length, &rider, &object);
+    if (k >= 0)
+        unlink(k & 0xFF, rider, object);
 }
 
 void mount_SweepFrom(int32_t index)
@@ -399,7 +407,9 @@ int32_t ewep_Attach(dcb* rider, dcb* gun, int32_t, int32_t forced)
     if (!forced && ((rider->used == gun && gun->user == rider) || (gun->user && gun->user->used == gun)))
         return 0;
     if (isLocal(rider)) {
-        g->s.saved = rider->weapon;
+        // A repeated link keeps the weapon saved first, not the gun's own.
+        if (rider->weapon != &g->weapon)
+            g->s.saved = rider->weapon;
         switchLocalTo(rider, &g->weapon);
     }
     rider->used = gun;

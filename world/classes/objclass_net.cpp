@@ -317,7 +317,11 @@ int32_t objclass_NetStatePlayer(ObjNetContext* c)
     return 0;
 }
 
-int32_t objclass_NetStateSgul(ObjNetContext* c)
+namespace {
+
+// The frame the small classes share: section 0 only, the host writes the head
+// and the class's fields, a client reads them when the whole layout is there.
+template <class Put, class Get> int32_t smallState(ObjNetContext* c, int32_t fieldBytes, Put put, Get get)
 {
     dcb* o = c ? c->object : nullptr;
     if (!o || c->flags != 0)
@@ -325,103 +329,88 @@ int32_t objclass_NetStateSgul(ObjNetContext* c)
     if (c->mode == OBJNET_SERVER_WRITES) {
         Writer w{c};
         putHead(w, o);
-        w.u16(static_cast<uint32_t>(cls_Speed(o) >> 8));
-        w.u16(static_cast<uint32_t>(static_cast<int32_t>(cls_TargetSpeed(o)) >> 8));
-        w.i32(gull_BaseHeight(o));
-        w.u16(static_cast<uint32_t>(static_cast<int32_t>(gull_VerticalSpeed(o)) >> 4));
-        w.u8(cls_TargetHeading(o) >> 24);
-        w.u8(gull_Glide(o));
+        put(w, o);
         return 0;
     }
-    if (c->mode != OBJNET_CLIENT_READS)
-        return -1;
-    if (!holds(c, kHead + 12))
+    if (c->mode != OBJNET_CLIENT_READS || !holds(c, kHead + fieldBytes))
         return -1;
     Reader r{c};
-    const Head h = getHead(r);
-    applyHead(o, h);
-    cls_Speed(o) = r.i16() * 256;
-    cls_TargetSpeed(o) = static_cast<uint32_t>(r.i16() * 256);
-    gull_BaseHeight(o) = static_cast<uint32_t>(r.i32());
-    gull_VerticalSpeed(o) = static_cast<uint32_t>(r.i16() * 16);
-    cls_TargetHeading(o) = static_cast<uint32_t>(r.u8()) << 24;
-    gull_Glide(o) = r.u8();
-    Fixed22 s, co;
-    math_SinCosFast(o->pos.ang[0], &s, &co);
-    o->velocity.x = mul22(cls_Speed(o), co) >> 6;
-    o->velocity.y = mul22(cls_Speed(o), s) >> 6;
+    applyHead(o, getHead(r));
+    get(r, o);
     return 0;
+}
+
+} // namespace
+
+int32_t objclass_NetStateSgul(ObjNetContext* c)
+{
+    return smallState(
+        c, 12,
+        [](Writer& w, dcb* o) {
+            w.u16(static_cast<uint32_t>(cls_Speed(o) >> 8));
+            w.u16(static_cast<uint32_t>(static_cast<int32_t>(cls_TargetSpeed(o)) >> 8));
+            w.i32(gull_BaseHeight(o));
+            w.u16(static_cast<uint32_t>(static_cast<int32_t>(gull_VerticalSpeed(o)) >> 4));
+            w.u8(cls_TargetHeading(o) >> 24);
+            w.u8(gull_Glide(o));
+        },
+        [](Reader& r, dcb* o) {
+            cls_Speed(o) = r.i16() * 256;
+            cls_TargetSpeed(o) = static_cast<uint32_t>(r.i16() * 256);
+            gull_BaseHeight(o) = static_cast<uint32_t>(r.i32());
+            gull_VerticalSpeed(o) = static_cast<uint32_t>(r.i16() * 16);
+            cls_TargetHeading(o) = static_cast<uint32_t>(r.u8()) << 24;
+            gull_Glide(o) = r.u8();
+            // The bird flies on along the received heading.
+            Fixed22 s, co;
+            math_SinCosFast(o->pos.ang[0], &s, &co);
+            o->velocity.x = mul22(cls_Speed(o), co) >> 6;
+            o->velocity.y = mul22(cls_Speed(o), s) >> 6;
+        });
 }
 
 int32_t objclass_NetStatePrnh(ObjNetContext* c)
 {
-    dcb* o = c ? c->object : nullptr;
-    if (!o || c->flags != 0)
-        return -1;
-    if (c->mode == OBJNET_SERVER_WRITES) {
-        Writer w{c};
-        putHead(w, o);
-        w.u16(fish_Phase(o) & 0xFFFF);
-        w.u16(fish_PhaseStep(o) & 0xFFFF);
-        w.u8(fish_Level(o));
-        return 0;
-    }
-    if (c->mode != OBJNET_CLIENT_READS)
-        return -1;
-    if (!holds(c, kHead + 5))
-        return -1;
-    Reader r{c};
-    applyHead(o, getHead(r));
-    fish_Phase(o) = static_cast<uint32_t>(static_cast<int32_t>(r.i16()));
-    fish_PhaseStep(o) = static_cast<uint32_t>(static_cast<int32_t>(r.i16()));
-    fish_Level(o) = r.u8();
-    return 0;
+    return smallState(
+        c, 5,
+        [](Writer& w, dcb* o) {
+            w.u16(fish_Phase(o) & 0xFFFF);
+            w.u16(fish_PhaseStep(o) & 0xFFFF);
+            w.u8(fish_Level(o));
+        },
+        [](Reader& r, dcb* o) {
+            fish_Phase(o) = static_cast<uint32_t>(static_cast<int32_t>(r.i16()));
+            fish_PhaseStep(o) = static_cast<uint32_t>(static_cast<int32_t>(r.i16()));
+            fish_Level(o) = r.u8();
+        });
 }
 
 int32_t objclass_NetStateSlgt(ObjNetContext* c)
 {
-    dcb* o = c ? c->object : nullptr;
-    if (!o || c->flags != 0)
-        return -1;
-    if (c->mode == OBJNET_SERVER_WRITES) {
-        Writer w{c};
-        putHead(w, o);
-        w.u8(cls_TargetHeading(o) >> 24);
-        w.u8(slgt_TargetPitch(o) >> 24);
-        w.u16(static_cast<uint32_t>(static_cast<int32_t>(slgt_TurnSpeed(o)) >> 8));
-        return 0;
-    }
-    if (c->mode != OBJNET_CLIENT_READS)
-        return -1;
-    if (!holds(c, kHead + 4))
-        return -1;
-    Reader r{c};
-    applyHead(o, getHead(r));
-    cls_TargetHeading(o) = static_cast<uint32_t>(r.u8()) << 24;
-    slgt_TargetPitch(o) = static_cast<uint32_t>(r.u8()) << 24;
-    slgt_TurnSpeed(o) = static_cast<uint32_t>(r.i16() * 256);
-    return 0;
+    return smallState(
+        c, 4,
+        [](Writer& w, dcb* o) {
+            w.u8(cls_TargetHeading(o) >> 24);
+            w.u8(slgt_TargetPitch(o) >> 24);
+            w.u16(static_cast<uint32_t>(static_cast<int32_t>(slgt_TurnSpeed(o)) >> 8));
+        },
+        [](Reader& r, dcb* o) {
+            cls_TargetHeading(o) = static_cast<uint32_t>(r.u8()) << 24;
+            slgt_TargetPitch(o) = static_cast<uint32_t>(r.u8()) << 24;
+            slgt_TurnSpeed(o) = static_cast<uint32_t>(r.i16() * 256);
+        });
 }
 
 int32_t objclass_NetStatePeng(ObjNetContext* c)
 {
-    dcb* o = c ? c->object : nullptr;
-    if (!o || c->flags != 0)
-        return -1;
-    if (c->mode == OBJNET_SERVER_WRITES) {
-        Writer w{c};
-        putHead(w, o);
-        w.u8(cls_TargetHeading(o) >> 24);
-        w.u8(peng_Mode(o) & 0xFF);
-        return 0;
-    }
-    if (c->mode != OBJNET_CLIENT_READS)
-        return -1;
-    if (!holds(c, kHead + 2))
-        return -1;
-    Reader r{c};
-    applyHead(o, getHead(r));
-    cls_TargetHeading(o) = static_cast<uint32_t>(r.u8()) << 24;
-    peng_Mode(o) = r.u8();
-    return 0;
+    return smallState(
+        c, 2,
+        [](Writer& w, dcb* o) {
+            w.u8(cls_TargetHeading(o) >> 24);
+            w.u8(peng_Mode(o) & 0xFF);
+        },
+        [](Reader& r, dcb* o) {
+            cls_TargetHeading(o) = static_cast<uint32_t>(r.u8()) << 24;
+            peng_Mode(o) = r.u8();
+        });
 }

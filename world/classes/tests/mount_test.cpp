@@ -212,6 +212,30 @@ TEST_F(Mount, a_link_state_sets_the_links_asks_for_the_other_ends_and_sweeps_on)
     EXPECT_EQ(gun->user, rider);
 }
 
+TEST_F(Mount, a_client_makes_the_host_s_links_and_a_local_gunner_s_weapon_waits_chained)
+{
+    WeaponState mine{};
+    mine.phase = WP_RUNNING;
+    rider->weapon = &mine;
+    obj_Player = rider;
+    const Bytes on = six(dcb_Index(rider), dcb_Index(gun), 1, 2);
+    mount_OnAttached(nullptr, on.data(), 6);
+    EXPECT_EQ(mine.phase, WP_CHAINED);
+    EXPECT_EQ(rider->used, gun);
+    EXPECT_EQ(rider->weapon, ewep_GetWeaponSlot(gun));
+    mount_OnAttached(nullptr, on.data(), 6); // forced: the host decided
+    EXPECT_EQ(gun->user, rider);
+    const Bytes off = six(dcb_Index(rider), dcb_Index(gun), 0, 2);
+    mount_OnReleased(nullptr, off.data(), 6);
+    EXPECT_EQ(rider->used, nullptr);
+    EXPECT_EQ(gun->user, nullptr);
+    EXPECT_EQ(rider->weapon, &mine) << "its own weapon back, also after a repeated link";
+    const Bytes bad = six(dcb_Index(rider), 5000, 0, 2);
+    mount_OnAttached(nullptr, bad.data(), 6);
+    EXPECT_EQ(rider->used, nullptr) << "an object past the pools";
+    obj_Player = nullptr;
+}
+
 TEST_F(Mount, the_use_key_releases_a_gun_as_kind_2_a_vehicle_as_kind_1_a_seat_as_kind_0)
 {
     dcb* truck = make(2000, 3, 0, 0);
