@@ -16,6 +16,7 @@
 #include "net/roster.h"
 #include "ui/hud/overlay.h"
 #include "ui/input/msg.h"
+#include "world/classes/mount.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -713,8 +714,8 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(68, onChecked<SmGoto>),
     ROW(69, onChecked<SmTriples>),
     ROW(70, onChecked<SmWeaponState>),
-    ROW(71, onChecked<SmMountAttached>),
-    ROW(72, onChecked<SmMountReleased>),
+    ROW(71, mount_OnAttached),
+    ROW(72, mount_OnReleased),
     ROW(73, onChecked<SmRowList>),
     ROW(74, onClientEntered),
     ROW(75, onRemovedList),
@@ -724,7 +725,7 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(79, onChecked<SmDeathPoint>),
     ROW(80, onTeamPending),
     ROW(81, onRosterCountdown),
-    ROW(82, onChecked<SmLinkState>),
+    ROW(82, mount_OnLinkState),
     {0, nullptr, nullptr, 0},
 };
 #undef ROW

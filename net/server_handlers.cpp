@@ -21,6 +21,7 @@
 #include "render/world/worldgfx.h"
 #include "ui/input/msg.h"
 #include "world/classes/classfn.h"
+#include "world/classes/mount.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -745,9 +746,6 @@ void onTeamChangeAsk(ClientSlot* s, const uint8_t* p, int32_t n)
     sendTo(s, out);
 }
 
-// STANDIN(classthink): the mount messages are read and dropped until the mount code lands; each is noted with its type
-template <int Type> void mount(ClientSlot*, const uint8_t*, int32_t) { standin_Note("server_ClientMessage", Type); }
-
 // Read and dropped on purpose.
 constexpr NetMsgHandler kEmpty = null_Proc<ClientSlot*, const uint8_t*, int32_t>;
 
@@ -817,10 +815,10 @@ const MsgHandlerRow server_HandlerTable[] = {
     {35, &kContext, onTeamListAsk, 0},
     {36, &kContext, onServerText, 0},
     {37, &kContext, onWeaponState, 0},
-    {38, &kContext, mount<38>, 0},
-    {39, &kContext, mount<39>, 0},
+    {38, &kContext, mount_OnAttachRequest, 0},
+    {39, &kContext, mount_OnReleaseRequest, 0},
     {40, &kContext, onRemovedAsk, 0},
     {41, &kContext, onTeamChangeAsk, 0},
-    {42, &kContext, mount<42>, 0},
+    {42, &kContext, mount_OnLinkRequest, 0},
     {0, nullptr, nullptr, 0},
 };

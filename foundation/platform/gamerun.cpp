@@ -41,6 +41,7 @@
 #include "world/objects/items.h"
 #include "world/objects/objclass.h"
 #include "world/weapons/ammodef.h"
+#include "world/weapons/charattr.h"
 #include "world/weapons/powerup.h"
 
 #include <cctype>
@@ -226,7 +227,7 @@ void game_Run(char* commandLine)
     // The object pools come from the main heap, which game_Init takes first:
     // made before it, they would be missing and no mission could load.
     if (game_Init(commandLine) == 1 && dcb_AllocPools() == 0) {
-        // charattr_Load joins here with the character attributes.
+        charattr_Load();
         state_RunLoop(&menus_MainMenuState);
     }
     shutdown();

@@ -770,13 +770,15 @@ TEST_F(Frame, with_packets_off_nothing_received_is_read)
 TEST_F(Frame, a_packet_reaches_the_handler_of_its_type_and_the_slots_meter)
 {
     TestClient c(client);
-    const uint8_t mount[6] = {1, 0, 2, 0, 1, 0};
-    c.send(38, 1, -1, mount, 6);
+    dcb* truck = make(nettest::kTruck);
+    const int32_t index = dcb_Index(truck);
+    const uint8_t ask[2] = {static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8)};
+    c.send(42, 1, -1, ask, 2); // a link request: answered with the object's links (82)
     const int32_t n = c.flush();
     const uint32_t before = slot(client)->queue.meter.bytesRecv;
-    standin_Clear();
     server_Frame();
-    EXPECT_EQ(notes("server_ClientMessage"), std::vector<int32_t>{38});
+    c.pump();
+    EXPECT_EQ(c.count(82), 1);
     EXPECT_EQ(slot(client)->queue.meter.bytesRecv, before + static_cast<uint32_t>(n));
 }
 

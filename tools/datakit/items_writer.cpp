@@ -48,9 +48,17 @@ std::vector<DkItem> dkitems_Sample()
           "particledeath Effect_expl_small", "deathfx fire01 smoke01 50", "addeweap GUNMOUNT 102001"}},
         {"JEEP_GUN",
          {"id 102001", "type object", "graphic jeepgun", "hp 50", "attrib: EWeap", "ai_function ewep",
-          "move_function ewep"}},
+          "move_function ewep", "primary_weapon WPN_M60MOUNT"}},
         {"FLAG_RED", {"id 104091", "type object", "graphic flag_r", "hp 1", "attrib: Movecb", "ai_function flag"}},
         {"FLAG_BLUE", {"id 104093", "type object", "graphic flag_b", "hp 1", "attrib: Movecb", "ai_function flag"}},
         {"FLAG_BALL", {"id 104095", "type object", "graphic flag_n", "hp 1", "attrib: Movecb", "ai_function flag"}},
+        // Powerups, bound by name to the blocks of "powerup.def".
+        {"MEDKIT", {"id 108001", "type object", "graphic medkit", "attrib: Movecb", "powerupdef MEDKIT"}},
+        {"AMMOBOX", {"id 108002", "type object", "graphic ammobox", "attrib: Movecb", "powerupdef AMMOBOX"}},
+        // The bodies of the character classes (start item 4999 + class).
+        {"RIFLEMAN_BODY",
+         {"id 105000", "type person", "graphic body01", "husk body01xa", "hp 100", "mana 50",
+          "attrib: Aidata Flesh PlayerControl Good", "ai_function plyr", "move_function org2", "input_function troop",
+          "render_function bone", "clipsize 30"}},
     };
 }

@@ -78,6 +78,7 @@ int sample_Build(const std::string& dir)
     sample_Foundation(set);
     sample_Config(set);
     sample_World(set);
+    sample_Classes(set);
     sample_Terrain(set);
     sample_Audio(set);
     sample_Draw2d(set);

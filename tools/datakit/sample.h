@@ -18,6 +18,7 @@ using SampleSet = std::vector<SampleFile>;
 void sample_Foundation(SampleSet& set); // earlyerr.txt, string tables
 void sample_Config(SampleSet& set);     // swa.cfg and profiles, if any
 void sample_World(SampleSet& set);      // items.def, the sample mission
+void sample_Classes(SampleSet& set);    // charattr.def, the character classes
 void sample_Terrain(SampleSet& set);    // the sample terrain
 void sample_Audio(SampleSet& set);      // sounds, reverb.def
 void sample_Draw2d(SampleSet& set);     // fonts, box and screen pictures

@@ -86,6 +86,17 @@ void item_DoorUpdate(dcb* o);
 void item_TowerFallUpdate(dcb* o);
 void item_AttachedUpdate(dcb* o);
 void item_EffectsUpdate(dcb* o);
+// The searchlight's turning step.
+void item_SearchlightTurn(dcb* o);
 void person_UpdateOrg0(dcb* o);
 void person_UpdateOrg1(dcb* o);
 void person_UpdateOrg2(dcb* o);
+
+// Class-level queries.
+// Animation updates a person or player runs at init to take its own phase (10..490).
+int32_t objclass_PhaseSteps(uint32_t id);
+// The person's behaviour mode byte.
+uint8_t objclass_GetMode(dcb* person);
+// The best person a searchlight sees (score out), or none: within 16/256 of a
+// turn of its beam, nearer than 1000 units, on a clear line.
+dcb* objclass_SearchlightScan(dcb* light, Fixed16* score);

@@ -12,6 +12,7 @@
 #include "render/world/gsys_draw.h"
 #include "world/anim/animmap.h"
 #include "world/classes/classfn.h"
+#include "world/classes/mount.h"
 #include "world/objects/person_pose.h"
 #include "world/rounds/round.h"
 
@@ -31,8 +32,6 @@ GameMatrix* noMatrices(const RenderPart*, dcb*) { return nullptr; }
 
 // STANDIN(classspawn): target groups draw as one plain object.
 void tgrpDraw(const RenderPart* mesh, int32_t w, dcb* o, int32_t level) { gnrc_PoseDraw(mesh, w, o, level); }
-// STANDIN(classthink): emplaced guns set no gun channels yet.
-void ewepChannels(dcb*) { standin_Note("ewep_SetPose"); }
 void trcrChannels(dcb* o) { trcr_PoseCallback(o); }
 
 const PoseClass kVehicle[] = {
@@ -55,7 +54,7 @@ const PoseClass kGeneral[] = {
     {pose_Code("tree"), tree_PoseDraw, nullChannel, tree_PoseMatrices},
     {pose_Code("bone"), bone_PoseDraw, bone_SetChannels, bone_PoseMatrices},
     {pose_Code("bfst"), bfst_PoseDraw, bone_SetChannels, bfst_PoseMatrices},
-    {pose_Code("ewep"), gnrc_PoseDraw, ewepChannels, gnrc_PoseMatrices},
+    {pose_Code("ewep"), gnrc_PoseDraw, ewep_SetPose, gnrc_PoseMatrices},
     {pose_Code("trcr"), gnrc_PoseDraw, trcrChannels, gnrc_PoseMatrices},
 };
 

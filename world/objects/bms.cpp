@@ -238,7 +238,7 @@ BmsGameView bms_GameView()
     g.gameType = net_GameType;
     g.numTeams = s.numTeams;
     g.options = s.optionWord;
-    g.charClass = 0; // the chosen class comes with the player's set-up
+    g.charClass = s.charClass; // the chosen character class: its body is item 4999 + class
     g.difficulty = net_Difficulty;
     g.shadowQuality = s.detail[4];
     return g;

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-void objclass_SnapToGround(dcb*) {} // STANDIN(classspawn): nothing is moved to the ground
-
 #include "world/objects/dcb.h"
 #include "world/objects/ray.h"
 
