@@ -1,5 +1,7 @@
 #include "foundation/text/profile.h"
 
+#include "ui/input/keys.h"
+
 #include "foundation/files/file.h"
 #include "foundation/input/joy.h"
 #include "foundation/platform/gamerun.h"
@@ -170,8 +172,6 @@ bool pilot_ReadRecord(PilotProfile* profile, const uint8_t* in, uint32_t size)
 void pilot_InitRecord(PilotProfile* p, const char* weaponList)
 {
     std::memset(p, 0, sizeof *p);
-    // The default key bindings and key-table word come with the key tables;
-    // until those are there a new profile keeps them cleared.
     std::memcpy(p->version, "0071", 4);
     p->mpOption = 3;
     p->spRules[5] = 1; // GPS icons
@@ -187,6 +187,7 @@ void pilot_InitRecord(PilotProfile* p, const char* weaponList)
     p->throttleOn = joy_Caps.flags[1];
     p->rudderOn = joy_Caps.flags[2];
     p->slipControl = p->cyclicLimit = 1;
+    keys_CopyDefaults(p->keyBindings, &p->keyTableWord);
     for (int n = 0; n < 10; ++n) {
         char key[16];
         std::snprintf(key, sizeof key, "MACRO_%d", n);
