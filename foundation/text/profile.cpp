@@ -1,7 +1,5 @@
 #include "foundation/text/profile.h"
 
-#include "ui/input/keys.h"
-
 #include "foundation/files/file.h"
 #include "foundation/input/joy.h"
 #include "foundation/platform/gamerun.h"
@@ -169,6 +167,18 @@ bool pilot_ReadRecord(PilotProfile* profile, const uint8_t* in, uint32_t size)
     return true;
 }
 
+namespace {
+// The default key bindings, handed over by the key tables at start-up.
+const uint8_t* g_defaultKeys = nullptr;
+uint32_t g_defaultKeyWord = 0;
+} // namespace
+
+void pilot_SetDefaultKeys(const uint8_t* bindings, uint32_t keyTableWord)
+{
+    g_defaultKeys = bindings;
+    g_defaultKeyWord = keyTableWord;
+}
+
 void pilot_InitRecord(PilotProfile* p, const char* weaponList)
 {
     std::memset(p, 0, sizeof *p);
@@ -187,7 +197,10 @@ void pilot_InitRecord(PilotProfile* p, const char* weaponList)
     p->throttleOn = joy_Caps.flags[1];
     p->rudderOn = joy_Caps.flags[2];
     p->slipControl = p->cyclicLimit = 1;
-    keys_CopyDefaults(p->keyBindings, &p->keyTableWord);
+    if (g_defaultKeys) {
+        std::memcpy(p->keyBindings, g_defaultKeys, PILOT_KEY_BYTES);
+        p->keyTableWord = g_defaultKeyWord;
+    }
     for (int n = 0; n < 10; ++n) {
         char key[16];
         std::snprintf(key, sizeof key, "MACRO_%d", n);

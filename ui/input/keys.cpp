@@ -338,6 +338,15 @@ void keys_WriteBinding(const KeyBinding* b, uint8_t* p)
     std::memcpy(p + 26, b->name, strnlen(b->name, 33));
 }
 
+namespace {
+void handOver()
+{
+    uint32_t word;
+    keys_CopyDefaults(nullptr, &word);
+    pilot_SetDefaultKeys(keys_Defaults.bytes, word);
+}
+} // namespace
+
 void keys_LoadDefaults()
 {
     constexpr uint32_t kCountAt = 8 + 5024, kListAt = 8 + 5028;
@@ -350,6 +359,7 @@ void keys_LoadDefaults()
             int32_t n = static_cast<int32_t>(bytes_GetU32(data + kCountAt));
             keys_Defaults.count = n < 0 ? 0 : n > KEYS_PILOT_BINDINGS ? KEYS_PILOT_BINDINGS : n;
             mem_FreeMem(data);
+            handOver();
             return;
         }
         // A short file cannot hold the list: the table's own defaults serve.
@@ -358,11 +368,13 @@ void keys_LoadDefaults()
             mem_FreeMem(data);
     }
     buildDefaultsFromTable();
+    handOver();
 }
 
 void keys_CopyDefaults(uint8_t* bindings, uint32_t* keyTableWord)
 {
-    std::memcpy(bindings, keys_Defaults.bytes, KEYS_PILOT_BINDINGS * KEYS_BINDING_SIZE);
+    if (bindings)
+        std::memcpy(bindings, keys_Defaults.bytes, KEYS_PILOT_BINDINGS * KEYS_BINDING_SIZE);
     int32_t n = keys_Defaults.count;
     *keyTableWord = static_cast<uint32_t>(n < 0 ? 0 : n > KEYS_PILOT_BINDINGS ? KEYS_PILOT_BINDINGS : n);
 }

@@ -71,7 +71,7 @@ extern KeyDefaultList keys_Defaults;
 // offset 5024, 180 bindings at 5028). A missing or short file gives the list
 // built from the table's rows marked KEYF_PROFILE. The count is kept within 0..175.
 void keys_LoadDefaults();
-// A new pilot's 10500 binding bytes and key-table word (the count).
+// A new pilot's 10500 binding bytes (none when null) and key-table word (the count).
 void keys_CopyDefaults(uint8_t* bindings, uint32_t* keyTableWord);
 // Copies the current pilot's bindings into their rows (a game starts). Bindings
 // whose row lies outside the table are skipped; the count is kept within 0..175.

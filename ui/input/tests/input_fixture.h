@@ -52,6 +52,7 @@ protected:
         kbd_Init();
         keys_ResetCommandTable();
         keys_IndexCommandTable();
+        keys_LoadDefaults();
         overlay_Pages = OverlayPages{};
         help_State = HelpState{};
         obj_Paused = obj_Frozen = 0;
