@@ -65,9 +65,7 @@ const char* categoryTitle(int32_t category)
 void help_Init()
 {
     HelpState& h = help_State;
-    int32_t visible = h.visible;
-    std::memset(&h, 0, sizeof h);
-    h.visible = visible;
+    std::memset(&h, 0, sizeof h); // a new game starts with the pages closed
     std::memcpy(help_Rows, keys_Commands, sizeof help_Rows);
     for (KeyCommand& r : help_Rows)
         if ((!r.key && !r.mouse) || r.category == 11)

@@ -50,16 +50,14 @@ const char* keyHelp(const char* section, const char* key, const char* def)
     return t[0] == '!' ? t + 1 : t;
 }
 
+// The key combination alone: Ctrl, Alt, Shift and the key, without mouse buttons or mark.
 void keyText(const RemapRow& r, char* out, uint32_t size)
 {
-    out[0] = 0;
-    if (!r.key)
-        return;
-    char name[128];
-    keys_KeyText(r.key, name, sizeof name);
-    std::snprintf(out, size, "%s%s%s%s", (r.flags & KEYF_CTRL) ? keyHelp("Keys", "Ctrl-", "XXCtrl - ") : "",
-                  (r.flags & KEYF_ALT) ? keyHelp("Keys", "Alt-", "XXAlt - ") : "",
-                  r.modKey == 16 ? keyHelp("Keys", "Shift-", "XXShift - ") : "", name);
+    KeyCommand k{};
+    k.key = r.key;
+    k.modKey = r.modKey;
+    k.flags = r.flags & (KEYF_CTRL | KEYF_ALT);
+    keys_ComboText(&k, out, size);
 }
 
 void fillRow(RemapRow& r, const KeyBinding& b)

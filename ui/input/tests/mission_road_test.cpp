@@ -11,6 +11,7 @@
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
 #include "platform/window.h"
+#include "testsupport/program_road.h"
 #include "testsupport/sdlinput.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/sample.h"
@@ -96,25 +97,10 @@ void key(std::vector<std::function<void()>>& s, const char* name)
 void run(Road& road)
 {
     g_road = &road;
-    const StateClock clock{tickCount, sleepMs};
-    state_SetClock(&clock);
-    std::vector<std::string> words = {"swa"};
-    std::vector<char*> argv = {words[0].data(), nullptr};
-    const int result = sys_Main(1, argv.data(), false);
-    std::fprintf(stderr, "log %s\n", road.log.c_str());
-    std::exit(result);
+    programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\n"; });
 }
 
-class MissionRoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        GTEST_FLAG_SET(death_test_style, "fast");
-        ASSERT_EQ(sample_Build(folder.path.string()), 0);
-    }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir folder{"missionroad"};
-};
+using MissionRoad = programroad::SampleProgram;
 
 TEST_F(MissionRoad, keys_reach_their_commands_and_the_quit_prompt_leaves_for_the_menus)
 {
