@@ -63,14 +63,8 @@ void keyText(const RemapRow& r, char* out, uint32_t size)
 void fillRow(RemapRow& r, const KeyBinding& b)
 {
     r.id = b.id;
-    r.flags = b.flags;
     r.category = b.category;
-    r.key = b.key;
-    r.modKey = b.modKey;
-    r.mouse = b.mouse;
-    r.modMouse = b.modMouse;
-    r.joyButton = b.joyButton;
-    r.modJoy = b.modJoy;
+    keys_CopySlots(r, b);
     r.row = b.row;
     std::snprintf(r.name, sizeof r.name, "%s", b.name);
     const char* display = b.row >= 0 && b.row < KEYS_ROWS ? keys_Commands[b.row].display : "";
@@ -464,15 +458,8 @@ void remap_Default()
         keys_ReadBinding(keys_Defaults.bytes + i * KEYS_BINDING_SIZE, &d);
         if (d.flags & KEYF_ANALOG)
             continue;
-        KeyBinding& b = l.b[i];
-        b.flags = d.flags;
-        b.category = d.category;
-        b.key = d.key;
-        b.modKey = d.modKey;
-        b.mouse = d.mouse;
-        b.modMouse = d.modMouse;
-        b.joyButton = d.joyButton;
-        b.modJoy = d.modJoy;
+        l.b[i].category = d.category;
+        keys_CopySlots(l.b[i], d);
     }
     store(l);
     remap_RefreshRows();

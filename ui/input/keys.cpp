@@ -174,14 +174,8 @@ void buildDefaultsFromTable()
         KeyBinding b{};
         b.id = static_cast<uint16_t>(r.id);
         b.row = i;
-        b.flags = r.flags;
         b.category = r.category;
-        b.key = r.key;
-        b.modKey = r.modKey;
-        b.mouse = r.mouse;
-        b.modMouse = r.modMouse;
-        b.joyButton = r.joyButton;
-        b.modJoy = r.modJoy;
+        keys_CopySlots(b, r);
         copyText(b.name, sizeof b.name, r.name);
         keys_WriteBinding(&b, keys_Defaults.bytes + n * KEYS_BINDING_SIZE);
         ++n;
@@ -391,14 +385,7 @@ void keys_ApplyBindings()
         keys_ReadBinding(pilot_Current->keyBindings + i * KEYS_BINDING_SIZE, &b);
         if (b.row < 0 || b.row >= KEYS_ROWS)
             continue;
-        KeyCommand& r = keys_Commands[b.row];
-        r.flags = b.flags;
-        r.key = b.key;
-        r.modKey = b.modKey;
-        r.mouse = b.mouse;
-        r.modMouse = b.modMouse;
-        r.joyButton = b.joyButton;
-        r.modJoy = b.modJoy;
+        keys_CopySlots(keys_Commands[b.row], b);
     }
 }
 

@@ -84,3 +84,18 @@ void keys_VirtualKeyName(char* name, char* def, int32_t vk);
 void keys_KeyText(int32_t vk, char* out, uint32_t size);
 // The combination text of a row's binding ("Ctrl-", "Alt-", "Shift-", key, "OR", mouse button, " *").
 void keys_ComboText(const KeyCommand* row, char* out, uint32_t size);
+
+// Copies the binding slots between the records that carry them (key-command
+// rows, bindings, remap rows): flags, key, modifier key, mouse buttons and their
+// modifier, controller button and its modifier.
+template <class To, class From>
+void keys_CopySlots(To& to, const From& from)
+{
+    to.flags = from.flags;
+    to.key = from.key;
+    to.modKey = from.modKey;
+    to.mouse = from.mouse;
+    to.modMouse = from.modMouse;
+    to.joyButton = from.joyButton;
+    to.modJoy = from.modJoy;
+}
