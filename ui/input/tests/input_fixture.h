@@ -50,6 +50,8 @@ protected:
         file_Init();
         errlog_Enable(0);
         kbd_Init();
+        mouse_FreeHandlers();
+        mouse_Reset(); // no motion or buttons left from another test
         keys_ResetCommandTable();
         keys_IndexCommandTable();
         keys_LoadDefaults();

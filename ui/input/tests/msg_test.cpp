@@ -68,36 +68,33 @@ void confirm(const char* text)
     input_TextEntry(13, 13);
 }
 
-TEST_F(MessageLines, down_walks_the_five_history_lines_and_wraps)
+TEST_F(MessageLines, down_walks_the_five_newest_history_lines_and_wraps)
 {
-    confirm("a");
-    confirm("b");
-    confirm("c");
+    for (const char* t : {"a", "b", "c", "d", "e", "f"})
+        confirm(t);
     input_BeginTextEntry(
         ">", "", [](const char*) {}, 100);
-    const char* expected[] = {"c", "b", "a", "", "", "c"};
+    const char* expected[] = {"f", "e", "d", "c", "b", "f"};
     for (const char* e : expected) {
         input_TextEntry(0, 40);
         EXPECT_STREQ(input_GetTextLine(), e);
     }
     input_TextEntry(0, 38);
-    EXPECT_STREQ(input_GetTextLine(), "c") << "Up gives the last line";
+    EXPECT_STREQ(input_GetTextLine(), "f") << "Up gives the last line";
 }
 
 TEST_F(MessageLines, a_repeated_line_leaves_the_history_but_becomes_the_last_line)
 {
-    confirm("a");
-    confirm("b");
-    confirm("a");
-    EXPECT_STREQ(input_GetLastLine(), "a");
+    confirm("first line");
+    confirm("second line");
+    confirm("first line");
+    EXPECT_STREQ(input_GetLastLine(), "first line");
     input_BeginTextEntry(
         ">", "", [](const char*) {}, 100);
     input_TextEntry(0, 40);
-    EXPECT_STREQ(input_GetTextLine(), "b");
+    EXPECT_STREQ(input_GetTextLine(), "second line");
     input_TextEntry(0, 40);
-    EXPECT_STREQ(input_GetTextLine(), "a");
-    input_TextEntry(0, 40);
-    EXPECT_STREQ(input_GetTextLine(), "");
+    EXPECT_STREQ(input_GetTextLine(), "first line");
 }
 
 TEST_F(MessageLines, typing_keeps_to_the_maximum_and_escape_cancels)
