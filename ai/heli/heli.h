@@ -13,3 +13,7 @@ int32_t tlvk_fire(Action* action, WeaponState* state, dcb* object);
 int32_t tlvk_fireflare(Action* action, WeaponState* state, dcb* object);
 // The player helicopter's current target; none when it has none.
 dcb* heli_TargetQuery();
+
+// The command handler of the input-function row "pilot" (helicopter commands):
+// non-zero when it took the command.
+int32_t heli_PilotInput(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse);

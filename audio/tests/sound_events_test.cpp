@@ -38,7 +38,7 @@ protected:
         game_StartSettings.missionFile[0] = 0;
         listen(GameVector{0, 0, 0}, 0);
         dlgmgr_StandinCalls = DlgStandinCalls{};
-        msg_StandinChat = MsgStandinRing{};
+        msg_ClearAll();
     }
     void TearDown() override
     {
@@ -642,11 +642,12 @@ TEST_F(SoundEvents, SubtitlesBecomeChatLinesAndDialogsStartByNumber)
 {
     sound_DialogText("");
     sound_DialogText(nullptr);
-    EXPECT_EQ(msg_StandinChat.count, 0u);
+    const MsgList* chat = msg_GetList(MsgListKind::ChatHistory);
+    EXPECT_EQ(chat->count, 0u);
     sound_DialogText("Hold the bridge.");
-    ASSERT_EQ(msg_StandinChat.count, 1u);
-    EXPECT_STREQ(msg_StandinChat.text[0], "Hold the bridge.");
-    EXPECT_EQ(msg_StandinChat.colour[0], -1);
+    ASSERT_EQ(chat->count, 1u);
+    EXPECT_STREQ(chat->line[0].text, "Hold the bridge.");
+    EXPECT_EQ(chat->line[0].colour, 0xFFFFFFFFu);
     sound_StartDialog(0);
     EXPECT_EQ(dlgmgr_StandinCalls.plays, 0u);
     sound_StartDialog(7);

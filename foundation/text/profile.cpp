@@ -167,11 +167,21 @@ bool pilot_ReadRecord(PilotProfile* profile, const uint8_t* in, uint32_t size)
     return true;
 }
 
+namespace {
+// The default key bindings, handed over by the key tables at start-up.
+const uint8_t* g_defaultKeys = nullptr;
+uint32_t g_defaultKeyWord = 0;
+} // namespace
+
+void pilot_SetDefaultKeys(const uint8_t* bindings, uint32_t keyTableWord)
+{
+    g_defaultKeys = bindings;
+    g_defaultKeyWord = keyTableWord;
+}
+
 void pilot_InitRecord(PilotProfile* p, const char* weaponList)
 {
     std::memset(p, 0, sizeof *p);
-    // The default key bindings and key-table word come with the key tables;
-    // until those are there a new profile keeps them cleared.
     std::memcpy(p->version, "0071", 4);
     p->mpOption = 3;
     p->spRules[5] = 1; // GPS icons
@@ -187,6 +197,10 @@ void pilot_InitRecord(PilotProfile* p, const char* weaponList)
     p->throttleOn = joy_Caps.flags[1];
     p->rudderOn = joy_Caps.flags[2];
     p->slipControl = p->cyclicLimit = 1;
+    if (g_defaultKeys) {
+        std::memcpy(p->keyBindings, g_defaultKeys, PILOT_KEY_BYTES);
+        p->keyTableWord = g_defaultKeyWord;
+    }
     for (int n = 0; n < 10; ++n) {
         char key[16];
         std::snprintf(key, sizeof key, "MACRO_%d", n);

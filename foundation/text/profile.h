@@ -100,7 +100,10 @@ void pilot_LoadFile();
 // ("swadmplr.sav.bad", ...) and told; when that fails it is not replaced (-1).
 int32_t pilot_SaveFile();
 // A new profile; weaponList is NUL-separated names ended by an empty name, or null.
+// It takes the 10500 bytes of default bindings and the key-table word last handed over.
 void pilot_InitRecord(PilotProfile* profile, const char* weaponList);
+// The default bindings new profiles copy (kept by reference; null: cleared).
+void pilot_SetDefaultKeys(const uint8_t* bindings, uint32_t keyTableWord);
 // Adds the finished game to the current profile and saves the file. Reads the
 // game-start settings (multiplayer, game type, mission result, the profile word
 // to take back), the current mission record (number, difficulty), the score

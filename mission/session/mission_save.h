@@ -12,3 +12,6 @@ struct MissionSaveHeader {
 int32_t mission_ProbeSave(const char* file, MissionSaveHeader* header);
 // Applies a save file to the running mission (after the player and the near-object lists exist).
 void mission_LoadSlot(const char* file);
+// Saves the running mission into slot 1..9 under the name given.
+// STANDIN(session): nothing is written yet; the slot asked for is noted
+void mission_SaveSlot(int32_t slot, const char* name);

@@ -42,3 +42,13 @@ void overlay_SetMarkerField(int32_t object, uint32_t value);
 // network player, green for the local player's own object.
 struct dcb;
 uint32_t overlay_MarkerColour(const dcb* object);
+
+// ---- the overlay pages that keys and commands open and close
+// STANDIN(hud): the pages' open flags only; nothing is drawn yet
+struct OverlayPages {
+    int32_t quitPrompt, savePage, loadPage, audioMacros, recentMessages, briefing;
+    int32_t objectives;   // 0 none, 1 win and lose conditions, 2 briefing
+    int32_t endOfMission; // the end-of-mission screen is up
+    int32_t serverConsole, mapFlag;
+};
+extern OverlayPages overlay_Pages;

@@ -19,3 +19,9 @@ void camera_GetPlacement(Placement* out);
 // Clears the object's motion and takes its current pose as the previous one (a placed
 // object does not seem to have travelled there).
 void camera_ResetDcbHistory(dcb* object);
+
+// The camera words the view commands set for the camera update.
+// STANDIN(world3): the camera update does not read these words yet
+extern uint32_t camera_KeyWord; // bits of this update's camera keys (0x10, 0x40 cleared every input step)
+extern uint32_t camera_Pitch;   // BinAngle, 0xD0000000 .. 0x40000000
+extern int32_t camera_Distance; // 16.16, 0x8000 .. 0x2000000

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/input/input.h"
+#include "ui/input/msg.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,14 +128,18 @@ TEST_F(GameUpdate, mouse_is_not_read_while_the_window_is_inactive)
 TEST_F(GameUpdate, steps_run_in_their_order)
 {
     state_NearDraw = 1;
+    msg_ClearAll();
+    msg_AddLine("shown", 0);
     standin_Clear();
     EXPECT_EQ(game_Update(), 0);
+    EXPECT_EQ(input_Now(), game_StartSettings.updateNumber) << "the input step ran for this update";
+    EXPECT_EQ(msg_GetList(MsgListKind::MessageHistory)->line[0].countdown, MSG_SHOW_UPDATES - 1) << "lines aged";
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"dlgmgr_Update", "input_Frame", "player_SmoothMeter", "server_RunChallenges",
+              (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "server_RunChallenges",
                                         "event_UpdateQuarter", "server_ReportToLobby", "part_Frame", "script_Tick",
-                                        "msg_Age", "heliblock_UpdateForces"}));
+                                        "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -150,13 +157,15 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     const uint32_t framesBefore = client_TimeCounters[0], pausedBefore = client_TimeCounters[1];
     game_RemainingTime = 50;
     game_StartSettings.updateNumber = 7;
+    cmd_Queue(0, 0, 0, 0, 0); // the empty command
     standin_Clear();
     game_Update();
+    EXPECT_EQ(cmd_PlayerQueue.count, 0u) << "the input step runs paused too";
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
     for (const char* off : {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "script_Tick"})
         EXPECT_FALSE(called(off)) << off;
-    for (const char* on : {"part_Frame", "input_Frame"})
+    for (const char* on : {"part_Frame"})
         EXPECT_TRUE(called(on)) << on;
     EXPECT_EQ(client_State.updatesSincePacket, updatesBefore + 1); // the client's step runs paused too
     EXPECT_EQ(client_TimeCounters[0], framesBefore + 1);

@@ -154,8 +154,7 @@ TEST_F(TriggeredText, number_5_shows_key_ID005_in_white)
     game_ShowTriggeredText(5);
     ASSERT_EQ(msg_RecentCount(), 1u);
     EXPECT_STREQ(msg_RecentLine(0), "Five");
-    ASSERT_EQ(standin_Count(), 1u);
-    EXPECT_EQ(static_cast<uint32_t>(standin_Get(0).value), 0xFFFFFFFFu);
+    EXPECT_EQ(msg_GetList(MsgListKind::MessageHistory)->line[0].colour, 0xFFFFFFFFu);
 }
 
 TEST_F(TriggeredText, empty_or_missing_text_shows_nothing)

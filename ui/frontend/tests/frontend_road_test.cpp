@@ -7,6 +7,7 @@
 #include "foundation/platform/winmain.h"
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
+#include "testsupport/program_road.h"
 #include "testsupport/sdlinput.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/sample.h"
@@ -112,26 +113,13 @@ void typed(Road& r, const char* text)
 void run(Road& road)
 {
     g_road = &road;
-    const StateClock clock{tickCount, sleepMs};
-    state_SetClock(&clock);
-    std::vector<std::string> words = {"swa"};
-    std::vector<char*> argv = {words[0].data(), nullptr};
-    const int result = sys_Main(1, argv.data(), false);
-    std::fprintf(stderr, "screens %s\ngame [%s]%s\n", road.screens.c_str(), road.game.c_str(),
-                 road.briefed ? " after its briefing" : "");
-    std::exit(result);
+    programroad::run(tickCount, sleepMs, [&] {
+        return "screens " + road.screens + "\ngame [" + road.game + "]" + (road.briefed ? " after its briefing" : "") +
+            "\n";
+    });
 }
 
-class FrontEndRoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        GTEST_FLAG_SET(death_test_style, "fast");
-        ASSERT_EQ(sample_Build(folder.path.string()), 0);
-    }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    TempDir folder{"frontroad"};
-};
+using FrontEndRoad = programroad::SampleProgram;
 
 TEST_F(FrontEndRoad, the_mouse_starts_the_sample_mission_from_the_main_menu)
 {

@@ -1,0 +1,43 @@
+#pragma once
+// The whole program on the sample data set, run inside a death test on a clock
+// the test holds: the test's readings and pauses play its steps.
+#include "foundation/platform/state.h"
+#include "foundation/platform/winmain.h"
+#include "testsupport/tempdir.h"
+#include "tools/datakit/sample.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace programroad {
+
+// Runs the program with the clock; writes the report to stderr and exits with the program's result.
+[[noreturn]] inline void run(uint32_t (*ticks)(), void (*sleep)(uint32_t), const std::function<std::string()>& report)
+{
+    const StateClock clock{ticks, sleep};
+    state_SetClock(&clock);
+    std::vector<std::string> words = {"swa"};
+    std::vector<char*> argv = {words[0].data(), nullptr};
+    const int result = sys_Main(1, argv.data(), false);
+    std::fputs(report().c_str(), stderr);
+    std::exit(result);
+}
+
+// A fresh sample data set as the working folder; death tests fork fast.
+class SampleProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "fast");
+        ASSERT_EQ(sample_Build(folder.path.string()), 0);
+    }
+    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    TempDir folder{"program"};
+};
+
+} // namespace programroad
