@@ -17,6 +17,8 @@
 #include "net/tests/net_world.h"
 #include "platform/clock.h"
 #include "render/world/worldgfx.h"
+#include "terrain_fx/terrain/polytrn.h"
+#include "terrain_fx/terrain/polytrn_data.h"
 #include "testsupport/testnet.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/dcb.h"
@@ -288,7 +290,7 @@ protected:
     }
 };
 
-TEST_F(LateJoin, builds_the_hosts_world_its_doors_and_its_objectives)
+TEST_F(LateJoin, builds_the_hosts_world_its_doors_its_map_tiles_and_its_objectives)
 {
     game_StartSettings.gameType = net_GameType = 7; // capture the flag: objectives of every kind
     dcb* g = gate(60);
@@ -313,6 +315,18 @@ TEST_F(LateJoin, builds_the_hosts_world_its_doors_and_its_objectives)
     soldier->flags |= DCB_DEAD;
     soldier->pos.ang[0] = 0x12345678u; // persons carry the whole angle
 
+    // 20 tile records changed on the map: two chunks of message 66.
+    std::vector<uint8_t> til = {'0', 'l', 'i', 't', 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (uint8_t k = 0; k < 20; ++k) {
+        const uint32_t x = (16u * k) << 16, y = 800u << 16;
+        for (uint32_t v : {x, y})
+            for (int b = 0; b < 4; ++b)
+                til.push_back(static_cast<uint8_t>(v >> (8 * b)));
+        for (uint8_t b : {k, static_cast<uint8_t>(k & 7), uint8_t{0}, uint8_t{0}})
+            til.push_back(b);
+    }
+    ASSERT_EQ(polytrn_SetTileData(til.data(), static_cast<uint32_t>(til.size())), 0);
+
     TestClient& late = join("Late", 1);
     ClientSlot* s = slot(late);
     ASSERT_NE(s, nullptr);
@@ -331,14 +345,26 @@ TEST_F(LateJoin, builds_the_hosts_world_its_doors_and_its_objectives)
     const std::vector<Seen> host = world();
     const int32_t own = dcb_Index(s->player);
 
+    EXPECT_EQ(late.count(66), 2);
+
     // The same messages on a machine that joins: its world starts empty.
     world_Reset();
+    polytrn_DropTiles();
     ASSERT_TRUE(world().empty());
     net_OwnsSimulation = 0;
     obj_Player = nullptr;
     replay(late, {SmBuildings::kType, SmItem::kType, SmPerson::kType, SmMarkers::kType, 66});
     EXPECT_EQ(world(), host);
-    EXPECT_EQ(client_State.loadingStage, 5u); // no tile data: the last stage is the markers'
+    EXPECT_EQ(client_State.loadingStage, 6u);
+    uint32_t tiles = 0;
+    const TileRecord* t = polytrn_GetTileRecords(&tiles);
+    ASSERT_EQ(tiles, 20u);
+    for (uint32_t k = 0; k < tiles; ++k) {
+        EXPECT_EQ(t[k].x, static_cast<Fixed16>((16u * k) << 16)) << k;
+        EXPECT_EQ(t[k].y, 800 << 16) << k;
+        EXPECT_EQ(t[k].cell, k) << k;
+        EXPECT_EQ(t[k].orient, k & 7) << k;
+    }
 
     obj_Player = dcb_FromIndex(own);
     ASSERT_NE(obj_Player, nullptr);
@@ -354,6 +380,7 @@ TEST_F(LateJoin, builds_the_hosts_world_its_doors_and_its_objectives)
     ASSERT_EQ(got.baseCount, 1);
     EXPECT_EQ(got.bases[0], dcb_Index(base1)); // team 1's base
     net_OwnsSimulation = 1;
+    polytrn_DropTiles();
 }
 
 } // namespace
