@@ -205,31 +205,41 @@ void client_OnItem(ClientSlot*, const uint8_t* p, int32_t n)
     raiseCount(1, m.index);
 }
 
+namespace {
+// The records of a run into the pool from its first record on: each record cleared, and
+// made again from the run's record when that names an item type (item id 0: an empty slot).
+template <class Rec, class F> void makeRun(int32_t pool, int32_t first, int32_t count, const Rec* recs, F fill)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        dcb* o = dcb_FromIndex(DCB_POOL_BASE[pool] + first + i);
+        if (!o)
+            continue;
+        dcb_Free(o);
+        if (!applyItemDefaults(o, recs[i].itemId))
+            continue;
+        o->pos.pos = at(recs[i].x, recs[i].y, recs[i].z);
+        o->team = recs[i].team;
+        fill(o, recs[i]);
+        raiseCount(pool, first + i);
+    }
+}
+} // namespace
+
 void client_OnBuildings(ClientSlot*, const uint8_t* p, int32_t n)
 {
     READ(SmBuildings);
     raiseStage(2);
     if (hosting())
         return;
-    for (int32_t i = 0; i < m.count; ++i) {
-        const SmBuildingRec& r = m.rec[i];
-        dcb* o = dcb_FromIndex(DCB_POOL_BASE[2] + m.first + i);
-        if (!o)
-            continue;
-        dcb_Free(o); // item id 0: an empty slot
-        if (!applyItemDefaults(o, r.itemId))
-            continue;
-        o->pos.pos = at(r.x, r.y, r.z);
+    makeRun(2, m.first, m.count, m.rec, [](dcb* o, const SmBuildingRec& r) {
         o->pos.ang[0] = upperHalf(r.heading);
         o->pos.ang[1] = upperHalf(r.pitch);
-        o->team = r.team;
         o->flags = static_cast<uint8_t>(r.flags);
         o->mapMarker = r.markerKind;
         o->link = r.link;
         dcb_SetBaseHitPoints(o);
         makeDoors(o, r.doorBits);
-        raiseCount(2, m.first + i);
-    }
+    });
 }
 
 void client_OnMarkers(ClientSlot*, const uint8_t* p, int32_t n)
@@ -238,22 +248,12 @@ void client_OnMarkers(ClientSlot*, const uint8_t* p, int32_t n)
     raiseStage(5);
     if (hosting())
         return;
-    for (int32_t i = 0; i < m.count; ++i) {
-        const SmMarkerRec& r = m.rec[i];
-        dcb* o = dcb_FromIndex(DCB_POOL_BASE[3] + m.first + i);
-        if (!o)
-            continue;
-        dcb_Free(o);
-        if (!applyItemDefaults(o, r.itemId))
-            continue;
-        o->pos.pos = at(r.x, r.y, r.z);
+    makeRun(3, m.first, m.count, m.rec, [](dcb* o, const SmMarkerRec& r) {
         o->pos.ang[0] = (r.heading & 0xFFFFu) << 16;
-        o->team = r.team;
         o->radius = static_cast<Fixed16>(r.radius);
         o->mapMarker = r.markerKind;
         o->missionId = r.missionId;
-        raiseCount(3, m.first + i);
-    }
+    });
 }
 
 void client_OnFullRecord(ClientSlot*, const uint8_t* p, int32_t n)

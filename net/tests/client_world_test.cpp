@@ -10,6 +10,7 @@
 #include "net/client.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
+#include "net/tests/net_bytes.h"
 #include "net/tests/net_world.h"
 #include "platform/clock.h"
 #include "tools/datakit/items_writer.h"
@@ -22,23 +23,13 @@ namespace {
 
 enum : int32_t { kGate = 3010 };
 
-// A payload written field by field, little-endian.
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& u8(uint32_t v)
-    {
-        b.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    Bytes& u16(uint32_t v) { return u8(v).u8(v >> 8); }
-    Bytes& u32(uint32_t v) { return u16(v).u16(v >> 16); }
-};
+using nettest::Bytes;
 
 void deliver(uint8_t type, const Bytes& p)
 {
     const MsgHandlerRow* row = netmsg_FindHandler(&client_HandlerIndex, type);
     ASSERT_NE(row, nullptr);
-    row->handler(nullptr, p.b.data(), static_cast<int32_t>(p.b.size()));
+    row->handler(nullptr, p.v.data(), static_cast<int32_t>(p.v.size()));
 }
 
 std::vector<int32_t> queued()
@@ -163,9 +154,7 @@ Bytes personRecord(uint32_t itemType = ITEM_PERSON)
     if (!itemType)
         return p;
     p.u16(nettest::kSoldier).u32(77);
-    for (char ch : std::string("Kim"))
-        p.u8(static_cast<uint8_t>(ch));
-    p.u8(0);
+    p.text("Kim");
     p.u16(0).u32(5 * 65536).u32(6 * 65536).u32(7 * 65536).u32(0x12345678u).u8(2).u8(3).u8(1);
     for (int i = 0; i < 7; ++i)
         p.u8(0);
@@ -205,7 +194,7 @@ TEST_F(ClientWorld, a_full_record_replaces_the_object_and_an_absent_one_frees_it
     const int32_t index = dcb_Index(truck);
     Bytes p;
     p.u16(static_cast<uint32_t>(index)).u16(nettest::kTruck).u8(1).u8(3).u16(0).u32(5);
-    p.u8('T').u8(0);
+    p.text("T");
     p.u16(0).u16(0).u16(0).u32(40 * 65536).u32(41 * 65536).u32(2 * 65536).u16(0x2000).u16(0);
     p.u8(0).u8(0);
     for (int i = 0; i < 6; ++i)
