@@ -280,6 +280,16 @@ protected:
         }
         return g;
     }
+    // The client's player object, made by hand: the fixture's items name no body for a class.
+    void body(const TestClient& c)
+    {
+        ClientSlot* s = slot(c);
+        ASSERT_NE(s, nullptr);
+        s->player = make(nettest::kSoldier, 20 + s->index);
+        s->player->flags |= DCB_NETPLAYER;
+        s->player->playerSlot = static_cast<int8_t>(s->index);
+        s->player->team = static_cast<uint8_t>(s->team);
+    }
     // Every message the client got, in order, through this machine's own client handlers.
     static void replay(const TestClient& c, std::initializer_list<uint8_t> types)
     {
@@ -293,6 +303,22 @@ protected:
 TEST_F(LateJoin, builds_the_hosts_world_its_doors_its_map_tiles_and_its_objectives)
 {
     game_StartSettings.gameType = net_GameType = 7; // capture the flag: objectives of every kind
+    // Fifteen players are in the game already, each with its body.
+    for (int32_t i = 0; i < 15; ++i) {
+        join("P" + std::to_string(i), 1 + (i & 1));
+        body(*clients.back());
+    }
+    for (auto& c : clients)
+        c->send(7, 1, -1, nullptr, 0);
+    ASSERT_GE(until(12, 400), 0);
+    for (auto& c : clients)
+        c->send(8, 1, -1, nullptr, 0);
+    ASSERT_GE(until(SmStart::kType, 4000), 0);
+    CmMapCheck check{};
+    worldgfx_GetMapCRCs(&check.crc1, &check.crc2);
+    for (auto& c : clients)
+        sendTo(*c, check);
+    ASSERT_GE(until(SmEntry::kType, 100), 0);
     dcb* g = gate(60);
     const dcb* depot = make(kSearch, 70);
     const dcb* armoury = make(kArmoury, 80);
@@ -327,19 +353,16 @@ TEST_F(LateJoin, builds_the_hosts_world_its_doors_its_map_tiles_and_its_objectiv
     }
     ASSERT_EQ(polytrn_SetTileData(til.data(), static_cast<uint32_t>(til.size())), 0);
 
+    // The sixteenth joins late.
     TestClient& late = join("Late", 1);
     ClientSlot* s = slot(late);
     ASSERT_NE(s, nullptr);
-    s->player = make(nettest::kSoldier, 30);
-    s->player->flags |= DCB_NETPLAYER;
-    s->player->playerSlot = static_cast<int8_t>(s->index);
-    s->player->team = 1;
+    EXPECT_EQ(s->index, 16);
+    body(late);
     late.send(7, 1, -1, nullptr, 0);
     ASSERT_GE(until(12, 400), 0);
     late.send(8, 1, -1, nullptr, 0);
-    ASSERT_GE(until(SmStart::kType, 2000), 0);
-    CmMapCheck check{};
-    worldgfx_GetMapCRCs(&check.crc1, &check.crc2);
+    ASSERT_GE(until(SmStart::kType, 4000), 0);
     sendTo(late, check);
     ASSERT_GE(until(SmEntry::kType, 100), 0);
     const std::vector<Seen> host = world();
