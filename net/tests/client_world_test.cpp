@@ -49,6 +49,8 @@ protected:
         all.push_back({"GATE", {"id 103010", "type building", "hp 400", "num_doors 3", "open_rate 1"}});
         dir.write("items.def", dkitems_Build(all, 0));
         ASSERT_EQ(items_Load("items.def", 0), 1);
+        for (int32_t id : {nettest::kSoldier, nettest::kTruck})
+            items_Get(items_FindById(id))->netState = nettest::testNetState;
         world_Reset();
         plat_HoldTickCount(1000);
         client_Reset();
@@ -209,6 +211,22 @@ TEST_F(ClientWorld, a_full_record_replaces_the_object_and_an_absent_one_frees_it
 
     deliver(19, Bytes{}.u16(static_cast<uint32_t>(index)).u16(nettest::kTruck).u8(0));
     EXPECT_EQ(truck->item, 0u);
+}
+
+TEST_F(ClientWorld, object_data_by_index_reaches_the_class_of_the_object_it_names)
+{
+    dcb* truck = make(nettest::kTruck, 1);
+    deliver(
+        18,
+        Bytes{}.u16(static_cast<uint32_t>(dcb_Index(truck))).u16(nettest::kTruck).u8(1).u32(0x01020304u).u16(55).u8(9));
+    EXPECT_EQ(nettest::seen().calls, 1);
+    EXPECT_EQ(nettest::seen().object, truck);
+    EXPECT_EQ(nettest::seen().mode, static_cast<uint32_t>(OBJNET_CLIENT_READS));
+    EXPECT_EQ(nettest::seen().flags, 1u);
+    EXPECT_EQ(nettest::seen().word, 0x01020304u);
+    EXPECT_EQ(nettest::seen().half, 55);
+    deliver(65, Bytes{}.u16(0).u16(0x0123).u8(0).u32(1)); // no round of that id: nothing
+    EXPECT_EQ(nettest::seen().calls, 1);
 }
 
 TEST_F(ClientWorld, a_fired_round_takes_the_servers_random_state_and_only_a_present_shooter_fires)
