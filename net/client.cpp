@@ -20,6 +20,7 @@
 #include "net/server.h"
 #include "platform/clock.h"
 #include "render/world/worldgfx.h"
+#include "ui/input/input.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -164,6 +165,7 @@ void client_Reset()
     if (!client_HandlerIndex.rows)
         buildIndex();
     client_State = ClientNetState{};
+    client_GameStart = ClientGameStart{};
     client_State.pullIndex = CLIENT_NO_PULL;
     client_State.scoreMode = 0;
     const uint32_t now = plat_GetTickCount();
@@ -360,8 +362,11 @@ void client_Tick()
             }
             const uint32_t tick = plat_GetTickCount();
             const int64_t wall = static_cast<int64_t>(std::time(nullptr));
-            if (c.clockRun && tick - c.clockTick > 10000 && wall - c.clockWall < 9)
-                game_EndCode = 6; // the machine's tick count runs fast
+            if (c.clockRun && tick - c.clockTick > 10000 && wall - c.clockWall < 9) {
+                // The machine's tick count runs fast: the player leaves the mission.
+                cmd_QueueInternal(CLIENT_EXIT_COMMAND, 0, 0, 0, 0);
+                game_EndCode = 6;
+            }
             c.clockRun = 1;
             c.clockTick = tick;
             c.clockWall = wall;

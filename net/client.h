@@ -7,13 +7,15 @@
 struct dcb;
 struct PlayerRoster;
 
-// Filled by the client at game start; the world reads it (own bases, marked objects).
-enum { CLIENT_MAX_BASES = 16, CLIENT_MAX_MARKED = 64 };
+// The objective list, built when the player enters the game (message 10); the HUD and the
+// command map read it.
+enum { CLIENT_MAX_BASES = 32, CLIENT_MAX_OBJECTIVES = 64 };
 struct ClientGameStart {
     int32_t baseCount;
     uint16_t bases[CLIENT_MAX_BASES]; // object indices of the own team's bases
-    int32_t markedCount;
-    uint16_t marked[CLIENT_MAX_MARKED]; // object indices of the marked objects
+    int32_t objectiveCount;
+    uint16_t objectives[CLIENT_MAX_OBJECTIVES]; // object indices, in the order they are shown
+    int32_t objectiveIndex;                     // the one shown; cleared at respawn
 };
 extern ClientGameStart client_GameStart;
 
@@ -24,6 +26,7 @@ extern NetMsgQueue client_Queue;  // the client's outgoing queue toward the serv
 
 enum { CLIENT_SLOTS = 17, CLIENT_WORDS = 16, CLIENT_KILL_ROWS = 64, CLIENT_REPORT_ROWS = 64, CLIENT_TEAMS = 16 };
 enum : uint8_t { CLIENT_NO_PULL = 255 };
+enum : int32_t { CLIENT_EXIT_COMMAND = 3 }; // the "exit" player command
 
 struct ClientWord {
     uint8_t code;
@@ -76,7 +79,8 @@ struct ClientNetState {
     int64_t clockWall;             // seconds
     uint8_t filters[CLIENT_SLOTS]; // bit 0 chat muted, bit 1 marked points ignored
     ClientWord words[CLIENT_WORDS];
-    int32_t scoreMode; // 0 score panel, 1 kill list, 2 nothing
+    int32_t scoreMode;    // 0 score panel, 1 kill list, 2 nothing
+    uint8_t killListPair; // with more than two teams: 1 shows teams 3 and 4
     uint8_t boardFlags;
     int32_t killCount;
     ClientKillRow kills[CLIENT_KILL_ROWS];
@@ -89,6 +93,7 @@ struct ClientNetState {
     ClientTeamCountdown teamChange;
     uint8_t ownSlot, rosterRows, pullIndex;
     uint8_t gameEnded; // message 24 (a joining machine)
+    uint8_t revived;   // message 55: the local player's next respawn keeps its weapons
     uint8_t hold;      // weapon drops held (message 51)
     uint8_t timeLeftKnown;
     int16_t timeLeft;
@@ -174,6 +179,9 @@ int32_t client_GetSecondsSinceLastPacket();
 uint32_t client_TakeBytesReceived(uint32_t* out);
 // Mode 0, 1, 2, 0 ...
 void client_CycleScoreDisplay();
+// In multiplayer before the game's end, on the 2D layer with the small font: the score
+// panel (mode 0) or the kill list (mode 1) from the last score board; mode 2 draws nothing.
+void client_DrawScorePanel();
 
 // ---- the client's part of a mission's start, updates and end
 // Frees the client's game statistics buffers.

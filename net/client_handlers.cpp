@@ -11,10 +11,12 @@
 #include "mission/session/game.h"
 #include "mission/session/text_local.h"
 #include "net/client.h"
+#include "net/client_world.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/roster.h"
 #include "ui/hud/overlay.h"
+#include "ui/input/input.h"
 #include "ui/input/msg.h"
 #include "world/classes/mount.h"
 #include "world/objects/dcb.h"
@@ -84,16 +86,6 @@ void onSettings(ClientSlot*, const uint8_t* p, int32_t n)
     raiseStage(1);
 }
 
-void onRound(ClientSlot*, const uint8_t* p, int32_t n)
-{
-    if (hosting())
-        return;
-    READ(SmRound);
-    if (m.shooter < 0 || !object(m.shooter))
-        return;
-    math_RandomState = m.random;
-}
-
 void onStatus(ClientSlot*, const uint8_t* p, int32_t n)
 {
     READ(SmStatus);
@@ -103,20 +95,6 @@ void onStatus(ClientSlot*, const uint8_t* p, int32_t n)
     client_State.status[1] = m.t2;
     client_State.status[2] = m.t3;
     client_State.timeLeft = static_cast<int16_t>(m.timeLeft);
-}
-
-// The world's creation messages while loading: each is checked and raises the loading stage;
-// a joining machine does not build its own copy of the world from them yet.
-template <class T, uint32_t Stage> void onStage(ClientSlot*, const uint8_t* p, int32_t n)
-{
-    READ(T);
-    raiseStage(Stage);
-}
-
-void onEntry(ClientSlot*, const uint8_t* p, int32_t n)
-{
-    READ(SmEntry);
-    client_State.notPlaced = 0;
 }
 
 void onGoOn(ClientSlot*, const uint8_t*, int32_t) { client_State.goOn = 1; }
@@ -183,27 +161,6 @@ void onChat(ClientSlot*, const uint8_t* p, int32_t n)
         msg_AddLine(m.text, 255);
         break;
     }
-}
-
-void onRespawn(ClientSlot*, const uint8_t* p, int32_t n)
-{
-    READ(SmRespawn);
-    dcb* o = person(m.index);
-    if (!o || !o->item || !(o->flags & DCB_DEAD))
-        return;
-    if (o == obj_Player) {
-        client_State.notPlaced = 0;
-        client_Send(31, 1, -1, nullptr, 0);
-    }
-    if (hosting())
-        return;
-    o->flags &= ~(DCB_DEAD | DCB_HUSK | 0x40u | DCB_ONBUILDING);
-    o->pos.pos = {static_cast<int32_t>(m.x), static_cast<int32_t>(m.y), static_cast<int32_t>(m.z)};
-    for (int i = 0; i < 3; ++i)
-        o->pos.ang[i] = m.ang[i];
-    o->velocity = {0, 0, 0};
-    o->moveState = m.moveState;
-    dcb_SetStartHitPoints(o);
 }
 
 void onScoreBoard(ClientSlot*, const uint8_t* p, int32_t n)
@@ -456,14 +413,11 @@ void onFlagMoved(ClientSlot*, const uint8_t* p, int32_t n)
     o->pos.pos = {static_cast<int32_t>(m.x), static_cast<int32_t>(m.y), static_cast<int32_t>(m.z)};
 }
 
-void onDoorState(ClientSlot*, const uint8_t* p, int32_t n)
+// Leave the mission (39, 58) or a kick notice (42): the "exit" command.
+void onLeave(ClientSlot*, const uint8_t*, int32_t)
 {
-    READ(SmDoorState);
-    dcb* o = object(m.building);
-    if (!o || !o->itemDef || m.door == 0 || m.door > item_DoorCount(o->itemDef))
-        return;
-    const int32_t entry = item_FirstDoor(o->itemDef) + m.door - 1;
-    (void)entry; // the door table lives with the buildings; only the bounds are ours
+    if (!hosting())
+        cmd_QueueInternal(CLIENT_EXIT_COMMAND, 0, 0, 0, 0);
 }
 
 void onDropWeapon(ClientSlot*, const uint8_t* p, int32_t n)
@@ -647,22 +601,22 @@ const int kContext = 1;
 const MsgHandlerRow client_Handlers[] = {
     ROW(1, onEmpty),
     ROW(2, onSettings),
-    ROW(3, onRound),
+    ROW(3, client_OnRound),
     ROW(4, onChecked<SmPong>),
     ROW(5, onStatus),
     ROW(6, onChecked<SmMissionHeader>),
-    ROW(7, (onStage<SmPerson, 4>)),
-    ROW(8, (onStage<SmItem, 3>)),
-    ROW(10, onEntry),
-    ROW(11, (onStage<SmBuildings, 2>)),
+    ROW(7, client_OnPerson),
+    ROW(8, client_OnItem),
+    ROW(10, client_OnEntry),
+    ROW(11, client_OnBuildings),
     ROW(12, onGoOn),
     ROW(13, onRemove),
     ROW(14, onDestroyed),
     ROW(15, onChat),
-    ROW(16, onRespawn),
+    ROW(16, client_OnRespawn),
     ROW(17, onScoreBoard),
-    ROW(18, onChecked<SmObjectData>),
-    ROW(19, onChecked<SmFullRecord>),
+    ROW(18, client_OnObjectData),
+    ROW(19, client_OnFullRecord),
     ROW(20, onReadyTick),
     ROW(21, onStart),
     ROW(22, onDelay),
@@ -671,7 +625,7 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(25, onCanned),
     ROW(26, onVerdict),
     ROW(27, onTimeLeft),
-    ROW(28, (onStage<SmMarkers, 5>)),
+    ROW(28, client_OnMarkers),
     ROW(29, onChecked<SmBlast>),
     ROW(30, onChecked<SmAnnouncedItem>),
     ROW(31, onChecked<SmFireVerdict>),
@@ -682,10 +636,10 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(36, onChecked<SmDialogLine>),
     ROW(37, onChecked<SmTeamColour>),
     ROW(38, onWord),
-    ROW(39, onEmpty),
+    ROW(39, onLeave),
     ROW(40, onNames),
     ROW(41, onChecked<SmChoiceSound>),
-    ROW(42, onChecked<SmKick>),
+    ROW(42, onLeave),
     ROW(43, onFlagMoved),
     ROW(44, onChecked<SmWeaponChallenge>),
     ROW(45, onChecked<SmAmmoChallenge>),
@@ -695,21 +649,21 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(49, onChecked<SmSound>),
     ROW(50, onChecked<SmWeaponMove>),
     ROW(51, onDropWeapon),
-    ROW(52, onDoorState),
+    ROW(52, client_OnDoorState),
     ROW(53, onChecked<SmDropAnswer>),
     ROW(54, onChecked<SmCharChallenge>),
-    ROW(55, onEmpty),
+    ROW(55, client_OnRevived),
     ROW(56, onEmpty),
     ROW(57, onChecked<SmStance>),
-    ROW(58, onChecked<SmLeave>),
+    ROW(58, onLeave),
     ROW(59, onClearMarkers),
     ROW(60, onPersonMarker),
     ROW(61, onMapMarker),
     ROW(62, onChecked<SmAttribOff>),
     ROW(63, onOptions),
     ROW(64, onChecked<SmClockRequest>),
-    ROW(65, onChecked<SmProjectileData>),
-    ROW(66, (onStage<SmTileChunk, 6>)),
+    ROW(65, client_OnProjectileData),
+    ROW(66, client_OnTileChunk),
     ROW(67, onRosterRow),
     ROW(68, onChecked<SmGoto>),
     ROW(69, onChecked<SmTriples>),

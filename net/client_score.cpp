@@ -4,11 +4,16 @@
 #include <new>
 
 #include "mission/session/game.h"
+#include "mission/session/text_local.h"
 #include "net/client.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/roster.h"
+#include "net/server.h"
 #include "platform/files.h"
+#include "render/draw2d/draw2d.h"
+#include "render/gsys/uibox.h"
+#include "world/objects/dcb.h"
 #include "world/objects/obj.h"
 
 PlayerRoster* client_Roster = nullptr;
@@ -132,4 +137,117 @@ int32_t client_WriteScores()
     const int synced = plat_FileSyncStream(f);
     const int closed = std::fclose(f);
     return synced == 0 && closed == 0 ? 0 : -1;
+}
+
+namespace {
+
+constexpr uint32_t kPanelColour = 0xFFFFFFFFu;
+constexpr uint32_t kTeamColour[5] = {0xFFFFFFFFu, 0xFF00AFFFu, 0xFFFF0000u, 0xFFFFFF00u, 0xFFFF027Fu};
+constexpr int32_t kPanelX = 845, kPanelTitleY = 375, kPanelTop = 395, kPanelStep = 15, kPanelRows = 8;
+
+void text(int32_t x, int32_t y, const char* line, uint32_t colour, int32_t align = DRAW2D_LEFT)
+{
+    draw2d_Text(&draw2d_Screen, x, y, 0, line, &game_Fonts[0], colour, align);
+}
+
+// "%3i %s", or "%2i:%02i %s" when the score is a time in seconds.
+void scoreLine(char* out, size_t size, int32_t score, const char* name, bool times)
+{
+    if (times)
+        std::snprintf(out, size, "%2i:%02i %s", score / 60, score % 60, name);
+    else
+        std::snprintf(out, size, "%3i %s", score, name);
+}
+
+bool teamGame(int32_t type) { return type != 0 && type != 4 && type != 9; }
+
+int32_t rowTeam(const ClientKillRow& r)
+{
+    const dcb* o = dcb_FromIndex(r.object);
+    return o && o->item ? o->team : 0;
+}
+
+void drawPanel()
+{
+    const ClientNetState& c = client_State;
+    const int32_t type = net_GameType;
+    const bool times = (c.boardFlags & 2) != 0;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %i", text_GetLocalized("Client", "STRCLI04"), c.killCount);
+    text(kPanelX, kPanelTitleY, line, kPanelColour);
+    int32_t y = kPanelTop;
+    if (!teamGame(type) || type == 2) {
+        const int32_t own = obj_Player ? dcb_Index(obj_Player) : -1;
+        bool ownShown = false;
+        for (int32_t i = 0; i < c.killCount && i < kPanelRows; ++i, y += kPanelStep) {
+            const ClientKillRow& r = c.kills[i];
+            scoreLine(line, sizeof line, r.score, r.name, times && type != 2);
+            text(kPanelX, y, line, kPanelColour);
+            ownShown = ownShown || r.object == own;
+        }
+        if (type == 2 || ownShown || own < 0)
+            return;
+        for (int32_t i = kPanelRows; i < c.killCount; ++i)
+            if (c.kills[i].object == own) {
+                scoreLine(line, sizeof line, c.kills[i].score, c.kills[i].name, times);
+                text(kPanelX, y, line, kPanelColour);
+            }
+        return;
+    }
+    const int32_t teams = game_StartSettings.numTeams >= 4 ? 4 : 2;
+    static const char* const kTeamKey[5] = {"", "STRCLI05", "STRCLI06", "STRCLI07", "STRCLI08"};
+    for (int32_t t = 1; t <= teams && t < c.teamCount; ++t, y += kPanelStep) {
+        const ClientTeamEntry& e = c.teams[t];
+        const char* name = text_GetLocalized("Client", kTeamKey[t]);
+        if (type == 5 || type == 6 || type == 7)
+            std::snprintf(line, sizeof line, "%i %s %i)", e.a, name, e.c);
+        else
+            scoreLine(line, sizeof line, e.a, name, type == 3);
+        text(kPanelX, y, line, kTeamColour[t]);
+    }
+}
+
+void drawKillList()
+{
+    const ClientNetState& c = client_State;
+    if (const UiBoxStyle* box = uibox_Find("stdbox")) {
+        int32_t rect[4] = {100, 68, 924, 700};
+        draw2d_ScaleXY(&draw2d_Screen, &rect[0], &rect[1]);
+        draw2d_ScaleXY(&draw2d_Screen, &rect[2], &rect[3]);
+        uibox_Draw(box, rect, 0, 1.0f);
+    }
+    text(512, 80, text_GetLocalizedOr("Overlays", "REVUDIZ_KILLLIST", "Kill List"), kPanelColour, DRAW2D_CENTRE);
+    text(512, 120, text_GetLocalized("Client", "STRCLI09"), kPanelColour, DRAW2D_CENTRE);
+    char line[96];
+    if (teamGame(net_GameType)) {
+        const int32_t first = game_StartSettings.numTeams > 2 && c.killListPair ? 3 : 1;
+        int32_t shown[2] = {0, 0};
+        for (int32_t i = 0; i < c.killCount; ++i) {
+            const ClientKillRow& r = c.kills[i];
+            const int32_t team = rowTeam(r);
+            const int32_t column = team == first ? 0 : (team == first + 1 ? 1 : -1);
+            if (column < 0)
+                continue; // a team of the other pair
+            std::snprintf(line, sizeof line, "%2i  %2i %s", i + 1, r.object2, r.name);
+            text(column ? 600 : 130, 160 + 28 * shown[column]++, line, kTeamColour[team]);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < c.killCount; ++i) {
+        const ClientKillRow& r = c.kills[i];
+        std::snprintf(line, sizeof line, "%2i  %2i %s", i + 1, r.object2, r.name);
+        text(130 + 250 * (i / 16), 160 + 30 * (i % 16), line, kPanelColour);
+    }
+}
+
+} // namespace
+
+void client_DrawScorePanel()
+{
+    if (!net_MultiplayerGame || client_State.gameEnded || (net_OwnsSimulation && server_GameOver))
+        return;
+    if (client_State.scoreMode == 0)
+        drawPanel();
+    else if (client_State.scoreMode == 1)
+        drawKillList();
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "foundation/math/fixmath.h"
-#include "foundation/platform/misc.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
 #include "mission/session/game.h"
@@ -17,6 +16,7 @@
 #include "net/reclist.h"
 #include "net/server.h"
 #include "platform/clock.h"
+#include "terrain_fx/terrain/misc.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "world/objects/bms.h"
 #include "world/objects/dcb.h"
@@ -304,13 +304,13 @@ void objectStream(ClientSlot* s)
         break;
     case 5: {
         SmTileChunk m{};
-        int32_t length = 0;
-        const int32_t done = misc_WriteTileDataChunk(&s->tileCursor, m.data, GMSG_TILE_CHUNK, &length);
+        uint32_t length = 0;
+        const int32_t done = misc_WriteTileDataChunk(m.data, &s->tileCursor, GMSG_TILE_CHUNK, &length);
         if (length > 0 && length <= GMSG_TILE_CHUNK) {
             m.length = static_cast<uint16_t>(length);
             sendTo(s, m);
         }
-        if (done || length <= 0)
+        if (done || length == 0)
             s->streamPhase = 6;
         break;
     }

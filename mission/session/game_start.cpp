@@ -296,6 +296,9 @@ void Ruvive_Start(int32_t restart)
     const bool full = restart == 0;
     const bool client = net_MultiplayerGame && !net_OwnsSimulation;
 
+    // A single-player mission starts from a fresh client, as a hosted or joined game does.
+    if (!net_MultiplayerGame)
+        client_Reset();
     client_FreeGameStats();
     server_ClearMissionLists();
     ghw_WriteLog("<BREAK>");

@@ -357,7 +357,6 @@ protected:
                 *t = nullptr;
             }
         server_Shutdown(); // its handler index lives on the heap that the next set-up renews
-        client_Shutdown(); // and the next game starts with a client reset, as after a program start
         items_Free();
         dcb_FreePools();
         score_Shutdown();
