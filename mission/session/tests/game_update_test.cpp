@@ -35,7 +35,7 @@ protected:
         game_RemainingTime = -1;
         net_MultiplayerGame = 0;
         net_OwnsSimulation = 1;
-        server_Init(); // a fresh server: its frame's timers start anew
+        server_Init();  // a fresh server: its frame's timers start anew
         client_Reset(); // and a fresh client: nothing queued by an earlier game
         server_StartDelay = 0;
         obj_Player = nullptr;
@@ -130,9 +130,9 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"dlgmgr_Update", "input_Frame", "player_SmoothMeter", "server_RunChallenges",
-                                        "event_UpdateQuarter", "dcb_AgeTimedZones", "server_ReportToLobby",
-                                        "part_Frame", "script_Tick", "msg_Age", "heliblock_UpdateForces"}));
+              (std::vector<std::string>{"dlgmgr_Update", "input_Frame", "player_SmoothMeter", "event_UpdateQuarter",
+                                        "dcb_AgeTimedZones", "server_ReportToLobby", "part_Frame", "script_Tick",
+                                        "msg_Age", "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -154,7 +154,7 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     game_Update();
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
-    for (const char* off : {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "script_Tick"})
+    for (const char* off : {"dlgmgr_Update", "event_UpdateQuarter", "script_Tick"})
         EXPECT_FALSE(called(off)) << off;
     for (const char* on : {"part_Frame", "input_Frame"})
         EXPECT_TRUE(called(on)) << on;
