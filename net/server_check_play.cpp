@@ -102,11 +102,8 @@ int32_t fireWeapon(ClientSlot* slot, ServerRoundRequest* r, const WeaponDef* def
                       state && state->def ? weapon_LoadedRounds(state, p) : 0, slot->deadSeconds);
         return 0;
     }
-    if (r->fireFlags & 1) {
-        if (state->delay > 0)
-            errlog_Printf("Debug: fire rate cheating? - %s Cat: %i Rnk: %i", slot->name, def->category, def->rank);
-        return record(r, r->fireFlags, r->number, static_cast<uint16_t>(r->serial));
-    }
+    // Here the round is not made by the server's own fire actions but from the reported
+    // origin, so the origin is held to the shooter on both roads.
     if (!(def->flags & kWeaponAnyOrigin) && (p->flags & DCB_NETPLAYER)) {
         const int32_t dist = approxLength(static_cast<int64_t>(r->origin.x) - p->pos.pos.x,
                                           static_cast<int64_t>(r->origin.y) - p->pos.pos.y,
@@ -116,6 +113,12 @@ int32_t fireWeapon(ClientSlot* slot, ServerRoundRequest* r, const WeaponDef* def
             errlog_Printf("          : Dist:%8.8x DcbIdx: %d", static_cast<uint32_t>(dist), dcb_Index(p));
             return 0;
         }
+    }
+    if (r->fireFlags & 1) {
+        p->weapon = state;
+        if (state->delay > 0)
+            errlog_Printf("Debug: fire rate cheating? - %s Cat: %i Rnk: %i", slot->name, def->category, def->rank);
+        return record(r, r->fireFlags, r->number, static_cast<uint16_t>(r->serial));
     }
     score_Award(game_StartSettings.gameType, p, SCORE_SHOT_FIRED, nullptr, 0);
     if (r->weaponMode != 9 && net_MultiplayerGame)
