@@ -33,7 +33,6 @@ constexpr Fixed16 kShotReach = 0xF0000; // 15 units
 constexpr int64_t kAloft = 2 * 65536;
 constexpr int32_t kFlagCarryLimit = 600;
 constexpr uint32_t kParaglide = 0x20;
-constexpr uint32_t kWeaponEmplaced = 128, kWeaponLobbed = 8, kWeaponAnyOrigin = 4;
 
 bool owns() { return net_OwnsSimulation != 0; }
 bool alive(const dcb* p) { return p && !(p->flags & DCB_DEAD); }
@@ -87,12 +86,12 @@ int32_t fireWeapon(ClientSlot* slot, ServerRoundRequest* r, const WeaponDef* def
     }
     if ((p->flags & DCB_DEAD) && net_MultiplayerGame && owns())
         return 0;
-    if ((def->flags & kWeaponEmplaced) && !p->used) {
+    if ((def->flags & WPN_EMPLACED) && !p->used) {
         errlog_Printf("server_ClientFiredRound: Player:%s fired an emplaced wpn but isn't attached to one!!!",
                       slot->name);
         return 0;
     }
-    WeaponState* state = p->used && (def->flags & kWeaponEmplaced) ? ewep_GetWeaponSlot(p->used) : nullptr;
+    WeaponState* state = p->used && (def->flags & WPN_EMPLACED) ? ewep_GetWeaponSlot(p->used) : nullptr;
     const int32_t index = def->category * WEAPON_RANKS + def->rank;
     if (!state && index >= 0 && index < WPNSLOTS_COUNT)
         state = &slot->weapons.slot[index];
@@ -104,7 +103,7 @@ int32_t fireWeapon(ClientSlot* slot, ServerRoundRequest* r, const WeaponDef* def
     }
     // Here the round is not made by the server's own fire actions but from the reported
     // origin, so the origin is held to the shooter on both roads.
-    if (!(def->flags & kWeaponAnyOrigin) && (p->flags & DCB_NETPLAYER)) {
+    if (!(def->flags & WPN_NORANGECHECK) && (p->flags & DCB_NETPLAYER)) {
         const int32_t dist = approxLength(static_cast<int64_t>(r->origin.x) - p->pos.pos.x,
                                           static_cast<int64_t>(r->origin.y) - p->pos.pos.y,
                                           static_cast<int64_t>(r->origin.z) - p->pos.pos.z);

@@ -361,6 +361,20 @@ TEST_F(Checks, a_shot_from_16_units_off_the_shooter_is_rejected_and_from_14_acce
         server_RoundsRecorded = 0;
         EXPECT_EQ(server_ClientFiredRound(s, &r), units == 14 ? 1 : 0) << units;
     }
+    // A weapon that fires from anywhere is not held to the shooter; an emplaced one
+    // needs its gun.
+    ServerRoundRequest far{};
+    far.fromClient = 1;
+    far.shooter = s->player;
+    far.number = 2;
+    far.origin = s->player->pos.pos;
+    far.origin.x += 40 * 65536;
+    gun->flags = WPN_NORANGECHECK;
+    EXPECT_EQ(server_ClientFiredRound(s, &far), 1);
+    gun->flags = WPN_EMPLACED;
+    far.origin = s->player->pos.pos;
+    EXPECT_EQ(server_ClientFiredRound(s, &far), 0);
+    gun->flags = 0;
     // Another's body as the shooter, and a weapon not in the table.
     ServerRoundRequest r{};
     r.fromClient = 1;
