@@ -338,6 +338,48 @@ TEST_F(Checks, fourteen_fast_checks_in_a_row_punt_for_bad_move_xy_and_thirteen_d
     }
 }
 
+struct FlightCase {
+    const char* what;
+    Fixed16 z;        // above the ground (no terrain: height 0)
+    Fixed16 fallStep; // reported height lost per check
+    bool paraglide;
+    int32_t checks;
+    int32_t reason; // 0: no punt
+};
+
+TEST_F(Checks, a_player_held_aloft_without_falling_is_punted_for_prolonged_flight)
+{
+    const FlightCase cases[] = {
+        {"hovering 186 checks", 10 * 65536, 0, false, 186, 22},
+        {"hovering 185 checks", 10 * 65536, 0, false, 185, 0},
+        {"falling as a body falls", 10 * 65536, 2 * 65536, false, 400, 0},
+        {"on the ground", 0, 0, false, 400, 0},
+        {"paragliding 619 checks", 10 * 65536, 0, true, 619, 0},
+        {"paragliding 620 checks", 10 * 65536, 0, true, 620, 23},
+    };
+    net_MultiplayerGame = 1;
+    for (const FlightCase& c : cases) {
+        server_ClearPunts();
+        TestClient& a = player("Able", 1);
+        ClientSlot* s = slot(a);
+        dcb* p = s->player;
+        p->hp = 100;
+        p->pos.pos.z = c.z;
+        if (c.paraglide)
+            p->flags |= 0x20;
+        s->checks.lastHeight = s->checks.prevHeight = c.z;
+        for (int32_t n = 0; n < c.checks; ++n) {
+            s->checks.prevHeight = s->checks.lastHeight;
+            s->checks.lastHeight -= c.fallStep;
+            ++client_TimeCounters[1];
+            server_ValidateMove(s->index);
+        }
+        EXPECT_EQ(server_LastPunt()->reason, c.reason) << c.what;
+        EXPECT_EQ(p->hp, c.reason ? 0 : 100) << c.what;
+        server_DropClient(s);
+    }
+}
+
 // ---- shots
 
 TEST_F(Checks, a_shot_from_16_units_off_the_shooter_is_rejected_and_from_14_accepted)
