@@ -277,6 +277,8 @@ int32_t server_LoadBanLine(DefTokens* tokens, int32_t)
 
 void server_LoadBanList()
 {
+    // Every hosted game reads the list again: bans not yet saved would be lost.
+    server_SaveBanList();
     server_Bans.count = 0;
     server_Bans.dirty = 0;
     if (def_ReadPlainFile(kBanFile, server_LoadBanLine) != 0)

@@ -360,8 +360,12 @@ TEST_F(Hostile, honest_clients_play_on_while_the_hostile_one_is_punted)
     EXPECT_TRUE(weaponPunt);
     EXPECT_TRUE(mapPunt);
 
-    std::printf("[ figures  ] hostile packets tried %d, punts %d, honest messages sent %d, relays delivered %d\n",
-                attacker.tried, punts, honestSent, delivered);
+    std::string reasons;
+    for (int32_t n = punts - 1; n >= 0; --n)
+        reasons += " " + std::to_string(server_PuntAt(n)->reason);
+    std::printf("[ figures  ] hostile packets tried %d, punts %d (reasons, oldest first:%s), honest messages sent %d, "
+                "relays delivered %d\n",
+                attacker.tried, punts, reasons.c_str(), honestSent, delivered);
     RecordProperty("hostile_packets", attacker.tried);
     RecordProperty("punts", punts);
     RecordProperty("honest_relays_delivered", delivered);

@@ -233,6 +233,16 @@ TEST_F(Checks, a_ban_on_tcpip_is_saved_at_shutdown_and_refuses_the_address_at_th
     EXPECT_EQ(v[0].verdict, -8);
 }
 
+TEST_F(Checks, a_ban_not_yet_saved_outlives_the_next_hosted_game)
+{
+    net_ConnectionType = 4;
+    TestClient& a = player("Able", 1);
+    server_BanClient(slot(a)->index);
+    server_Init(); // the next game reads the list again
+    ASSERT_EQ(server_Bans.count, 1);
+    EXPECT_STREQ(server_Bans.entry[0].name, "Able");
+}
+
 TEST_F(Checks, no_ban_without_a_tcpip_connection)
 {
     net_ConnectionType = 3;
