@@ -621,6 +621,13 @@ void PlayerRemovedCB()
         errlog_Write("PlayerRemovedCB(): Unable to find player!?");
         return;
     }
+    server_DropClient(s);
+}
+
+void server_DropClient(ClientSlot* s)
+{
+    if (!s || !s->inUse)
+        return;
     if (server_PuntFileOn)
         server_PuntRecord(s, "REM", "");
     sendNotice(s, 2);

@@ -46,6 +46,7 @@ struct ClientChecks {
     int32_t challengeCountdown; // 1240 frames between challenges
     int32_t attribOutstanding;
     int32_t kicked;
+    int32_t kickFrames;     // frames since the kick while message 42 is unacknowledged
     int32_t statsCountdown; // 31
     int32_t statsPhase;     // 0-3
     int32_t lastPos[6];     // position and angles at the last movement check
@@ -173,6 +174,12 @@ void server_EnablePackets(int32_t on);
 // Ignores a null slot, a state outside 0-5 and the current state. Entering 3 sends message 20
 // to that client, entering 4 message 74 to every client in game.
 void server_SetClientState(ClientSlot* slot, int32_t state);
+// Ends the slot's game as a leaving player's: its object removed, the others told, the slot
+// cleared; later packets of that id find no slot.
+void server_DropClient(ClientSlot* slot);
+// 1 when the transport id belongs to a client dropped after a kick (its packets are
+// ignored without an error line each).
+int32_t server_WasDropped(uint32_t netId);
 // The in-use slot whose player object it is, or none.
 ClientSlot* server_FindClient(dcb* player);
 // The in-use slot with the transport id, or none.

@@ -71,6 +71,8 @@ void server_ProcessPacket(const uint8_t* packet, int32_t length, uint32_t sender
         return;
     ClientSlot* s = server_FindClientById(senderId);
     if (!s) {
+        if (server_WasDropped(senderId))
+            return;
         errlog_Printf("server_ProcessPacket(): Unable to find player ID: %i!", static_cast<int32_t>(senderId));
         return;
     }

@@ -34,7 +34,7 @@ inline std::vector<int32_t> notes(const char* name)
     return v;
 }
 
-enum : int32_t { kSoldier = 3001, kTruck = 3002, kBunker = 3003, kPost = 3004, kRound = 3005 };
+enum : int32_t { kSoldier = 3001, kTruck = 3002, kBunker = 3003, kPost = 3004, kRound = 3005, kZone = 6006 };
 
 // "items.def" gives every id 100000 above the item's own.
 inline std::vector<DkItem> items()
@@ -46,6 +46,7 @@ inline std::vector<DkItem> items()
         {"BUNKER", {"id 103003", "type building", "hp 500"}},
         {"POST", {"id 103004", "type object", "attrib: SpawnPoint"}},
         {"ROUND", {"id 103005", "type object"}},
+        {"ZONE", {"id 106006", "type marker"}},
     };
 }
 

@@ -13,7 +13,8 @@
 #include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
 #include "net/gmsg.h"
-#include "net/tests/net_world.h"
+#include "net/server_check.h"
+#include "net/tests/net_clients.h"
 #include "platform/clock.h"
 #include "testsupport/testnet.h"
 #include "ui/input/msg.h"
@@ -29,77 +30,7 @@ using testnet::TestClient;
 
 using nettest::notes;
 
-class Handlers : public nettest::NetWorld {
-protected:
-    void SetUp() override
-    {
-        nettest::NetWorld::SetUp();
-        host(1);
-        msg_ClearAll();
-    }
-    void TearDown() override
-    {
-        errlog_Enable(0);
-        plat_ReleaseTickCount();
-        nettest::NetWorld::TearDown();
-    }
-    // A client whose join the server took; its slot in state 1, the verdict pending.
-    TestClient& join(const char* name)
-    {
-        clients.emplace_back(std::make_unique<TestClient>(testnet::addClient(name)));
-        server_Frame();
-        return *clients.back();
-    }
-    // A client in game with a player body on the team.
-    TestClient& player(const char* name, int32_t team)
-    {
-        TestClient& c = join(name);
-        ClientSlot* s = slot(c);
-        s->state = SLOT_IN_GAME;
-        s->team = team;
-        if (!s->player)
-            s->player = make(kSoldier);
-        s->player->team = static_cast<uint8_t>(team);
-        s->player->flags |= DCB_NETPLAYER;
-        return c;
-    }
-    ClientSlot* slot(const TestClient& c) { return server_FindClientById(c.id()); }
-    // Sends one message in one packet and lets the server read it and answer.
-    template <class M> void send(TestClient& c, const M& m)
-    {
-        uint8_t buf[2048];
-        const int32_t n = gmsg_Write(buf, sizeof buf, m);
-        ASSERT_GE(n, 0);
-        c.send(M::kType, 1, -1, buf, n);
-        c.flush();
-        server_Frame();
-    }
-    void sendRaw(TestClient& c, int32_t type, std::vector<uint8_t> bytes)
-    {
-        c.send(type, 1, -1, bytes.data(), static_cast<int32_t>(bytes.size()));
-        c.flush();
-        server_Frame();
-    }
-    // The records of that type the client received since it last looked.
-    template <class M> std::vector<M> got(TestClient& c)
-    {
-        c.pump();
-        std::vector<M> v;
-        for (const testnet::Received& r : c.got)
-            if (r.type == M::kType) {
-                M m{};
-                if (gmsg_Read(r.payload.data(), static_cast<int32_t>(r.payload.size()), &m) == 0)
-                    v.push_back(m);
-            }
-        return v;
-    }
-    int32_t count(TestClient& c, uint8_t type)
-    {
-        c.pump();
-        return c.count(type);
-    }
-    std::vector<std::unique_ptr<TestClient>> clients;
-};
+class Handlers : public nettest::Clients {};
 
 // ---- the join verdict
 
@@ -219,10 +150,12 @@ TEST_F(Handlers, a_map_check_with_other_map_values_punts_and_kicks)
     slot(c)->state = SLOT_WAITING;
     CmMapCheck m{};
     m.crc1 = 5; // the server's map gives 0 and 0
-    standin_Clear();
     send(c, m);
-    EXPECT_EQ(notes("server_PuntPlayer"), std::vector<int32_t>{9});
-    EXPECT_EQ(notes("server_KickClient"), std::vector<int32_t>{slot(c)->index});
+    EXPECT_EQ(server_LastPunt()->reason, 9);
+    EXPECT_EQ(server_LastPunt()->first, 5u);
+    EXPECT_STREQ(server_LastPunt()->text, "Elev");
+    ASSERT_NE(slot(c), nullptr);
+    EXPECT_EQ(slot(c)->checks.kicked, 1);
 }
 
 // ---- pings and clock answers
@@ -257,7 +190,7 @@ TEST_F(Handlers, clock_answers_sample_first_and_punt_a_fast_client)
     // 1000 ms later by the server's clock; the client counts 1020 (within 3 %).
     plat_AdvanceTickCount(1000);
     send(c, CmClockAnswer{42, 1520});
-    EXPECT_TRUE(notes("server_PuntPlayer").empty());
+    EXPECT_EQ(server_LastPunt()->reason, 0);
     EXPECT_EQ(k.clockPrev, 0u);
     EXPECT_EQ(k.clockFirst, 500u); // the long span covers the game
     // Another request: its first answer samples, the next runs 1200 ms in 1000.
@@ -265,8 +198,9 @@ TEST_F(Handlers, clock_answers_sample_first_and_punt_a_fast_client)
     send(c, CmClockAnswer{42, 1600});
     plat_AdvanceTickCount(1000);
     send(c, CmClockAnswer{42, 2800});
-    EXPECT_EQ(notes("server_PuntPlayer"), std::vector<int32_t>{25});
-    EXPECT_EQ(notes("server_KickClient").size(), 1u);
+    EXPECT_EQ(server_LastPunt()->reason, 25);
+    EXPECT_EQ(server_LastPunt()->first, 1200u);
+    EXPECT_EQ(k.kicked, 1);
 }
 
 // ---- chat
@@ -426,9 +360,30 @@ TEST_F(Handlers, loadall_runs_only_while_allowed_and_reads_its_four_bytes)
     weapon_ClearDefs();
 }
 
+// Weapon n of the table (no clip, ammunition not counted) in the slot's weapon slot n.
+struct GunInSlot {
+    GunInSlot(ClientSlot* s, int32_t n)
+    {
+        weapon_ClearDefs();
+        WeaponDef* def = weapon_Record(n);
+        str_CopyN(def->name, "TESTGUN", sizeof def->name);
+        def->category = 0;
+        def->rank = n;
+        def->clipSize = -1;
+        game_StartSettings.debugOptions |= 0x100;
+        weapon_InitState(&s->weapons.slot[n], def, s->player);
+    }
+    ~GunInSlot()
+    {
+        game_StartSettings.debugOptions &= ~0x100u;
+        weapon_ClearDefs();
+    }
+};
+
 TEST_F(Handlers, a_fired_round_is_recorded_and_leaves_the_server_s_random_stream_alone)
 {
     TestClient& a = player("Able", 1);
+    GunInSlot gun(slot(a), 3);
     math_RandomState = 1234;
     CmFiredRound m{};
     m.shooter = static_cast<int16_t>(dcb_Index(slot(a)->player));

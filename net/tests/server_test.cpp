@@ -15,6 +15,7 @@
 #include "foundation/text/config.h"
 #include "foundation/text/errlog.h"
 #include "net/netdrv.h"
+#include "net/server_check.h"
 #include "net/tests/net_world.h"
 #include "testsupport/testnet.h"
 #include "ui/input/msg.h"
@@ -487,23 +488,17 @@ protected:
     uint32_t client = 0;
 };
 
-std::vector<std::string> withSlot(std::vector<std::string> v)
-{
-    v.push_back("server_ValidateMove");
-    return v;
-}
+std::vector<std::string> withSlot(std::vector<std::string> v) { return v; }
 
 TEST_F(Frame, runs_its_steps_in_their_order)
 {
     game_StartSettings.gameType = 4; // the end-of-game check runs the zone rules
     // The frame counter started at the join's frame: frame 2 holds no timer.
-    EXPECT_EQ(frameAlone(2), withSlot({"server_RunChallenges", "event_UpdateQuarter"}));
-    EXPECT_EQ(frameAlone(63),
-              withSlot({"server_RunChallenges", "event_UpdateQuarter", "mprules_ScoreZoneOccupants",
-                        "mprules_CheckPlayerZoneLimit", "server_CheckConduct"}));
-    EXPECT_EQ(frameAlone(311), withSlot({"server_RunChallenges", "event_UpdateQuarter", "server_SendChecks"}));
-    EXPECT_EQ(frameAlone(435), withSlot({"server_RunChallenges", "event_UpdateQuarter"}));
-    EXPECT_EQ(frameAlone(1862), withSlot({"server_RunChallenges", "event_UpdateQuarter", "server_ReportToLobby"}));
+    EXPECT_EQ(frameAlone(2), withSlot({"event_UpdateQuarter"}));
+    EXPECT_EQ(frameAlone(63), withSlot({"event_UpdateQuarter"}));
+    EXPECT_EQ(frameAlone(311), withSlot({"event_UpdateQuarter"}));
+    EXPECT_EQ(frameAlone(435), withSlot({"event_UpdateQuarter"}));
+    EXPECT_EQ(frameAlone(1862), withSlot({"event_UpdateQuarter", "server_ReportToLobby"}));
 }
 
 // Every frame ages the timed damage zones; every 435th empties the blast zones of list A.
@@ -558,13 +553,20 @@ TEST_F(Frame, per_client_updates_follow_the_update_interval_while_the_63_frame_t
     server_Init(); // timers from 0
     ClientSlot& s = inGame(1);
     s.player = make(kSoldier);
-    game_StartSettings.gameType = 4; // the end-of-game check runs the zone rules
+    game_StartSettings.gameType = 4;  // the end-of-game check runs the zone rules
+    dcb& zone = dcb_Pools.pool[3][0]; // a zone around the player
+    zone.item = static_cast<uint32_t>(items_FindById(nettest::kZone));
+    zone.itemDef = items_Get(static_cast<int32_t>(zone.item));
+    zone.pos = s.player->pos;
+    zone.radius = 5 * 65536;
     const uint32_t before = s.queue.packetSeq;
     standin_Clear();
-    frames(63);
+    frames(62);
+    EXPECT_EQ(s.inZone, 0);
+    server_Frame(); // the zone rules run at frame 63
+    EXPECT_EQ(s.inZone, 1);
     // One status packet each at frames 12, 24, 36, 48, 60.
     EXPECT_EQ(s.queue.packetSeq - before, 5u);
-    EXPECT_EQ(notes("mprules_ScoreZoneOccupants").size(), 1u);
     EXPECT_EQ(notes("event_UpdateQuarter").size(), 63u);
 }
 
@@ -602,14 +604,18 @@ TEST_F(Frame, a_player_dead_for_361_seconds_in_game_is_punted_with_reason_7_and_
     ClientSlot& s = inGame(2);
     s.player = make(kSoldier);
     s.player->flags |= DCB_DEAD;
-    frames(360 * 63);
+    for (int32_t second = 0; second < 360; ++second) {
+        frames(63);
+        // No client stands behind the slot: its challenges are answered here.
+        s.checks.attribOutstanding = s.checks.timestampOutstanding = 0;
+    }
     EXPECT_EQ(s.deadSeconds, 360);
-    standin_Clear();
     frames(62);
-    EXPECT_TRUE(notes("server_PuntPlayer").empty());
+    EXPECT_EQ(server_LastPunt()->reason, 0);
     server_Frame();
-    EXPECT_EQ(notes("server_PuntPlayer"), std::vector<int32_t>{7});
-    EXPECT_EQ(notes("server_KickClient"), std::vector<int32_t>{2});
+    EXPECT_EQ(server_LastPunt()->reason, 7);
+    EXPECT_EQ(server_PuntAt(0), nullptr); // kept as the last punt only
+    EXPECT_EQ(s.checks.kicked, 1);
     // Alive again, the count returns to 0.
     s.player->flags &= ~DCB_DEAD;
     frames(63);

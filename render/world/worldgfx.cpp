@@ -1,8 +1,12 @@
 #include "render/world/worldgfx.h"
 
+#include "foundation/files/file.h"
+#include "foundation/memory/mem.h"
 #include "foundation/text/config.h"
+#include "foundation/text/crc.h"
 #include "glib2/device/ghw.h"
 #include "mission/script/script.h"
+#include "mission/session/game.h"
 #include "net/netgame.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
@@ -19,6 +23,7 @@
 #include "terrain_fx/water/water.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -146,11 +151,35 @@ void worldgfx_SetCloudHeight(Fixed16 height)
     clouds_SetHeight(static_cast<float>(height) / 65536.0f);
 }
 
+namespace {
+
+// CRC-32 over the files found, in order; 0 when none is found.
+uint32_t filesCrc(std::initializer_list<const char*> names)
+{
+    uint32_t crc = 0;
+    bool any = false;
+    for (const char* name : names) {
+        if (!name || !name[0])
+            continue;
+        void* data = file_LoadFileEx(name);
+        if (!data)
+            continue;
+        const uint32_t n = file_GetLastSize();
+        crc = any ? crc_Continue(crc, data, n) : crc_Block(data, n);
+        any = true;
+        mem_FreeMem(data);
+    }
+    return crc;
+}
+
+} // namespace
+
 void worldgfx_GetMapCRCs(uint32_t* heightMap, uint32_t* colourMap)
 {
-    // Both sides of the map check obtain 0 and 0, so it always agrees.
-    *heightMap = 0;
-    *colourMap = 0;
+    // The height map alone, then the colour and character maps with the mission file:
+    // a client whose terrain or mission differs from the server's is refused at entry.
+    *heightMap = filesCrc({polytrn_Def.depthMap});
+    *colourMap = filesCrc({polytrn_Def.colorMap, polytrn_Def.charMap, game_StartSettings.missionFile});
 }
 
 int32_t worldgfx_EnvCubeRenders() { return g_envCubeRenders; }

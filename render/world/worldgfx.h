@@ -25,7 +25,8 @@ void worldgfx_Tick();
 #include "foundation/types.h"
 
 void worldgfx_SetCloudHeight(Fixed16 height);
-// The values of the map check; both are 0 (both sides agree).
+// The values of the map check: CRC-32 of the terrain's height map file, and of its
+// colour and character map files with the mission file (0 when none is found).
 void worldgfx_GetMapCRCs(uint32_t* heightMap, uint32_t* colourMap);
 // Face renders of the environment cube since the last map set-up or restore.
 int32_t worldgfx_EnvCubeRenders();

@@ -137,9 +137,8 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "server_RunChallenges",
-                                        "event_UpdateQuarter", "server_ReportToLobby", "part_Frame", "script_Tick",
-                                        "heliblock_UpdateForces"}));
+              (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "event_UpdateQuarter",
+                                        "server_ReportToLobby", "part_Frame", "script_Tick", "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -163,7 +162,7 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     EXPECT_EQ(cmd_PlayerQueue.count, 0u) << "the input step runs paused too";
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
-    for (const char* off : {"dlgmgr_Update", "server_RunChallenges", "event_UpdateQuarter", "script_Tick"})
+    for (const char* off : {"dlgmgr_Update", "event_UpdateQuarter", "script_Tick"})
         EXPECT_FALSE(called(off)) << off;
     for (const char* on : {"part_Frame"})
         EXPECT_TRUE(called(on)) << on;
