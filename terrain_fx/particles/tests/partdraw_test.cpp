@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/math/fmath.h"
 #include "glib2/device/ghw.h"
@@ -159,6 +160,45 @@ TEST_P(PartDraw, top_aligned_quads_turn_to_their_travel_on_the_screen)
         EXPECT_NEAR(e->At(0)->rot, c.rot, 1e-3f) << c.vx;
         EXPECT_EQ(e->At(0)->drawn, 1u);
         part_KillEffect(fx);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Depth order: larger keys first, ties in their first order, negative and zero
+// keys among them, and enough keys that every radix digit takes part.
+TEST(PartSort, farthest_first_and_ties_keep_their_order)
+{
+    const float in[] = {2.0f, -1.0f, 0.0f, 2.0f, 1e9f, -1e9f, 0.5f, -0.0f, 2.0f, 3.25f};
+    const uint16_t want[] = {4, 9, 0, 3, 8, 6, 2, 7, 1, 5};
+    SortEntry keys[10];
+    uint16_t idx[10];
+    for (uint16_t i = 0; i < 10; ++i) {
+        keys[i] = SortEntry{in[i], 100u + i};
+        idx[i] = i;
+    }
+    part_SortFarFirst(keys, idx, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(idx[i], want[i]) << i;
+        EXPECT_EQ(keys[i].record, 100u + want[i]) << i;
+    }
+
+    // 5000 keys in a repeating pattern of 50 depths: each depth's entries stay in rising index order.
+    std::vector<SortEntry> many(5000);
+    std::vector<uint16_t> order(5000);
+    for (int i = 0; i < 5000; ++i) {
+        many[size_t(i)] = SortEntry{float((i * 37) % 50) * 0.75f - 10.0f, uint32_t(i)};
+        order[size_t(i)] = uint16_t(i);
+    }
+    part_SortFarFirst(many.data(), order.data(), 5000);
+    for (int i = 1; i < 5000; ++i) {
+        ASSERT_GE(many[size_t(i - 1)].key, many[size_t(i)].key) << i;
+        if (many[size_t(i - 1)].key == many[size_t(i)].key) {
+            ASSERT_LT(order[size_t(i - 1)], order[size_t(i)]) << i;
+        }
+        ASSERT_EQ(many[size_t(i)].record, order[size_t(i)]);
     }
 }
 
