@@ -113,6 +113,16 @@ GpuResult GpuVertexBuffer::Unlock()
     if (m_lockFlags & GPU_LOCK_DISCARD) {
         // A fresh store, so the draws still reading the old one never wait.
         glBufferData(target, m_length, nullptr, GL_DYNAMIC_DRAW);
+    } else if (m_lockFlags & GPU_LOCK_NOOVERWRITE) {
+        // The caller promises not to touch what queued draws read: no wait for them
+        // (a plain update would make the rasteriser finish every draw of the store first).
+        void* p = glMapBufferRange(target, m_lockOffset, m_lockSize,
+                                   GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (p) {
+            std::memcpy(p, m_shadow.data() + m_lockOffset, m_lockSize);
+            if (glUnmapBuffer(target) == GL_TRUE)
+                return GPU_OK;
+        }
     }
     glBufferSubData(target, m_lockOffset, m_lockSize, m_shadow.data() + m_lockOffset);
     return GPU_OK;

@@ -147,14 +147,23 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
                     q->rot = dv[0] / l > 0.0f ? -r : r;
                 }
             }
-            float Z[16];
-            rotZ(Z, q->rot);
             if (yp) {
+                float Z[16];
+                rotZ(Z, q->rot);
                 mul3(Z, R, M);
             } else {
-                const float C[16] = {cam[0], cam[1], cam[2],  0, cam[4], cam[5], cam[6], 0,
-                                     cam[8], cam[9], cam[10], 0, 0,      0,      0,      1};
-                mul3(Z, C, M);
+                // The roll about the view axis turns the camera's right and up rows; only those
+                // two rows place the corners. Most particles have no roll: no trigonometry then.
+                float c = 1.0f, s = 0.0f;
+                if (q->rot != 0.0f) {
+                    c = std::cos(q->rot * kRad);
+                    s = std::sin(q->rot * kRad);
+                }
+                for (int j = 0; j < 3; ++j) {
+                    M[j] = c * cam[j] + s * cam[4 + j];
+                    M[4 + j] = -s * cam[j] + c * cam[4 + j];
+                    M[8 + j] = cam[8 + j];
+                }
             }
         }
         if (gfx && gfx->page != m.curPage) {
@@ -196,10 +205,12 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
             diffuse = (colour & 0xFF000000u) | (chan(L[0]) << 16) | (chan(L[1]) << 8) | chan(L[2]);
             specular = colour | 0xFF000000u;
         }
+        // Corners at +/- half along the first two rows of M.
+        const float ax[3] = {half * M[0], half * M[1], half * M[2]}, ay[3] = {half * M[4], half * M[5], half * M[6]};
         for (int c = 0; c < 4; ++c) {
-            const float corner[3] = {kCorner[c][0] * half, kCorner[c][1] * half, 0.0f};
             float w[3];
-            turn(corner, M, w);
+            for (int j = 0; j < 3; ++j)
+                w[j] = (kCorner[c][0] < 0 ? -ax[j] : ax[j]) + (kCorner[c][1] < 0 ? -ay[j] : ay[j]);
             v[c] =
                 PartVertex{centre[0] + w[0], centre[1] + w[1], centre[2] + w[2], diffuse, specular, uv[c][0], uv[c][1]};
         }

@@ -1,6 +1,7 @@
 // Emission and motion of the emitter types: the own emission by rate and
 // burst, one particle with all its starting values, the two direction
 // generators, the plain and the extended motion step.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -475,6 +476,64 @@ uint32_t ExtendedEmitter::EmitParticle(const float p[3], const float dir[3], flo
     return 1;
 }
 
+int ExtendedEmitter::Collide(int32_t i, Particle* q, ParticleExt* x, float dt)
+{
+    const float end[3] = {q->pos[0] + dt * q->vel[0], q->pos[1] + dt * q->vel[1], q->pos[2] + dt * q->vel[2]};
+    float n[3] = {0, 1, 0}, hit[3] = {end[0], end[1], end[2]};
+    int32_t surface = 0;
+    if (!part_CollideQuery || !part_CollideQuery(q->pos, end, n, hit, effect ? effect->owner : nullptr, &surface))
+        return 0;
+    const float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(nl > 0.0f) || !std::isfinite(nl))
+        return 0; // a hit without a surface direction: the particle goes on as if missed
+    for (float& c : n)
+        c /= nl;
+    ParticleData& d = def->data;
+    std::memcpy(q->pos, hit, sizeof hit);
+    if (d.flags & PF_COLLIDEKILL) {
+        q->life = 0.0f;
+        if ((d.flags & PF_ONMYDEATH) && child)
+            ChildAt(i)->timer = 0.0f;
+        if (child) {
+            // Laid flat on the surface: the quad's facing axis along the normal.
+            x->yaw = std::atan2(n[0], n[2]) * 180.0f / kPi;
+            x->pitch = std::asin(std::clamp(-n[1], -1.0f, 1.0f)) * 180.0f / kPi;
+            q->rot = 0.0f;
+        }
+    }
+    if (d.flags & PF_COLLIDEBOUNCE) {
+        const float speed = std::sqrt(q->vel[0] * q->vel[0] + q->vel[1] * q->vel[1] + q->vel[2] * q->vel[2]);
+        if (speed > 0.0f) {
+            float r[3];
+            float along = 0.0f;
+            for (int k = 0; k < 3; ++k)
+                along += q->vel[k] / speed * n[k];
+            for (int k = 0; k < 3; ++k)
+                r[k] = q->vel[k] / speed - 2.0f * along * n[k];
+            // The rest of the step goes on along the mirrored direction.
+            const float rest[3] = {end[0] - hit[0], end[1] - hit[1], end[2] - hit[2]};
+            const float left = std::sqrt(rest[0] * rest[0] + rest[1] * rest[1] + rest[2] * rest[2]);
+            for (int k = 0; k < 3; ++k) {
+                q->vel[k] = r[k] * speed * bounceKeep;
+                q->pos[k] = hit[k] + r[k] * left * bounceKeep;
+            }
+        }
+        const int32_t k = std::clamp(surface, 0, kPartSounds - 1);
+        if (d.collideSet[k] || d.collideSound[k][0]) {
+            GameVector at;
+            math_D3DToGameVector(&at, hit);
+            d.collideSet[k] = part_PlaySoundCB(d.collideSound[k], d.collideSet[k], &at);
+        }
+    }
+    if (d.flags & PF_COLLIDESLIDE) {
+        const float into = q->vel[0] * n[0] + q->vel[1] * n[1] + q->vel[2] * n[2];
+        for (int k = 0; k < 3; ++k)
+            q->vel[k] = (q->vel[k] - into * n[k]) * bounceKeep;
+        std::memcpy(q->pos, hit, sizeof hit);
+    }
+    return 1;
+}
+
 void ExtendedEmitter::StepParticles(float dt)
 {
     const ParticleData& d = def->data;
@@ -486,12 +545,13 @@ void ExtendedEmitter::StepParticles(float dt)
     const float move[3] = {pos[0] - prevPos[0], pos[1] - prevPos[1], pos[2] - prevPos[2]};
     float orbit[16];
     const bool orbits = (d.move & PM_ORBIT) != 0;
+    const bool collides = (d.flags & (PF_COLLIDEKILL | PF_COLLIDEBOUNCE | PF_COLLIDESLIDE)) != 0;
     for (int32_t i = 0; i < liveCount; ++i) {
         Particle* q = At(i);
         ParticleExt* x = ExtAt(i);
-        // The collision query reports no hit in this game, so every particle advances.
-        for (int k = 0; k < 3; ++k)
-            q->pos[k] += dt * q->vel[k];
+        if (!(collides && Collide(i, q, x, dt)))
+            for (int k = 0; k < 3; ++k)
+                q->pos[k] += dt * q->vel[k];
         lawOfMotion(*this, q, dt);
         for (int k = 0; k < 3; ++k)
             q->pos[k] += dt * windVel[k];

@@ -130,6 +130,8 @@ public:
                           Emitter* parent, uint32_t distribute) override;
     void BuildGeometry(int32_t pass, const uint16_t* indices, int32_t count) override;
     int IsExtended() const override { return 1; }
+    // Asks the collision query for this step's move of particle i and answers a hit; 1 when it hit.
+    int Collide(int32_t i, Particle* q, ParticleExt* x, float dt);
     ParticleExt* ExtAt(int32_t i) const
     {
         return reinterpret_cast<ParticleExt*>(particles + size_t(i) * size_t(particleSize) + extOffset);

@@ -556,6 +556,21 @@ SoundSet* part_FindSoundCB(const char* name)
     return file ? sndtrig_FindSet(name, file) : nullptr;
 }
 
+SoundSet* part_PlaySoundCB(const char* name, SoundSet* set, const GameVector* position)
+{
+    if (!set && name && name[0])
+        set = part_FindSoundCB(name);
+    if (set)
+        sound_PlayPosVolume(set, position, 255);
+    return set;
+}
+
+namespace {
+int noCollision(const float*, const float*, float*, float*, dcb*, int32_t*) { return 0; }
+} // namespace
+
+PartCollideFn part_CollideQuery = noCollision;
+
 void part_BuildPages()
 {
     standin_Note("part_BuildPages");

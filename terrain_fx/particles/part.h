@@ -162,5 +162,14 @@ int part_CullSphereCB(const float centre[3], float radius);
 struct SoundSet;
 // The collision sound set of that name, or none.
 SoundSet* part_FindSoundCB(const char* name);
+// Plays a collision sound at a game position: set none looks the name up first; the set
+// (none when there is no such set, nothing played then) is returned for reuse.
+SoundSet* part_PlaySoundCB(const char* name, SoundSet* set, const GameVector* position);
+// The particles' collision query: non-zero on a hit of the segment start..end (D3D axes),
+// with the surface normal, hit point and surface number. The game has none (it answers 0,
+// so particles with collision flags move like the others); the slot is where one goes.
+using PartCollideFn = int (*)(const float start[3], const float end[3], float normal[3], float hit[3], dcb* owner,
+                              int32_t* surface);
+extern PartCollideFn part_CollideQuery;
 // 1 when the instance has no owner or the owner's region is visible; re-copies the owner's tags.
 int part_IsVisibleCB(EffectInstance* instance);

@@ -262,6 +262,61 @@ void ParticleManager::Flush(int wrap)
 
 namespace {
 
+// A float's bits as an unsigned key that orders as the float does.
+uint32_t orderedBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+} // namespace
+
+void part_SortFarFirst(SortEntry* keys, uint16_t* idx, int32_t n)
+{
+    if (n < 2)
+        return;
+    static std::vector<uint32_t> order, spare, code, spareCode;
+    order.resize(size_t(n));
+    spare.resize(size_t(n));
+    code.resize(size_t(n));
+    spareCode.resize(size_t(n));
+    // Larger keys first: sort the complement ascending, three stable passes of 11 bits.
+    for (int32_t i = 0; i < n; ++i) {
+        order[size_t(i)] = uint32_t(i);
+        code[size_t(i)] = ~orderedBits(keys[i].key);
+    }
+    static uint32_t count[2048];
+    for (int shift = 0; shift < 33; shift += 11) {
+        std::memset(count, 0, sizeof count);
+        for (int32_t i = 0; i < n; ++i)
+            ++count[(code[size_t(i)] >> shift) & 2047u];
+        uint32_t sum = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t at = count[(code[size_t(i)] >> shift) & 2047u]++;
+            spare[at] = order[size_t(i)];
+            spareCode[at] = code[size_t(i)];
+        }
+        order.swap(spare);
+        code.swap(spareCode);
+    }
+    static std::vector<std::pair<SortEntry, uint16_t>> work;
+    work.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        work[size_t(i)] = {keys[order[size_t(i)]], idx[order[size_t(i)]]};
+    for (int32_t i = 0; i < n; ++i) {
+        keys[i] = work[size_t(i)].first;
+        idx[i] = work[size_t(i)].second;
+    }
+}
+
+namespace {
+
 // Screen x, y in pixels and z in 0..1 of a world point.
 void project(const float p[3], const GpuMatrix& vp, const GpuViewport& view, float out[3])
 {
@@ -411,17 +466,9 @@ void ParticleManager::DrawGroup(DrawRecord** recs, int32_t n)
         recs[k]->done = 1;
     SortEntry* keys = reinterpret_cast<SortEntry*>(sortKeys.data);
     uint16_t* idx = reinterpret_cast<uint16_t*>(sortIndices.data);
-    // Farthest first, equal keys in their order: the result of a bubble sort, at n log n
-    // for the groups that hold thousands of particles.
-    static std::vector<std::pair<SortEntry, uint16_t>> work;
-    work.resize(size_t(collected));
-    for (int32_t i = 0; i < collected; ++i)
-        work[size_t(i)] = {keys[i], idx[i]};
-    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first.key > b.first.key; });
-    for (int32_t i = 0; i < collected; ++i) {
-        keys[i] = work[size_t(i)].first;
-        idx[i] = work[size_t(i)].second;
-    }
+    // Farthest first, equal keys in their order: the result of a bubble sort, at linear
+    // cost for the groups that hold thousands of particles.
+    part_SortFarFirst(keys, idx, collected);
     for (int32_t i = 0; i < collected;) {
         int32_t j = i + 1;
         while (j < collected && keys[j].record == keys[i].record)

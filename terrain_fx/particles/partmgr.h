@@ -37,6 +37,10 @@ struct SortEntry {
     uint32_t record;
 };
 
+// Orders n keys and their particle indices farthest (largest key) first; equal
+// keys keep their order.
+void part_SortFarFirst(SortEntry* keys, uint16_t* idx, int32_t n);
+
 // One corner of a particle quad (position, diffuse, specular, u, v).
 struct PartVertex {
     float x, y, z;

@@ -130,7 +130,7 @@ struct TileTexture {
     uint32_t packed;
     int32_t rowBase, columnBase;
     uint32_t frame;
-    GTarget* target;
+    GTarget* target; // the shared atlas: the entry's cell is polytrn_GetTileCell's
 };
 void polytrn_CreateTileTargets();
 void polytrn_FreeTileTargets();
@@ -140,6 +140,8 @@ int polytrn_RenderObjectShadows(int32_t level, uint32_t packed, int32_t rowBase,
 // Atlas rectangle {u0, v0, u1, v1}, screen rectangle {x0, y0, x1, y1}.
 void polytrn_DrawTileRecord(const float* atlas, const float* screen, uint32_t colour, uint8_t flags);
 const TileTexture* polytrn_GetTileTextures();
+// The cell of an entry in the shared atlas target: top left texel and side.
+void polytrn_GetTileCell(int entry, int* x, int* y, int* side);
 // The entry holding the key, or -1.
 int polytrn_FindTileTexture(int32_t level, uint32_t packed, int32_t rowBase, int32_t columnBase);
 // Tile textures built (cache misses) since the program started.

@@ -497,6 +497,7 @@ void polytrn_DrawPatches(const TerrainView* view)
         drawGeometry(dev, g);
     }
     dev->SetRenderState(GPU_RS_FILLMODE, GPU_FILL_SOLID);
+    Ghw.SetTexCoordGen(0, 1, nullptr); // the tile binds moved stage 0 into atlas cells
 
     if (L.detailCount) {
         gsys_DisableSceneLights();

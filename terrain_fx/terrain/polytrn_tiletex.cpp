@@ -1,6 +1,8 @@
-// The tile texture cache: one small render target per drawn patch, composed
-// from the quadrant's colour map, the noise layer, the tile records, the
-// scorches and the baked building shadows, reused by least-recent use.
+// The tile texture cache: one cell of a shared atlas target per drawn patch,
+// composed from the quadrant's colour map, the noise layer, the tile records,
+// the scorches and the baked building shadows, reused by least-recent use.
+// One atlas rather than 72 textures: the patches of a pass draw without a
+// texture change, each with its cell's texture offset.
 #include <algorithm>
 #include <utility>
 
@@ -28,7 +30,10 @@ PolytrnData& T = polytrn_data;
 constexpr int32_t kNoBase = 0x12345678;
 
 TileTexture g_tiles[polytrn_TileTextures];
+GTarget* g_atlas; // every entry's target: cell k at column k % 9, row k / 9
 GTarget* g_shadowTarget;
+constexpr int kAtlasColumns = 9, kAtlasRows = polytrn_TileTextures / kAtlasColumns;
+static_assert(kAtlasColumns * kAtlasRows == polytrn_TileTextures);
 int g_noise = 1;
 uint32_t g_builds;
 GMaterial* g_boundPass; // the pass material selected by the last bind of this draw pass
@@ -48,6 +53,22 @@ void emptyEntry(TileTexture& t)
 }();
 
 int tileSide() { return T.tileTexSide > 0 ? T.tileTexSide : 128; }
+
+// The cell's top left texel in the atlas.
+void cellOrigin(int entry, int* x, int* y)
+{
+    *x = (entry % kAtlasColumns) * tileSide();
+    *y = (entry / kAtlasColumns) * tileSide();
+}
+
+// A screen rectangle {x0, y0, x1, y1} moved into the cell.
+void toCell(const float* r, int ox, int oy, float* out)
+{
+    out[0] = r[0] + (float)ox;
+    out[1] = r[1] + (float)oy;
+    out[2] = r[2] + (float)ox;
+    out[3] = r[3] + (float)oy;
+}
 
 // White, or its half where the stages double the colour.
 uint32_t layerWhite() { return gsys_Caps().fullRangeColour ? 0xFF808080u : 0xFFFFFFFFu; }
@@ -73,7 +94,7 @@ void setColourWrite(uint32_t mask)
         d->SetRenderState(GPU_RS_COLORWRITEENABLE, mask);
 }
 
-void drawRecords(int side, int size, int32_t firstColumn, int32_t firstRow)
+void drawRecords(int side, int size, int32_t firstColumn, int32_t firstRow, int ox, int oy)
 {
     if (!T.stripMaterial || !T.tiles || !T.tileCount)
         return;
@@ -92,7 +113,9 @@ void drawRecords(int side, int size, int32_t firstColumn, int32_t firstRow)
         if (x0 > tx1 || row0 > ty1 || x0 + (16 << 16) < tx0 || row0 + (16 << 16) < ty0)
             continue;
         float sx = (float)(x0 - tx0) / 65536.0f * s, sy = (float)(row0 - ty0) / 65536.0f * s;
-        float screen[4] = {sx, sy, sx + 16.0f * s, sy + 16.0f * s};
+        const float local[4] = {sx, sy, sx + 16.0f * s, sy + 16.0f * s};
+        float screen[4];
+        toCell(local, ox, oy, screen);
         float u0, v0, du, dv;
         polytrn_GetTileCellUV(r.cell, &u0, &v0, &du, &dv);
         float atlas[4] = {u0, v0, u0 + du, v0 + dv};
@@ -100,7 +123,7 @@ void drawRecords(int side, int size, int32_t firstColumn, int32_t firstRow)
     }
 }
 
-void drawScorches(int side, int size, int32_t firstColumn, int32_t firstRow)
+void drawScorches(int side, int size, int32_t firstColumn, int32_t firstRow, int ox, int oy)
 {
     int32_t n = 0;
     const TerrainScorch* list = polytrn_GetScorches(&n);
@@ -121,7 +144,9 @@ void drawScorches(int side, int size, int32_t firstColumn, int32_t firstRow)
         float yHigh = (float)side - (float)(c.y1 - bottom) / 65536.0f * s;
         // The lower world y is the lower screen edge: v runs 0 there, as laid out.
         float tex[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-        float screen[4] = {x0, yHigh, x1, yLow};
+        const float local[4] = {x0, yHigh, x1, yLow};
+        float screen[4];
+        toCell(local, ox, oy, screen);
         Ghw.DrawTexturedRect(tex, screen);
     }
 }
@@ -132,11 +157,17 @@ void polytrn_CreateTileTargets()
 {
     polytrn_FreeTileTargets();
     int side = tileSide();
+    // No depth of its own: the layers of a tile are flat and drawn in order.
+    g_atlas = ghw_CreateTargetEx(side * kAtlasColumns, side * kAtlasRows, 0);
+    if (g_atlas && !g_atlas->texture) {
+        ghw_DestroyTarget(g_atlas);
+        g_atlas = nullptr;
+    }
+    if (g_atlas && ghw_SelectTarget(g_atlas, 0xFFFF6060u, 1.0f) == 0)
+        ghw_UnselectTarget(g_atlas);
     for (TileTexture& t : g_tiles) {
         emptyEntry(t);
-        t.target = ghw_CreateTarget(side, side);
-        if (t.target && ghw_SelectTarget(t.target, 0xFFFF6060u, 1.0f) == 0)
-            ghw_UnselectTarget(t.target);
+        t.target = g_atlas;
     }
     int shadowSide = T.shadowTargetSide > 0 ? T.shadowTargetSide : 256;
     g_shadowTarget = ghw_CreateTarget(shadowSide, shadowSide);
@@ -145,11 +176,12 @@ void polytrn_CreateTileTargets()
 void polytrn_FreeTileTargets()
 {
     for (TileTexture& t : g_tiles) {
-        if (t.target)
-            ghw_DestroyTarget(t.target);
         t.target = nullptr;
         emptyEntry(t);
     }
+    if (g_atlas)
+        ghw_DestroyTarget(g_atlas);
+    g_atlas = nullptr;
     if (g_shadowTarget)
         ghw_DestroyTarget(g_shadowTarget);
     g_shadowTarget = nullptr;
@@ -162,6 +194,12 @@ void polytrn_EmptyTileTextures()
 }
 
 const TileTexture* polytrn_GetTileTextures() { return g_tiles; }
+
+void polytrn_GetTileCell(int entry, int* x, int* y, int* side)
+{
+    cellOrigin(entry, x, y);
+    *side = tileSide();
+}
 
 void polytrn_ForgetBoundMaterial() { g_boundPass = nullptr; }
 
@@ -220,14 +258,28 @@ void polytrn_BuildTileTexture(int32_t level, uint32_t packed, int32_t rowBase, i
     const int32_t firstRow = (int32_t)(packed & 511) + rowBase;
     int shadows = polytrn_GetShadowMode() ? polytrn_RenderObjectShadows(level, packed, rowBase, columnBase) : 0;
 
-    if (ghw_SelectTarget(e.target, (packed & 0xFFFFFF) | 0xE000u | 0xFF000000u, 0.99995f) != 0)
+    if (ghw_SelectTarget(e.target, GHW_TARGET_NOCLEAR, 0.99995f) != 0)
         return;
+    // Only the entry's cell is drawn into (the viewport bounds the clear).
+    int ox = 0, oy = 0;
+    cellOrigin(pick, &ox, &oy);
+    GpuDevice* dev = ghw_GetDevice();
+    GpuViewport whole{};
+    dev->GetViewport(&whole);
+    GpuViewport cell = whole;
+    cell.x = (uint32_t)ox;
+    cell.y = (uint32_t)oy;
+    cell.width = cell.height = (uint32_t)side;
+    dev->SetViewport(&cell);
+    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, (packed & 0xFFFFFF) | 0xE000u | 0xFF000000u, 0.99995f, 0);
     Ghw.BeginScene();
     Ghw.SetDrawColor(0xFF808080u);
     Ghw.SetDrawDepth(0.5f);
     setColourWrite(0xF);
     const PolytrnMaterials& m = polytrn_GetMaterials();
-    const float full[4] = {0.0f, 0.0f, (float)side, (float)side};
+    const float fullLocal[4] = {0.0f, 0.0f, (float)side, (float)side};
+    float full[4];
+    toCell(fullLocal, ox, oy, full);
     // The colour texture of the quadrant the tile's own samples lie in.
     int q = flat ? 0 : ((packed >> 16) & 0x200 ? 2 : 0) + (packed & 0x200 ? 1 : 0);
     if (m.tileBase[q]) {
@@ -239,7 +291,9 @@ void polytrn_BuildTileTexture(int32_t level, uint32_t packed, int32_t rowBase, i
         Ghw.DrawTexturedRect(tex, full);
     }
     setColourWrite(0x7);
-    const float over[4] = {-0.5f, -0.5f, (float)side - 0.5f, (float)side - 0.5f};
+    const float overLocal[4] = {-0.5f, -0.5f, (float)side - 0.5f, (float)side - 0.5f};
+    float over[4];
+    toCell(overLocal, ox, oy, over);
     const float unit[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     if (g_noise && m.noiseMaterial) {
         Ghw.SelectMaterial(m.noiseMaterial, 0x700000);
@@ -247,8 +301,8 @@ void polytrn_BuildTileTexture(int32_t level, uint32_t packed, int32_t rowBase, i
         Ghw.SetDrawColor(layerWhite());
         Ghw.DrawTexturedRect(unit, over);
     }
-    drawRecords(side, size, firstColumn, firstRow);
-    drawScorches(side, size, firstColumn, firstRow);
+    drawRecords(side, size, firstColumn, firstRow, ox, oy);
+    drawScorches(side, size, firstColumn, firstRow, ox, oy);
     if (shadows && m.shadowOverlay && g_shadowTarget) {
         setMinFilter(GPU_TEXF_LINEAR);
         Ghw.SelectMaterial(m.shadowOverlay, 0x700000);
@@ -259,6 +313,7 @@ void polytrn_BuildTileTexture(int32_t level, uint32_t packed, int32_t rowBase, i
     setMinFilter(GPU_TEXF_LINEAR);
     setColourWrite(0xF);
     Ghw.EndScene();
+    dev->SetViewport(&whole);
     ghw_UnselectTarget(e.target);
 }
 
@@ -281,6 +336,18 @@ void polytrn_BindTileTexture(int32_t level, uint32_t packed, int32_t rowBase, in
     int k = polytrn_FindTileTexture(level, packed, rowBase, columnBase);
     if (k >= 0 && g_tiles[k].target) {
         ghw_SetTargetTexture(g_tiles[k].target, 0);
+        // The patch's 0..1 coordinates to its cell, from the first texel centre to the
+        // last, so that no filtering reaches a neighbouring cell.
+        const float side = (float)tileSide(), w = (float)g_atlas->width, h = (float)g_atlas->height;
+        int ox = 0, oy = 0;
+        cellOrigin(k, &ox, &oy);
+        GpuMatrix cell{};
+        cell.m[0][0] = (side - 1.0f) / w;
+        cell.m[1][1] = (side - 1.0f) / h;
+        cell.m[2][0] = ((float)ox + 0.5f) / w;
+        cell.m[2][1] = ((float)oy + 0.5f) / h;
+        cell.m[2][2] = cell.m[3][3] = 1.0f;
+        Ghw.SetTexCoordGen(0, 8, &cell);
         g_tiles[k].frame = polytrn_GetFrame();
     } else if (def) {
         Ghw.SelectMaterial(def, 0);

@@ -21,8 +21,14 @@ protected:
     std::vector<uint32_t> texels(int entry)
     {
         const TileTexture& t = polytrn_GetTileTextures()[entry];
-        std::vector<uint32_t> px((size_t)t.target->width * (size_t)t.target->height);
-        EXPECT_EQ(t.target->texture->ReadLevelARGB(0, px.data()), GPU_OK);
+        std::vector<uint32_t> all((size_t)t.target->width * (size_t)t.target->height);
+        EXPECT_EQ(t.target->texture->ReadLevelARGB(0, all.data()), GPU_OK);
+        int x0 = 0, y0 = 0, side = 0;
+        polytrn_GetTileCell(entry, &x0, &y0, &side);
+        std::vector<uint32_t> px((size_t)side * (size_t)side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                px[(size_t)y * side + x] = all[(size_t)(y0 + y) * t.target->width + (x0 + x)];
         return px;
     }
     int build(int level, uint32_t packed, int rowBase = 0, int columnBase = 0)

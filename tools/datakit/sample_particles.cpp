@@ -24,19 +24,20 @@ struct Stream {
     int32_t burst;
 };
 
-// Particle streams the effects below are built from.
+// Particle streams the effects below are built from. A one-shot stream emits
+// trunc(rate x duration) bursts: rate x duration is 1 for those.
 const Stream kStreams[] = {
     {"p_smoke", "smoke.tga", 0, 0x808080, 0x400, 1, 12, 3.0f, 4.0f, 2.0f, 1.5f, 20, -2, 0.6f, 1},
     // A chimney's smoke: emits for as long as the building stands, rising and drifting with the wind.
     {"p_chimney", "smoke.tga", 0, 0x707070, 0x40400, 1, 8, 6.0f, 5.0f, 3.0f, 1.5f, 15, -1, 0.7f, 1},
-    {"p_smokepuff", "smoke.tga", 0, 0xA0A0A0, 0, 1, 1, 0.1f, 1.5f, 1.0f, 2.0f, 60, -1, 0.5f, 6},
+    {"p_smokepuff", "smoke.tga", 0, 0xA0A0A0, 0, 1, 10, 0.1f, 1.5f, 1.0f, 2.0f, 60, -1, 0.5f, 6},
     {"p_fire", "fire.tga", 1, 0xFFA040, 0, 1, 20, 2.0f, 0.8f, 1.2f, 2.0f, 15, -3, 1.0f, 1},
-    {"p_flash", "flash.tga", 1, 0xFFE0A0, 0, 1, 1, 0.05f, 0.08f, 0.8f, 0.0f, 0, 0, 1.0f, 1},
-    {"p_spark", "spark.tga", 1, 0xFFD060, 0, 3, 1, 0.1f, 0.6f, 0.15f, 12.0f, 70, 30, 1.0f, 12},
-    {"p_dust", "dust.tga", 0, 0xB09070, 0, 1, 1, 0.1f, 2.0f, 1.5f, 3.0f, 80, 2, 0.5f, 8},
-    {"p_splash", "splash.tga", 0, 0xD0E0FF, 0, 3, 1, 0.1f, 1.0f, 0.6f, 8.0f, 25, 20, 0.8f, 14},
-    {"p_blood", "blood.tga", 0, 0x900000, 0, 3, 1, 0.1f, 0.7f, 0.3f, 3.0f, 40, 15, 0.9f, 8},
-    {"p_boom", "fire.tga", 1, 0xFFC080, 0, 1, 1, 0.1f, 0.9f, 4.0f, 6.0f, 180, 0, 1.0f, 10},
+    {"p_flash", "flash.tga", 1, 0xFFE0A0, 0, 1, 20, 0.05f, 0.08f, 0.8f, 0.0f, 0, 0, 1.0f, 1},
+    {"p_spark", "spark.tga", 1, 0xFFD060, 0, 3, 10, 0.1f, 0.6f, 0.15f, 12.0f, 70, 30, 1.0f, 12},
+    {"p_dust", "dust.tga", 0, 0xB09070, 0, 1, 10, 0.1f, 2.0f, 1.5f, 3.0f, 80, 2, 0.5f, 8},
+    {"p_splash", "splash.tga", 0, 0xD0E0FF, 0, 3, 10, 0.1f, 1.0f, 0.6f, 8.0f, 25, 20, 0.8f, 14},
+    {"p_blood", "blood.tga", 0, 0x900000, 0, 3, 10, 0.1f, 0.7f, 0.3f, 3.0f, 40, 15, 0.9f, 8},
+    {"p_boom", "fire.tga", 1, 0xFFC080, 0, 1, 10, 0.1f, 0.9f, 4.0f, 6.0f, 180, 0, 1.0f, 10},
 };
 
 struct Effect {
@@ -93,6 +94,10 @@ const Effect kEffects[] = {
     {"BigSplash", {"p_splash"}},
     {"Sploosh", {"p_splash"}},
     {"WaterExp", {"p_splash", "p_boom"}},
+    // The jeep's wreck: its death burst, then the fire and smoke it leaves.
+    {"Effect_expl_small", {"p_boom", "p_spark", "p_smokepuff"}},
+    {"fire01", {"p_fire"}},
+    {"smoke01", {"p_smoke"}},
 };
 
 // A soft round spot, white in the colour channels so the definitions tint it.

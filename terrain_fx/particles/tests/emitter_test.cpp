@@ -233,6 +233,70 @@ TEST_F(Emission, relative_particles_follow_the_emitter_and_wind_only_moves_them)
     EXPECT_EQ(e->At(0)->vel[0], 0.0f);
 }
 
+// The ground plane y = 0 as the collision query: surface 3 wherever it is met from above.
+int groundQuery(const float start[3], const float end[3], float normal[3], float hit[3], dcb*, int32_t* surface)
+{
+    if (start[1] < 0.0f || end[1] >= 0.0f)
+        return 0;
+    const float t = start[1] / (start[1] - end[1]);
+    for (int k = 0; k < 3; ++k)
+        hit[k] = start[k] + t * (end[k] - start[k]);
+    normal[0] = normal[2] = 0.0f;
+    normal[1] = 2.0f; // not of unit length: the answer is normalised
+    *surface = 3;
+    return 1;
+}
+
+struct CollideCase {
+    const char* flags;
+    float pos[3], vel[3];
+    bool killed; // life set to 0 at the hit, then aged by the step
+};
+
+// From (0, 0.5, 0) at (2, -10, 0) for 0.1 s the step ends at (0.2, -0.5, 0) and meets the
+// ground halfway, at (0.1, 0, 0); elastic 20 keeps 0.8 of the speed.
+const CollideCase kCollide[] = {
+    {"", {0.2f, -0.5f, 0.0f}, {2.0f, -10.0f, 0.0f}, false},
+    {"COLLIDEBOUNCE", {0.18f, 0.4f, 0.0f}, {1.6f, 8.0f, 0.0f}, false},
+    {"COLLIDESLIDE", {0.1f, 0.0f, 0.0f}, {1.6f, 0.0f, 0.0f}, false},
+    {"COLLIDEKILL", {0.1f, 0.0f, 0.0f}, {2.0f, -10.0f, 0.0f}, true},
+};
+
+TEST_F(Emission, collision_flags_bounce_slide_or_kill_at_what_the_query_reports)
+{
+    struct Restore {
+        ~Restore() { part_CollideQuery = saved; }
+        PartCollideFn saved = part_CollideQuery;
+    } restore;
+    for (const bool query : {false, true}) {
+        part_CollideQuery = query ? groundQuery : restore.saved;
+        for (const CollideCase& c : kCollide) {
+            const std::string flags = c.flags[0] ? std::string("flags = ") + c.flags + "; " : std::string();
+            Emitter* e = start(flags +
+                               "speed = 0; gravity = 0; drag = 0; elastic = 20; emit_rate = 1; emit_dur = 1; "
+                               "age = 5; collide_sound3 = thud;");
+            ASSERT_NE(e, nullptr) << c.flags;
+            e->Update(kDt);
+            ASSERT_EQ(e->liveCount, 1) << c.flags;
+            Particle* p = e->At(0);
+            const float from[3] = {0.0f, 0.5f, 0.0f}, vel[3] = {2.0f, -10.0f, 0.0f};
+            for (int k = 0; k < 3; ++k) {
+                p->pos[k] = from[k];
+                p->vel[k] = vel[k];
+            }
+            const float life = p->life;
+            e->StepParticles(0.1f);
+            // Without a query that reports hits every particle moves as if it had no flags.
+            const CollideCase& want = query ? c : kCollide[0];
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(p->pos[k], want.pos[k], 1e-5f) << c.flags << " query " << query << " axis " << k;
+                EXPECT_NEAR(p->vel[k], want.vel[k], 1e-5f) << c.flags << " query " << query << " axis " << k;
+            }
+            EXPECT_NEAR(p->life, want.killed ? -0.1f : life - 0.1f, 1e-5f) << c.flags << " query " << query;
+        }
+    }
+}
+
 TEST_F(Emission, a_parent_particle_fires_its_child_burst_when_it_dies)
 {
     const std::string text = "[particledef]{ id = kid; graphic1 = a.tga; emit_burst = 4; age = 5; speed = 0; }"
