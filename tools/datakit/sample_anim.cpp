@@ -1,5 +1,6 @@
 // The sample animations: the failsafe clip and the soldier's skeleton with its
 // idle, walk, run, crouch, fire and death clips, and the map that names them.
+#include "tools/datakit/deffile.h"
 #include "tools/datakit/dkbones.h"
 #include "tools/datakit/sample.h"
 
@@ -56,5 +57,6 @@ void sample_Anim(SampleSet& set)
                                        {"anim_attack", {"sold_fire.bad"}},
                                        {"anim_death_fire", {"sold_death.bad"}},
                                        {"anim_death_grenade_forward", {"sold_death.bad"}}});
-    set.push_back({"soldier1.adm", std::vector<uint8_t>(adm.begin(), adm.end())});
+    // Animation maps go through the definition-file reader: scrambled with the program's seed.
+    set.push_back({"soldier1.adm", dkdef_Build(adm, SWA_DEF_SEED)});
 }
