@@ -10,14 +10,15 @@
 #include "render/models/model.h"
 #include "render/models/model_channel.h"
 #include "render/world/gsys_draw.h"
+#include "render/world/render.h"
 #include "world/anim/animmap.h"
 #include "world/classes/classfn.h"
 #include "world/objects/person_pose.h"
+#include "world/player/player.h"
+#include "world/weapons/weapon.h"
 
 #include <algorithm>
 #include <cstring>
-
-uint32_t pose_GlobalHiddenMask = 0;
 
 namespace {
 
@@ -259,7 +260,7 @@ void gnrc_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     D3DMATRIX* nodes = pose_DrawArray();
     fillAll(nodes, n, w);
     if (!o->thirdModel)
-        hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+        hideParts(nodes, n, pose_HiddenMask(o) | render_HiddenNodes);
     draw(mesh, nodes);
 }
 
@@ -290,7 +291,7 @@ void bldg_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     }
     D3DMATRIX* nodes = pose_DrawArray();
     fillAll(nodes, n, w);
-    hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+    hideParts(nodes, n, pose_HiddenMask(o) | render_HiddenNodes);
     draw(mesh, nodes);
 }
 
@@ -399,7 +400,7 @@ void door_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     worldMatrix(&w, o);
     D3DMATRIX* nodes = pose_DrawArray();
     fillAll(nodes, n, w);
-    hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+    hideParts(nodes, n, pose_HiddenMask(o) | render_HiddenNodes);
     doorChannels(o);
     draw(mesh, nodes);
 }
@@ -451,13 +452,45 @@ void bone_SetChannels(dcb* o)
         static_cast<int32_t>(std::clamp<int64_t>(pitch, 0, 0x7FFFFFFF) >> 15);
 }
 
-void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+namespace {
+
+// The held weapon in the posed body's weapon hand, every part at one matrix:
+// the third-person model of its current weapon while that weapon is shown.
+void drawHeldWeapon(D3DMATRIX* nodes, const RenderPart* mesh, const dcb* o, int32_t level)
 {
+    const WeaponDef* held = o->weapon ? o->weapon->def : nullptr;
+    const ModelRecord* w = held && player_WeaponVisible(o) ? held->gfx3 : nullptr;
+    if (!w || !objclass_ReattachWeaponHand(nodes, mesh))
+        return;
+    int32_t lod = std::clamp(level, 0, std::max<int32_t>(w->header.lodCount, 1) - 1);
+    while (lod > 0 && !w->header.parts[lod])
+        --lod;
+    const RenderPart* gun = w->header.parts[lod];
+    if (!gun)
+        return;
+    const float grip[3] = {0.05f, -0.05f, 0.051f};
+    float at[3];
+    math_TransformPointF(&nodes[16], grip, at);
+    D3DMATRIX hand = nodes[16];
+    hand.m[3][0] = at[0];
+    hand.m[3][1] = at[1];
+    hand.m[3][2] = at[2];
+    static D3DMATRIX parts[POSE_MAX_PARTS];
+    fillAll(parts, partCount(gun), hand);
+    draw(gun, parts);
+}
+
+} // namespace
+
+void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t level)
+{
+    // STANDIN(player): the stand-in camera always follows from behind, so the tracked body is drawn as well.
     if (!mesh || !o || !o->anim)
         return;
     D3DMATRIX* nodes = pose_DrawArray();
     objclass_PoseSkeletonPart(nodes, o, mesh, nullptr);
     draw(mesh, nodes);
+    drawHeldWeapon(nodes, mesh, o, level);
 }
 
 GameMatrix* bone_PoseMatrices(const RenderPart* mesh, dcb* o)

@@ -40,5 +40,11 @@ struct Placement;
 // STANDIN(player): the fire pose of the object's weapon is the object's own placement until the aiming code lands
 void obj_GetWeaponPose(dcb* object, WeaponState* weapon, Placement* out);
 
+// Whether the object's weapon is drawn: 1 for none; another object than the
+// player's body while it uses nothing and is alive; the player's body while
+// its current weapon has a first-person model (a "NoClipsNoDraw" weapon only
+// with rounds left).
+int32_t player_WeaponVisible(const dcb* object);
+
 // Once per update, from the client's step: the local player's own state.
 void player_Frame();
