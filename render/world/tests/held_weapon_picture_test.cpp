@@ -121,6 +121,36 @@ TEST_P(HeldWeapon, a_model_without_the_weapon_hand_holds_nothing)
     EXPECT_EQ(nodes[0].m[3][0], 5.0f);
 }
 
+// The weapon point of the body: the grip (-0.025, -0.05, 0) of the hand's own
+// space, the hand hanging at its pivot (0.3, 0.95, 0): Direct3D (0.275, 0.9, 0),
+// game (0, -0.275, 0.9); the angles are the body's yaw and pitch.
+TEST_P(HeldWeapon, the_weapon_point_of_the_body_is_its_hand_with_its_aim)
+{
+    struct Case {
+        const char* what;
+        BinAngle yaw, pitch;
+    };
+    for (const Case& c : {Case{"ahead", 0, 0}, Case{"aiming up", 0, 0x0E38E38Eu}, Case{"turned", 0x40000000u, 0}}) {
+        SCOPED_TRACE(c.what);
+        soldier.pos.ang[0] = soldier.prevPos.ang[0] = c.yaw;
+        soldier.pos.ang[1] = c.pitch;
+        Placement at{};
+        GameMatrix m{};
+        objclass_WeaponPointPlacement(&soldier, nullptr, &m, &at, 0);
+        // The idle clip turns the arm by a degree or two: a hundredth of a unit off at most.
+        const double k = 1.0 / 65536.0;
+        // Aiming up bends the spine and the shoulders with it: only the angles are the aim's then.
+        if (c.pitch == 0) {
+            const double x = c.yaw ? 0.275 : 0.0, y = c.yaw ? 0.0 : -0.275;
+            EXPECT_NEAR(at.pos.x * k, x, 0.03);
+            EXPECT_NEAR(at.pos.y * k, y, 0.03);
+            EXPECT_NEAR(at.pos.z * k, 0.9, 0.03);
+        }
+        EXPECT_NEAR(static_cast<int32_t>(at.ang[0] - c.yaw) * (180.0 / 2147483648.0), 0.0, 0.5);
+        EXPECT_NEAR(static_cast<int32_t>(at.ang[1] - c.pitch) * (180.0 / 2147483648.0), 0.0, 0.5);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, HeldWeapon, ::testing::Values(screentest::kSizes[0]), screentest::sizeName);
 
 } // namespace
