@@ -27,6 +27,8 @@ struct PlayerState {
     WeaponSlots* slots;         // the local player's slot block, none until the player is set up
     int32_t carried[21];        // local carried rounds by ammunition class
     int32_t clips[10];          // local shared clip counters
+    // STANDIN(player): the screen flashes (0..255) the frame tints by; nothing fades them yet
+    int32_t whiteFlash, redFlash, blueFlash;
 };
 // STANDIN(player): only the word the sound layer reads
 extern PlayerState player_State;
