@@ -507,30 +507,12 @@ namespace {
 // The fast skeleton: the animation's part matrices placed by the body yaw and pitch offset.
 int32_t fastPose(D3DMATRIX* nodes, const RenderPart* mesh, dcb* o, bool pitch)
 {
-    const int32_t n = partCount(mesh);
-    uint32_t parents[POSE_MAX_PARTS];
-    float pivots[POSE_MAX_PARTS][3];
-    for (int32_t i = 0; i < n; ++i) {
-        parents[i] = static_cast<uint32_t>(pose_NodeParent(mesh, i));
-        std::memcpy(pivots[i], pose_NodePivot(mesh, i), sizeof pivots[i]);
-    }
-    const AnimPartTable table{n, parents, pivots};
-    static float parts[POSE_MAX_PARTS][16];
-    const int32_t posed = o->anim ? std::min(animmap_PoseParts(o->anim, parts, &table), n) : 0;
     Placement p = o->pos;
     p.ang[0] = o->prevPos.ang[0];
     p.ang[1] = pitch ? o->prevPos.ang[1] : 0;
     D3DMATRIX w;
     math_PlacementToD3DMatrix(&w, &p);
-    for (int32_t i = 0; i < n; ++i) {
-        D3DMATRIX m;
-        if (i < posed)
-            std::memcpy(&m, parts[i], sizeof m);
-        else
-            math_MatrixIdentityF(&m);
-        nodes[i] = *math_MatrixMultiplyF(&m, &w);
-    }
-    return n;
+    return objclass_PoseMeshParts(nodes, &w, mesh, o->anim);
 }
 
 } // namespace

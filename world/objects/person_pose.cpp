@@ -166,9 +166,8 @@ bool objclass_ReattachWeaponHand(D3DMATRIX* nodes, const RenderPart* mesh)
     return true;
 }
 
-int32_t objclass_PoseModelParts(D3DMATRIX* out, const D3DMATRIX* matrix, const ModelRecord* model, AnimState* state)
+int32_t objclass_PoseMeshParts(D3DMATRIX* out, const D3DMATRIX* matrix, const RenderPart* mesh, AnimState* state)
 {
-    const RenderPart* mesh = model ? model->header.parts[0] : nullptr;
     const int32_t n = mesh ? std::clamp(mesh->groupCount, 0, static_cast<int32_t>(POSE_MAX_PARTS)) : 0;
     uint32_t parents[POSE_MAX_PARTS];
     float pivots[POSE_MAX_PARTS][3];
@@ -188,6 +187,11 @@ int32_t objclass_PoseModelParts(D3DMATRIX* out, const D3DMATRIX* matrix, const M
         out[i] = *math_MatrixMultiplyF(&m, matrix);
     }
     return n;
+}
+
+int32_t objclass_PoseModelParts(D3DMATRIX* out, const D3DMATRIX* matrix, const ModelRecord* model, AnimState* state)
+{
+    return objclass_PoseMeshParts(out, matrix, model ? model->header.parts[0] : nullptr, state);
 }
 
 void objclass_WeaponPointPlacement(dcb* o, const Action* action, GameMatrix* matrix, Placement* out,

@@ -36,6 +36,8 @@ bool objclass_ReattachWeaponHand(D3DMATRIX* nodes, const RenderPart* mesh);
 // nothing posed) and placed by the matrix; parts past the posed ones take the
 // matrix alone. The part count (at most 64).
 int32_t objclass_PoseModelParts(D3DMATRIX* out, const D3DMATRIX* matrix, const ModelRecord* model, AnimState* state);
+// The same for one mesh (the fast skeleton's LOD).
+int32_t objclass_PoseMeshParts(D3DMATRIX* out, const D3DMATRIX* matrix, const RenderPart* mesh, AnimState* state);
 // Where the action's user point is in the world: the weapon hand of the posed
 // body (weaponModel 0), else the point's part of the current weapon's
 // first-person model. The world matrix and the placement (position and angles).
