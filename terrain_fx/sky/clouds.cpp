@@ -82,8 +82,6 @@ GpuMatrix scroll(float u, float v)
 
 void clouds_Load()
 {
-    // A mission start after another one: the previous mission's pictures go first.
-    clouds_FreeTextures();
     g.tex1 = gsys_LoadTextureAlphaMap(sky_Env.cloudMap1, nullptr, 0, GSYS_TEX_ALPHA);
     g.tex2 = gsys_LoadTextureAlphaMap(sky_Env.cloudMap2, nullptr, 0, GSYS_TEX_ALPHA);
     if (!g.tex1)

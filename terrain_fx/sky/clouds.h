@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The two cloud images of the environment and their material; without the
-// first image the layer is not drawn. Releases what an earlier load kept.
+// first image the layer is not drawn.
 void clouds_Load();
 void clouds_FreeTextures();
 // The device buffers: made (with the mesh) after a reset and at mission start,
