@@ -1,5 +1,6 @@
 #include "mission/session/game_frame.h"
 
+#include "foundation/debug/dbgmark.h"
 #include "foundation/files/file.h"
 #include "foundation/platform/state.h"
 #include "glib2/device/ghw.h"
@@ -17,9 +18,11 @@
 #include "render/world/render.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/sky/sky.h"
+#include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
 #include "world/player/camera.h"
+#include "world/player/player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +62,22 @@ void setupView()
     sky_UpdateFogAndClouds();
 }
 
+// The player's screen flashes over the whole screen, then the sun's glare.
+void screenTints()
+{
+    const int32_t w = draw2d_Screen.width, h = draw2d_Screen.height;
+    const PlayerState& p = player_State;
+    const auto level = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+    if (const uint32_t white = level(p.whiteFlash))
+        render_ScreenTint(w, h, white << 24 | 0xFFFFFFu, 2);
+    // STANDIN(player): the camera keeps no view mode yet, so the red flash is never held back by mode 3.
+    if (const uint32_t red = level(p.redFlash))
+        render_ScreenTint(w, h, 0xFFFFFFFFu - (red >> 1) * 0x0101u, 0);
+    if (const uint32_t blue = level(p.blueFlash))
+        render_ScreenTint(w, h, 0xFFFFFFFFu - (blue >> 1) * 0x010100u, 0);
+    sky_DrawSunGlare();
+}
+
 void frame2D()
 {
     const int32_t w = draw2d_Screen.width, h = draw2d_Screen.height;
@@ -83,6 +102,9 @@ void game_RenderFrame()
     if (Ghw.RecoverDevice() != 0 || !obj_Player)
         return;
     GameStartSettings& g = game_StartSettings;
+    // A mission whose header has flag 0x10 draws no terrain view.
+    if (bms_Header.flags & BMSF_0X10)
+        g.renderBits |= 0x02;
     const bool terrain = (g.renderBits & 0x02) == 0;
     const bool sky = (g.renderBits & 0x04) == 0;
 
@@ -113,6 +135,8 @@ void game_RenderFrame()
     gsys_SetViewMatrix(&view.d3dView, static_cast<float>(view.fov) / 65536.0f);
     render_World(&view);
     gsys_LightingOff();
+    dbgmark_UpdateAll();
+    screenTints();
 
     frame2D();
     Ghw.EndScene();

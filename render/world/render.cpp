@@ -179,6 +179,16 @@ uint32_t render_NodesBeyondCells(int32_t cellCount)
     return cellCount > 0 && cellCount < 32 ? ~0u << cellCount : 0u;
 }
 
+namespace {
+
+void drawBuildingPass(dcb* o, const RenderListEntry& e)
+{
+    selectLightsFor(o);
+    render_DrawObject(o, e.size, e.clip);
+}
+
+} // namespace
+
 void render_DrawBuildings()
 {
     render_HiddenNodes = 0;
@@ -191,9 +201,9 @@ void render_DrawBuildings()
             continue;
         const int64_t index = o - dcb_Pools.pool[2];
         uint32_t cells = render_CellMask(static_cast<int32_t>(index));
+        // The cells a building type has: the highest one its portals name.
+        int32_t count = 0;
         if (const ModelRecord* m = dcb_GetModel(o)) {
-            // The cells a building type has: the highest one its portals name.
-            int32_t count = 0;
             for (int32_t k = 0; k < m->header.occluderCount && m->header.occluders; ++k)
                 if (m->header.occluders[k].kind != 0)
                     count = std::max<int32_t>(count,
@@ -201,11 +211,18 @@ void render_DrawBuildings()
             cells |= render_NodesBeyondCells(count);
         }
         light_SetOwnerFilter(o, 0);
-        // STANDIN(persons): the pose callbacks do not read the hidden-node mask yet, so a building with rooms is
-        // drawn in one pass with outdoor lights (the shell and the rooms apart would draw every node twice).
-        render_HiddenNodes = ~cells;
-        selectLightsFor(o);
-        render_DrawObject(o, list[i].size, list[i].clip);
+        if (!list[i].interior) {
+            render_HiddenNodes = ~cells;
+            drawBuildingPass(o, list[i]);
+        } else {
+            // The shell (node 0, when its cell shows) with the outdoor lights, then the rooms with the interior ones.
+            render_HiddenNodes = ~cells | 0xFFFFFFFEu;
+            drawBuildingPass(o, list[i]);
+            render_HiddenNodes = ~cells | 1u;
+            render_SetInteriorLights();
+            drawBuildingPass(o, list[i]);
+            render_SetLights();
+        }
     }
     render_HiddenNodes = 0;
     light_SetOwnerFilter(nullptr, 0);
@@ -220,6 +237,8 @@ void render_World(ViewRecord* view)
     render_SetLights();
     render_Visibility(view);
     sky_DrawSun();
+    if (worldgfx_NightFlag())
+        sky_DrawStars();
     gsys_FlushTranslucent();
     render_DrawObjects();
     render_DrawBuildings();

@@ -46,6 +46,8 @@ void worldgfx_ApplyTerrainDef(int32_t waterWord, uint32_t nightFlag)
     g_night = nightFlag;
     if ((colour & 0xFF) < 0xC0 || ((colour >> 8) & 0xFF) < 0xC0 || ((colour >> 16) & 0xFF) < 0xC0)
         g_night = 1;
+    // The fog reaches 1024 units with hardware transform and lighting, else 768.
+    sky_Env.fogLimit = (gsys_Caps().hwTransformLight ? 1024 : 768) * 65536;
     if (static_cast<uint32_t>(waterWord) & 0x80000000u)
         sky_WaterLevel = static_cast<Fixed16>(static_cast<uint32_t>(waterWord) & 0x7FFFFFFFu);
     if (shadowsOn())
@@ -270,7 +272,7 @@ void worldgfx_DrawSky(int32_t)
 {
     gsys_ResetMaterialState();
     mainCamera();
-    clouds_Draw();
+    clouds_DrawLayer(); // under the sky-fog colour, then back to the fog colour
 }
 
 void worldgfx_DrawWaterPass(int32_t pass) { water_DrawPass(pass); }

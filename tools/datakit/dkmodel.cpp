@@ -574,7 +574,7 @@ bool statement(Builder& B, Line& l, std::string* why)
     if (kw == "node") {
         if (!needLod())
             return false;
-        if (lod->nodes.size() >= 64 || (B.m.kind == 'P' && lod->nodes.size() >= 16))
+        if (lod->nodes.size() >= 64)
             return (*why = "too many nodes"), false;
         Node n{l.word(), int(lod->nodes.size())};
         Dk3diGroup g;

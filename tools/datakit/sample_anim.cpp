@@ -1,19 +1,22 @@
 // The sample animations: the failsafe clip and the soldier's skeleton with its
 // idle, walk, run, crouch, fire and death clips, and the map that names them.
+#include "tools/datakit/deffile.h"
 #include "tools/datakit/dkbones.h"
 #include "tools/datakit/sample.h"
 
 namespace {
 
-// The soldier's seven parts: pelvis, spine, head, left arm, right arm, left leg, right leg.
-constexpr int kParts = 7;
+// The soldier's seventeen parts, in the order of the person skeleton.
+constexpr int kParts = 17;
 
 // A clip of the soldier's skeleton with per-part swings (degrees about x).
 DkBonesClip soldierClip(uint32_t frames, const float swing[kParts], float forward, float height, bool loop)
 {
     DkBonesClip c = dkbones_Swing(kParts, frames, 0, 0.0f, forward, height, loop);
-    static const int kParent[kParts] = {-1, 0, 1, 1, 1, 0, 0};
-    static const char* kNames[kParts] = {"pelvis", "spine", "head", "arm_l", "arm_r", "leg_l", "leg_r"};
+    static const int kParent[kParts] = {-1, 0, 1, 2, 2, 2, 4, 0, 0, 5, 6, 7, 8, 2, 3, 1, 9};
+    static const char* kNames[kParts] = {"pelvis",    "spine",   "chest",   "neck",      "arm_l",  "arm_r",
+                                         "forearm_l", "thigh_l", "thigh_r", "forearm_r", "hand_l", "shin_l",
+                                         "shin_r",    "pack",    "head",    "pouch",     "hand_r"};
     for (int i = 0; i < kParts; i++) {
         DkBone& b = c.bones[size_t(i)];
         b.name = kNames[i];
@@ -22,6 +25,18 @@ DkBonesClip soldierClip(uint32_t frames, const float swing[kParts], float forwar
         b.rotations = one.bones[0].rotations;
     }
     return c;
+}
+
+// A swing per part from the swings of the body, the arms and the legs.
+struct Swings {
+    float pelvis, spine, head, armL, armR, legL, legR;
+};
+void spread(const Swings& w, float out[kParts])
+{
+    const float parts[kParts] = {w.pelvis, w.spine, w.spine, w.head, w.armL,  w.armR, w.armL,  w.legL, w.legR,
+                                 w.armR,   w.armL,  w.legL,  w.legR, w.spine, w.head, w.spine, w.armR};
+    for (int i = 0; i < kParts; i++)
+        out[i] = parts[i];
 }
 
 void add(SampleSet& set, const std::string& name, const DkBonesClip& clip)
@@ -33,14 +48,15 @@ void add(SampleSet& set, const std::string& name, const DkBonesClip& clip)
 
 void sample_Anim(SampleSet& set)
 {
-    const float still[kParts] = {};
+    float still[kParts], idle[kParts], walk[kParts], run[kParts], crouch[kParts], fire[kParts], death[kParts];
+    spread({0, 0, 0, 0, 0, 0, 0}, still);
+    spread({0, 3, 2, 2, 2, 0, 0}, idle);
+    spread({0, 4, 0, 25, -25, -30, 30}, walk);
+    spread({0, 10, 0, 45, -45, -50, 50}, run);
+    spread({0, 20, -10, 10, 10, -60, -60}, crouch);
+    spread({0, 2, 0, 5, -80, 0, 0}, fire);
+    spread({-85, 20, 15, 40, 40, 10, 10}, death);
     add(set, "failsafe.bad", soldierClip(30, still, 0, 1.0f, true));
-    const float idle[kParts] = {0, 3, 2, 2, 2, 0, 0};
-    const float walk[kParts] = {0, 4, 0, 25, -25, -30, 30};
-    const float run[kParts] = {0, 10, 0, 45, -45, -50, 50};
-    const float crouch[kParts] = {0, 20, -10, 10, 10, -60, -60};
-    const float fire[kParts] = {0, 2, 0, 5, -80, 0, 0};
-    const float death[kParts] = {-85, 20, 15, 40, 40, 10, 10};
     add(set, "sold_idle.bad", soldierClip(60, idle, 0, 1.0f, true));
     add(set, "sold_walk.bad", soldierClip(30, walk, 0.04f, 1.0f, true));
     add(set, "sold_run.bad", soldierClip(20, run, 0.1f, 1.0f, true));
@@ -56,5 +72,6 @@ void sample_Anim(SampleSet& set)
                                        {"anim_attack", {"sold_fire.bad"}},
                                        {"anim_death_fire", {"sold_death.bad"}},
                                        {"anim_death_grenade_forward", {"sold_death.bad"}}});
-    set.push_back({"soldier1.adm", std::vector<uint8_t>(adm.begin(), adm.end())});
+    // Animation maps go through the definition-file reader: scrambled with the program's seed.
+    set.push_back({"soldier1.adm", dkdef_Build(adm, SWA_DEF_SEED)});
 }

@@ -10,16 +10,17 @@
 #include "render/models/model.h"
 #include "render/models/model_channel.h"
 #include "render/world/gsys_draw.h"
+#include "render/world/render.h"
 #include "world/anim/animmap.h"
 #include "world/classes/classfn.h"
 #include "world/classes/mount.h"
 #include "world/objects/person_pose.h"
+#include "world/player/player.h"
 #include "world/rounds/round.h"
+#include "world/weapons/weapon.h"
 
 #include <algorithm>
 #include <cstring>
-
-uint32_t pose_GlobalHiddenMask = 0;
 
 namespace {
 
@@ -258,7 +259,7 @@ void gnrc_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     D3DMATRIX* nodes = pose_DrawArray();
     fillAll(nodes, n, w);
     if (!o->thirdModel)
-        hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+        hideParts(nodes, n, pose_HiddenMask(o) | render_HiddenNodes);
     draw(mesh, nodes);
 }
 
@@ -289,7 +290,7 @@ void bldg_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     }
     D3DMATRIX* nodes = pose_DrawArray();
     fillAll(nodes, n, w);
-    hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+    hideParts(nodes, n, pose_HiddenMask(o) | render_HiddenNodes);
     draw(mesh, nodes);
 }
 
@@ -398,7 +399,7 @@ void door_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     worldMatrix(&w, o);
     D3DMATRIX* nodes = pose_DrawArray();
     fillAll(nodes, n, w);
-    hideParts(nodes, n, pose_HiddenMask(o) | pose_GlobalHiddenMask);
+    hideParts(nodes, n, pose_HiddenMask(o) | render_HiddenNodes);
     doorChannels(o);
     draw(mesh, nodes);
 }
@@ -450,13 +451,45 @@ void bone_SetChannels(dcb* o)
         static_cast<int32_t>(std::clamp<int64_t>(pitch, 0, 0x7FFFFFFF) >> 15);
 }
 
-void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+namespace {
+
+// The held weapon in the posed body's weapon hand, every part at one matrix:
+// the third-person model of its current weapon while that weapon is shown.
+void drawHeldWeapon(D3DMATRIX* nodes, const RenderPart* mesh, const dcb* o, int32_t level)
 {
+    const WeaponDef* held = o->weapon ? o->weapon->def : nullptr;
+    const ModelRecord* w = held && player_WeaponVisible(o) ? held->gfx3 : nullptr;
+    if (!w || !objclass_ReattachWeaponHand(nodes, mesh))
+        return;
+    int32_t lod = std::clamp(level, 0, std::max<int32_t>(w->header.lodCount, 1) - 1);
+    while (lod > 0 && !w->header.parts[lod])
+        --lod;
+    const RenderPart* gun = w->header.parts[lod];
+    if (!gun)
+        return;
+    const float grip[3] = {0.05f, -0.05f, 0.051f};
+    float at[3];
+    math_TransformPointF(&nodes[16], grip, at);
+    D3DMATRIX hand = nodes[16];
+    hand.m[3][0] = at[0];
+    hand.m[3][1] = at[1];
+    hand.m[3][2] = at[2];
+    static D3DMATRIX parts[POSE_MAX_PARTS];
+    fillAll(parts, partCount(gun), hand);
+    draw(gun, parts);
+}
+
+} // namespace
+
+void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t level)
+{
+    // STANDIN(player): the stand-in camera always follows from behind, so the tracked body is drawn as well.
     if (!mesh || !o || !o->anim)
         return;
     D3DMATRIX* nodes = pose_DrawArray();
     objclass_PoseSkeletonPart(nodes, o, mesh, nullptr);
     draw(mesh, nodes);
+    drawHeldWeapon(nodes, mesh, o, level);
 }
 
 GameMatrix* bone_PoseMatrices(const RenderPart* mesh, dcb* o)
@@ -473,30 +506,12 @@ namespace {
 // The fast skeleton: the animation's part matrices placed by the body yaw and pitch offset.
 int32_t fastPose(D3DMATRIX* nodes, const RenderPart* mesh, dcb* o, bool pitch)
 {
-    const int32_t n = partCount(mesh);
-    uint32_t parents[POSE_MAX_PARTS];
-    float pivots[POSE_MAX_PARTS][3];
-    for (int32_t i = 0; i < n; ++i) {
-        parents[i] = static_cast<uint32_t>(pose_NodeParent(mesh, i));
-        std::memcpy(pivots[i], pose_NodePivot(mesh, i), sizeof pivots[i]);
-    }
-    const AnimPartTable table{n, parents, pivots};
-    static float parts[POSE_MAX_PARTS][16];
-    const int32_t posed = o->anim ? std::min(animmap_PoseParts(o->anim, parts, &table), n) : 0;
     Placement p = o->pos;
     p.ang[0] = o->prevPos.ang[0];
     p.ang[1] = pitch ? o->prevPos.ang[1] : 0;
     D3DMATRIX w;
     math_PlacementToD3DMatrix(&w, &p);
-    for (int32_t i = 0; i < n; ++i) {
-        D3DMATRIX m;
-        if (i < posed)
-            std::memcpy(&m, parts[i], sizeof m);
-        else
-            math_MatrixIdentityF(&m);
-        nodes[i] = *math_MatrixMultiplyF(&m, &w);
-    }
-    return n;
+    return objclass_PoseMeshParts(nodes, &w, mesh, o->anim);
 }
 
 } // namespace

@@ -55,8 +55,8 @@ const GameMatrix* pose_FixedMatrixB();
 D3DMATRIX* pose_DrawArray();
 GameMatrix* pose_MatrixArray();
 
-// Hidden parts the world renderer asks for in this pass (bit n hides part n).
-extern uint32_t pose_GlobalHiddenMask;
+// The hidden parts the world renderer asks for in its pass are its
+// render_HiddenNodes (render/world/render.h), ORed with each object's own.
 // Bit n of a part mask; parts past 31 have no bit and are never hidden by one.
 inline bool pose_PartBit(uint32_t mask, int32_t n) { return n >= 0 && n < 32 && ((mask >> n) & 1u); }
 // The object's own hidden-part mask (the class word after the broken-part mask).

@@ -7,6 +7,8 @@
 #include "world/classes/pose.h"
 #include "world/objects/dcb.h"
 #include "world/objects/person.h"
+#include "world/weapons/acttab.h"
+#include "world/weapons/weapon.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,4 +154,86 @@ void objclass_AttachPointPlacement(Placement* out, dcb* p, uint8_t n)
     math_D3DToGameMatrix(&g, &nodes[node]);
     const GameVector at{point.pos[0], point.pos[1], point.pos[2]};
     math_TransformVector(&g, &at, &out->pos);
+}
+
+bool objclass_ReattachWeaponHand(D3DMATRIX* nodes, const RenderPart* mesh)
+{
+    // The hand and its chain exist only on models with the whole skeleton.
+    if (!nodes || !mesh || std::min(mesh->groupCount, static_cast<int32_t>(POSE_MAX_PARTS)) <= 16)
+        return false;
+    for (int32_t n : {1, 2, 3, 5, 9, 16})
+        pose_ReattachNode(nodes, mesh, n);
+    return true;
+}
+
+int32_t objclass_PoseMeshParts(D3DMATRIX* out, const D3DMATRIX* matrix, const RenderPart* mesh, AnimState* state)
+{
+    const int32_t n = mesh ? std::clamp(mesh->groupCount, 0, static_cast<int32_t>(POSE_MAX_PARTS)) : 0;
+    uint32_t parents[POSE_MAX_PARTS];
+    float pivots[POSE_MAX_PARTS][3];
+    for (int32_t i = 0; i < n; ++i) {
+        parents[i] = static_cast<uint32_t>(pose_NodeParent(mesh, i));
+        std::memcpy(pivots[i], pose_NodePivot(mesh, i), sizeof pivots[i]);
+    }
+    const AnimPartTable table{n, parents, pivots};
+    float parts[POSE_MAX_PARTS][16];
+    const int32_t posed = state && n ? std::clamp(animmap_PoseParts(state, parts, &table), 0, n) : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        D3DMATRIX m;
+        if (i < posed)
+            std::memcpy(&m, parts[i], sizeof m);
+        else
+            math_MatrixIdentityF(&m);
+        out[i] = *math_MatrixMultiplyF(&m, matrix);
+    }
+    return n;
+}
+
+int32_t objclass_PoseModelParts(D3DMATRIX* out, const D3DMATRIX* matrix, const ModelRecord* model, AnimState* state)
+{
+    return objclass_PoseMeshParts(out, matrix, model ? model->header.parts[0] : nullptr, state);
+}
+
+void objclass_WeaponPointPlacement(dcb* o, const Action* action, GameMatrix* matrix, Placement* out,
+                                   int32_t weaponModel)
+{
+    if (!o || !out)
+        return;
+    *out = Placement{};
+    const int32_t point = action ? action->userPoint1st : 0;
+    D3DMATRIX m;
+    if (o->used && o->used->itemDef && (o->used->itemDef->attrib & ATTR_EWEAP)) {
+        // STANDIN(classthink): an emplaced weapon's gun point is its own placement until its pose lands.
+        math_PlacementToD3DMatrix(&m, &o->used->pos);
+    } else if (!weaponModel && o->model) {
+        const RenderPart* mesh = o->model->header.parts[0];
+        D3DMATRIX nodes[POSE_MAX_PARTS];
+        objclass_PoseSkeletonPart(nodes, o, mesh, nullptr);
+        const Placement aim{{0, 0, 0}, {o->pos.ang[0], o->pos.ang[1], 0}};
+        math_PlacementToD3DMatrix(&m, &aim);
+        const float grip[3] = {-0.025f, -0.05f, 0.0f};
+        float at[3];
+        if (objclass_ReattachWeaponHand(nodes, mesh))
+            math_TransformPointF(&nodes[16], grip, at);
+        else
+            math_TransformPointF(&nodes[0], grip, at); // no hand: the body's own node
+        m.m[3][0] = at[0];
+        m.m[3][1] = at[1];
+        m.m[3][2] = at[2];
+    } else {
+        const WeaponDef* def = o->weapon ? o->weapon->def : nullptr;
+        // STANDIN(player): the first-person weapon matrix is the body's placement until the player's weapon view lands.
+        math_PlacementToD3DMatrix(&m, &o->pos);
+        if (def && def->gfx1) {
+            D3DMATRIX parts[POSE_MAX_PARTS];
+            const int32_t n = objclass_PoseModelParts(parts, &m, def->gfx1, def->animObject);
+            if (point >= 1 && point <= n)
+                m = parts[point - 1];
+        }
+    }
+    GameMatrix g;
+    math_D3DToGameMatrix(&g, &m);
+    math_MatrixToAngles(out, &g);
+    if (matrix)
+        *matrix = g;
 }

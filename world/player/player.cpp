@@ -4,6 +4,7 @@
 #include "world/classes/classfn.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/weapons/wpnslots.h"
 
 // STANDIN(player): the player object is the body the mission's player start made; no weapons, no player state.
 int32_t player_initPlayer()
@@ -51,3 +52,17 @@ void obj_GetWeaponPose(dcb* object, WeaponState*, Placement* out)
 
 // STANDIN(player): the player's per-update state does nothing yet
 void player_Frame() {}
+
+int32_t player_WeaponVisible(const dcb* o)
+{
+    if (!o)
+        return 1;
+    if (o != obj_Player)
+        return !o->used && !(o->flags & DCB_DEAD) ? 1 : 0;
+    const WeaponDef* def = o->weapon ? o->weapon->def : nullptr;
+    if (!def)
+        return 0;
+    if ((def->flags & WPN_NOCLIPSNODRAW) && weapon_GetAmmo(def->ammoClass, const_cast<dcb*>(o)) == 0)
+        return 0;
+    return def->gfx1 ? 1 : 0;
+}

@@ -27,6 +27,8 @@ struct PlayerState {
     WeaponSlots* slots;         // the local player's slot block, none until the player is set up
     int32_t carried[21];        // local carried rounds by ammunition class
     int32_t clips[10];          // local shared clip counters
+    // STANDIN(player): the screen flashes (0..255) the frame tints by; nothing fades them yet
+    int32_t whiteFlash, redFlash, blueFlash;
 };
 // STANDIN(player): only the word the sound layer reads
 extern PlayerState player_State;
@@ -39,6 +41,12 @@ void player_InitDroppedItem(dcb* templ);
 struct Placement;
 // STANDIN(player): the fire pose of the object's weapon is the object's own placement until the aiming code lands
 void obj_GetWeaponPose(dcb* object, WeaponState* weapon, Placement* out);
+
+// Whether the object's weapon is drawn: 1 for none; another object than the
+// player's body while it uses nothing and is alive; the player's body while
+// its current weapon has a first-person model (a "NoClipsNoDraw" weapon only
+// with rounds left).
+int32_t player_WeaponVisible(const dcb* object);
 
 // Once per update, from the client's step: the local player's own state.
 void player_Frame();

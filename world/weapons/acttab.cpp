@@ -12,6 +12,7 @@
 #include "terrain_fx/scope/scope.h"
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
+#include "world/objects/person_pose.h"
 #include "world/player/player.h"
 #include "world/weapons/powerup.h"
 #include "world/weapons/weapon.h"
@@ -324,10 +325,16 @@ const ModelPoint* acttab_GetUserPoint(SpawnRecord* record, dcb* object, const Ac
     }
     if (!point)
         return nullptr;
-    // STANDIN(persons): the weapon point is placed on the object's own model until the skeleton pose lands
     Placement at{};
     GameVector dir{};
-    model_GetAttachPos(&at, &object->matrix, &dir, object, point, model);
+    GameMatrix world = object->matrix;
+    if (object->used) {
+        // STANDIN(classthink): a mount's own attachment routine is not built; the point rides the object's matrix.
+    } else {
+        Placement weapon{};
+        objclass_WeaponPointPlacement(object, action, &world, &weapon, model == def->gfx1 ? 1 : 0);
+    }
+    model_GetAttachPos(&at, &world, &dir, object, point, model);
     record->pos = at.pos;
     record->dir = dir;
     record->flags = 2;

@@ -16,6 +16,7 @@
 #include "ui/frontend/frontend.h"
 #include "ui/hud/hud.h"
 #include "world/anim/animmap.h"
+#include "world/classes/pose.h"
 #include "world/objects/items.h"
 #include "world/player/player.h"
 #include "world/weapons/acttab.h"
@@ -133,7 +134,8 @@ void loadModel(ModelRecord** slot, DefTokens* t)
     }
     if (!loaded)
         weapon_Error(g_open->name, t->token[0], t->token[1], "gfx already loaded");
-    // STANDIN(persons): a new model's part pose callbacks are bound once the pose classes land
+    if (loaded)
+        pose_BindModel(m);
     *slot = m;
 }
 

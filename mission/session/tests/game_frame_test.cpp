@@ -1,13 +1,15 @@
 // The in-game frame of the sample mission, started from the front end and run
 // headless: the picture after 200 updates against its reference, and the same
-// picture again after the device was lost and regained.
+// picture again after the device was lost and regained; the screen tints.
 #include "mission/session/tests/session_fixture.h"
 
 #include "foundation/math/fixmath.h"
 #include "mission/session/game_frame.h"
 #include "platform/gpu/gpu.h"
 #include "testsupport/screen.h"
+#include "world/player/player.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -39,6 +41,7 @@ protected:
         state_SetClock(nullptr);
         sessiontest::g_driver = nullptr;
     }
+    static int32_t channel(uint32_t p, int shift) { return int32_t((p >> shift) & 255); }
 };
 
 TEST_F(SampleFrame, frame_after_200_updates_matches_its_picture_and_again_after_a_device_loss)
@@ -85,6 +88,60 @@ TEST_F(SampleFrame, frame_after_200_updates_matches_its_picture_and_again_after_
     EXPECT_TRUE(screentest::matchesPicture(pictures / "sample_frame_640x480.png", first, kW, kH));
     // The clouds have drifted by the second frame: it has its own picture.
     EXPECT_TRUE(screentest::matchesPicture(pictures / "sample_frame_after_loss_640x480.png", second, kW, kH));
+}
+
+// The player's white flash blends the picture halfway to white at 128; its
+// red flash keeps the red and takes green and blue down by half its amount.
+TEST_F(SampleFrame, white_and_red_flashes_tint_the_whole_frame)
+{
+    std::vector<uint32_t> plain, white, red;
+    int phase = 0;
+    shown.keepLast = true;
+    run([&](uint32_t update) {
+        if (update < 100 || shown.last.empty())
+            return false;
+        switch (phase) {
+        case 0:
+            plain = shown.last;
+            player_State.whiteFlash = 128;
+            break;
+        case 1:
+            white = shown.last;
+            player_State.whiteFlash = 0;
+            player_State.redFlash = 200;
+            break;
+        default:
+            red = shown.last;
+            return true;
+        }
+        shown.last.clear();
+        ++phase;
+        return false;
+    });
+    player_State.whiteFlash = player_State.redFlash = 0;
+    ASSERT_EQ(plain.size(), size_t(kW) * kH);
+    ASSERT_EQ(white.size(), plain.size());
+    ASSERT_EQ(red.size(), plain.size());
+    // A grid over the frame inside its black edge; clouds and smoke drift a
+    // little between two frames, so a few points may stray.
+    int32_t off = 0, points = 0;
+    for (int32_t y = 20; y < kH - 20; y += 23)
+        for (int32_t x = 20; x < kW - 20; x += 31) {
+            const uint32_t a = plain[size_t(y) * kW + x], b = white[size_t(y) * kW + x], c = red[size_t(y) * kW + x];
+            bool bad = false;
+            for (int shift : {0, 8, 16}) {
+                // Alpha 128 of 255: p + (255 - p) * 128 / 255.
+                const int32_t toWhite = channel(a, shift) + (255 - channel(a, shift)) * 128 / 255;
+                bad |= std::abs(channel(b, shift) - toWhite) > 12;
+            }
+            // 0xFFFFFFFF - 100 x 0x0101: red kept, green and blue times 155/255.
+            bad |= std::abs(channel(c, 16) - channel(a, 16)) > 12;
+            for (int shift : {0, 8})
+                bad |= std::abs(channel(c, shift) - channel(a, shift) * 155 / 255) > 12;
+            off += bad;
+            ++points;
+        }
+    EXPECT_LE(off, points / 20) << off << " of " << points << " points off";
 }
 
 } // namespace

@@ -16,8 +16,8 @@ using drawtest::lookAt;
 using drawtest::ModelScene;
 using drawtest::placed;
 
-// The soldier's nodes in the order its description gives them.
-enum { PELVIS, SPINE, HEAD, ARM_L, ARM_R, LEG_L, LEG_R, NODES };
+// The soldier's nodes in the order its description gives them (the person skeleton's).
+enum { ARM_R = 5, FOREARM_R = 9, HAND_R = 16, NODES = 17 };
 
 class SkinnedSoldier : public ModelScene {
 protected:
@@ -96,13 +96,16 @@ public:
     }
     void aBoneMovesOnlyItsOwnBox()
     {
-        // The right arm turned a quarter about its shoulder (the node's pivot,
-        // 0.26 1.5): (x, y) -> (-y, x) about it, so the arm points out along +x.
-        D3DMATRIX& arm = nodes[ARM_R];
-        arm.m[0][0] = 0.0f;
-        arm.m[0][1] = 1.0f;
-        arm.m[1][0] = -1.0f;
-        arm.m[1][1] = 0.0f;
+        // The right arm (upper arm, forearm and hand) turned a quarter about its
+        // shoulder (the node's pivot, 0.26 1.5): (x, y) -> (-y, x) about it, so
+        // the arm points out along +x.
+        for (int32_t n : {ARM_R, FOREARM_R, HAND_R}) {
+            D3DMATRIX& arm = nodes[size_t(n)];
+            arm.m[0][0] = 0.0f;
+            arm.m[0][1] = 1.0f;
+            arm.m[1][0] = -1.0f;
+            arm.m[1][1] = 0.0f;
+        }
         std::vector<uint32_t> px = render();
         EXPECT_FALSE(bodyAt(px, 0.3f, 1.1f, 0.0f)); // where the hanging arm was
         EXPECT_TRUE(bodyAt(px, 0.65f, 1.5f, 0.0f)); // the arm held out

@@ -2,6 +2,7 @@
 // models, the channels of the skeleton classes, door channels and hidden parts.
 #include "render/models/model_channel.h"
 #include "render/models/model_file.h"
+#include "render/world/render.h"
 #include "testsupport/mission.h"
 #include "world/classes/pose.h"
 
@@ -137,9 +138,9 @@ TEST(PoseParts, hidden_masks_hide_their_parts_and_parts_past_31_stay_shown)
     Mesh mesh(40);
     dcb o{};
     pose_HiddenMask(&o) = 0x80000002u; // parts 1 and 31
-    pose_GlobalHiddenMask = 0x10;      // part 4
+    render_HiddenNodes = 0x10;         // part 4
     gnrc_PoseDraw(&mesh.part, 0, &o, 0);
-    pose_GlobalHiddenMask = 0;
+    render_HiddenNodes = 0;
     const D3DMATRIX* m = pose_DrawArray();
     for (int32_t i = 0; i < 40; ++i)
         EXPECT_EQ(m[i].m[3][3], (i == 1 || i == 4 || i == 31) ? 0.0f : 1.0f) << "part " << i;
