@@ -52,5 +52,10 @@ std::vector<DkItem> dkitems_Sample()
         {"FLAG_RED", {"id 104091", "type object", "graphic flag_r", "hp 1", "attrib: Movecb", "ai_function flag"}},
         {"FLAG_BLUE", {"id 104093", "type object", "graphic flag_b", "hp 1", "attrib: Movecb", "ai_function flag"}},
         {"FLAG_BALL", {"id 104095", "type object", "graphic flag_n", "hp 1", "attrib: Movecb", "ai_function flag"}},
+        // Weapon crates lying in the sample mission; "powerup.def" says what each holds.
+        {"RIFLE_CRATE", {"id 104600", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef RIFLE"}},
+        {"PISTOL_CRATE", {"id 104601", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef PISTOL"}},
+        {"GRENADE_CRATE", {"id 104602", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef GRENADES"}},
+        {"LAUNCHER_CRATE", {"id 104603", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef LAUNCHER"}},
     };
 }
