@@ -3,9 +3,9 @@
 #include "foundation/files/file.h"
 #include "net/netgame.h"
 #include "net/server.h"
+#include "testsupport/sample_weapons.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/items_writer.h"
-#include "tools/datakit/sample.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -26,13 +26,7 @@ protected:
         dir.write("items.def", dkitems_Build(dkitems_Sample(), 0));
         ASSERT_EQ(items_Load("items.def", 0), 1);
         world_Reset();
-        SampleSet set;
-        sample_Session(set);
-        for (const SampleFile& f : set)
-            dir.write(f.name, f.bytes);
-        ammodef_Load("ammo.def");
-        weapon_ClearDefs();
-        weapon_LoadDefs("weapon.def");
+        sample_LoadWeapons(dir);
         server_Init();
         net_MultiplayerGame = 1;
         net_OwnsSimulation = 1;

@@ -2,6 +2,7 @@
 // crates, and the sample soldier taking a weapon off the ground.
 #include "net/client.h"
 #include "net/netmsg.h"
+#include "testsupport/sample_weapons.h"
 #include "tools/datakit/sample.h"
 #include "world/classes/classfn.h"
 #include "world/objects/obj.h"
@@ -50,13 +51,7 @@ protected:
         Weapons::SetUp();
         client_Reset();
         ASSERT_EQ(loadSampleMission(), 1);
-        SampleSet set;
-        sample_Session(set);
-        for (const SampleFile& f : set)
-            dir.write(f.name, f.bytes);
-        ammodef_Load("ammo.def");
-        weapon_ClearDefs();
-        weapon_LoadDefs("weapon.def");
+        sample_LoadWeapons(dir);
         for (int32_t i = 0; i < dcb_Pools.count[0]; ++i)
             if (dcb_Pools.pool[0][i].itemDef && dcb_Pools.pool[0][i].itemDef->id == 4999)
                 body = &dcb_Pools.pool[0][i];
