@@ -90,8 +90,8 @@ struct ClientSlot {
     int32_t spawn1, spawn2; // a 7-bit value and a 1-bit flag from the join data
     WeaponSlots weapons;
     uint8_t weaponCache[WPNLIST_BYTES]; // the weapons to re-create after a respawn
-    int32_t ammoTotals[SERVER_CARRIED_COUNTERS];
-    int32_t carried[SERVER_CARRIED_COUNTERS];
+    int32_t
+        carried[SERVER_CARRIED_COUNTERS]; // rounds by ammunition class: the start rounds, then what the weapons take
     int32_t clips[SERVER_CLIP_COUNTERS];
     int32_t charClass;
     uint32_t attribChallenge; // a 16-bit random value drawn once per slot

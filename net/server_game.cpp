@@ -128,7 +128,7 @@ void fillAmmo(ClientSlot* s)
 {
     if (s->checks.revived)
         return;
-    wpnslots_SumByAmmoClass(&s->weapons, s->ammoTotals);
+    wpnslots_SumByAmmoClass(&s->weapons, s->carried);
     wpnslots_FillAmmo(s->clips, &s->weapons, s->player);
 }
 

@@ -289,7 +289,7 @@ void onMapCheck(ClientSlot* s, const uint8_t* p, int32_t n)
         wpnslots_Clear(&s->weapons, s->player);
         wpnslots_loadall(&s->weapons, s->player, s->weaponCache);
         if (!s->checks.revived) {
-            wpnslots_SumByAmmoClass(&s->weapons, s->ammoTotals);
+            wpnslots_SumByAmmoClass(&s->weapons, s->carried);
             wpnslots_FillAmmo(s->clips, &s->weapons, s->player);
         }
     }

@@ -218,7 +218,7 @@ int32_t server_PutEnterGame(uint8_t* buf, int32_t room, const ClientSlot* slot)
     m.pitch = half(p->pos.ang[1]);
     m.roll = half(p->pos.ang[2]);
     for (int32_t i = 0; i < GMSG_CARRIED; ++i)
-        m.rounds[i] = static_cast<uint32_t>(slot->ammoTotals[i]);
+        m.rounds[i] = static_cast<uint32_t>(slot->carried[i]);
     // Team 1's objectives: the first path of the mission marked as such.
     if (slot->team == 1)
         for (int32_t i = 0; i < BMS_PATHS; ++i) {

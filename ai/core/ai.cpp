@@ -5,7 +5,7 @@
 #include "ai/core/ai_internal.h"
 #include "ai/heli/heli.h"
 #include "foundation/math/fixmath.h"
-#include "foundation/platform/standin.h"
+#include "net/objdata.h"
 #include "render/models/model_file.h"
 #include "render/models/model_point.h"
 #include "world/objects/dcb.h"
@@ -96,7 +96,6 @@ int32_t ai_StateByName(const char* name)
 
 void ai_Init()
 {
-    standin_Note("ai_Init"); // the session's order tests still read the call ring
     s_queued = 0;
     ai_ClearProfiles();
     std::memset(s_blocks, 0, sizeof(s_blocks));
@@ -390,6 +389,120 @@ void ai_StepAnimChannels(dcb* object)
             }
         }
     }
+}
+
+namespace {
+
+// Every item moves the cursor; a write stores it only where it fits before the end.
+void put32(ObjNetContext* c, uint32_t v)
+{
+    uint8_t* at = c->cursor;
+    c->cursor += 4;
+    if (c->cursor > c->end)
+        return;
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void put8(ObjNetContext* c, uint8_t v)
+{
+    uint8_t* at = c->cursor++;
+    if (c->cursor <= c->end)
+        *at = v;
+}
+// Readers get zeros past the end of what arrived.
+uint32_t get32(ObjNetContext* c)
+{
+    const uint8_t* at = c->cursor;
+    c->cursor += 4;
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+uint8_t get8(ObjNetContext* c) { return *c->cursor++; }
+
+int32_t personIndex(const dcb* o)
+{
+    const int32_t i = o ? dcb_Index(o) : -1;
+    return i >= 0 && i < DCB_POOL_SIZE[0] ? i : -1;
+}
+
+// The pool-0 record of a received index: none for -1, an index outside the pool or a free record.
+dcb* personAt(int32_t i)
+{
+    dcb* o = i >= 0 && i < DCB_POOL_SIZE[0] ? dcb_FromIndex(i) : nullptr;
+    return o && o->item ? o : nullptr;
+}
+
+bool validState(int32_t s) { return s >= 0 && s < AI_STATE_COUNT; }
+
+} // namespace
+
+int32_t ai_NetState(ObjNetContext* c)
+{
+    if (!c || !c->object || c->flags > 1)
+        return -1;
+    dcb* o = c->object;
+    AiBlock* b = o->aiBlock;
+    const bool full = c->flags == 0;
+    if (c->mode == OBJNET_SERVER_WRITES) {
+        if (!b || (o->flags & DCB_DEAD))
+            return -1;
+        if (!full) {
+            put32(c, static_cast<uint32_t>(personIndex(b->target)));
+            return 0;
+        }
+        for (int32_t v : {o->pos.pos.x, o->pos.pos.y, o->pos.pos.z})
+            put32(c, static_cast<uint32_t>(v));
+        for (BinAngle a : o->pos.ang)
+            put8(c, static_cast<uint8_t>(a >> 24));
+        for (int32_t v : {o->velocity.x, o->velocity.y, o->velocity.z})
+            put32(c, static_cast<uint32_t>(v));
+        for (int32_t v : {b->turretYaw, b->turretPitch, b->state, b->nextState})
+            put32(c, static_cast<uint32_t>(v));
+        return 0;
+    }
+    if (c->mode != OBJNET_CLIENT_READS)
+        return -1;
+    if (!full) {
+        const int32_t i = static_cast<int32_t>(get32(c));
+        if (b) {
+            b->target = personAt(i);
+            if (o->aidata)
+                o->aidata->target = b->target;
+        }
+        return 0;
+    }
+    Placement p{};
+    p.pos.x = static_cast<int32_t>(get32(c));
+    p.pos.y = static_cast<int32_t>(get32(c));
+    p.pos.z = static_cast<int32_t>(get32(c));
+    for (BinAngle& a : p.ang)
+        a = static_cast<BinAngle>(uint32_t(get8(c)) << 24);
+    GameVector v;
+    v.x = static_cast<int32_t>(get32(c));
+    v.y = static_cast<int32_t>(get32(c));
+    v.z = static_cast<int32_t>(get32(c));
+    const int32_t yaw = static_cast<int32_t>(get32(c)), pitch = static_cast<int32_t>(get32(c));
+    const int32_t state = static_cast<int32_t>(get32(c)), next = static_cast<int32_t>(get32(c));
+    if (o->flags & DCB_DEAD)
+        return 0;
+    o->flags &= ~static_cast<uint32_t>(DCB_INACTIVE);
+    if (b) {
+        b->home.pos = p.pos;
+        for (int i = 0; i < 3; ++i)
+            b->home.ang[i] = p.ang[i];
+        b->aimYaw = yaw;
+        b->aimPitch = pitch;
+        // A state id outside the table keeps the state the block has.
+        if (validState(state))
+            b->state = state;
+        if (validState(next))
+            b->nextState = next;
+    } else {
+        o->pos.pos = p.pos;
+        for (int i = 0; i < 3; ++i)
+            o->pos.ang[i] = p.ang[i];
+    }
+    o->velocity = v;
+    return 0;
 }
 
 int32_t ai_AnimChannelRate(Fixed16 seconds)

@@ -208,6 +208,13 @@ int32_t ai_HandleWingmanOrder(dcb* object, const AiMessage* message);
 // Forgets the object in every AI block and every person's Aidata target.
 void ai_ForgetObject(dcb* object);
 void ai_StepAnimChannels(dcb* object);
+struct ObjNetContext;
+// The network state of the AI vehicle classes. Mode 1 writes, mode 2 reads; the
+// flag byte picks the items: 1 the target (its pool-0 index, -1 none), 0 the full
+// state (position, angles, velocity, turret angles, current and next state).
+// A write is refused (-1) without an AI block or for a dead object; 0 otherwise,
+// -1 for other modes and kinds.
+int32_t ai_NetState(ObjNetContext* context);
 // The channel's rate for a run of seconds (16.16): max(1, 65536 / seconds x 0.016).
 int32_t ai_AnimChannelRate(Fixed16 seconds);
 // km/h to 16.16 units per update, as the speed messages convert.

@@ -4,10 +4,10 @@
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
-#include "foundation/platform/standin.h"
 #include "foundation/text/errlog.h"
 #include "mission/session/game.h"
 #include "world/objects/dcb.h"
+#include "world/objects/obj_move.h"
 #include "world/route/route.h"
 
 #include <algorithm>
@@ -93,7 +93,7 @@ void clearPersonRoutes()
         return;
     for (int32_t i = 0; i < dcb_Pools.count[0]; ++i)
         if (pool[i].item && pool[i].aidata)
-            person_ClearRoute(&pool[i]);
+            obj_ClearPersonRoute(&pool[i]);
 }
 
 void reserve(dcb* person, int32_t sign)
@@ -130,14 +130,12 @@ void resetGraph()
 
 int32_t ainav_Reset()
 {
-    standin_Note("ainav_Reset"); // the session's order tests still read the call ring
     resetGraph();
     return 1;
 }
 
 int32_t ainav_LoadForMission()
 {
-    standin_Note("ainav_LoadForMission"); // the session's order tests still read the call ring
     char name[80];
     const char* mission = game_StartSettings.missionFile;
     size_t n = 0;

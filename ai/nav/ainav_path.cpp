@@ -1,7 +1,6 @@
 // The route and cover searches over the navigation graph.
 #include "ai/nav/ainav.h"
 #include "foundation/math/fixmath.h"
-#include "foundation/platform/standin.h"
 #include "world/objects/dcb.h"
 
 #include <algorithm>
@@ -182,7 +181,6 @@ NavNode* nodeAt(const DList* list, int32_t index)
 
 int32_t ainav_ResetPathLists()
 {
-    standin_Note("ainav_ResetPathLists"); // the session's order tests still read the call ring
     drain(&s_open);
     drain(&s_closed);
     dlist_Init(&s_open, sizeof(PathEntry));

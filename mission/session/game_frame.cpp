@@ -62,18 +62,19 @@ void setupView()
     sky_UpdateFogAndClouds();
 }
 
-// The player's screen flashes over the whole screen, then the sun's glare.
+// The player's screen flashes over the whole screen (white the screen flash, red the hurt
+// flash B, blue flash D), then the sun's glare.
 void screenTints()
 {
     const int32_t w = draw2d_Screen.width, h = draw2d_Screen.height;
     const PlayerState& p = player_State;
     const auto level = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
-    if (const uint32_t white = level(p.whiteFlash))
+    if (const uint32_t white = level(p.flash[PLAYER_FLASH_SCREEN]))
         render_ScreenTint(w, h, white << 24 | 0xFFFFFFu, 2);
     // STANDIN(player): the camera keeps no view mode yet, so the red flash is never held back by mode 3.
-    if (const uint32_t red = level(p.redFlash))
+    if (const uint32_t red = level(p.flash[PLAYER_FLASH_B]))
         render_ScreenTint(w, h, 0xFFFFFFFFu - (red >> 1) * 0x0101u, 0);
-    if (const uint32_t blue = level(p.blueFlash))
+    if (const uint32_t blue = level(p.flash[PLAYER_FLASH_D]))
         render_ScreenTint(w, h, 0xFFFFFFFFu - (blue >> 1) * 0x010100u, 0);
     sky_DrawSunGlare();
 }

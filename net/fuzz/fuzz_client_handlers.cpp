@@ -5,16 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/files/file.h"
-#include "foundation/memory/mem.h"
 #include "mission/session/game.h"
 #include "net/client.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/roster.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
-#include "tools/datakit/items_writer.h"
+#include "testsupport/fuzz_world.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -25,36 +22,17 @@ TempDir& folder()
     static TempDir dir("fuzz_client_handlers", true);
     return dir;
 }
-dcb* body(int32_t team)
-{
-    dcb t{};
-    t.item = static_cast<uint32_t>(items_FindById(3001));
-    t.itemDef = items_Get(static_cast<int32_t>(t.item));
-    t.playerSlot = -1;
-    t.team = static_cast<uint8_t>(team);
-    t.flags = DCB_NETPLAYER;
-    return dcb_Alloc(&t);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    mem_Init();
-    file_Init();
-    folder().write("items.def",
-                   dkitems_Build({{"DUMMY", {"id 101000"}},
-                                  {"BODY", {"id 103001", "type person", "hp 100", "attrib: Aidata"}},
-                                  {"HUT", {"id 103003", "type building", "hp 500"}}},
-                                 0));
-    items_Load("items.def", 0);
-    dcb_AllocPools();
-    world_Reset();
+    fuzz_InitWorld(folder(), fuzz_NetItems(), FuzzPools::made);
     net_MultiplayerGame = 1;
     net_OwnsSimulation = 0;
     net_LocalPlayerExists = 1;
     net_UpdateInterval = 6;
-    obj_Player = body(1);
-    body(2);
+    obj_Player = fuzz_NetBody(1);
+    fuzz_NetBody(2);
     client_Reset();
     client_SaveScores = 1;
     client_Roster = roster_Create(17, 16, 16);

@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/files/file.h"
-#include "foundation/memory/mem.h"
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/objdata.h"
 #include "net/server.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
-#include "tools/datakit/items_writer.h"
+#include "testsupport/fuzz_world.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
@@ -63,16 +60,11 @@ std::vector<uint8_t> payload(uint8_t which, int32_t index, int32_t id, uint8_t f
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    mem_Init();
-    file_Init();
-    folder().write("items.def",
-                   dkitems_Build({{"DUMMY", {"id 101000"}},
-                                  {"BODY", {"id 103001", "type person", "attrib: Aidata"}},
-                                  {"JEEP", {"id 103002", "type vehicle"}}},
-                                 0));
-    items_Load((folder().path / "items.def").c_str(), 0);
-    dcb_AllocPools();
-    world_Reset();
+    fuzz_InitWorld(folder(),
+                   {{"DUMMY", {"id 101000"}},
+                    {"BODY", {"id 103001", "type person", "attrib: Aidata"}},
+                    {"JEEP", {"id 103002", "type vehicle"}}},
+                   FuzzPools::made);
     for (int32_t id : {3001, 3002})
         items_Get(items_FindById(id))->netState = greedyReader;
     s_player = make(3001);

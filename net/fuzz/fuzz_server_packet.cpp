@@ -5,17 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/files/file.h"
-#include "foundation/memory/mem.h"
 #include "mission/session/game.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/netmsg.h"
 #include "net/server.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
+#include "testsupport/fuzz_world.h"
 #include "testsupport/testnet.h"
-#include "tools/datakit/items_writer.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
@@ -35,17 +32,6 @@ struct Kept {
     char name[16];
 };
 Kept s_kept[SERVER_MAX_CLIENTS];
-
-dcb* body(int32_t team)
-{
-    dcb t{};
-    t.item = static_cast<uint32_t>(items_FindById(3001));
-    t.itemDef = items_Get(static_cast<int32_t>(t.item));
-    t.playerSlot = -1;
-    t.team = static_cast<uint8_t>(team);
-    t.flags = DCB_NETPLAYER;
-    return dcb_Alloc(&t);
-}
 
 // One packet holding the messages, as a client's queue frames them.
 std::vector<uint8_t> packet(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& messages)
@@ -72,16 +58,7 @@ template <class M> std::pair<int32_t, std::vector<uint8_t>> msg(const M& m)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    mem_Init();
-    file_Init();
-    folder().write("items.def",
-                   dkitems_Build({{"DUMMY", {"id 101000"}},
-                                  {"BODY", {"id 103001", "type person", "hp 100", "attrib: Aidata"}},
-                                  {"HUT", {"id 103003", "type building", "hp 500"}}},
-                                 0));
-    items_Load((folder().path / "items.def").c_str(), 0);
-    dcb_AllocPools();
-    world_Reset();
+    fuzz_InitWorld(folder(), fuzz_NetItems(), FuzzPools::made);
 
     net_MultiplayerGame = 1;
     net_OwnsSimulation = 1;
@@ -107,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         s->state = states[i];
         s->team = 1 + (i & 1);
         if (!s->player)
-            s->player = body(s->team);
+            s->player = fuzz_NetBody(s->team);
     }
     s_sender = ids[0];
     for (int32_t i = 0; i < SERVER_MAX_CLIENTS; ++i) {

@@ -12,7 +12,6 @@
 #include "foundation/files/pff.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/math/fmath.h"
-#include "foundation/platform/standin.h"
 #include "foundation/text/def.h"
 #include "platform/files.h"
 #include "render/gsys/gsys.h"
@@ -209,7 +208,6 @@ void toD3D(float out[3], const GameVector* v) { math_GameToD3DVector(out, v); }
 
 int32_t part_Init(uint32_t seed)
 {
-    standin_Note("part_Init"); // the session's order tests still read the call ring
     // Every mission's effects draw from the same stream: a mission plays out alike each time.
     part_SeedRandom(0);
     if (part_Manager)
@@ -248,7 +246,6 @@ void part_Shutdown()
 
 void part_LoadStockEffects()
 {
-    standin_Note("part_LoadStockEffects");
     for (const StockEffect& s : kStock)
         *s.id = part_FindEffect(s.name);
     if (part_Manager)
@@ -301,11 +298,7 @@ EffectInstance* spawnRecord(const SpawnRecord* record)
 
 } // namespace
 
-EffectInstance* part_SpawnEffect(const SpawnRecord* record, int)
-{
-    standin_Note("part_SpawnEffect", record ? int32_t(record->flags) : 0);
-    return spawnRecord(record);
-}
+EffectInstance* part_SpawnEffect(const SpawnRecord* record, int) { return spawnRecord(record); }
 
 namespace {
 
@@ -333,7 +326,6 @@ EffectInstance* part_SpawnEffectAt(dcb* owner, const void* source, const GameVec
 
 EffectInstance* part_SpawnEffectNamed(dcb* owner, const void* source, Fixed16 x, Fixed16 y, Fixed16 z, const char* name)
 {
-    standin_Note("part_SpawnEffectNamed");
     SpawnRecord r{};
     r.name = name;
     r.owner = owner;
@@ -459,9 +451,8 @@ void part_UpdateAttached(dcb* object)
     }
 }
 
-void part_Frame(uint32_t updateNumber)
+void part_Frame(uint32_t)
 {
-    standin_Note("part_Frame", static_cast<int32_t>(updateNumber));
     if (!part_Manager)
         return;
     toD3D(part_Wind, &weather_Wind);
@@ -480,14 +471,12 @@ void part_Frame(uint32_t updateNumber)
 
 void part_KillAll()
 {
-    standin_Note("part_KillAll");
     if (part_Manager)
         part_Manager->KillAll();
 }
 
 void part_ResolveTables()
 {
-    standin_Note("part_ResolveTables");
     if (!part_Manager)
         return;
     part_Manager->ResolveAll();
@@ -538,14 +527,12 @@ void part_Draw()
 
 void part_PostResetCB()
 {
-    standin_Note("part_PostResetCB");
     if (part_Manager)
         part_Manager->CreateDeviceObjects();
 }
 
 void part_PreResetCB()
 {
-    standin_Note("part_PreResetCB");
     if (part_Manager)
         part_Manager->ReleaseDeviceObjects();
 }
@@ -573,14 +560,12 @@ PartCollideFn part_CollideQuery = noCollision;
 
 void part_BuildPages()
 {
-    standin_Note("part_BuildPages");
     if (part_Manager)
         part_Manager->BuildPages();
 }
 
 void part_FreePages()
 {
-    standin_Note("part_FreePages");
     if (part_Manager)
         part_Manager->FreePages();
 }

@@ -205,6 +205,9 @@ DkBmsMission dkbms_Sample()
         flag.team = static_cast<uint8_t>(i + 1);
         m.items.push_back(flag);
     }
+    // Weapon crates in a row west of the player's start: rifle, pistol, grenades, launcher.
+    for (int i = 0; i < 4; ++i)
+        m.items.push_back(samplePlaced(4600 + i, 40 + static_cast<uint32_t>(i), 490, 497 + 2 * i));
     DkBmsObject bunker = samplePlaced(3000, 20, 500, 520);
     bunker.heading = 0;
     m.decorations.push_back(bunker);

@@ -61,5 +61,11 @@ std::vector<DkItem> dkitems_Sample()
          {"id 105000", "type person", "graphic body01", "husk body01xa", "hp 100", "mana 50",
           "attrib: Aidata Flesh PlayerControl Good", "ai_function plyr", "move_function org2", "input_function troop",
           "render_function bone", "clipsize 30"}},
+
+        // Weapon crates lying in the sample mission; "powerup.def" says what each holds.
+        {"RIFLE_CRATE", {"id 104600", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef RIFLE"}},
+        {"PISTOL_CRATE", {"id 104601", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef PISTOL"}},
+        {"GRENADE_CRATE", {"id 104602", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef GRENADES"}},
+        {"LAUNCHER_CRATE", {"id 104603", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef LAUNCHER"}},
     };
 }

@@ -1,12 +1,7 @@
 // The "ammo.def" reader over arbitrary text, read as a mission start reads it:
 // through the definition-file reader, plain, from a file in a folder of its own.
-#include "foundation/files/file.h"
-#include "foundation/memory/mem.h"
-#include "foundation/text/def.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
-#include "tools/datakit/items_writer.h"
-#include "world/objects/items.h"
+#include "testsupport/fuzz_world.h"
 #include "world/weapons/ammodef.h"
 
 #include <cstdint>
@@ -22,11 +17,7 @@ TempDir& folder()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    mem_Init();
-    file_Init();
-    def_SetSeed(0);
-    folder().write("items.def", dkitems_Text(dkitems_Sample()));
-    items_Load((folder().path / "items.def").c_str(), 0);
+    fuzz_InitWorld(folder(), dkitems_Sample(), FuzzPools::none);
     std::string sample = "ammo A\r\n velocity 900\r\n flag shotgun\r\n kztype rounds_kz_Slash\r\n effects_table\r\n"
                          "  dirt none none 0\r\n  move x y 0\r\n end\r\n light_impact 1 2 3 4 0\r\nend\r\n"
                          "ammo B\r\n type_id 100\r\n drag -1\r\nend\r\n";

@@ -1,12 +1,9 @@
 // The mission-file loader over arbitrary bytes, then the set-up and a few
 // passes over whatever it made.
-#include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
-#include "foundation/memory/mem.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
+#include "testsupport/fuzz_world.h"
 #include "tools/datakit/bms_writer.h"
-#include "tools/datakit/items_writer.h"
 #include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/group.h"
@@ -27,12 +24,8 @@ TempDir& folder()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    mem_Init();
-    file_Init();
+    fuzz_InitWorld(folder(), dkitems_Sample(), FuzzPools::made);
     math_InitSinTable();
-    dcb_AllocPools();
-    folder().write("items.def", dkitems_Build(dkitems_Sample(), 0));
-    items_Load((folder().path / "items.def").c_str(), 0);
     items_BindClassFunctions();
     DkBmsMission small;
     small.items.resize(2);

@@ -1,12 +1,7 @@
 // The "weapon.def" reader over arbitrary text, read as a mission start reads it:
 // the table cleared, then the file through the definition-file reader, plain.
-#include "foundation/files/file.h"
-#include "foundation/memory/mem.h"
-#include "foundation/text/def.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
-#include "tools/datakit/items_writer.h"
-#include "world/objects/items.h"
+#include "testsupport/fuzz_world.h"
 #include "world/weapons/acttab.h"
 #include "world/weapons/weapon.h"
 
@@ -23,11 +18,7 @@ TempDir& folder()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    mem_Init();
-    file_Init();
-    def_SetSeed(0);
-    folder().write("items.def", dkitems_Text(dkitems_Sample()));
-    items_Load((folder().path / "items.def").c_str(), 0);
+    fuzz_InitWorld(folder(), dkitems_Sample(), FuzzPools::none);
     std::string sample = "ammoclass_max_carry CLASS_556MM -300\r\nweapon RIFLE\r\n category 1\r\n clipsize 30\r\n"
                          " clipslot 3\r\n ammoclass CLASS_556MM 1\r\n pos 1 2 3 4 5 6\r\n flags Auto\r\n"
                          " action fire\r\n  delaystart auto\r\n  function wpn_std_fire 1 2 3 4\r\n end\r\nend\r\n";

@@ -1,6 +1,7 @@
 // Movement, ground and collision of objects.
 #include "world/objects/obj_move.h"
 
+#include "ai/nav/ainav.h"
 #include "foundation/math/fixmath.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
@@ -12,6 +13,10 @@
 #include "world/objects/obj.h"
 #include "world/objects/person.h"
 #include "world/objects/ray.h"
+#include "world/player/player.h"
+#include "world/route/route.h"
+#include "world/view/target.h"
+#include "world/weapons/ammodef.h"
 #include "world/weapons/powerup.h"
 
 #include <algorithm>
@@ -761,7 +766,7 @@ void obj_Knockback(dcb* o, uint8_t secondaryAnim, uint8_t kind, Fixed16 x, Fixed
     o->velocity.y += static_cast<Fixed16>((int64_t(s) * 9216) >> 22);
 }
 
-void obj_NoteHit(dcb* p, const AmmoDef*)
+void obj_NoteHit(dcb* p, const AmmoDef* ammo)
 {
     if (!p)
         return;
@@ -769,6 +774,23 @@ void obj_NoteHit(dcb* p, const AmmoDef*)
         person_CoverTimer(p) += 2;
     if (person_AlertTimer(p) < 25)
         person_AlertTimer(p) += 10;
+    // A flash kill zone blinds the player: the screen goes white and the world lights up.
+    if (ammo && ammo->killZonePhysics == 3 && p == obj_Player) {
+        player_State.flash[PLAYER_FLASH_SCREEN] = 255;
+        sky_WorldFlash = 40960;
+        sky_WorldFlashDecay = 105;
+    }
+}
+
+void obj_ClearPersonRoute(dcb* p)
+{
+    if (!p)
+        return;
+    if (p->aidata) {
+        ainav_ReleaseNodes(p);
+        p->aidata->route = PersonRoute{}; // nodes, cover, jump, last position and leg state
+    }
+    p->flags &= ~static_cast<uint32_t>(PERSON_CLIMBING);
 }
 
 int32_t obj_SetMountById(dcb* p, uint32_t id)
@@ -787,4 +809,26 @@ int32_t obj_SetMountById(dcb* p, uint32_t id)
             return i;
         }
     return count;
+}
+
+int32_t obj_PathClearForWidth(dcb* person, const GameVector* from, const GameVector* to)
+{
+    if (from->x == to->x && from->y == to->y)
+        return 0;
+    Fixed16 ux = to->x - from->x, uy = to->y - from->y, uz = 0;
+    // The normalisation squares its input: long legs are brought into its range first.
+    while (std::abs(ux) >= 180 * ONE || std::abs(uy) >= 180 * ONE) {
+        ux /= 2;
+        uy /= 2;
+    }
+    math_NormalizeFixed(&ux, &uy, &uz);
+    const int64_t q = person ? person->radius / 4 : 0;
+    const Fixed16 ox = mul16(ux, q), oy = mul16(uy, q);
+    const Fixed16 shift[3][2] = {{-oy, ox}, {oy, -ox}, {0, 0}}; // left, right, centre
+    for (const auto& s : shift) {
+        const GameVector a = {from->x + s[0], from->y + s[1], from->z}, b = {to->x + s[0], to->y + s[1], to->z};
+        if (!target_ClearLineNear(person, nullptr, &a, &b))
+            return 0;
+    }
+    return 1;
 }

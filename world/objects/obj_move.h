@@ -81,8 +81,12 @@ int32_t obj_LineOfFire(dcb* shooter, const GameVector* from, dcb* target, const 
 // 5120), kinds 1 and 2 push 0.14 units per update away from the blast point.
 void obj_Knockback(dcb* object, uint8_t secondaryAnim, uint8_t kind, Fixed16 x, Fixed16 y, Fixed16 z);
 struct AmmoDef;
-// A person was shot at: its cover and alert timers rise (to at least 2 and 25).
+// A person was shot at: its cover and alert timers rise (to at least 2 and 25);
+// the player hit by a flash kill zone (physics 3) gets the screen flash and the world flash.
 void obj_NoteHit(dcb* person, const AmmoDef* ammo);
+// Gives back the person's node reservations and forgets its route (nodes, cover,
+// jump, last position); the person stops climbing.
+void obj_ClearPersonRoute(dcb* person);
 // The first pool-1 object of the mission id becomes the person's seat object:
 // its index, the pool's count when none (nothing changes); id 0 clears the seat, 0.
 int32_t obj_SetMountById(dcb* person, uint32_t id);
@@ -91,6 +95,6 @@ int32_t obj_SetMountById(dcb* person, uint32_t id);
 void objclass_SnapToGround(dcb* object);
 
 // 1 when the corridor a quarter of the person's radius to each side of the
-// line from -> to is free (left, right and centre lines); 0 when from and to
-// share x and y.
+// line from -> to is free of the person's near objects (left, right and centre
+// lines); 0 when from and to share x and y.
 int32_t obj_PathClearForWidth(dcb* person, const GameVector* from, const GameVector* to);

@@ -27,16 +27,24 @@ struct PlayerState {
     WeaponSlots* slots;         // the local player's slot block, none until the player is set up
     int32_t carried[21];        // local carried rounds by ammunition class
     int32_t clips[10];          // local shared clip counters
-    // STANDIN(player): the screen flashes (0..255) the frame tints by; nothing fades them yet
-    int32_t whiteFlash, redFlash, blueFlash;
+    int32_t flash[4];           // flash A, flash B, screen flash, flash D: 0..255, drawn by the renderer and HUD
 };
+enum : int32_t { PLAYER_FLASH_A = 0, PLAYER_FLASH_B = 1, PLAYER_FLASH_SCREEN = 2, PLAYER_FLASH_D = 3 };
 // STANDIN(player): only the word the sound layer reads
 extern PlayerState player_State;
 
 struct dcb;
+struct ItemDef;
 // The template of a dropped weapon: its item's update function, the empty event function,
 // the first class word -1.
 void player_InitDroppedItem(dcb* templ);
+// Makes an item type a dropped-weapon pickup: "Movecb" and "Powerup", type 6, no hit
+// points or mana, armour -1, effect lifetime -1, the powerup update, player_InitDroppedItem.
+void player_SetupPickupItemDef(ItemDef* item);
+// The local player's living body takes the weapon that the pickup carries (its weapon-index
+// word) into its slots, tells the host (message 25) and switches to it: 1, else 0 (another
+// body, a dead one, a pickup still being dropped, no slots, or no weapon in the pickup).
+int32_t player_PickUpWeapon(dcb* body, dcb* pickup);
 
 struct Placement;
 // STANDIN(player): the fire pose of the object's weapon is the object's own placement until the aiming code lands

@@ -3,7 +3,6 @@
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
 #include "foundation/memory/mem.h"
-#include "foundation/platform/standin.h"
 #include "foundation/text/crc.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
@@ -414,7 +413,6 @@ void ammodef_EnableItems()
 
 void ammodef_Load(const char* file)
 {
-    standin_Note("ammodef_Load"); // the session's order tests still read the call ring
     g_current = nullptr;
     g_inTable = false;
     g_level = 1;
@@ -450,7 +448,6 @@ void ammodef_Load(const char* file)
 
 void ammodef_Free()
 {
-    standin_Note("ammodef_Free"); // the session's order tests still read the call ring
     for (int32_t i = 1; i < g_used && g_records; ++i)
         if (g_records[i].effects && g_records[i].effects != g_firstRows)
             mem_FreeMem(g_records[i].effects);

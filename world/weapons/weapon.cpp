@@ -4,7 +4,6 @@
 #include "audio/sound.h"
 #include "foundation/files/file.h"
 #include "foundation/platform/gamerun.h"
-#include "foundation/platform/standin.h"
 #include "foundation/text/crc.h"
 #include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
@@ -358,7 +357,6 @@ void weapon_Error(const char* weapon, const char* item, const char* value, const
 
 void weapon_ClearDefs()
 {
-    standin_Note("weapon_ClearDefs"); // the session's order tests still read the call ring
     for (WeaponDef& d : g_defs)
         initRecord(&d);
     resetReader();
@@ -369,7 +367,6 @@ void weapon_ClearDefs()
 
 int32_t weapon_LoadDefs(const char* file)
 {
-    standin_Note("weapon_LoadDefs"); // the session's order tests still read the call ring
     g_reporting = true;
     const int32_t r = def_LoadFile(file, weapon_ParseLine, def_GetSeed());
     // A block the load left open (no "end", or a stop) is completed as read, so
@@ -574,16 +571,13 @@ void weapon_MakePickupItem(WeaponDef* d)
     std::snprintf(name, sizeof name, "%s-pwrup", d->name);
     str_CopyCut(item->name, name, sizeof item->name);
     item->id = id;
-    item->attrib = ATTR_MOVECB | ATTR_POWERUP;
-    item->type = ITEM_OBJECT;
-    item->update = powerup_Think;
+    player_SetupPickupItemDef(item);
     item->model = d->gfx3 ? d->gfx3 : d->gfx1;
     d->pickupItemId = id;
 }
 
 void weapon_ResolveModelPoints()
 {
-    standin_Note("weapon_ResolveModelPoints"); // the session's order tests still read the call ring
     for (int32_t& c : player_State.clips)
         c = 0;
     for (WeaponDef& d : g_defs) {

@@ -4,6 +4,7 @@
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
+#include "net/objdata.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/dknav.h"
 #include "world/objects/dcb.h"
@@ -445,6 +446,186 @@ TEST_F(Blocks, forgetting_an_object_clears_every_reference)
     person->aidata = nullptr;
     world_Reset();
     dcb_FreePools();
+}
+
+// The AI vehicles' network state through a stream of the packer's shape.
+class NetState : public Blocks {
+protected:
+    void SetUp() override
+    {
+        Blocks::SetUp();
+        ASSERT_EQ(dcb_AllocPools(), 0);
+        world_Reset();
+        for (int i = 0; i < 3; ++i)
+            dcb_Pools.pool[0][i].item = 1;
+        dcb_Pools.count[0] = 3;
+        sender = &dcb_Pools.pool[1][0];
+        sender->item = 2;
+        ai_Attach(sender, "ground.aip");
+        ASSERT_NE(sender->aiBlock, nullptr);
+        receiver = &dcb_Pools.pool[1][1];
+        receiver->item = 2;
+        ai_Attach(receiver, "ground.aip");
+        dcb_Pools.count[1] = 2;
+    }
+    void TearDown() override
+    {
+        world_Reset();
+        dcb_FreePools();
+        Blocks::TearDown();
+    }
+    // Runs the function over buf (room bytes) in a mode and kind; the cursor's advance in *used.
+    static int32_t run(dcb* o, uint32_t mode, uint32_t kind, uint8_t* buf, int32_t room, int32_t* used)
+    {
+        ObjNetContext c{};
+        c.start = c.cursor = buf;
+        c.length = room;
+        c.end = buf + room;
+        c.object = o;
+        c.mode = mode;
+        c.flags = kind;
+        const int32_t r = ai_NetState(&c);
+        *used = static_cast<int32_t>(c.cursor - c.start);
+        return r;
+    }
+    static void le32(std::vector<uint8_t>& v, uint32_t x)
+    {
+        for (int i = 0; i < 4; ++i)
+            v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+    }
+    dcb* sender = nullptr;
+    dcb* receiver = nullptr;
+};
+
+TEST_F(NetState, the_full_state_goes_field_by_field_and_lands_in_the_home_pose)
+{
+    AiBlock* b = sender->aiBlock;
+    sender->pos.pos = {0x10000, -0x20000, 0x30001};
+    sender->pos.ang[0] = 0x12345678;
+    sender->pos.ang[1] = 0xFEDCBA98;
+    sender->pos.ang[2] = 0x00FFFFFF;
+    sender->velocity = {-1, 2, 0x7FFFFFFF};
+    b->turretYaw = 0x40000000;
+    b->turretPitch = -5;
+    b->state = AI_GROUND_COMBAT;
+    b->nextState = AI_GROUND_EVADE;
+    std::vector<uint8_t> want;
+    for (uint32_t x : {0x10000u, 0xFFFE0000u, 0x30001u})
+        le32(want, x);
+    for (uint8_t a : {0x12, 0xFE, 0x00})
+        want.push_back(a);
+    for (uint32_t x : {0xFFFFFFFFu, 2u, 0x7FFFFFFFu, 0x40000000u, 0xFFFFFFFBu})
+        le32(want, x);
+    le32(want, AI_GROUND_COMBAT);
+    le32(want, AI_GROUND_EVADE);
+    ASSERT_EQ(want.size(), 43u);
+    uint8_t buf[64] = {};
+    int32_t used = 0;
+    ASSERT_EQ(run(sender, OBJNET_SERVER_WRITES, 0, buf, sizeof buf, &used), 0);
+    ASSERT_EQ(used, 43);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + used), want);
+
+    receiver->flags |= DCB_INACTIVE;
+    const GameVector before = receiver->pos.pos;
+    ASSERT_EQ(run(receiver, OBJNET_CLIENT_READS, 0, buf, used, &used), 0);
+    EXPECT_EQ(used, 43);
+    AiBlock* r = receiver->aiBlock;
+    EXPECT_EQ(receiver->flags & DCB_INACTIVE, 0u);
+    EXPECT_EQ(r->home.pos.x, 0x10000);
+    EXPECT_EQ(r->home.pos.y, -0x20000);
+    EXPECT_EQ(r->home.pos.z, 0x30001);
+    EXPECT_EQ(r->home.ang[0], 0x12000000u);
+    EXPECT_EQ(r->home.ang[1], 0xFE000000u);
+    EXPECT_EQ(r->home.ang[2], 0u);
+    EXPECT_EQ(r->aimYaw, 0x40000000);
+    EXPECT_EQ(r->aimPitch, -5);
+    EXPECT_EQ(r->state, AI_GROUND_COMBAT);
+    EXPECT_EQ(r->nextState, AI_GROUND_EVADE);
+    EXPECT_EQ(receiver->velocity.z, 0x7FFFFFFF);
+    EXPECT_EQ(receiver->pos.pos.x, before.x); // the body moves toward its home pose by itself
+}
+
+TEST_F(NetState, without_a_block_the_object_itself_moves_and_a_dead_one_keeps_nothing)
+{
+    uint8_t buf[64] = {};
+    int32_t used = 0;
+    sender->pos.pos = {7 * U, 8 * U, 9 * U};
+    sender->velocity = {1, 1, 1};
+    ASSERT_EQ(run(sender, OBJNET_SERVER_WRITES, 0, buf, sizeof buf, &used), 0);
+    dcb plain{};
+    ASSERT_EQ(run(&plain, OBJNET_CLIENT_READS, 0, buf, used, &used), 0);
+    EXPECT_EQ(plain.pos.pos.y, 8 * U);
+    EXPECT_EQ(plain.velocity.x, 1);
+    dcb dead{};
+    dead.flags = DCB_DEAD;
+    ASSERT_EQ(run(&dead, OBJNET_CLIENT_READS, 0, buf, 43, &used), 0);
+    EXPECT_EQ(used, 43); // read past all the same
+    EXPECT_EQ(dead.pos.pos.y, 0);
+    EXPECT_EQ(dead.velocity.x, 0);
+}
+
+TEST_F(NetState, the_target_goes_as_a_person_index_and_bad_indices_mean_none)
+{
+    AiBlock* b = sender->aiBlock;
+    Aidata data{};
+    receiver->aidata = &data;
+    struct TargetCase {
+        int32_t target; // pool-0 record, -1 none
+        uint32_t sent;
+        dcb* got;
+    };
+    dcb* p2 = &dcb_Pools.pool[0][2];
+    const TargetCase cases[] = {{2, 2u, p2}, {-1, 0xFFFFFFFFu, nullptr}};
+    for (const TargetCase& c : cases) {
+        b->target = c.target < 0 ? nullptr : &dcb_Pools.pool[0][c.target];
+        uint8_t buf[8] = {};
+        int32_t used = 0;
+        ASSERT_EQ(run(sender, OBJNET_SERVER_WRITES, 1, buf, sizeof buf, &used), 0);
+        ASSERT_EQ(used, 4);
+        EXPECT_EQ(uint32_t(buf[0] | buf[1] << 8 | buf[2] << 16 | uint32_t(buf[3]) << 24), c.sent);
+        receiver->aiBlock->target = sender; // something to replace
+        ASSERT_EQ(run(receiver, OBJNET_CLIENT_READS, 1, buf, used, &used), 0);
+        EXPECT_EQ(receiver->aiBlock->target, c.got) << c.target;
+        EXPECT_EQ(data.target, c.got) << c.target;
+    }
+    // A vehicle target is sent as none; a received index past pool 0 or of a free record is none.
+    b->target = receiver;
+    uint8_t buf[8] = {};
+    int32_t used = 0;
+    ASSERT_EQ(run(sender, OBJNET_SERVER_WRITES, 1, buf, sizeof buf, &used), 0);
+    EXPECT_EQ(buf[0], 0xFF);
+    for (uint32_t bad : {256u, 300u, 0x80000000u, 5u}) {
+        uint8_t in[4] = {static_cast<uint8_t>(bad), static_cast<uint8_t>(bad >> 8), static_cast<uint8_t>(bad >> 16),
+                         static_cast<uint8_t>(bad >> 24)};
+        receiver->aiBlock->target = sender;
+        ASSERT_EQ(run(receiver, OBJNET_CLIENT_READS, 1, in, 4, &used), 0);
+        EXPECT_EQ(receiver->aiBlock->target, nullptr) << bad;
+    }
+    receiver->aidata = nullptr;
+}
+
+TEST_F(NetState, refusals_and_a_stream_too_short)
+{
+    uint8_t buf[64];
+    int32_t used = 0;
+    dcb bare{};
+    EXPECT_EQ(run(&bare, OBJNET_SERVER_WRITES, 0, buf, sizeof buf, &used), -1);
+    sender->flags |= DCB_DEAD;
+    EXPECT_EQ(run(sender, OBJNET_SERVER_WRITES, 0, buf, sizeof buf, &used), -1);
+    sender->flags &= ~DCB_DEAD;
+    for (uint32_t mode : {uint32_t(OBJNET_CLIENT_WRITES), uint32_t(OBJNET_SERVER_READS), 0u})
+        EXPECT_EQ(run(sender, mode, 0, buf, sizeof buf, &used), -1) << mode;
+    EXPECT_EQ(run(sender, OBJNET_SERVER_WRITES, 2, buf, sizeof buf, &used), -1);
+    // Room for all but the last byte: everything before it is stored, nothing past the room.
+    sender->aiBlock->nextState = 0x0B0A0908;
+    std::memset(buf, 0xEE, sizeof buf);
+    ASSERT_EQ(run(sender, OBJNET_SERVER_WRITES, 0, buf, 42, &used), 0);
+    EXPECT_EQ(used, 43);      // the packer sees that it did not fit
+    EXPECT_EQ(buf[38], 0x00); // the current state's last byte
+    EXPECT_EQ(buf[39], 0xEE);
+    EXPECT_EQ(buf[42], 0xEE);
+    ASSERT_EQ(run(sender, OBJNET_SERVER_WRITES, 0, buf, 43, &used), 0);
+    EXPECT_EQ(buf[42], 0x0B); // exactly full: the last item is stored
 }
 
 TEST_F(Blocks, animation_channels_run_to_their_ends)

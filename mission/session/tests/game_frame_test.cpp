@@ -103,12 +103,12 @@ TEST_F(SampleFrame, white_and_red_flashes_tint_the_whole_frame)
         switch (phase) {
         case 0:
             plain = shown.last;
-            player_State.whiteFlash = 128;
+            player_State.flash[PLAYER_FLASH_SCREEN] = 128;
             break;
         case 1:
             white = shown.last;
-            player_State.whiteFlash = 0;
-            player_State.redFlash = 200;
+            player_State.flash[PLAYER_FLASH_SCREEN] = 0;
+            player_State.flash[PLAYER_FLASH_B] = 200;
             break;
         default:
             red = shown.last;
@@ -118,7 +118,7 @@ TEST_F(SampleFrame, white_and_red_flashes_tint_the_whole_frame)
         ++phase;
         return false;
     });
-    player_State.whiteFlash = player_State.redFlash = 0;
+    player_State.flash[PLAYER_FLASH_SCREEN] = player_State.flash[PLAYER_FLASH_B] = 0;
     ASSERT_EQ(plain.size(), size_t(kW) * kH);
     ASSERT_EQ(white.size(), plain.size());
     ASSERT_EQ(red.size(), plain.size());

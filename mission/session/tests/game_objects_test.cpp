@@ -12,6 +12,8 @@
 #include "foundation/text/text.h"
 #include "mission/session/game.h"
 #include "render/models/model.h"
+#include "terrain_fx/particles/part.h"
+#include "terrain_fx/particles/partmgr.h"
 #include "testsupport/mission.h"
 #include "testsupport/models.h"
 #include "tools/datakit/dk3di.h"
@@ -326,10 +328,25 @@ TEST_F(GamePasses, effects_start_at_each_matching_point_else_at_the_object)
     put(2, 0, 2904);          // no point of its name
     put(1, 1, 2905);          // a powerup's effect is its own
     put(1, 2, 2000);          // no effect
+    part_Shutdown();
+    part_Disabled = 0;
+    part_Init(0);
+    const std::string defs = "[particledef]{ id = flame; emit_dur = 100; } [effectdef]{ id = fire; pdefs = flame; }"
+                             "[effectdef]{ id = glow; pdefs = flame; }";
+    part_Manager->LoadMemory(defs.data(), uint32_t(defs.size()), "t.ptl");
+    part_Manager->ResolveAll();
     game_StartObjectEffects();
-    EXPECT_EQ(count("part_SpawnEffect"), 2);
-    EXPECT_EQ(valueOf("part_SpawnEffect"), 2); // spawn flags
-    EXPECT_EQ(count("part_SpawnEffectNamed"), 1);
+    // The live effects by owner: one at each "smoke" point, one at the object without one, none for the powerup.
+    int32_t owned[3] = {};
+    for (int32_t i = 0; i < part_Manager->LiveEffectCount(); ++i)
+        for (int32_t k = 0; k < 3; ++k)
+            owned[k] += part_Manager->LiveEffectAt(i)->owner == &dcb_Pools.pool[k == 1 ? 2 : 1][k == 2 ? 1 : 0];
+    EXPECT_EQ(part_Manager->LiveEffectCount(), 3);
+    EXPECT_EQ(owned[0], 2);
+    EXPECT_EQ(owned[1], 1);
+    EXPECT_EQ(owned[2], 0);
+    EXPECT_EQ(dcb_Pools.pool[1][1].effect, nullptr);
+    part_Shutdown();
 }
 
 } // namespace

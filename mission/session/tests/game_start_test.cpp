@@ -50,26 +50,15 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
 const std::vector<std::string> kFullStartOrder = {"loading screen",
-                                                  "part_Init",
-                                                  "part_LoadStockEffects",
-                                                  "part_BuildPages",
-                                                  "ainav_Reset",
-                                                  "ainav_LoadForMission",
-                                                  "ainav_ResetPathLists",
                                                   "heli_LoadConfig",
                                                   "farp_EnableItem",
                                                   "music_Open",
-                                                  "ammodef_Load",
-                                                  "weapon_ClearDefs",
-                                                  "weapon_LoadDefs",
-                                                  "ai_Init",
                                                   "powerup_LoadDefs",
                                                   "player_EnableCharacterItems",
                                                   "wash_Reset",
                                                   "hud_Init",
                                                   "farp_LoadLayout",
                                                   "wingman_LoadMenu",
-                                                  "weapon_ResolveModelPoints",
                                                   "scope_ReadCaps",
                                                   "scar_Init",
                                                   "overlay_LoadMissionNames",
@@ -79,13 +68,11 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "cine_CreateTarget",
                                                   "scope_CreateRTargetResources",
                                                   "water_PostResetCB",
-                                                  "part_PostResetCB",
                                                   "scar_PostResetCB",
                                                   "wake_CreateBuffers",
                                                   "loading screen",
                                                   "wake_LoadTextures",
                                                   "water_Init",
-                                                  "part_ResolveTables",
                                                   "scar_LoadTextures",
                                                   "hud_LoadTextures",
                                                   "farp_LoadImages",
@@ -107,13 +94,17 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-const std::vector<std::string> kProgressAnchors = {
-    "loading screen",       "part_Init",         "loading screen", "part_LoadStockEffects", "loading screen",
-    "part_BuildPages",      "loading screen",    "loading screen", "ainav_Reset",           "loading screen",
-    "ainav_LoadForMission", "loading screen",    "ammodef_Load",   "loading screen",        "weapon_ClearDefs",
-    "weapon_LoadDefs",      "loading screen",    "ai_Init",        "loading screen",        "wake_CreateBuffers",
-    "loading screen",       "wake_LoadTextures", "loading screen", "loading screen",        "scope_InitShaders",
-    "loading screen",       "loading screen",    "script_Load",    "loading screen"};
+const std::vector<std::string> kProgressAnchors = {"loading screen",    "wake_CreateBuffers", "loading screen",
+                                                   "wake_LoadTextures", "loading screen",     "loading screen",
+                                                   "scope_InitShaders", "loading screen",     "loading screen",
+                                                   "script_Load",       "loading screen"};
+
+// The built steps of the start by what they leave, and the first redraw after each.
+const std::vector<uint32_t> kReadyBits = {
+    sessiontest::READY_PARTICLES, sessiontest::READY_STOCK,       sessiontest::READY_PAGES,
+    sessiontest::READY_GRAPH,     sessiontest::READY_AMMO,        sessiontest::READY_WEAPONS,
+    sessiontest::READY_AI_EMPTY,  sessiontest::READY_CLIPS_CLEAR, sessiontest::READY_QUADS};
+const std::vector<int32_t> kReadyAt = {2, 3, 4, 28, 34, 35, 36, 40, 70};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
@@ -122,15 +113,12 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "demo_CloseRecord",
                                               "demo_ClosePlayback",
                                               "powerup_FreeDefs",
-                                              "ammodef_Free",
                                               "scope_ReleaseShaders",
                                               "wake_FreeTextures",
                                               "hud_FreeTextures",
-                                              "part_FreePages",
                                               "water_FreeTextures",
                                               "wake_ReleaseBuffers",
                                               "scar_PreResetCB",
-                                              "part_PreResetCB",
                                               "water_PreResetCB",
                                               "scope_DestroyRTargetResources",
                                               "cine_DestroyTarget",
@@ -143,7 +131,6 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "overlay_FreeTextures",
                                               "hud_ResetState",
                                               "cmap_FreeTextures",
-                                              "part_KillAll",
                                               "scar_Clear"};
 
 using sessiontest::Driver;
@@ -166,6 +153,8 @@ protected:
     std::vector<std::string> startCalls, restartCalls, clearCalls;
     std::vector<int32_t> startProgress;
     std::vector<sessiontest::ShownFrame> startFrames; // what the loading screen showed
+    uint32_t readyAfterRestart = 0, readyAfterClear = 0;
+    int32_t liveEffectsAfterClear = -1;
     // The game fonts and the UI boxes at the first update and after the restart.
     FontRecord fontsAtStart[3] = {}, fontsAfterRestart[3] = {};
     int32_t boxesAtStart = 0, boxesAfterRestart = 0;
@@ -240,10 +229,15 @@ protected:
                     objectsAt4000[p] = inUse(p);
                 passesAt4000 = obj_WorldUpdateCounter;
                 standin_Clear();
+                if (restart) {
+                    ammodef_Free();
+                    ainav_Reset();
+                }
                 game_EndCode = restart ? 4 : 1;
                 phase = restart ? 2 : 4;
             } else if (phase == 2 && g.updateNumber > 0 && g.updateNumber < updates) {
                 restartCalls = noteNames();
+                readyAfterRestart = sessiontest::readyState();
                 soundsAfterRestart = sound_MissionTriggerFile();
                 std::copy(std::begin(game_Fonts), std::end(game_Fonts), fontsAfterRestart);
                 boxesAfterRestart = uibox_Count();
@@ -267,6 +261,8 @@ protected:
         g_driver = nullptr;
         music_SetHooks(nullptr);
         clearCalls = noteNames();
+        readyAfterClear = sessiontest::readyState();
+        liveEffectsAfterClear = part_Manager ? part_Manager->LiveEffectCount() : 0;
         soundsAfterClear = sound_MissionTriggerFile();
         ASSERT_EQ(phase, 4);
     }
@@ -275,11 +271,13 @@ protected:
 TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_clears_without_leaking)
 {
     errlog_Enable(1);
+    sessiontest::unreadyStartState();
     play(4000, true, 200);
 
     // The start: every step in its order, the loading screen at each progress.
     EXPECT_EQ(firstMissing(startCalls, kFullStartOrder), "");
     EXPECT_EQ(startProgress, kFullStartProgress);
+    EXPECT_EQ(sessiontest::firstReady(startFrames, kReadyBits), kReadyAt);
     // Each redraw over the loading picture; the fonts came between progress
     // 85 and 90, the "stdbox" between 90 and 95.
     for (const sessiontest::ShownFrame& f : startFrames) {
@@ -291,11 +289,11 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_STREQ(server_Slots[0].name, game_StartSettings.playerName);
     EXPECT_NE(server_Slots[0].checks.exempt & 4, 0);
     EXPECT_EQ(server_PacketsOn, 1);
-    // The mission's objects: the player's body and three soldiers, the jeep
-    // and the three flags (its gun waits for the jeep model's hardpoint), the
-    // bunker, four markers.
+    // The mission's objects: the player's body and three soldiers, the jeep,
+    // the three flags and the four weapon crates (its gun waits for the jeep
+    // model's hardpoint), the bunker, four markers.
     EXPECT_EQ(objectsAtStart[0], 4);
-    EXPECT_EQ(objectsAtStart[1], 4);
+    EXPECT_EQ(objectsAtStart[1], 8);
     EXPECT_EQ(objectsAtStart[2], 1);
     EXPECT_EQ(objectsAtStart[3], 4);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
@@ -317,9 +315,12 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
     EXPECT_EQ(firstMissing(restartCalls,
-                           {"mission_RunEndEvents", "part_KillAll", "scar_Clear", "ainav_Reset", "music_Open",
-                            "ammodef_Load", "player_initPlayer", "script_Load", "cine_Tick"}),
+                           {"mission_RunEndEvents", "scar_Clear", "music_Open", "player_initPlayer", "script_Load",
+                            "cine_Tick"}),
               "");
+    // The restart read the ammunition and the graph again (both were dropped just before it).
+    const uint32_t reread = sessiontest::READY_AMMO | sessiontest::READY_GRAPH;
+    EXPECT_EQ(readyAfterRestart & reread, reread);
     EXPECT_NE(soundsAtStart, nullptr);
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
     EXPECT_FLOAT_EQ(farAfterRestart, 901.0f); // the frames set it again
@@ -339,6 +340,9 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 
     // The clear toward the menus, in its order.
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
+    // The ammunition, the particle pages and quad buffers are gone, and no effect lives on.
+    EXPECT_EQ(readyAfterClear & (sessiontest::READY_AMMO | sessiontest::READY_PAGES | sessiontest::READY_QUADS), 0u);
+    EXPECT_EQ(liveEffectsAfterClear, 0);
     // "Post Menu" then starts the front end again and ends the session.
     EXPECT_EQ(firstMissing(clearCalls, {"mp_EndSession"}), "");
     EXPECT_EQ(std::count(clearCalls.begin(), clearCalls.end(), "menu reload picture"), 2);
@@ -378,8 +382,12 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 TEST_F(SampleMission, progress_anchors_put_the_redraws_between_their_steps)
 {
     chooseSampleMission();
+    sessiontest::unreadyStartState();
     Ruvive_Start(0);
     EXPECT_EQ(firstMissing(noteNames(), kProgressAnchors), "");
+    const std::vector<uint32_t> early(kReadyBits.begin(), kReadyBits.begin() + 7);
+    EXPECT_EQ(sessiontest::firstReady(shown.frames, early),
+              std::vector<int32_t>(kReadyAt.begin(), kReadyAt.begin() + 7));
     Ruvive_Clear();
 }
 

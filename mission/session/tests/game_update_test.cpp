@@ -13,6 +13,8 @@
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/server.h"
+#include "terrain_fx/particles/part.h"
+#include "terrain_fx/particles/partmgr.h"
 #include "ui/frontend/frontend.h"
 #include "world/objects/obj.h"
 #include "world/player/camera.h"
@@ -125,20 +127,31 @@ TEST_F(GameUpdate, mouse_is_not_read_while_the_window_is_inactive)
     EXPECT_EQ(mouse_Block.x, 400); // not drained
 }
 
+// The particle step leaves its light colour (opaque, from the sky) behind.
+bool particlesStepped() { return part_Manager && (part_Manager->lightColor & 0xFF000000u) == 0xFF000000u; }
+void unstepParticles()
+{
+    if (!part_Manager)
+        part_Init(0);
+    part_Manager->lightColor = 0;
+}
+
 TEST_F(GameUpdate, steps_run_in_their_order)
 {
     state_NearDraw = 1;
     msg_ClearAll();
     msg_AddLine("shown", 0);
+    unstepParticles();
     standin_Clear();
     EXPECT_EQ(game_Update(), 0);
+    EXPECT_TRUE(particlesStepped());
     EXPECT_EQ(input_Now(), game_StartSettings.updateNumber) << "the input step ran for this update";
     EXPECT_EQ(msg_GetList(MsgListKind::MessageHistory)->line[0].countdown, MSG_SHOW_UPDATES - 1) << "lines aged";
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
               (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "event_UpdateQuarter",
-                                        "server_ReportToLobby", "part_Frame", "script_Tick", "heliblock_UpdateForces"}));
+                                        "server_ReportToLobby", "script_Tick", "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -157,15 +170,15 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     game_RemainingTime = 50;
     game_StartSettings.updateNumber = 7;
     cmd_Queue(0, 0, 0, 0, 0); // the empty command
+    unstepParticles();
     standin_Clear();
     game_Update();
     EXPECT_EQ(cmd_PlayerQueue.count, 0u) << "the input step runs paused too";
+    EXPECT_TRUE(particlesStepped());
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
     for (const char* off : {"dlgmgr_Update", "event_UpdateQuarter", "script_Tick"})
         EXPECT_FALSE(called(off)) << off;
-    for (const char* on : {"part_Frame"})
-        EXPECT_TRUE(called(on)) << on;
     EXPECT_EQ(client_State.updatesSincePacket, updatesBefore + 1); // the client's step runs paused too
     EXPECT_EQ(client_TimeCounters[0], framesBefore + 1);
     EXPECT_EQ(client_TimeCounters[1], pausedBefore); // frames unpaused stand still

@@ -3,6 +3,8 @@
 // its own: heaps, the archive, configuration and pilots, string tables, item
 // types, object pools, the score table and a graphics device on a hidden
 // 640 x 480 window. Missions are then started as the front end starts them.
+#include "ai/core/ai.h"
+#include "ai/nav/ainav.h"
 #include "foundation/files/file.h"
 #include "foundation/files/pff.h"
 #include "foundation/memory/mem.h"
@@ -27,6 +29,8 @@
 #include "render/draw2d/draw2d.h"
 #include "render/gsys/uibox.h"
 #include "render/image/image.h"
+#include "terrain_fx/particles/part.h"
+#include "terrain_fx/particles/partmgr.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/sample.h"
 #include "world/objects/dcb.h"
@@ -34,6 +38,9 @@
 #include "world/objects/obj.h"
 #include "world/objects/objclass.h"
 #include "world/player/camera.h"
+#include "world/player/player.h"
+#include "world/weapons/ammodef.h"
+#include "world/weapons/weapon.h"
 
 #include <gtest/gtest.h>
 
@@ -89,13 +96,70 @@ inline std::string firstMissing(const std::vector<std::string>& calls, const std
 // picture"), so that the order shows where the game drew it among their calls.
 enum class Shown { Other, LoadingScreen, LoadingPicture, ReloadPicture };
 
+// What the built steps of a mission start leave behind, seen at a redraw
+// (from a state that has none of it: unreadyStartState).
+constexpr uint32_t READY_PARTICLES = 0x1;    // the particle manager
+constexpr uint32_t READY_STOCK = 0x2;        // the stock effects' ids
+constexpr uint32_t READY_PAGES = 0x4;        // particle texture pages
+constexpr uint32_t READY_GRAPH = 0x8;        // the mission's navigation graph
+constexpr uint32_t READY_AMMO = 0x10;        // "ammo.def"
+constexpr uint32_t READY_WEAPONS = 0x20;     // "weapon.def"
+constexpr uint32_t READY_AI_EMPTY = 0x40;    // no AI message queued
+constexpr uint32_t READY_CLIPS_CLEAR = 0x80; // the local player's clip counters at 0
+constexpr uint32_t READY_QUADS = 0x100;      // the particle quad buffers on the device
+inline uint32_t readyState()
+{
+    uint32_t r = 0;
+    if (part_Manager) {
+        r |= READY_PARTICLES;
+        r |= part_Manager->pages.GetCount() > 0 ? READY_PAGES : 0;
+        r |= part_Manager->vertexBuffer ? READY_QUADS : 0;
+    }
+    r |= Effect_Smoke != 0 ? READY_STOCK : 0;
+    r |= ainav_GetNodeCount() > 0 ? READY_GRAPH : 0;
+    r |= ammodef_Count() > 0 ? READY_AMMO : 0;
+    r |= weapon_FindDefByName("WPN_CAR15") ? READY_WEAPONS : 0;
+    r |= ai_MessageCount() == 0 ? READY_AI_EMPTY : 0;
+    r |= player_State.clips[1] == 0 ? READY_CLIPS_CLEAR : 0;
+    return r;
+}
+// Undoes what an earlier start left: no particles, definitions or graph, an AI
+// message waiting and a clip counter filled, so that each step shows where it runs.
+inline void unreadyStartState()
+{
+    part_Shutdown();
+    ainav_Reset();
+    ammodef_Free();
+    weapon_ClearDefs();
+    AiMessage m{};
+    m.delay = 100.0f;
+    ai_PostMessage(&m);
+    player_State.clips[1] = 5;
+}
 struct ShownFrame {
     Shown kind;
     int32_t progress; // read off the number; -1 when none, or when the meter shows another
     int32_t fonts;    // game font records holding a font at that moment
     int32_t boxes;    // UI box styles
     uint32_t images;  // live images of the graphics library
+    uint32_t ready;   // readyState() at that moment
 };
+
+// The progress of the first loading screen at which each bit was seen (-1: never).
+inline std::vector<int32_t> firstReady(const std::vector<ShownFrame>& frames, const std::vector<uint32_t>& bits)
+{
+    std::vector<int32_t> v;
+    for (uint32_t bit : bits) {
+        int32_t at = -1;
+        for (const ShownFrame& f : frames)
+            if (f.kind == Shown::LoadingScreen && (f.ready & bit)) {
+                at = f.progress;
+                break;
+            }
+        v.push_back(at);
+    }
+    return v;
+}
 
 class FrameWatch {
 public:
@@ -205,7 +269,7 @@ private:
     }
     ShownFrame look()
     {
-        ShownFrame f{Shown::Other, -1, 0, uibox_Count(), ghw_GetLiveCount(GHW_TYPE_IMAGE)};
+        ShownFrame f{Shown::Other, -1, 0, uibox_Count(), ghw_GetLiveCount(GHW_TYPE_IMAGE), readyState()};
         for (const FontRecord& r : game_Fonts)
             f.fonts += r.font != nullptr;
         std::vector<uint32_t> row(kW);

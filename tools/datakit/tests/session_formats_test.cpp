@@ -66,7 +66,7 @@ TEST_P(SampleDefinitions, read_scrambled_with_the_program_seed_into_closed_block
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleDefinitions,
                          ::testing::Values(DefCase{"ammo.def", "ammo", 5}, DefCase{"weapon.def", "weapon", 5},
-                                           DefCase{"powerup.def", "powerup", 3}),
+                                           DefCase{"powerup.def", "powerup", 6}),
                          [](const auto& i) { return std::string(i.param.block); });
 
 TEST_F(SampleSession, weapons_name_the_default_loadout_and_the_ammunition_they_fire)

@@ -4,8 +4,11 @@
 #include "foundation/math/fixmath.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/mission.h"
+#include "world/objects/person.h"
 #include "world/objects/ray.h"
 #include "world/objects/tests/collision_models.h"
+#include "world/player/player.h"
+#include "world/weapons/ammodef.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +335,76 @@ TEST_F(Move, line_of_fire_is_too_far_at_800_units_and_blocked_by_a_building)
     sky_WaterLevel = 2 * U;
     EXPECT_EQ(obj_LineOfFire(shooter, &beside, target, &to2), 2);
     sky_WaterLevel = 0;
+}
+
+struct CorridorCase {
+    double blockY; // centre of a 2-unit hull beside the line along x at y = 0
+    bool listed;   // in the person's near list
+    int32_t clear;
+};
+
+TEST_F(Move, a_corridor_is_clear_only_when_no_near_object_stands_in_its_three_lines)
+{
+    // Radius 4: the side lines run one unit to the left and the right of the centre line.
+    auto cube = collide::make("collision 1 box centre 0 0 0 size 2 2 2", 2);
+    const CorridorCase cases[] = {
+        {0.0, true, 0},  // across the centre line
+        {1.8, true, 0},  // reaches y = 0.8..2.8: the left line only
+        {-1.8, true, 0}, // the right line only
+        {2.2, true, 1},  // y = 1.2..3.2: beside the corridor
+        {0.0, false, 1}, // a building of pool 2 that is not near the person is not looked at
+    };
+    for (const CorridorCase& c : cases) {
+        world_Reset();
+        nearLists.clear();
+        dcb* b = put(3000, &cube->rec, 10, 0, 0, 3 * U);
+        b->pos.pos.y = static_cast<int32_t>(c.blockY * U);
+        dcb* p = make(1000, 0, 0, 0);
+        p->radius = 4 * U;
+        nearTo(p, c.listed ? std::vector<dcb*>{b} : std::vector<dcb*>{});
+        GameVector from{0, 0, 0}, to{20 * U, 0, 0};
+        EXPECT_EQ(obj_PathClearForWidth(p, &from, &to), c.clear) << c.blockY << " listed " << c.listed;
+    }
+}
+
+TEST_F(Move, a_corridor_of_no_horizontal_length_is_not_tested)
+{
+    dcb* p = make(1000, 0, 0, 0);
+    GameVector from{5 * U, 5 * U, 0}, up{5 * U, 5 * U, 3 * U};
+    EXPECT_EQ(obj_PathClearForWidth(p, &from, &up), 0);
+}
+
+TEST_F(Move, the_player_hit_by_a_flash_zone_gets_the_screen_and_world_flash)
+{
+    struct FlashCase {
+        uint8_t physics;
+        bool player;
+        int32_t screen, world, decay;
+    };
+    const FlashCase cases[] = {
+        {3, true, 255, 40960, 105},
+        {3, false, 0, 0, 0}, // another person is only alerted
+        {2, true, 0, 0, 0},  // another kill-zone kind
+    };
+    for (const FlashCase& c : cases) {
+        dcb* p = make(1000, 0, 0, 0);
+        dcb* other = make(1000, 5, 0, 0);
+        obj_Player = p;
+        player_State.flash[PLAYER_FLASH_SCREEN] = 0;
+        sky_WorldFlash = sky_WorldFlashDecay = 0;
+        AmmoDef ammo{};
+        ammo.killZonePhysics = c.physics;
+        dcb* hit = c.player ? p : other;
+        obj_NoteHit(hit, &ammo);
+        EXPECT_EQ(player_State.flash[PLAYER_FLASH_SCREEN], c.screen) << int(c.physics) << c.player;
+        EXPECT_EQ(sky_WorldFlash, c.world) << int(c.physics) << c.player;
+        EXPECT_EQ(sky_WorldFlashDecay, c.decay) << int(c.physics) << c.player;
+        EXPECT_EQ(person_CoverTimer(hit), 2); // the timers rise either way
+        obj_Player = nullptr;
+    }
+    obj_NoteHit(nullptr, nullptr); // no person: nothing
+    sky_WorldFlash = sky_WorldFlashDecay = 0;
+    player_State.flash[PLAYER_FLASH_SCREEN] = 0;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // node size, corner cuts, jumps, and persons that fly or find no route.
 #include "foundation/math/fixmath.h"
 #include "testsupport/navgraph.h"
+#include "world/objects/obj_move.h"
+#include "world/objects/person.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,34 @@ TEST_F(Route, reservations_follow_the_route)
     person_ClearRoute(&person);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(ainav_GetNode(i)->reserved, 0) << i;
+}
+
+TEST_F(Route, clearing_a_persons_route_gives_back_its_nodes_and_stops_its_climb)
+{
+    std::vector<DkNavNode> g = {at(0, 0), at(4, 0), at(8, 0), at(12, 0)};
+    for (uint32_t i = 0; i < 3; ++i)
+        dknav_Link(g, i, i + 1);
+    load(g);
+    place(0.5, 0.25, 0, 1);
+    int32_t gait;
+    ASSERT_EQ(follow(3, 64, &gait), 1);
+    ASSERT_NE(data.route.next, nullptr);
+    ASSERT_EQ(data.route.lastPos.x, U / 2);
+    person.flags |= PERSON_CLIMBING | PERSON_FALLING;
+    obj_ClearPersonRoute(&person);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ainav_GetNode(i)->reserved, 0) << i;
+    EXPECT_EQ(data.route.current, nullptr);
+    EXPECT_EQ(data.route.next, nullptr);
+    EXPECT_EQ(data.route.afterNext, nullptr);
+    EXPECT_EQ(data.route.destination, nullptr);
+    EXPECT_EQ(data.route.lastPos.x, 0);
+    EXPECT_EQ(data.route.lastPos.y, 0);
+    EXPECT_EQ(person.flags & PERSON_CLIMBING, 0u);
+    EXPECT_NE(person.flags & PERSON_FALLING, 0u); // only the climb ends
+    // The next decision starts a new route from where the person stands.
+    ASSERT_EQ(follow(3, 64, &gait), 1);
+    EXPECT_EQ(ainav_GetNode(0)->reserved, 3);
 }
 
 TEST_F(Route, a_jump_waits_until_lined_up_and_past_two_thirds_of_the_take_off)

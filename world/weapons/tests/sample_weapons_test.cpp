@@ -1,6 +1,6 @@
 #include "world/weapons/tests/weapons_fixture.h"
 
-#include "tools/datakit/sample.h"
+#include "testsupport/sample_weapons.h"
 
 using weapontest::Weapons;
 
@@ -9,13 +9,7 @@ namespace {
 // The sample set's "ammo.def" and "weapon.def", as datakit writes them, read by the game's readers.
 TEST_F(Weapons, sample_set_arms_the_soldier_with_working_weapons)
 {
-    SampleSet set;
-    sample_Session(set);
-    for (const SampleFile& f : set)
-        dir.write(f.name, f.bytes);
-    ammodef_Load("ammo.def");
-    weapon_ClearDefs();
-    weapon_LoadDefs("weapon.def");
+    sample_LoadWeapons(dir);
     ASSERT_GE(ammodef_Count(), 5);
     struct Want {
         const char* weapon;

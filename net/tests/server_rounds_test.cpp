@@ -1,0 +1,73 @@
+// A respawned client's weapons and rounds: the start rounds of the weapons it is
+// given land in the carried counters that its weapons load from.
+#include "foundation/files/file.h"
+#include "net/netgame.h"
+#include "net/server.h"
+#include "testsupport/sample_weapons.h"
+#include "testsupport/tempdir.h"
+#include "tools/datakit/items_writer.h"
+#include "world/objects/dcb.h"
+#include "world/objects/items.h"
+#include "world/objects/obj.h"
+#include "world/weapons/ammodef.h"
+#include "world/weapons/weapon.h"
+#include "world/weapons/wpnslots.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartRounds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file_Init();
+        ASSERT_EQ(dcb_AllocPools(), 0);
+        dir.write("items.def", dkitems_Build(dkitems_Sample(), 0));
+        ASSERT_EQ(items_Load("items.def", 0), 1);
+        world_Reset();
+        sample_LoadWeapons(dir);
+        server_Init();
+        net_MultiplayerGame = 1;
+        net_OwnsSimulation = 1;
+        server_GameOver = 0;
+        slot = &server_Slots[1];
+        slot->inUse = 1;
+        dcb t{};
+        t.item = static_cast<uint32_t>(items_FindById(4999));
+        t.itemDef = items_Get(static_cast<int32_t>(t.item));
+        t.playerSlot = 1;
+        t.flags = DCB_NETPLAYER;
+        slot->player = dcb_Alloc(&t);
+        ASSERT_NE(slot->player, nullptr);
+    }
+    void TearDown() override
+    {
+        server_Init();
+        net_MultiplayerGame = 0;
+        ammodef_Free();
+        weapon_ClearDefs();
+        world_Reset();
+        items_Free();
+        dcb_FreePools();
+    }
+    TempDir dir{"startrounds"};
+    ClientSlot* slot = nullptr;
+};
+
+TEST_F(StartRounds, a_respawn_gives_the_rifle_its_start_rounds_in_the_clip_and_the_carried_counters)
+{
+    slot->carried[6] = 7; // what the last life left
+    server_RespawnClient(slot, 0);
+    const WeaponDef* rifle = weapon_FindDefByName("WPN_CAR15");
+    ASSERT_NE(rifle, nullptr);
+    const WeaponState& w = slot->weapons.slot[rifle->category * WEAPON_RANKS + rifle->rank];
+    ASSERT_EQ(w.def, rifle);
+    // "startrounds 90" and a clip of 30: 30 go into the clip, 60 stay carried.
+    EXPECT_EQ(w.clipRounds, 30);
+    EXPECT_EQ(slot->carried[6], 60);
+    // The counters the weapons read are these.
+    EXPECT_EQ(weapon_GetCarried(6, slot->player), 60);
+}
+
+} // namespace
