@@ -430,7 +430,7 @@ void client_OnRespawn(ClientSlot*, const uint8_t* p, int32_t n)
         if (hosting()) {
             const int32_t s = o->playerSlot;
             if (s >= 0 && s < SERVER_MAX_CLIENTS && server_Slots[s].player == o)
-                giveRespawnWeapons(&server_Slots[s].weapons, o, server_Slots[s].ammoTotals, server_Slots[s].clips);
+                giveRespawnWeapons(&server_Slots[s].weapons, o, server_Slots[s].carried, server_Slots[s].clips);
         } else if (local && player_State.slots) {
             giveRespawnWeapons(player_State.slots, o, player_State.carried, player_State.clips);
             o->weapon = player_State.slots->slot[0].def ? &player_State.slots->slot[0] : nullptr;

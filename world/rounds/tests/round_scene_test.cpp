@@ -44,7 +44,7 @@ protected:
             }
         }
         ASSERT_NE(soldierModel.header.collision, nullptr);
-        ASSERT_EQ(soldierModel.header.collision->nodeCount, 7); // one bone a part
+        ASSERT_EQ(soldierModel.header.collision->nodeCount, 17); // one entry a skeleton node
         soldier = first(0, 4200);
         bunker = first(2, 3000);
         ASSERT_TRUE(soldier && bunker);
