@@ -10,6 +10,7 @@
 #include "world/weapons/weapon.h"
 #include "world/weapons/wpnslots.h"
 
+#include <algorithm>
 #include <cstring>
 
 // STANDIN(player): the player object is the body the mission's player start made; no weapons, no player state.
@@ -124,4 +125,10 @@ int32_t player_WeaponVisible(const dcb* o)
     if ((def->flags & WPN_NOCLIPSNODRAW) && weapon_GetAmmo(def->ammoClass, const_cast<dcb*>(o)) == 0)
         return 0;
     return def->gfx1 ? 1 : 0;
+}
+
+void player_HurtFlash()
+{
+    player_State.flash[PLAYER_FLASH_B] = std::min(player_State.flash[PLAYER_FLASH_B] + 120, 255);
+    player_State.flash[PLAYER_FLASH_A] = std::min(player_State.flash[PLAYER_FLASH_A] + 10, 255);
 }
