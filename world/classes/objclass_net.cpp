@@ -19,6 +19,8 @@
 namespace {
 
 int32_t mul22(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t(a) * b) >> 22); }
+// Received positions can be anything: sums wrap as the 32-bit words they are.
+int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 struct Writer {
     ObjNetContext* c;
@@ -86,11 +88,14 @@ GameVector sentPosition(const dcb* o)
     if (!on || !on->item)
         return o->pos.pos;
     const Angles a = anglesOf(on);
-    const int32_t dx = o->pos.pos.x - on->pos.pos.x, dy = o->pos.pos.y - on->pos.pos.y,
-                  dz = o->pos.pos.z - on->pos.pos.z;
-    const int32_t x1 = mul22(a.cy, dx) + mul22(a.sy, dy), y1 = mul22(a.cy, dy) - mul22(a.sy, dx);
-    const int32_t x = mul22(a.cp, x1) + mul22(a.sp, dz), z2 = mul22(a.cp, dz) - mul22(a.sp, x1);
-    const int32_t y = mul22(a.cr, y1) + mul22(a.sr, z2), z = mul22(a.cr, z2) - mul22(a.sr, y1);
+    const int32_t dx = wrap(int64_t(o->pos.pos.x) - on->pos.pos.x), dy = wrap(int64_t(o->pos.pos.y) - on->pos.pos.y),
+                  dz = wrap(int64_t(o->pos.pos.z) - on->pos.pos.z);
+    const int32_t x1 = wrap(int64_t(mul22(a.cy, dx)) + mul22(a.sy, dy)),
+                  y1 = wrap(int64_t(mul22(a.cy, dy)) - mul22(a.sy, dx));
+    const int32_t x = wrap(int64_t(mul22(a.cp, x1)) + mul22(a.sp, dz)),
+                  z2 = wrap(int64_t(mul22(a.cp, dz)) - mul22(a.sp, x1));
+    const int32_t y = wrap(int64_t(mul22(a.cr, y1)) + mul22(a.sr, z2)),
+                  z = wrap(int64_t(mul22(a.cr, z2)) - mul22(a.sr, y1));
     return {x, y, z};
 }
 
@@ -99,10 +104,13 @@ GameVector worldPosition(const GameVector& p, const dcb* on)
     if (!on)
         return p;
     const Angles a = anglesOf(on);
-    const int32_t y1 = mul22(a.cr, p.y) - mul22(a.sr, p.z), z1 = mul22(a.sr, p.y) + mul22(a.cr, p.z);
-    const int32_t x2 = mul22(a.cp, p.x) - mul22(a.sp, z1), z = mul22(a.sp, p.x) + mul22(a.cp, z1);
-    const int32_t X = mul22(a.cy, x2) - mul22(a.sy, y1), Y = mul22(a.sy, x2) + mul22(a.cy, y1);
-    return {on->pos.pos.x + X, on->pos.pos.y + Y, on->pos.pos.z + z};
+    const int32_t y1 = wrap(int64_t(mul22(a.cr, p.y)) - mul22(a.sr, p.z)),
+                  z1 = wrap(int64_t(mul22(a.sr, p.y)) + mul22(a.cr, p.z));
+    const int32_t x2 = wrap(int64_t(mul22(a.cp, p.x)) - mul22(a.sp, z1)),
+                  z = wrap(int64_t(mul22(a.sp, p.x)) + mul22(a.cp, z1));
+    const int32_t X = wrap(int64_t(mul22(a.cy, x2)) - mul22(a.sy, y1)),
+                  Y = wrap(int64_t(mul22(a.sy, x2)) + mul22(a.cy, y1));
+    return {wrap(int64_t(on->pos.pos.x) + X), wrap(int64_t(on->pos.pos.y) + Y), wrap(int64_t(on->pos.pos.z) + z)};
 }
 
 void putPosition(Writer& w, const dcb* o)
