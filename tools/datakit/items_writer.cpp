@@ -60,7 +60,7 @@ std::vector<DkItem> dkitems_Sample()
         {"RIFLEMAN_BODY",
          {"id 105000", "type person", "graphic body01", "husk body01xa", "hp 100", "mana 50",
           "attrib: Aidata Flesh PlayerControl Good", "ai_function plyr", "move_function org2", "input_function troop",
-          "render_function bone", "clipsize 30"}},
+          "render_function bone", "anim_def soldier1.adm", "heatsig 40", "radarsig 10", "deathtime 3", "clipsize 30"}},
 
         // Weapon crates lying in the sample mission; "powerup.def" says what each holds.
         {"RIFLE_CRATE", {"id 104600", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef RIFLE"}},
