@@ -28,15 +28,16 @@ namespace programroad {
     std::exit(result);
 }
 
-// A fresh sample data set as the working folder; death tests fork fast.
+// A fresh sample data set as the working folder. The program runs in a child that
+// starts the test binary afresh: a plain fork would inherit the GL driver's worker
+// threads' locks from earlier tests and can hang in its first draw.
 class SampleProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "fast");
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
         ASSERT_EQ(sample_Build(folder.path.string()), 0);
     }
-    void TearDown() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
     TempDir folder{"program"};
 };
 
