@@ -2,6 +2,7 @@
 // terrain: each steps 14.8 units and is tested against the water level, the
 // terrain, the buildings, the items and the persons (the soldiers posed by
 // their skeletons). Reported as a share of the 16 ms update budget.
+#include "bench/bench_world.h"
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
@@ -40,14 +41,8 @@ int32_t rnd(int32_t span)
 
 void setUp()
 {
-    static bool done = false;
-    if (done)
+    if (!bench_StartWorld())
         return;
-    done = true;
-    mem_Init();
-    file_Init();
-    math_InitSinTable();
-    dcb_AllocPools();
     static TempDir dir("bench_rounds", false);
     SampleSet set;
     sample_World(set);

@@ -3,6 +3,7 @@
 // bounce through the pools, and every person tests a line of fire, over 1200
 // buildings with hull, solid, room and floor pieces and their mesh polygons.
 // Reported as a share of the 16 ms update budget (mean and worst update).
+#include "bench/bench_world.h"
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
@@ -37,14 +38,8 @@ ModelRecord g_house{};
 
 void setUp()
 {
-    static bool done = false;
-    if (done)
+    if (!bench_StartWorld())
         return;
-    done = true;
-    mem_Init();
-    file_Init();
-    math_InitSinTable();
-    dcb_AllocPools();
     {
         TempDir dir("bench_move", false);
         dir.write("items.def", dkitems_Build(dkitems_Sample(), 0));

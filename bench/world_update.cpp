@@ -2,6 +2,7 @@
 // 1200 buildings, 512 markers), near lists rebuilt every 33rd update as in the
 // game. Reported as a share of the 16 ms update budget of one core: the mean
 // and the worst update (goal: the worst under 5%).
+#include "bench/bench_world.h"
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
@@ -51,14 +52,8 @@ void fill(int32_t pool, uint32_t item, int32_t n, bool ticks)
 
 void setUp()
 {
-    static bool done = false;
-    if (done)
+    if (!bench_StartWorld())
         return;
-    done = true;
-    mem_Init();
-    file_Init();
-    math_InitSinTable();
-    dcb_AllocPools();
     {
         TempDir dir("bench_world", false);
         dir.write("items.def", dkitems_Build(dkitems_Sample(), 0));
