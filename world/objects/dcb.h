@@ -154,6 +154,10 @@ struct Aidata {
     int32_t pathPoint;
     AiSquadMember* squadMember;
     PersonRoute route; // route following's own fields
+    // The motion of the last round that hit the object: its velocity and the three
+    // class words after it; a wreck's blast throws the debris along it.
+    GameVector lastHitMotion;
+    uint32_t lastHitWords[3];
     uint32_t ai[48]; // the AI subsystem's own words
 };
 

@@ -631,6 +631,10 @@ void round_HitObject(dcb* r, Fixed16 x, Fixed16 y, Fixed16 z, int32_t kind, Roun
     }
     dcb* o = base + seg->hitIndex;
     if (o->itemDef) {
+        if (Aidata* ai = o->aidata) {
+            ai->lastHitMotion = r->velocity;
+            std::memcpy(ai->lastHitWords, r->spin, sizeof ai->lastHitWords);
+        }
         if (const Fixed16 e = penetrationEnergy(seg->surface))
             round_Penetrate(e, r);
         if (seg->surface == SURFACE_GLASS && !(o->flags & DCB_HUSK) && o->itemDef->type == ITEM_BUILDING) {

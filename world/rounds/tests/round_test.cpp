@@ -480,6 +480,32 @@ TEST_F(Damage, a_glass_face_of_a_building_breaks_and_the_round_goes_through_slow
     EXPECT_NEAR(heavy->velocity.x, 586000, 1000);
 }
 
+// The AI keeps the motion of the last round that hit: the wreck blast throws its debris along it.
+TEST_F(Damage, an_object_with_an_ai_block_keeps_the_hitting_rounds_motion)
+{
+    auto glass = faceModel(FACE_TWOSIDED, 15, 1);
+    dcb* b = building(10, 0, 1, &glass->rec);
+    b->hp = 500;
+    Aidata* ai = bms_AllocAidata(b);
+    ASSERT_NE(ai, nullptr);
+    const Placement from = at(0, 0, 1);
+    dcb* r = round_GetSlots() + round_Fire(&from, nullptr, 1, nullptr, 0);
+    r->pos.pos.x = 5 * U;
+    r->pos.pos.y = U / 2;
+    r->spin[0] = 11;
+    r->spin[1] = 22;
+    r->spin[2] = 33;
+    r->spin[3] = 44;
+    const GameVector v = r->velocity;
+    round_UpdateAll();
+    ASSERT_EQ(b->brokenParts, 0x2u) << "the round reached the pane";
+    EXPECT_EQ(ai->lastHitMotion.x, v.x); // along x, before the pane slows it
+    EXPECT_EQ(ai->lastHitMotion.y, v.y);
+    EXPECT_EQ(ai->lastHitWords[0], 11u);
+    EXPECT_EQ(ai->lastHitWords[1], 22u);
+    EXPECT_EQ(ai->lastHitWords[2], 33u);
+}
+
 } // namespace
 
 namespace {

@@ -26,6 +26,9 @@ TEST_F(Weapons, sample_set_arms_the_soldier_with_working_weapons)
         EXPECT_EQ(d->ammoClass, w.ammoClass) << w.weapon;
         EXPECT_GT(weapon_ClassLimits[w.ammoClass], 0) << w.weapon;
     }
+    // The grenade and the rocket go off in their kill zones (1 the grenade blast, 3 the rocket's).
+    EXPECT_EQ(ammodef_Get(ammodef_FindByName("FRAG"))->killZoneType, 1);
+    EXPECT_EQ(ammodef_Get(ammodef_FindByName("ROCKET"))->killZoneType, 3);
     // The soldier's rifle loads, fires and reloads from what it carries.
     dcb body = templ(104999);
     obj_Player = &body;
