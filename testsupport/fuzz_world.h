@@ -5,6 +5,7 @@
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
+#include "testsupport/fuzz_folder.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/dcb.h"

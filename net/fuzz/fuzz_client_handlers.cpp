@@ -16,17 +16,10 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 
-namespace {
-TempDir& folder()
-{
-    static TempDir dir("fuzz_client_handlers", true);
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz_InitWorld(folder(), fuzz_NetItems(), FuzzPools::made);
+    fuzz_Folder("fuzz_client_handlers", true);
+    fuzz_InitWorld(fuzz_Folder(), fuzz_NetItems(), FuzzPools::made);
     net_MultiplayerGame = 1;
     net_OwnsSimulation = 0;
     net_LocalPlayerExists = 1;

@@ -27,12 +27,6 @@ int32_t greedyReader(ObjNetContext* c)
     return 0;
 }
 
-TempDir& folder()
-{
-    static TempDir dir("fuzz_objdata", false);
-    return dir;
-}
-
 dcb* s_player;
 
 dcb* make(int32_t id)
@@ -60,7 +54,7 @@ std::vector<uint8_t> payload(uint8_t which, int32_t index, int32_t id, uint8_t f
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz_InitWorld(folder(),
+    fuzz_InitWorld(fuzz_Folder("fuzz_objdata"),
                    {{"DUMMY", {"id 101000"}},
                     {"BODY", {"id 103001", "type person", "attrib: Aidata"}},
                     {"JEEP", {"id 103002", "type vehicle"}}},

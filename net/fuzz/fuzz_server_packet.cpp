@@ -18,12 +18,6 @@
 
 namespace {
 
-TempDir& folder()
-{
-    static TempDir dir("fuzz_server_packet", false);
-    return dir;
-}
-
 uint32_t s_sender;
 
 struct Kept {
@@ -58,7 +52,7 @@ template <class M> std::pair<int32_t, std::vector<uint8_t>> msg(const M& m)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz_InitWorld(folder(), fuzz_NetItems(), FuzzPools::made);
+    fuzz_InitWorld(fuzz_Folder("fuzz_server_packet"), fuzz_NetItems(), FuzzPools::made);
 
     net_MultiplayerGame = 1;
     net_OwnsSimulation = 1;

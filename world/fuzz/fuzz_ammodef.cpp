@@ -7,17 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-TempDir& folder()
-{
-    static TempDir dir("fuzz_ammodef", false);
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz_InitWorld(folder(), dkitems_Sample(), FuzzPools::none);
+    fuzz_InitWorld(fuzz_Folder("fuzz_ammodef"), dkitems_Sample(), FuzzPools::none);
     std::string sample = "ammo A\r\n velocity 900\r\n flag shotgun\r\n kztype rounds_kz_Slash\r\n effects_table\r\n"
                          "  dirt none none 0\r\n  move x y 0\r\n end\r\n light_impact 1 2 3 4 0\r\nend\r\n"
                          "ammo B\r\n type_id 100\r\n drag -1\r\nend\r\n";
@@ -32,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    folder().write("fuzz.def", std::vector<uint8_t>(data, data + size));
-    ammodef_Load((folder().path / "fuzz.def").c_str());
+    const std::string input = fuzz_WriteInput("fuzz.def", data, size);
+    ammodef_Load(input.c_str());
     const int32_t n = ammodef_Count();
     if (n < 0 || n > AMMODEF_MAX)
         __builtin_trap();

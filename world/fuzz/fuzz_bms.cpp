@@ -13,18 +13,9 @@
 
 #include <cstdint>
 
-namespace {
-// Not entered, so that the corpus paths on the command line stay valid; removed at exit.
-TempDir& folder()
-{
-    static TempDir dir("fuzz_bms", false);
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz_InitWorld(folder(), dkitems_Sample(), FuzzPools::made);
+    fuzz_InitWorld(fuzz_Folder("fuzz_bms"), dkitems_Sample(), FuzzPools::made);
     math_InitSinTable();
     items_BindClassFunctions();
     DkBmsMission small;

@@ -2,24 +2,16 @@
 // start-up reads it; the lookups answer for every class and attribute.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "testsupport/fuzz_folder.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
 #include "tools/datakit/charattr_writer.h"
 #include "world/weapons/charattr.h"
 
 #include <cstdint>
 
-namespace {
-TempDir& folder()
-{
-    static TempDir dir("fuzz_charattr", true); // the game reads "charattr.def" from its working folder
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    folder();
+    fuzz_Folder("fuzz_charattr", true); // the game reads "charattr.def" from its working folder
     mem_Init();
     mem_InitAux1();
     mem_InitAux2();
@@ -32,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 18))
         return 0;
-    folder().write("charattr.def", std::vector<uint8_t>(data, data + size));
+    fuzz_Folder().write("charattr.def", std::vector<uint8_t>(data, data + size));
     charattr_Load();
     float v = 0;
     for (int32_t c = -1; c <= 9; ++c) {

@@ -2,8 +2,8 @@
 // through the definition-file reader, plain, from a file in a folder of its own.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "testsupport/fuzz_folder.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/items.h"
 #include "world/objects/objclass.h"
@@ -11,17 +11,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-// Not entered, so that the corpus paths on the command line stay valid; removed at exit.
-TempDir& folder()
-{
-    static TempDir dir("fuzz_items", false);
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzz_Folder("fuzz_items");
     mem_Init();
     file_Init();
     std::string sample = dkitems_Text(dkitems_Sample());
@@ -38,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    folder().write("fuzz.def", std::vector<uint8_t>(data, data + size));
-    items_Load((folder().path / "fuzz.def").c_str(), 0);
+    const std::string input = fuzz_WriteInput("fuzz.def", data, size);
+    items_Load(input.c_str(), 0);
     items_BindClassFunctions();
     for (int32_t i = 0; i < items_Count; ++i) {
         const ItemDef* d = items_Get(i);

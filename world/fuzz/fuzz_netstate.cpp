@@ -7,8 +7,8 @@
 #include "net/netgame.h"
 #include "net/objdata.h"
 #include "net/server.h"
+#include "testsupport/fuzz_folder.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
 #include "tools/datakit/items_writer.h"
 #include "world/classes/classfn.h"
 #include "world/objects/bms.h"
@@ -20,11 +20,6 @@
 #include <vector>
 
 namespace {
-TempDir& folder()
-{
-    static TempDir dir("fuzz_netstate", false);
-    return dir;
-}
 dcb* g_person = nullptr;
 dcb* g_thing = nullptr;
 
@@ -33,12 +28,13 @@ bool inPools(const dcb* o) { return !o || dcb_Index(o) >= 0; }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzz_Folder("fuzz_netstate");
     mem_Init();
     file_Init();
     math_InitSinTable();
     dcb_AllocPools();
-    folder().write("items.def", dkitems_Text(dkitems_Sample()));
-    items_Load((folder().path / "items.def").c_str(), 0);
+    fuzz_Folder().write("items.def", dkitems_Text(dkitems_Sample()));
+    items_Load((fuzz_Folder().path / "items.def").c_str(), 0);
     world_Reset();
     dcb t{};
     t.item = static_cast<uint32_t>(items_FindById(4200));

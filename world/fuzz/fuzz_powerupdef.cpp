@@ -2,23 +2,16 @@
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
+#include "testsupport/fuzz_folder.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
 #include "world/weapons/powerup.h"
 
 #include <cstdint>
 #include <string>
 
-namespace {
-TempDir& folder()
-{
-    static TempDir dir("fuzz_powerupdef", false);
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzz_Folder("fuzz_powerupdef");
     mem_Init();
     file_Init();
     def_SetSeed(0);
@@ -35,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    folder().write("fuzz.def", std::vector<uint8_t>(data, data + size));
+    const std::string input = fuzz_WriteInput("fuzz.def", data, size);
     powerup_FreeDefs();
-    powerup_LoadDefs((folder().path / "fuzz.def").c_str());
+    powerup_LoadDefs(input.c_str());
     const int32_t n = powerup_DefCount();
     if (n < 0 || n > POWERUP_MAX_DEFS || n > powerup_TableSize())
         __builtin_trap();

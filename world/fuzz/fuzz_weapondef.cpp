@@ -8,17 +8,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-TempDir& folder()
-{
-    static TempDir dir("fuzz_weapondef", false);
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz_InitWorld(folder(), dkitems_Sample(), FuzzPools::none);
+    fuzz_InitWorld(fuzz_Folder("fuzz_weapondef"), dkitems_Sample(), FuzzPools::none);
     std::string sample = "ammoclass_max_carry CLASS_556MM -300\r\nweapon RIFLE\r\n category 1\r\n clipsize 30\r\n"
                          " clipslot 3\r\n ammoclass CLASS_556MM 1\r\n pos 1 2 3 4 5 6\r\n flags Auto\r\n"
                          " action fire\r\n  delaystart auto\r\n  function wpn_std_fire 1 2 3 4\r\n end\r\nend\r\n";
@@ -34,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    folder().write("fuzz.def", std::vector<uint8_t>(data, data + size));
+    const std::string input = fuzz_WriteInput("fuzz.def", data, size);
     weapon_ClearDefs();
-    weapon_LoadDefs((folder().path / "fuzz.def").c_str());
+    weapon_LoadDefs(input.c_str());
     for (int32_t i = 0; i < WEAPON_RECORDS; ++i) {
         const WeaponDef* d = weapon_Record(i);
         if (!d->name[0])

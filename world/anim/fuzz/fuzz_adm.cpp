@@ -3,8 +3,8 @@
 // and the failsafe clip beside it; an object is attached and played.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "testsupport/fuzz_folder.h"
 #include "testsupport/fuzz_seed.h"
-#include "testsupport/tempdir.h"
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/dkbones.h"
 #include "world/anim/animmap.h"
@@ -14,21 +14,14 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-TempDir& folder()
-{
-    static TempDir dir("fuzz_adm", false);
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzz_Folder("fuzz_adm");
     mem_Init();
     file_Init();
-    folder().write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 1, true)));
-    folder().write("a.bad", dkbones_Build(dkbones_Swing(2, 20, 0, 30, 0.5f, 1, true)));
-    folder().write("b.bad", dkbones_Build(dkbones_Swing(4, 9, 1, 60, 0, 1, false)));
+    fuzz_Folder().write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 1, true)));
+    fuzz_Folder().write("a.bad", dkbones_Build(dkbones_Swing(2, 20, 0, 30, 0.5f, 1, true)));
+    fuzz_Folder().write("b.bad", dkbones_Build(dkbones_Swing(4, 9, 1, 60, 0, 1, false)));
     std::string good = dkbones_AdmText({{"anim_reset", {"a"}},
                                         {"anim_idle", {"a", "b", "/", "x"}},
                                         {"anim_attack", {"b.bad"}},
@@ -44,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 16))
         return 0;
-    folder().write("fuzz.adm", std::vector<uint8_t>(data, data + size));
+    fuzz_Folder().write("fuzz.adm", std::vector<uint8_t>(data, data + size));
     // The map names its bones files by bare name: read it from inside the folder.
     std::filesystem::path back = std::filesystem::current_path();
-    std::filesystem::current_path(folder().path);
+    std::filesystem::current_path(fuzz_Folder().path);
     animmap_Init();
     AnimState* s = nullptr;
     animmap_Load("fuzz.adm", 0, &s);
