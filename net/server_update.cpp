@@ -22,6 +22,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/rounds/round.h"
+#include "world/weapons/weapon.h"
 
 ServerRound server_Rounds[SERVER_MAX_ROUNDS];
 ServerBudgets server_Budgets = {};
@@ -382,7 +383,11 @@ int32_t server_RecordRound(const ServerRoundRequest* q, dcb* shooter, uint32_t f
     from.pos = q->origin;
     from.ang[0] = q->heading;
     from.ang[1] = q->pitch;
-    const int32_t made = round_Fire(&from, shooter, number, nullptr, static_cast<int32_t>(extra));
+    // A weapon number fires the weapon's own round type, with the weapon's spread.
+    const WeaponDef* def = fireFlags & 2 ? nullptr : weapon_GetDef(number);
+    const int32_t made = fireFlags & 2 || def
+        ? round_Fire(&from, shooter, def ? def->roundType : number, def, static_cast<int32_t>(extra))
+        : -1;
     ServerRound& r = server_Rounds[server_RoundsRecorded++];
     r = ServerRound{};
     const int32_t index = dcb_Index(shooter);
@@ -394,7 +399,8 @@ int32_t server_RecordRound(const ServerRoundRequest* q, dcb* shooter, uint32_t f
     r.pitch = q->pitch;
     r.number = static_cast<uint32_t>(number);
     r.serial = q->serial;
-    r.roundId = static_cast<uint16_t>(made < 0 ? q->serial : static_cast<uint32_t>(made));
+    // The relay names the round by the net id it took in the world (the forced id when set).
+    r.roundId = static_cast<uint16_t>(made < 0 ? q->serial : round_GetSlots()[made].netId);
     r.fireFlags = static_cast<uint8_t>(fireFlags);
     r.extra = static_cast<uint8_t>(extra);
     r.random = q->random;

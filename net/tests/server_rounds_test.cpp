@@ -9,6 +9,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/rounds/round.h"
 #include "world/weapons/ammodef.h"
 #include "world/weapons/weapon.h"
 #include "world/weapons/wpnslots.h"
@@ -68,6 +69,33 @@ TEST_F(StartRounds, a_respawn_gives_the_rifle_its_start_rounds_in_the_clip_and_t
     EXPECT_EQ(slot->carried[6], 60);
     // The counters the weapons read are these.
     EXPECT_EQ(weapon_GetCarried(6, slot->player), 60);
+}
+
+// A shot reported by weapon number is made of the weapon's round type ("556NATO" for
+// the rifle), and the relay names it by the net id it took in the world.
+TEST_F(StartRounds, a_weapon_shot_fires_the_weapons_round_type_and_the_relay_keeps_its_net_id)
+{
+    const int32_t rifle = weapon_FindByName("WPN_CAR15");
+    ASSERT_GT(rifle, 0);
+    ServerRoundRequest r{};
+    r.shooter = slot->player;
+    r.number = rifle;
+    r.origin = slot->player->pos.pos;
+    r.serial = 0x0345;
+    server_RoundsRecorded = 0;
+    net_ForcedRoundId = 0x0345;
+    ASSERT_EQ(server_RecordRound(&r, r.shooter, 1, rifle, rifle, 0), 1);
+    net_ForcedRoundId = NET_NO_FORCED_ROUND;
+    const dcb* made = nullptr;
+    for (int32_t i = 0; i < ROUND_SLOTS; ++i)
+        if (round_IsLive(i))
+            made = &round_GetSlots()[i];
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ammo, static_cast<uint32_t>(ammodef_FindByName("556NATO")));
+    EXPECT_EQ(server_Rounds[0].roundId, 0x0345);
+    EXPECT_EQ(server_Rounds[0].number, static_cast<uint32_t>(rifle));
+    server_RoundsRecorded = 0;
+    round_ResetAll();
 }
 
 } // namespace
