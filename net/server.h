@@ -449,8 +449,18 @@ void server_PlaceAtSpawn(ClientSlot* slot, int32_t spawnIndex);
 void server_PlayerDied(dcb* player);
 // One line to "_PUNT.TXT" while the punt file is on (no slot: the start record).
 void server_PuntRecord(ClientSlot* slot, const char* kind, const char* detail);
-// Scores a hit or kill (event 6); in single player also accuracy points.
+// Scores a kill (event 6) by a player; in single player the kill also counts, with the
+// target item's score scaled by difficulty, in the statistics of the target's kind.
 void server_RecordHit(dcb* shooter, dcb* obj);
+// Single player: mission points, scaled by difficulty, added and counted.
+void server_AddMissionPoints(int32_t goal, int32_t points);
+// Message 36 (dialog name, line) to every client but the host's own.
+void server_BroadcastDialogLine(const char* dialog, int32_t id);
+// A named sound at a point (message 49 of kind 1) to every client but the host's own.
+void server_SendMoverState(const char* sound, const GameVector* at);
+// The client slots of both players (none for one that is no client's).
+void server_FindClientByPlayerPair(const dcb* shooter, const dcb* victim, ClientSlot** shooterSlot,
+                                   ClientSlot** victimSlot);
 // Steps the current weapon of every in-game client's player.
 void server_RefreshClientWeapons();
 // Sends message 13 reliably, then frees the object (nothing for none).

@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/text/errlog.h"
+#include "foundation/text/str.h"
 #include "mission/session/game.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
@@ -247,12 +248,67 @@ void server_AnnounceFlag(dcb* flag)
     canned(SEND_IN_GAME, id == kFlag1 ? 35 : (id == kFlag2 ? 36 : 37), flag, nullptr);
 }
 
+namespace {
+// Single-player points: x 3/4 on easy, x 3/2 on hard.
+int32_t byDifficulty(int32_t points)
+{
+    const int32_t d = game_StartSettings.difficulty;
+    return d < 0 ? points * 3 / 4 : (d > 0 ? points * 3 / 2 : points);
+}
+} // namespace
+
 void server_RecordHit(dcb* shooter, dcb* target)
 {
-    if (!shooter || !target)
+    if (!shooter || !target || !(shooter->flags & DCB_NETPLAYER))
         return;
-    if (shooter->flags & DCB_NETPLAYER)
-        score_Award(gameType(), shooter, SCORE_HIT, target, 0);
+    score_Award(gameType(), shooter, SCORE_HIT, target, 0);
+    if (net_MultiplayerGame || !target->itemDef)
+        return;
+    // The statistics' pairs (count, points): 6 mission targets, 8 enemy persons,
+    // 10 enemy vehicles, 12 other enemies, 14 friendly units; neutral ones count nothing.
+    const ItemDef* d = target->itemDef;
+    int32_t pair;
+    if ((d->attrib & 0x1000) || (d->type == ITEM_BUILDING && (d->kind[4] & 16)))
+        pair = 6;
+    else if (d->attrib & ATTR_EVIL)
+        pair = d->type == ITEM_PERSON ? 8 : (d->type == ITEM_VEHICLE ? 10 : 12);
+    else if (d->attrib & ATTR_GOOD)
+        pair = 14;
+    else
+        return;
+    ++server_MissionCounters[pair];
+    server_MissionCounters[pair + 1] += byDifficulty(d->score);
+}
+
+void server_AddMissionPoints(int32_t, int32_t points)
+{
+    if (net_MultiplayerGame)
+        return;
+    server_MissionPoints += byDifficulty(points);
+    ++server_MissionPointCount;
+}
+
+void server_BroadcastDialogLine(const char* dialog, int32_t id)
+{
+    SmDialogLine m{};
+    str_CopyN(m.name, dialog ? dialog : "", sizeof m.name);
+    m.id = static_cast<int16_t>(id);
+    sendAll(SEND_IN_GAME | SEND_NOT_LOCAL, m, 1);
+}
+
+void server_SendMoverState(const char* sound, const GameVector* at)
+{
+    if (sound && at)
+        ::sound(1, sound, at, SEND_IN_GAME | SEND_NOT_LOCAL);
+}
+
+void server_FindClientByPlayerPair(const dcb* shooter, const dcb* victim, ClientSlot** shooterSlot,
+                                   ClientSlot** victimSlot)
+{
+    if (shooterSlot)
+        *shooterSlot = shooter ? server_FindClient(const_cast<dcb*>(shooter)) : nullptr;
+    if (victimSlot)
+        *victimSlot = victim ? server_FindClient(const_cast<dcb*>(victim)) : nullptr;
 }
 
 void server_RefreshClientWeapons()

@@ -324,4 +324,83 @@ TEST_F(Updates, a_fire_mission_steered_for_50_frames_moves_50_units)
     EXPECT_EQ(dcb_ZoneAt(ZONE_LIST_A, 0)->maxX - dcb_ZoneAt(ZONE_LIST_A, 0)->minX, 400 * 65536);
 }
 
+// ---- single-player statistics and the small senders
+
+// A player's kill counts by the target's kind, with the item's score scaled by the
+// difficulty; a neutral target counts nothing.
+TEST_F(Updates, single_player_kills_count_by_kind_with_points_scaled_by_difficulty)
+{
+    TestClient& a = player("Able", 1);
+    dcb* shooter = slot(a)->player;
+    net_MultiplayerGame = 0;
+    struct Case {
+        int32_t id;
+        uint32_t attrib;
+        int32_t difficulty;
+        int32_t pair; // count word, the points follow; -1 none
+        int32_t points;
+    };
+    // A score of 100: 75 on easy, 100 on normal, 150 on hard.
+    const Case cases[] = {
+        {kSoldier, ATTR_EVIL, -1, 8, 75},  {kTruck, ATTR_EVIL, 0, 10, 100}, {kBunker, ATTR_EVIL, 1, 12, 150},
+        {kSoldier, ATTR_GOOD, 0, 14, 100}, {kTruck, 0x1000, 1, 6, 150},     {kSoldier, 0, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        ItemDef* d = items_Get(items_FindById(c.id));
+        const uint32_t attrib = d->attrib;
+        const int16_t score = d->score;
+        d->attrib = c.attrib;
+        d->score = 100;
+        game_StartSettings.difficulty = c.difficulty;
+        std::memset(server_MissionCounters, 0, sizeof server_MissionCounters);
+        server_RecordHit(shooter, make(c.id));
+        for (int32_t w = 6; w < 16; ++w)
+            EXPECT_EQ(server_MissionCounters[w], w == c.pair ? 1 : (w == c.pair + 1 ? c.points : 0))
+                << c.id << " word " << w;
+        d->attrib = attrib;
+        d->score = score;
+    }
+    // Mission points likewise (here on hard); none in multiplayer.
+    game_StartSettings.difficulty = 1;
+    server_MissionPoints = server_MissionPointCount = 0;
+    server_AddMissionPoints(0, 200);
+    EXPECT_EQ(server_MissionPoints, 300);
+    EXPECT_EQ(server_MissionPointCount, 1);
+    net_MultiplayerGame = 1;
+    server_AddMissionPoints(0, 200);
+    EXPECT_EQ(server_MissionPointCount, 1);
+    game_StartSettings.difficulty = 0;
+    std::memset(server_MissionCounters, 0, sizeof server_MissionCounters);
+}
+
+TEST_F(Updates, a_dialog_line_and_a_sound_at_a_point_reach_the_clients)
+{
+    TestClient& a = player("Able", 1);
+    types(a);
+    server_BroadcastDialogLine("intro01", 3);
+    const GameVector at{12 * 65536, -7 * 65536, 3 * 65536};
+    server_SendMoverState("bell", &at);
+    server_Frame();
+    a.pump();
+    const testnet::Received* line = nullptr;
+    const testnet::Received* bell = nullptr;
+    for (const testnet::Received& r : a.got) {
+        line = r.type == SmDialogLine::kType ? &r : line;
+        bell = r.type == SmSound::kType ? &r : bell;
+    }
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(bell, nullptr);
+    SmDialogLine l{};
+    ASSERT_EQ(gmsg_Read(line->payload.data(), static_cast<int32_t>(line->payload.size()), &l), 0);
+    EXPECT_STREQ(l.name, "intro01");
+    EXPECT_EQ(l.id, 3);
+    SmSound s{};
+    ASSERT_EQ(gmsg_Read(bell->payload.data(), static_cast<int32_t>(bell->payload.size()), &s), 0);
+    EXPECT_EQ(s.kind, 1);
+    EXPECT_STREQ(s.sound, "bell");
+    EXPECT_EQ(s.x, 12);
+    EXPECT_EQ(s.y, -7);
+    EXPECT_EQ(s.z, 3);
+}
+
 } // namespace
