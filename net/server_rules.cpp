@@ -547,14 +547,27 @@ void server_SendMapMarkers(ClientSlot* s)
             continue;
         SmMapMarker m{};
         m.index = static_cast<uint16_t>(i);
-        if (dcb_PoolOf(o) == 0) {
-            if (!net_MultiplayerGame || o->team != team)
+        if (dcb_PoolOf(o) == 0 && net_MultiplayerGame) {
+            if (o->team != team)
                 continue;
             m.kind = static_cast<uint8_t>(o->charClass == 5 || o->charClass == 6 ? 9 : 5);
             m.flags = static_cast<uint8_t>(o->flags & DCB_DEAD ? 1 : 0);
             const ClientSlot* os = server_FindClient(const_cast<dcb*>(o));
             if (os && os->medicWait > 0)
                 m.flags |= 0x80;
+        } else if (dcb_PoolOf(o) == 0) {
+            // Single player: every other person while the GPS icons are on; 2 shows
+            // them all alike. Bit 3 an alerted person, bit 4 one with a target.
+            const int32_t gps = game_StartSettings.gpsIcons;
+            if (!gps || o == s->player)
+                continue;
+            const bool dead = (o->flags & DCB_DEAD) != 0;
+            m.kind = static_cast<uint8_t>(gps == 2 || dead ? 5 : o->mapMarker);
+            m.flags = static_cast<uint8_t>((dead ? 1 : 0) | (o->mapMarker ? 0 : 4));
+            if (o->aidata) {
+                m.flags |= o->aidata->alert ? 8 : 0;
+                m.flags |= o->aidata->target ? 16 : 0;
+            }
         } else {
             const int32_t kind = server_MarkerKind(o);
             if (!kind)

@@ -403,4 +403,60 @@ TEST_F(Updates, a_dialog_line_and_a_sound_at_a_point_reach_the_clients)
     EXPECT_EQ(s.z, 3);
 }
 
+// Single player with the GPS icons on: every other person with its own marker kind,
+// kind 5 for the dead and for icons setting 2; flags dead 1, no kind 4, alerted 8.
+TEST_F(Updates, single_player_map_markers_show_the_other_persons_by_their_kinds)
+{
+    TestClient& a = player("Able", 1);
+    ClientSlot* s = slot(a);
+    net_MultiplayerGame = 0;
+    dcb* alive = make(kSoldier);
+    alive->mapMarker = 3;
+    dcb* dead = make(kSoldier);
+    dead->mapMarker = 3;
+    dead->flags |= DCB_DEAD;
+    dcb* plain = make(kSoldier);
+    ASSERT_NE(plain->aidata, nullptr);
+    plain->aidata->alert = 1;
+    auto markers = [&](int32_t gps) {
+        game_StartSettings.gpsIcons = gps;
+        types(a);
+        for (int32_t q = 0; q < 4; ++q)
+            server_SendMapMarkers(s);
+        server_FlushClient(s);
+        a.pump();
+        std::vector<SmMapMarker> v;
+        for (const testnet::Received& r : a.got) {
+            SmMapMarker m{};
+            if (r.type == SmMapMarker::kType &&
+                gmsg_Read(r.payload.data(), static_cast<int32_t>(r.payload.size()), &m) == 0)
+                v.push_back(m);
+        }
+        a.got.clear();
+        return v;
+    };
+    auto find = [](const std::vector<SmMapMarker>& v, const dcb* o) -> const SmMapMarker* {
+        for (const SmMapMarker& m : v)
+            if (m.index == dcb_Index(o))
+                return &m;
+        return nullptr;
+    };
+    EXPECT_TRUE(markers(0).empty());
+    const std::vector<SmMapMarker> on = markers(1);
+    EXPECT_EQ(find(on, s->player), nullptr);
+    ASSERT_NE(find(on, alive), nullptr);
+    ASSERT_NE(find(on, dead), nullptr);
+    ASSERT_NE(find(on, plain), nullptr);
+    EXPECT_EQ(find(on, alive)->kind, 3);
+    EXPECT_EQ(find(on, alive)->flags, 0);
+    EXPECT_EQ(find(on, dead)->kind, 5);
+    EXPECT_EQ(find(on, dead)->flags, 1);
+    EXPECT_EQ(find(on, plain)->kind, 0);
+    EXPECT_EQ(find(on, plain)->flags, 4 | 8);
+    const std::vector<SmMapMarker> alike = markers(2);
+    ASSERT_NE(find(alike, alive), nullptr);
+    EXPECT_EQ(find(alike, alive)->kind, 5);
+    game_StartSettings.gpsIcons = 0;
+}
+
 } // namespace
