@@ -1,3 +1,4 @@
+#include "ai/core/ai.h"
 #include "audio/sound.h"
 #include "foundation/input/kbd.h"
 #include "foundation/platform/textmacro.h"
@@ -14,8 +15,13 @@
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/server.h"
+#include "net/server_check.h"
+#include "render/world/gsys_draw.h"
 #include "terrain_fx/particles/part.h"
+#include "ui/frontend/colortweak.h"
+#include "ui/frontend/frontend.h"
 #include "ui/frontend/help.h"
+#include "ui/frontend/loadout.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/overlay.h"
 #include "ui/input/input.h"
@@ -86,6 +92,17 @@ void escape()
     } else {
         o.quitPrompt = 1;
     }
+}
+
+// The wingman helicopter's block (the one with wingman orders), or none.
+AiBlock* wingman()
+{
+    for (int32_t i = 0; i < AI_MAX_BLOCKS; ++i) {
+        AiBlock* b = ai_GetBlock(i);
+        if (b && b->owner && b->wingman)
+            return b;
+    }
+    return nullptr;
 }
 
 void view(int32_t mode, uint32_t bit)
@@ -213,6 +230,14 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         toggle(input_SaveScores);
         msg_AddLine(input_SaveScores ? "Save Scores: On" : "Save Scores: Off", 0xFFFFFFFFu);
         break;
+    case 57:
+        if (host)
+            server_PrintCounters();
+        break;
+    case 58:
+        if (host)
+            (void)server_WritePuntLog();
+        break;
     case 100:
         if (net_MultiplayerGame)
             chat_Open("STRMISC23", chat_SendTeam);
@@ -231,6 +256,10 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         if (host)
             chat_Open("STRMISC25", chat_SendBlueTeam);
         break;
+    case 107:
+        if (host)
+            server_BanClient(a);
+        break;
     case 126:
         input_RunCommandLine(input_GetLastLine());
         break;
@@ -243,6 +272,21 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
     case 163:
         if (playerDead() || overlay_Pages.endOfMission)
             cmd_Execute(13, a, b, c, reverse);
+        break;
+    case 300:
+    case 301:
+    case 302:
+    case 303:
+    case 304:
+    case 305:
+    case 306:
+        // Engage, evade, cover me, defend my target, attack my target, guard area, return to base.
+        if (AiBlock* w = wingman()) {
+            AiMessage m{};
+            m.code = static_cast<uint32_t>(13 + id - 300);
+            m.block = static_cast<uint16_t>(ai_BlockIndex(w));
+            ai_PostMessage(&m);
+        }
         break;
     case 360:
         input_MapZoom = static_cast<int32_t>(int64_t{input_MapZoom} * 98 / 100);
@@ -324,8 +368,17 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
             obj_Paused = obj_Frozen = 1;
         }
         break;
+    case 491:
+        gsys_ToggleModels();
+        break;
     case 492:
         part_ToggleDraw();
+        break;
+    case 493:
+        menus_ToggleInGameMenu("swaovrly.mnu", loadout_Setup);
+        break;
+    case 494:
+        menus_ToggleInGameMenu("swadbgov.mnu", tweak_Setup);
         break;
     default:
         break;

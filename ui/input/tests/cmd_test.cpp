@@ -1,5 +1,10 @@
 #include "ui/input/tests/input_fixture.h"
 
+#include "ai/core/ai.h"
+#include "render/world/gsys_draw.h"
+
+#include <algorithm>
+
 using namespace inputtest;
 
 namespace {
@@ -127,5 +132,48 @@ INSTANTIATE_TEST_SUITE_P(Pages, Escape,
                                            EscapeCase{"quit prompt", 1, 0, 0, 0, 0}, EscapeCase{"help", 0, 1, 0, 0, 0},
                                            EscapeCase{"recent messages", 0, 0, 1, 0, 0},
                                            EscapeCase{"pause over the messages", 0, 0, 1, 1, 0}));
+
+// The wingman orders go to the wingman helicopter's block as AI messages 13 to 19;
+// nobody gets them while there is no wingman.
+std::vector<uint32_t> g_delivered;
+int32_t deliver(dcb*, const AiMessage* m)
+{
+    g_delivered.push_back(m->code);
+    return 1;
+}
+
+TEST_F(InputState, wingman_orders_reach_the_wingmans_block_as_messages_13_to_19)
+{
+    g_take = false;
+    ai_Init();
+    cmd_Execute(300, 0, 0, 0, 0);
+    EXPECT_EQ(ai_MessageCount(), 0);
+    dcb heli{};
+    AiBlock* b = ai_GetBlock(7);
+    b->owner = &heli;
+    b->state = b->nextState = 0;
+    ASSERT_NE(ai_WingmanOrders(b), nullptr);
+    for (int32_t id = 300; id <= 306; ++id)
+        cmd_Execute(id, 0, 0, 0, 0);
+    ASSERT_EQ(ai_MessageCount(), 7);
+    const AiStateHandlers saved = ai_StateTable[0];
+    ai_StateTable[0].message = deliver;
+    g_delivered.clear();
+    ai_ProcessMessages();
+    ai_StateTable[0] = saved;
+    std::sort(g_delivered.begin(), g_delivered.end());
+    EXPECT_EQ(g_delivered, (std::vector<uint32_t>{13, 14, 15, 16, 17, 18, 19}));
+    ai_Init();
+}
+
+TEST_F(InputState, command_491_flips_model_drawing)
+{
+    g_take = false;
+    const int32_t before = gsys_ModelsOn();
+    cmd_Execute(491, 0, 0, 0, 0);
+    EXPECT_NE(gsys_ModelsOn(), before);
+    cmd_Execute(491, 0, 0, 0, 0);
+    EXPECT_EQ(gsys_ModelsOn(), before);
+}
 
 } // namespace
