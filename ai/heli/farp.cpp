@@ -6,3 +6,5 @@
 void farp_LoadLayout() { standin_Note("farp_LoadLayout"); }
 void farp_LoadImages() { standin_Note("farp_LoadImages"); }
 void farp_EnableItem() { standin_Note("farp_EnableItem"); }
+// STANDIN(aivehicles): no rearming menu is ever open, so it takes no command.
+int32_t farp_HandleKey(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }

@@ -22,3 +22,5 @@ void cine_ReloadForMission()
     cine_ResetClock();
     cine_Tick();
 }
+// STANDIN(cine): nothing plays, so no key is used.
+int32_t cine_HandleKey(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }

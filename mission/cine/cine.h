@@ -24,3 +24,5 @@ void cine_RequestSkip();
 void cine_ReloadForMission();
 // Starts the mission's ending cinematic (a single-player success).
 void cine_Play();
+// The cinematic player's key handler: non-zero when it used the command.
+int32_t cine_HandleKey(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse);

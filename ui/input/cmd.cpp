@@ -18,6 +18,7 @@
 #include "net/server_check.h"
 #include "render/world/gsys_draw.h"
 #include "terrain_fx/particles/part.h"
+#include "terrain_fx/terrain/misc.h"
 #include "ui/frontend/colortweak.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/help.h"
@@ -130,6 +131,8 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
     if ((live && obj_Paused) || (ended && net_MultiplayerGame) || (ended && c != CMD_EPILOG_MARK))
         return;
     if ((row.flags & KEYF_SP_ONLY) && net_MultiplayerGame)
+        return;
+    if (misc_DispatchOverlayKey(id, a, b, c, reverse))
         return;
     if (obj_Player) {
         InputCommandProc handler = input_CommandHandler(obj_Player->itemDef);
