@@ -233,6 +233,23 @@ bool takeModJoy(Bindings& l, int32_t me)
     return false;
 }
 
+// The name of a mouse-button value; empty for any other value.
+const char* mouseName(uint16_t bits)
+{
+    static const struct {
+        uint16_t mask;
+        const char *key, *def;
+    } kNames[] = {{1, "LEFT", "XXLeft"},
+                  {2, "RIGHT", "XXRight"},
+                  {16, "MIDDLE", "XXMiddle"},
+                  {1024, "MWHLUP", "XXMouse Whl Up"},
+                  {2048, "MWHLDN", "XXMouse Whl Dn"}};
+    for (const auto& n : kNames)
+        if (n.mask == bits)
+            return keyHelp("Keys", n.key, n.def);
+    return "";
+}
+
 void showRows(const char* prefix)
 {
     const RemapState& s = remap_State;
@@ -253,18 +270,7 @@ void showRows(const char* prefix)
         const char* text = row.keyText;
         char joy[64] = "";
         if (s.page == 1) {
-            static const struct {
-                uint16_t mask;
-                const char *key, *def;
-            } kNames[] = {{1, "LEFT", "XXLeft"},
-                          {2, "RIGHT", "XXRight"},
-                          {16, "MIDDLE", "XXMiddle"},
-                          {1024, "MWHLUP", "XXMouse Whl Up"},
-                          {2048, "MWHLDN", "XXMouse Whl Dn"}};
-            text = "";
-            for (const auto& n : kNames)
-                if (n.mask == row.mouse)
-                    text = keyHelp("Keys", n.key, n.def);
+            text = mouseName(row.mouse);
         } else if (s.page == 2) {
             static const char* const kHat[][2] = {{"Hat_up", "!Hat Up"},
                                                   {"Hat_down", "!Hat Down"},
@@ -292,6 +298,48 @@ void showRows(const char* prefix)
 }
 
 } // namespace
+
+void remap_ShowMapRows(const char* prefix)
+{
+    const RemapState& s = remap_State;
+    for (int32_t i = 0; i < s.visible; ++i) {
+        const int32_t r = s.top + i;
+        const RemapRow* row = r < s.count ? &remap_Rows[r] : nullptr;
+        char joy[16] = "", joyMod[16] = "", modKey[64] = "";
+        if (row) {
+            if (row->joyButton)
+                std::snprintf(joy, sizeof joy, "%d", row->joyButton);
+            if (row->modJoy)
+                std::snprintf(joyMod, sizeof joyMod, "%d", row->modJoy);
+            if (row->modKey)
+                keys_KeyText(row->modKey, modKey, sizeof modKey);
+        }
+        // Key, modifier key, mouse modifier, controller button and its modifier.
+        const struct {
+            int32_t number;
+            const char* text;
+            int32_t slot; // -1: never shown waiting
+        } columns[] = {{i, row ? row->keyText : "", REMAP_KEY},
+                       {10 + i, modKey, REMAP_MODKEY},
+                       {20 + i, row ? mouseName(row->modMouse) : "", REMAP_MODMOUSE},
+                       {30 + i, joy, -1},
+                       {40 + i, joyMod, REMAP_MODJOY}};
+        for (const auto& c : columns) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%d", prefix, c.number);
+            MnuButton* b = mnu_FindButton(name);
+            if (!b)
+                continue;
+            b->listIndex = r;
+            std::snprintf(b->text, sizeof b->text, "%s", c.text);
+            if (b->group)
+                b->state = row && c.slot >= 0 && row->wait[c.slot] ? 2 : 0;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%d", prefix, i);
+        mnu_SetTextString(name, row ? row->display : "");
+    }
+}
 
 void remap_RefreshRows()
 {
@@ -525,6 +573,37 @@ int32_t keyremap_KeyList(MnuScrollBar* bar, int32_t position)
         s.top = position;
         showRows(bar ? bar->buttonName : s.prefix);
     }
+    return 0;
+}
+
+int32_t keyremap_MapList(MnuScrollBar* bar, int32_t position)
+{
+    RemapState& s = remap_State;
+    if (position < 0) {
+        s.top = 0;
+        if (bar && bar->visible > 0)
+            s.visible = bar->visible;
+        showRows(s.prefix);
+        return pilot_Current ? static_cast<int32_t>(pilot_Current->keyTableWord) : 0;
+    }
+    s.top = position;
+    remap_ShowMapRows(bar ? bar->buttonName : s.prefix);
+    return 0;
+}
+
+int32_t keyremap_MapStep(MnuButton* button, int32_t arg)
+{
+    if (!button || !arg)
+        return 0;
+    RemapState& s = remap_State;
+    if (button->scroll) {
+        mnu_ScrollBy(button->scroll, arg);
+        s.top = button->scroll->position;
+    } else {
+        const int32_t top = s.top + arg;
+        s.top = top < 0 ? 0 : top;
+    }
+    remap_ShowMapRows(button->param1);
     return 0;
 }
 

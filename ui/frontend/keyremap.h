@@ -62,6 +62,9 @@ void remap_Pump();
 void remap_MouseCapture(uint32_t event, uint32_t buttons);
 // Resets every listed binding to its default record.
 void remap_Default();
+// The five-column list from the top row: buttons prefix+i (key), +10+i (modifier
+// key), +20+i (mouse modifier), +30+i (controller button), +40+i (its modifier).
+void remap_ShowMapRows(const char* prefix);
 
 // The screen's handlers.
 void keyremap_Init(MnuScreenEntry* entry);
@@ -69,5 +72,7 @@ int32_t keyremap_SelectControl(MnuButton* button, int32_t arg);
 int32_t keyremap_InputRemap(MnuButton* button, int32_t arg);
 int32_t keyremap_KeyList(MnuScrollBar* bar, int32_t position);
 int32_t keyremap_ListStep(MnuButton* button, int32_t arg);
+int32_t keyremap_MapList(MnuScrollBar* bar, int32_t position);
+int32_t keyremap_MapStep(MnuButton* button, int32_t arg);
 void keyremap_Pump();
 int32_t keyremap_Default(MnuButton* button, int32_t arg);

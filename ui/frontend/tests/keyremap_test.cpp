@@ -5,6 +5,7 @@
 #include "foundation/text/profile.h"
 #include "ui/frontend/keyremap.h"
 #include "ui/input/keys.h"
+#include "ui/menulib/tests/mnu_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -181,5 +182,57 @@ TEST_F(Remap, a_binding_marked_0x20_is_never_listed)
     EXPECT_EQ(remap_State.count, before - 1);
     EXPECT_LT(row("talk"), 0);
 }
+
+// The five-column list on buttons of a small script: key, modifier key, mouse
+// modifier, controller button and its modifier of each visible row, every button
+// taking the row as its value; a row past the list shows empty.
+class MapRows : public mnutest::MenuScreen {};
+
+TEST_P(MapRows, show_the_five_slots_of_each_visible_row)
+{
+    std::string script = "FONT f { FILE blocks.fnt; }\nWND w { X 0; Y 0; }\n";
+    for (int32_t i = 0; i < 2; ++i) {
+        for (int32_t n : {i, 10 + i, 20 + i, 30 + i, 40 + i})
+            script += "BUTTON m" + std::to_string(n) + " { WND w; X 10; Y 10; FONT f; }\n";
+        script += "TEXT m" + std::to_string(i) + " { WND w; X 10; Y 40; FONT f; }\n";
+    }
+    load(script);
+    char names[2][128] = {"x", "x"}; // the screen's text fields, bound as a screen binds them
+    mnu_BindText("m0", names[0], sizeof names[0], nullptr, nullptr);
+    mnu_BindText("m1", names[1], sizeof names[1], nullptr, nullptr);
+    keys_ResetCommandTable();
+    keys_IndexCommandTable();
+    keys_LoadDefaults();
+    pilot_InitRecord(&pilot_Profiles[0], pilot_DefaultWeapons);
+    pilot_Current = &pilot_Profiles[0];
+    remap_State = RemapState{};
+    remap_BuildRows();
+    ASSERT_GT(remap_State.count, 1);
+    const int32_t r = remap_State.count - 1;
+    RemapRow& last = remap_Rows[r];
+    last.modKey = 0x10; // Shift
+    last.modMouse = 2;
+    last.joyButton = 3;
+    last.modJoy = 4;
+    remap_State.top = r;
+    remap_State.visible = 2;
+    remap_ShowMapRows("m");
+    char shift[64];
+    keys_KeyText(0x10, shift, sizeof shift);
+    const std::pair<const char*, std::string> shown[] = {
+        {"m0", last.keyText}, {"m10", shift}, {"m20", "XXRight"}, {"m30", "3"}, {"m40", "4"}};
+    for (const auto& [name, text] : shown) {
+        ASSERT_NE(mnu_FindButton(name), nullptr) << name;
+        EXPECT_EQ(mnu_FindButton(name)->text, text) << name;
+        EXPECT_EQ(mnu_FindButton(name)->listIndex, r) << name;
+    }
+    EXPECT_STREQ(names[0], last.display);
+    for (const char* name : {"m1", "m11", "m21", "m31", "m41"})
+        EXPECT_STREQ(mnu_FindButton(name)->text, "") << name;
+    EXPECT_STREQ(names[1], "");
+    pilot_Current = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MapRows, ::testing::Values(screentest::kSizes[0]), screentest::sizeName);
 
 } // namespace
