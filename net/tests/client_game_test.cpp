@@ -19,6 +19,7 @@
 #include "render/world/worldgfx.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"
+#include "testsupport/mission.h"
 #include "testsupport/testnet.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/dcb.h"
@@ -49,6 +50,9 @@ protected:
             ASSERT_EQ(items_Load("items.def", 0), 1);
             world_Reset();
         }
+        loadWorld();
+        if (HasFatalFailure())
+            return;
         plat_HoldTickCount(5000);
         game_StartSettings.killLimit = 0;
         host(1);
@@ -58,17 +62,27 @@ protected:
         ClientSlot& h = inGame(0, 1);
         h.netId = testnet::kHostId;
         h.local = 1;
-        h.player = obj_Player = make(nettest::kSoldier, 1);
+        h.player = obj_Player = make(bodyId(), 1);
+        ASSERT_NE(obj_Player, nullptr);
         obj_Player->flags |= DCB_NETPLAYER;
         obj_Player->playerSlot = 0;
         obj_Player->team = 1;
+        placeObjects();
+    }
+    // Item types a test adds to the fixture's own (none here).
+    virtual std::vector<DkItem> extraItems() const { return {}; }
+    // The world before the game is hosted: the fixture's items as they are.
+    virtual void loadWorld() {}
+    // The objects of the fixture's world, placed by hand.
+    virtual void placeObjects()
+    {
         for (int32_t i = 0; i < 3; ++i)
             make(nettest::kBunker, 10 * i);
         make(nettest::kTruck, 5);
         make(nettest::kSoldier, 40);
     }
-    // Item types a test adds to the fixture's own (none here).
-    virtual std::vector<DkItem> extraItems() const { return {}; }
+    // The item that players' bodies are made of.
+    virtual int32_t bodyId() const { return nettest::kSoldier; }
     void TearDown() override
     {
         netmsg_ResetQueue(&client_Queue, 0); // the next test finds nothing queued
@@ -110,9 +124,31 @@ protected:
         return c;
     }
     std::vector<std::unique_ptr<TestClient>> clients;
+    void sixteenClientsPlay();
 };
 
-TEST_F(HostedGame, sixteen_clients_join_play_respawn_and_all_get_the_summary)
+// The same world as the sample mission: its item table and "sample.bms" as the
+// game reads them; bodies are the player body of the sample's items.
+class SampleHostedGame : public HostedGame {
+protected:
+    void loadWorld() override
+    {
+        worldtest::writeSampleWorld(dir);
+        ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
+        items_BindClassFunctions();
+        world_Reset();
+        ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
+        ASSERT_EQ(bms_Load("sample.bms", 0), 1);
+    }
+    void placeObjects() override {}
+    int32_t bodyId() const override { return 4999; }
+};
+
+TEST_F(HostedGame, sixteen_clients_join_play_respawn_and_all_get_the_summary) { sixteenClientsPlay(); }
+
+TEST_F(SampleHostedGame, sixteen_clients_play_the_sample_mission) { sixteenClientsPlay(); }
+
+void HostedGame::sixteenClientsPlay()
 {
     // Joins in order: each gets the next slot and an accepting verdict.
     for (int32_t i = 0; i < 16; ++i) {
@@ -148,7 +184,7 @@ TEST_F(HostedGame, sixteen_clients_join_play_respawn_and_all_get_the_summary)
     for (auto& c : clients) {
         ClientSlot* p = slot(*c);
         if (!p->player) {
-            p->player = make(nettest::kSoldier, 20 + p->index);
+            p->player = make(bodyId(), 20 + p->index);
             p->player->flags |= DCB_NETPLAYER;
             p->player->playerSlot = static_cast<int8_t>(p->index);
             p->player->team = static_cast<uint8_t>(p->team);
