@@ -260,6 +260,8 @@ int32_t dplay_GetServerId(int32_t seconds)
     net_State.serverId = 0;
     const uint32_t start = plat_GetTickCount();
     const uint32_t wait = seconds > 0 ? static_cast<uint32_t>(seconds) * 1000u : 0u;
+    // Bounded by steps as well as by the clock, which a test may hold.
+    uint32_t step = 0;
     do {
         sys_PumpMessages();
         // Only the host may tell the server id; other messages meanwhile are dropped.
@@ -269,7 +271,7 @@ int32_t dplay_GetServerId(int32_t seconds)
                 return 0;
             }
         plat_Sleep(1);
-    } while (static_cast<uint32_t>(plat_GetTickCount() - start) < wait);
+    } while (static_cast<uint32_t>(plat_GetTickCount() - start) < wait && ++step < wait);
     return -2;
 }
 

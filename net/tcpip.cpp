@@ -130,9 +130,9 @@ int32_t tcpip_HostSession(const char* name, const char*, uint32_t maxPlayers, co
     const int32_t r = wirebox_HostSession(&d);
     std::memset(d.password, 0, sizeof d.password);
     // A session that could not be made (the game port taken) is reported, not announced.
+    net_State.hostFlag = r == WIREBOX_OK ? 1 : 0;
     if (r != WIREBOX_OK)
         return -1;
-    net_State.hostFlag = 1;
     return 0;
 }
 

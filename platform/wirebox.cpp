@@ -73,6 +73,11 @@ int32_t wirebox_Close()
         return WIREBOX_OK;
     s_box.link.reset();
     pnet_Cleanup();
+    // The next start begins from the defaults.
+    s_box.localPort = 0;
+    s_box.gamePort = 17479;
+    s_box.dynamicPorts = true;
+    s_box.compression = 0;
     s_box.started = false;
     return WIREBOX_OK;
 }

@@ -176,6 +176,8 @@ struct WlinkLink {
     uint32_t enumSentAt = 0;
     std::vector<Found> found;
     std::vector<WlinkSessionInfo> foundNew;
+
+    uint8_t datagram[kMaxDatagram + WLINK_DATA_MAX + 1];
 };
 
 namespace {
@@ -885,10 +887,11 @@ uint32_t wlink_CreatePlayer(WlinkLink* link, const char* name, const void* data,
         sendTo(link, w, link->hostAddress, link->hostPort);
         link->createSentAt = link->hostSent = now();
     }
+    // Bounded by steps as well as by the clock, which a test may hold.
     const uint32_t start = now();
-    while (!link->createAcked && link->client == ClientState::created) {
+    for (uint32_t step = 0; link->client == ClientState::created; ++step) {
         wlink_Poll(link);
-        if (link->createAcked || due(start, waitMs))
+        if (link->createAcked || due(start, waitMs) || step >= waitMs / 10)
             break;
         pnet_Wait(link->sock, 0, 10);
     }
@@ -925,11 +928,11 @@ void wlink_Poll(WlinkLink* link)
 {
     if (!link || link->sock == PNET_NO_SOCKET)
         return;
-    static uint8_t buf[kMaxDatagram + WLINK_DATA_MAX + 1];
+    uint8_t* buf = link->datagram;
     for (int32_t i = 0; i < 4096; ++i) {
         uint32_t address = 0;
         uint16_t port = 0;
-        const int32_t n = pnet_RecvFrom(link->sock, buf, sizeof buf, &address, &port);
+        const int32_t n = pnet_RecvFrom(link->sock, buf, sizeof link->datagram, &address, &port);
         if (n < 0)
             break;
         WlinkPacket pk;
