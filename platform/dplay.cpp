@@ -16,6 +16,7 @@ struct Play {
     char lastText[160] = {};
     uint8_t recv[WLINK_PAYLOAD_MAX + 12];
     uint32_t ownId = 0;
+    uint16_t lanPort = PDPLAY_IPX_PORT;
 };
 Play s_play;
 
@@ -92,7 +93,7 @@ int32_t pdplay_InitializeConnection(PdplayProvider provider, const char* address
     if (!s_play.created)
         return PDPLAY_ERR_GENERIC;
     uint32_t target = 0;
-    uint16_t port = PDPLAY_IPX_PORT;
+    uint16_t port = s_play.lanPort;
     switch (provider) {
     case PdplayProvider::modem:
         setText("No modem link is available on this system: use the LAN or TCP/IP.");
@@ -124,6 +125,8 @@ int32_t pdplay_InitializeConnection(PdplayProvider provider, const char* address
     }
     return PDPLAY_OK;
 }
+
+void pdplay_SetLanPort(uint16_t port) { s_play.lanPort = port ? port : static_cast<uint16_t>(PDPLAY_IPX_PORT); }
 
 const char* pdplay_LastText() { return s_play.lastText; }
 

@@ -44,6 +44,8 @@ void pdplay_Release();
 // "255.255.255.255" = the LAN search address), none for IPX. Modem and serial give
 // PDPLAY_ERR_UNAVAILABLE with the reason in pdplay_LastText.
 int32_t pdplay_InitializeConnection(PdplayProvider provider, const char* address);
+// The UDP port the IPX provider's sessions meet on (PDPLAY_IPX_PORT unless set).
+void pdplay_SetLanPort(uint16_t port);
 // Why the last call failed, for the user.
 const char* pdplay_LastText();
 // Asynchronous search: each call sends or resends the request and delivers, on this thread,

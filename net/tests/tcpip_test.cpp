@@ -160,6 +160,7 @@ TEST_F(TcpDriverTest, joins_leaves_and_data_reach_the_game_through_its_callbacks
 {
     hostGame("pw");
     const uint32_t joinsBefore = net_State.joinCount; // counted since start-up
+    const uint32_t sendsBefore = net_State.sendCount;
     int32_t refused = 0;
     EXPECT_EQ(peerJoins("nope", "Bad", "", &refused), 0u);
     EXPECT_EQ(refused, WLINK_BAD_PASSWORD);
@@ -181,7 +182,7 @@ TEST_F(TcpDriverTest, joins_leaves_and_data_reach_the_game_through_its_callbacks
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m), net_State.lastMsgSize), "hello");
     EXPECT_EQ(net_State.senderId, a);
     EXPECT_EQ(net_State.recvCount, recvBefore + 4);
-    EXPECT_EQ(net_State.sendCount, 0u);
+    EXPECT_EQ(net_State.sendCount, sendsBefore); // this transport does not count sends
     EXPECT_EQ(net_State.joinCount, joinsBefore + 2);
     const std::vector<std::string> want = {"added " + std::to_string(a), "added " + std::to_string(b),
                                            "removed " + std::to_string(b)};
@@ -201,6 +202,7 @@ TEST_F(TcpDriverTest, joins_leaves_and_data_reach_the_game_through_its_callbacks
     EXPECT_EQ(net_GetPlayerIPAddressAndPort(b, &address, &port), 4);
 
     EXPECT_EQ(net_SendToClient("back", 4, a), 0);
+    EXPECT_EQ(net_State.sendCount, sendsBefore);
     EXPECT_EQ(net_SendToClient("back", 4, b), 1);
     wlink_Poll(pa);
     WlinkEvent kind;
