@@ -115,8 +115,14 @@ TEST_F(DplayDriverTest, ipx_host_tells_a_joining_player_the_server_id_and_counts
     uint32_t size = sizeof buf;
     ASSERT_TRUE(wlink_Next(peer.get(), &kind, &sender, &player, buf, &size));
     ASSERT_EQ(size, 8u);
-    const uint8_t notice[8] = {0x01, 0x40, 0, 0, static_cast<uint8_t>(serverId), static_cast<uint8_t>(serverId >> 8),
-                               static_cast<uint8_t>(serverId >> 16), static_cast<uint8_t>(serverId >> 24)};
+    const uint8_t notice[8] = {0x01,
+                               0x40,
+                               0,
+                               0,
+                               static_cast<uint8_t>(serverId),
+                               static_cast<uint8_t>(serverId >> 8),
+                               static_cast<uint8_t>(serverId >> 16),
+                               static_cast<uint8_t>(serverId >> 24)};
     EXPECT_EQ(std::memcmp(buf, notice, 8), 0);
     size = sizeof buf;
     ASSERT_TRUE(wlink_Next(peer.get(), &kind, &sender, &player, buf, &size));

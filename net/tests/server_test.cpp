@@ -919,15 +919,13 @@ TEST_P(OpenConnection, selects_the_transport_of_the_type)
     }
     net_CloseConnection();
 }
-INSTANTIATE_TEST_SUITE_P(Types, OpenConnection,
-                         ::testing::Values(OpenCase{"online", 1, &net_TcpDriver, 1},
-                                           OpenCase{"lan", 2, &net_TcpDriver, 1},
-                                           OpenCase{"ipx", 3, &net_DplayDriver, 1},
-                                           OpenCase{"tcpip", 4, &net_TcpDriver, 1},
-                                           OpenCase{"modem", 5, &net_DplayDriver, 0},
-                                           OpenCase{"serial", 6, &net_DplayDriver, 0},
-                                           OpenCase{"none", 0, nullptr, 0}, OpenCase{"seven", 7, nullptr, 0}),
-                         [](const auto& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Types, OpenConnection,
+    ::testing::Values(OpenCase{"online", 1, &net_TcpDriver, 1}, OpenCase{"lan", 2, &net_TcpDriver, 1},
+                      OpenCase{"ipx", 3, &net_DplayDriver, 1}, OpenCase{"tcpip", 4, &net_TcpDriver, 1},
+                      OpenCase{"modem", 5, &net_DplayDriver, 0}, OpenCase{"serial", 6, &net_DplayDriver, 0},
+                      OpenCase{"none", 0, nullptr, 0}, OpenCase{"seven", 7, nullptr, 0}),
+    [](const auto& i) { return std::string(i.param.what); });
 
 TEST_F(Server, lost_session_shows_a_line_and_a_leaving_server_asks_to_quit)
 {

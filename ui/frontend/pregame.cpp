@@ -41,8 +41,7 @@ void showLabel(const char* key)
 {
     const char* text = menus_MenuString(key);
     std::snprintf(menus_Texts.gameStatusLabel, sizeof menus_Texts.gameStatusLabel, "%s", text ? text : key);
-    mnu_BindText("tGameStatusLbl", menus_Texts.gameStatusLabel, sizeof menus_Texts.gameStatusLabel, nullptr,
-                 nullptr);
+    mnu_BindText("tGameStatusLbl", menus_Texts.gameStatusLabel, sizeof menus_Texts.gameStatusLabel, nullptr, nullptr);
 }
 
 bool escapePressed()
@@ -262,8 +261,8 @@ int32_t mp_JoinSession()
     GameStartSettings& g = game_StartSettings;
     ConfigBlock& c = config_Block;
     NetSession* s = net_State.sessionCount > 0 && st.selected >= 0 && st.selected < net_State.sessionCount
-                        ? net_CurrentDriver()->GetSessionByIndex(st.selected)
-                        : nullptr;
+        ? net_CurrentDriver()->GetSessionByIndex(st.selected)
+        : nullptr;
     if (!s) {
         showError("MP Errors", "CVUNABLETOCREATE", 2);
         return 0;
