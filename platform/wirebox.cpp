@@ -319,6 +319,7 @@ int32_t wirebox_SetOnlineAppIDString(const char* text)
     return WIREBOX_OK;
 }
 
+// STANDIN(online): no online service here: its packet protection settings are taken and not applied
 void wirebox_ClearBaffleSetSkyloomInfo(uint32_t, uint32_t) {}
 void wirebox_ClearBaffleSetGameServerInfo(uint32_t, uint32_t) {}
 void wirebox_ClearBaffleSetSkyloomBaffleKey(uint32_t) {}

@@ -14,8 +14,10 @@
 #include "mission/session/session.h"
 #include "net/client.h"
 #include "net/netdrv.h"
+#include "net/netgame.h"
 #include "net/netmsg.h"
 #include "net/server.h"
+#include "platform/clock.h"
 #include "ui/frontend/frontend.h"
 
 PreGameState pregame_State = {};
@@ -53,23 +55,6 @@ bool escapePressed()
     return escape;
 }
 
-int32_t sendIntervalFor(int32_t type)
-{
-    switch (type) {
-    case 1:
-    case 4:
-    case 5:
-        return 12;
-    case 2:
-    case 3:
-        return 6;
-    case 6:
-        return 8;
-    default:
-        return 1;
-    }
-}
-
 // The local player's 28-byte join record: squad password, spawn, team and class.
 void applySessionRecord(uint32_t flags)
 {
@@ -87,10 +72,12 @@ void applySessionRecord(uint32_t flags)
 template <class F> int32_t whileBusy(F call)
 {
     int32_t r = call();
+    // About 20 seconds at most; the transport gives up on its own long before.
     for (int32_t n = 0; r == 1 && n < 20000; ++n) {
         sys_PumpMessages();
         if (escapePressed())
             return 99;
+        plat_Sleep(1);
         r = call();
     }
     return r;
@@ -252,7 +239,7 @@ int32_t mp_HostSession()
         return 3;
     }
     server_SetupHostSlot(playerName, 0, 0, g.charClass);
-    g.sendInterval = sendIntervalFor(type);
+    g.sendInterval = net_IntervalFor(type);
     return 0;
 }
 
@@ -297,7 +284,7 @@ int32_t mp_JoinSession()
     const char* name = pilot_Current ? pilot_Current->name : "Player";
     int32_t made = net_CreatePlayer(name, 0, netmsg_JoinData, static_cast<uint32_t>(netmsg_JoinDataSize));
     if (made == 0 && net_GetServerId() == 0) {
-        g.sendInterval = sendIntervalFor(g.connectionType);
+        g.sendInterval = net_IntervalFor(g.connectionType);
         return 1;
     }
     if (made == -3) {

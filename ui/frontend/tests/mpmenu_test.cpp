@@ -230,4 +230,60 @@ TEST_F(MpMenus, join_without_a_session_shows_an_error)
     EXPECT_STREQ(menus_Texts.gameStatus, "??CVUNABLETOCREATE??");
 }
 
+struct HostCase {
+    const char* gameName;
+    int32_t dedicated;
+    const char* announced;
+    uint32_t maxPlayers;
+};
+class HostAnnounce : public MpMenus, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(HostAnnounce, the_hosted_session_carries_its_name_and_player_limit)
+{
+    const HostCase& c = GetParam();
+    ASSERT_EQ(pnet_Startup(), 0);
+    wirebox_SetSearchAddress("127.0.0.1");
+    const PlatSocket probe = pnet_OpenUdp(pnet_Address(127, 0, 0, 1), 0);
+    const uint16_t port = pnet_LocalPort(probe);
+    pnet_Close(probe);
+    config_Block.mp_gameport = port;
+    config_Block.maxplayers = 6;
+    config_Block.dedicated = c.dedicated;
+    std::snprintf(config_Block.game_name, sizeof config_Block.game_name, "%s", c.gameName);
+    config_Block.game_password[0] = 0;
+    game_StartSettings.multiplayer = 1;
+    game_StartSettings.host = 1;
+    game_StartSettings.connectionType = 2;
+    ASSERT_EQ(mp_HostSession(), 0);
+    EXPECT_EQ(game_StartSettings.sendInterval, 6);
+    if (c.dedicated) {
+        const char* name = net_GetPlayerName(net_State.ownId);
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, "Host");
+    }
+
+    auto peer = wlink_Open(0, pnet_Address(127, 0, 0, 1), port);
+    std::vector<WlinkSessionInfo> found;
+    auto add = [](const WlinkSessionInfo& s, void* ctx) {
+        static_cast<std::vector<WlinkSessionInfo>*>(ctx)->push_back(s);
+    };
+    for (int i = 0; i < 20 && found.empty(); ++i) {
+        wlink_Enumerate(peer.get(), net_AppId, add, &found);
+        net_GameCycleNotify();
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0].name, c.announced);
+    EXPECT_EQ(found[0].maxPlayers, c.maxPlayers);
+    EXPECT_EQ(found[0].user[3], 256u); // a LAN session without passwords
+    peer.reset();
+    net_CloseSession();
+    net_CloseConnection();
+    net_Shutdown();
+    wirebox_SetSearchAddress(nullptr);
+    pnet_Cleanup();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostAnnounce,
+                         ::testing::Values(HostCase{"", 0, "Untitled", 6}, HostCase{"Dunes", 1, "Dunes", 7}));
+
 } // namespace
