@@ -1,11 +1,15 @@
 #include "net/netmsg.h"
 
+#include <cstdio>
 #include <cstring>
 #include <span>
 
 #include "foundation/memory/mem.h"
+#include "mission/session/game.h"
 #include "net/netdrv.h"
 #include "net/netgame.h"
+#include "platform/wirebox.h"
+#include "render/draw2d/draw2d.h"
 
 int32_t netmsg_ShowBadPackets = 0;
 uint8_t netmsg_JoinData[30 + NETMSG_JOIN_MAX_LOBBY] = {};
@@ -542,5 +546,12 @@ void netmeter_Reset(NetMeter* m)
     m->packetsSent = m->packetsRecv = 0;
 }
 
-// STANDIN(transports): no network DLL counters, nothing to draw
-void netmsg_DrawUnknownPacketCounts() {}
+void netmsg_DrawUnknownPacketCounts()
+{
+    if (!netmsg_ShowBadPackets || !net_MultiplayerGame)
+        return;
+    char line[64];
+    std::snprintf(line, sizeof line, "S: %ld    C:%ld", static_cast<long>(wirebox_ServerGetUnknownPacketTypeCount()),
+                  static_cast<long>(wirebox_ClientGetUnknownPacketTypeCount()));
+    draw2d_Text(&draw2d_Screen, 128, 384, 0, line, &game_Fonts[0], 0xFFFFFFFFu, DRAW2D_LEFT);
+}

@@ -905,6 +905,7 @@ struct OpenCase {
     const char* what;
     int32_t type;
     const NetDriver* table;
+    int32_t opened; // loopback links open; modem and serial are absent on this system
 };
 class OpenConnection : public Server, public ::testing::WithParamInterface<OpenCase> {};
 TEST_P(OpenConnection, selects_the_transport_of_the_type)
@@ -912,19 +913,19 @@ TEST_P(OpenConnection, selects_the_transport_of_the_type)
     const OpenCase& c = GetParam();
     NetAddressRecord address{"127.0.0.1"};
     NetSerialSettings serial{1, 9600, 1, 0, 0};
-    // The transports have no link to offer here, so every open fails.
-    EXPECT_EQ(server_OpenConnection(c.type, &address, &serial, &address), 0);
+    EXPECT_EQ(server_OpenConnection(c.type, &address, &serial, &address), c.opened);
     if (c.table) {
         EXPECT_EQ(net_CurrentDriver(), c.table);
     }
+    net_CloseConnection();
 }
-INSTANTIATE_TEST_SUITE_P(Types, OpenConnection,
-                         ::testing::Values(OpenCase{"online", 1, &net_TcpDriver}, OpenCase{"lan", 2, &net_TcpDriver},
-                                           OpenCase{"ipx", 3, &net_DplayDriver}, OpenCase{"tcpip", 4, &net_TcpDriver},
-                                           OpenCase{"modem", 5, &net_DplayDriver},
-                                           OpenCase{"serial", 6, &net_DplayDriver}, OpenCase{"none", 0, nullptr},
-                                           OpenCase{"seven", 7, nullptr}),
-                         [](const auto& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Types, OpenConnection,
+    ::testing::Values(OpenCase{"online", 1, &net_TcpDriver, 1}, OpenCase{"lan", 2, &net_TcpDriver, 1},
+                      OpenCase{"ipx", 3, &net_DplayDriver, 1}, OpenCase{"tcpip", 4, &net_TcpDriver, 1},
+                      OpenCase{"modem", 5, &net_DplayDriver, 0}, OpenCase{"serial", 6, &net_DplayDriver, 0},
+                      OpenCase{"none", 0, nullptr, 0}, OpenCase{"seven", 7, nullptr, 0}),
+    [](const auto& i) { return std::string(i.param.what); });
 
 TEST_F(Server, lost_session_shows_a_line_and_a_leaving_server_asks_to_quit)
 {

@@ -64,6 +64,9 @@ void sample_Frontend(SampleSet& set)
     // The campaign's mission is the sample mission.
     set.push_back(SampleFile{"sptmr_12.bms", dkbms_Build(dkbms_Sample())});
     sample_AddStringTable(set, "sptmr_12.txt", "sptmr_12.bin", false);
+    // The built-in multiplayer missions are the sample mission under their own names.
+    for (const char* name : {"TDMM_01a.bms", "TDMM_01b.bms", "TDMM_01c.bms"})
+        set.push_back(SampleFile{name, dkbms_Build(dkbms_Sample())});
     DkTgaOptions tga;
     tga.type = 2;
     tga.bits = 32;
