@@ -160,16 +160,9 @@ void throwNode(dcb* o, int32_t n, const DebrisPartType* type, const float drift[
         p->effect = trail;
         part_SetEffectParams(trail, wreck_OnEffectEnded, kPieceKey | static_cast<uint32_t>(k));
     }
-    // The maximum is the type's byte; (rand mod maximum) + 1, and a maximum of 0
-    // gives one bounce without a division. The piece keeps it in a signed byte.
-    const int32_t most = static_cast<uint8_t>(type->maxBounces);
-    int32_t bounces = most > 0 ? plat_Rand() % most + 1 : 1;
-    if (bounces < (most >> 3))
-        bounces = most >> 3;
-    if (bounces > 127)
-        bounces = 127;
-    p->bounces = static_cast<int8_t>(bounces);
-    p->bouncesStart = static_cast<int8_t>(bounces < 1 ? 1 : bounces);
+    const int8_t bounces = wreck_PieceBounces(type->maxBounces);
+    p->bounces = bounces;
+    p->bouncesStart = bounces < 1 ? 1 : bounces;
     p->flags = type->flags & 1u;
     p->partMask = ~(1u << n);
     GameVector centre{};
@@ -255,6 +248,16 @@ void removeObject(dcb* o)
 }
 
 } // namespace
+
+int8_t wreck_PieceBounces(int32_t maximum)
+{
+    // The maximum is the part type's byte; (rand mod maximum) + 1, and a maximum of
+    // 0 gives one bounce without a division. The piece keeps it in a signed byte.
+    const int32_t most = static_cast<uint8_t>(maximum);
+    int32_t bounces = most > 0 ? plat_Rand() % most + 1 : 1;
+    bounces = std::clamp(bounces, most >> 3, 127);
+    return static_cast<int8_t>(bounces);
+}
 
 EffectInstance*& wreck_Slot(dcb* o, int32_t n)
 {

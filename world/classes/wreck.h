@@ -53,6 +53,9 @@ void wreck_UpdateSwamped(dcb* object);
 void wreck_StartSinkingBoat(dcb* object, DcbProc update);
 void wreck_UpdateSinkingBoat(dcb* object);
 
+// The bounces a thrown piece starts with: (rand mod maximum) + 1, at least maximum >> 3,
+// the maximum read as its byte; 1 for a maximum of 0; at most 127.
+int8_t wreck_PieceBounces(int32_t maximum);
 // The motion and update of a thrown debris piece.
 void wreck_MovePiece(DebrisPiece* piece);
 void wreck_UpdatePiece(DebrisPiece* piece);
