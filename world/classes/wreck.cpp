@@ -655,6 +655,7 @@ void wreck_UpdatePiece(DebrisPiece* p)
         if (net_OwnsSimulation)
             impact_Queue(kKindDebris, at.x, at.y, at.z, nullptr);
         if (p->flags & 1u) {
+            at.z = ground; // it lies on the ground, not one update's fall below it
             p->spin[0] = p->spin[1] = p->spin[2] = 0;
             p->vel = {0, 0, 0};
             p->update = nullptr;

@@ -4,7 +4,6 @@
 #include "foundation/math/fmath.h"
 #include "render/models/model.h"
 #include "render/models/model_point.h"
-#include "render/world/gsys_draw.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/person.h"
@@ -46,24 +45,11 @@ void rider_FollowSeat(dcb* rider, dcb* vehicle)
     const ModelPoint* point = model_PointAt(model, rider_Seat(rider));
     if (!point)
         return;
+    // The vehicle's posed model carries the seat: its node matrix through the node animation.
     dcb_BuildMatrix(&vehicle->matrix, vehicle);
-    const RenderPart* part = model->header.parts[0];
-    const int32_t groups = part ? part->groupCount : 0;
-    GameMatrix seatMatrix = vehicle->matrix;
-    if (part && groups > 0) {
-        D3DMATRIX world;
-        math_GameToD3DMatrix(&world, &vehicle->matrix);
-        static D3DMATRIX nodes[64];
-        for (int32_t n = 0; n < groups && n < 64; ++n)
-            nodes[n] = world;
-        const D3DMATRIX* done = gsys_ComputeNodeMatrices(part, nodes, &world);
-        const int32_t node = point->group < 0 ? 0 : point->group;
-        if (done && node < groups && node < 64)
-            math_D3DToGameMatrix(&seatMatrix, &done[node]);
-    }
-    const GameVector local{point->pos[0], point->pos[1], point->pos[2]};
-    GameVector at;
-    math_TransformVector(&seatMatrix, &local, &at);
+    Placement seat;
+    model_GetAttachPos(&seat, &vehicle->matrix, nullptr, vehicle, point, model);
+    const GameVector at = seat.pos;
     rider->pos.pos = at;
     rider->matrix.m[0][3] = at.x;
     rider->matrix.m[1][3] = at.y;
