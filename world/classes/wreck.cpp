@@ -33,10 +33,13 @@ constexpr Fixed16 kUnit = 0x10000;
 constexpr int32_t kKindBlast = 9;   // "rounds_kz_OrganicBlast"
 constexpr int32_t kKindDebris = 13; // "rounds_kz_DebrisBlast"
 constexpr uint32_t kPieceKey = 0x80000000u;
+constexpr uint32_t kDeckKey = 0x40000000u;
 
 // The emitter slots of every object, by object index: the handles do not fit the
 // class area of a 64-bit record.
 EffectInstance* g_slots[DCB_TOTAL][WRECK_SLOT_COUNT];
+// The deck fires of husk nodes 1..8 of the ships, by object index.
+EffectInstance* g_deck[DCB_TOTAL][8];
 // The pieces whose trail effects carry an end callback, by key.
 DebrisPiece* g_trailOf[debris_PieceCount];
 int32_t g_nextTrail;
@@ -50,6 +53,8 @@ struct DeathRow {
 const DeathRow kDeathKinds[] = {
     {5, DCB_DEAD, wreck_UpdateSwamped, wreck_StartSwamped},
     {6, DCB_DEAD | DCB_HUSK, wreck_UpdateSinkingBoat, wreck_StartSinkingBoat},
+    {7, DCB_DEAD | DCB_HUSK, wreck_UpdateSinkingShip, wreck_StartSinkingShip},
+    {8, DCB_DEAD | DCB_HUSK, wreck_UpdateListing, wreck_StartListing},
     {1, DCB_DEAD | DCB_HUSK, wreck_UpdateFalling, wreck_StartFalling},
     {2, DCB_DEAD | DCB_HUSK, wreck_UpdateFalling, wreck_StartFalling},
     {10, DCB_DEAD | DCB_HUSK, wreck_UpdateFalling, wreck_StartFalling},
@@ -187,20 +192,15 @@ void spawnAtPoints(dcb* o, const char* point, const char* effect, int32_t first)
         keepInSlot(o, first + k, got[k]);
 }
 
+void startRoll(dcb* o, float rateLo, float rateHi, float targetLo, float targetHi);
+
 // The kind-5 and kind-6 start: drift to a stop, roll toward a target roll.
 void startBoat(dcb* o, DcbProc update, const char* sound, float rateLo, float rateHi)
 {
     wreck_DefaultDeath(o, update);
     playNamed(sound, &o->pos.pos, o);
     o->velocity.z = 0;
-    int32_t rate = static_cast<int32_t>(debris_RandomAngle(rateLo, rateHi)) / 62;
-    int32_t target = static_cast<int32_t>(debris_RandomAngle(25, 75));
-    if (game_StartSettings.updateNumber & 1u) {
-        rate = -rate;
-        target = -target;
-    }
-    wreck_RollRate(o) = rate;
-    wreck_TargetRoll(o) = target;
+    startRoll(o, rateLo, rateHi, 25, 75);
 }
 
 // Drift: vx, vy times the factor, truncated; magnitudes below 8 become 0. True once stopped.
@@ -247,6 +247,162 @@ void removeObject(dcb* o)
     server_RemoveObject(o);
 }
 
+// The roll toward the target roll; at the target the listing ends (target 0, marks
+// and repeating sounds cleared).
+void rollStep(dcb* o)
+{
+    int32_t& target = wreck_TargetRoll(o);
+    const int32_t rate = wreck_RollRate(o);
+    BinAngle& roll = o->pos.ang[2];
+    roll += static_cast<BinAngle>(rate);
+    const int32_t r = static_cast<int32_t>(roll);
+    if ((rate >= 0 && r >= target) || (rate < 0 && r <= target)) {
+        target = 0;
+        wreck_Bits(o) = 0;
+        debris_RemoveObjectSounds(o);
+    }
+}
+// Deep water, listed: the roll goes on toward upside down while the nose goes down
+// with a growing rate. True once the pitch has passed 22.5 degrees.
+bool pitchStep(dcb* o)
+{
+    if (o->pos.ang[1] < 0x40000000u) {
+        o->pos.ang[2] += static_cast<BinAngle>(wreck_RollRate(o) * 3 / 4);
+        o->pos.ang[1] += static_cast<BinAngle>(wreck_PitchRate(o));
+        wreck_PitchRate(o) += 1024;
+    }
+    return o->pos.ang[1] > 0x10000000u;
+}
+void playOnce(dcb* o, uint32_t bit, const char* sound)
+{
+    if (wreck_Bits(o) & bit)
+        return;
+    wreck_Bits(o) |= bit;
+    playNamed(sound, &o->pos.pos, o);
+}
+GameVector atWater(const GameVector& p) { return GameVector{p.x, p.y, sky_WaterLevel}; }
+
+// Marks of the ship sequences.
+enum : uint32_t {
+    SHIP_LISTING_SOUNDS = 0x1,
+    SHIP_LISTED_SOUNDS = 0x2,
+    SHIP_HEELED = 0x4,
+    SHIP_SINKING_SOUNDS = 0x8,
+    SHIP_ALARMS = 0x10,
+    SHIP_PITCHING = 0x20,
+    SHIP_HORN = 0x40,
+};
+
+// The oil-fire mark of a sinking ship.
+uint8_t& oilMark(dcb* o) { return o->classBytes[40]; }
+EffectInstance*& deckSlot(dcb* o, int32_t n)
+{
+    static EffectInstance* spare;
+    const int32_t i = dcb_Index(o);
+    if (i < 0 || n < 1 || n > 8) {
+        spare = nullptr;
+        return spare;
+    }
+    return g_deck[i][n - 1];
+}
+void clearDeck(dcb* o)
+{
+    for (int32_t n = 1; n <= 8; ++n)
+        deckSlot(o, n) = nullptr;
+    oilMark(o) = 0;
+}
+
+void alarmsAfter496(dcb* o)
+{
+    if (game_StartSettings.updateNumber - o->destroyTime > 496 && !(wreck_Bits(o) & SHIP_ALARMS)) {
+        wreck_Bits(o) |= SHIP_ALARMS;
+        debris_AddObjectSound(4, 4, "SHIP_GNRLALARM", o);
+        debris_AddObjectSound(1, 1, "SHIP_FIREALARM", o);
+    }
+}
+
+// Deck fires: a node's point going under stops its fire (the sinking ship with its
+// sound and perhaps an oil fire), above water nodes 1..3 may explode, and the burning
+// nodes restart their smoke every 64 updates.
+void deckFires(dcb* o, bool sinkingShip)
+{
+    const ModelRecord* husk = o->huskModel;
+    const CollisionPart* c = husk ? husk->header.collision : nullptr;
+    const int32_t nodes = nodeCount(husk);
+    const uint32_t now = game_StartSettings.updateNumber;
+    for (int32_t n = 1; n <= 8 && n < nodes; ++n) {
+        GameVector centre;
+        Fixed16 radius;
+        if (!ray_NodeSphere(c, n, &centre, &radius))
+            continue;
+        centre.z -= radius;
+        GameVector at;
+        math_TransformVector(&o->matrix, &centre, &at);
+        EffectInstance*& fire = deckSlot(o, n);
+        if (at.z <= sky_WaterLevel) {
+            if (fire) {
+                if (sinkingShip)
+                    playNamed("FLAME_OFF", &at, o);
+                part_StopEffect(fire);
+                fire = nullptr;
+                if (sinkingShip && !oilMark(o) && o->pos.ang[1] >= 0x7000001u && (now & 1u)) {
+                    oilMark(o) = 1;
+                    if (plat_Rand() % 4 != 0) {
+                        spawn("Effect_BoatExp_OilFire", atWater(at));
+                        playNamed("FLAME_ON", &at, o);
+                    }
+                }
+            }
+            continue;
+        }
+        if (n <= 3 && plat_Rand() % 20000 == 0) {
+            playNamed("EXPLO_VEHCL_LG", &at, o);
+            spawn("Effect_FireballOnly", at);
+            if (net_OwnsSimulation)
+                impact_Queue(kKindBlast, at.x, at.y, at.z, nullptr);
+        }
+        const bool burns = n <= 3 || ((o->brokenParts >> ((nodes + n) % 32)) & 1u);
+        if (burns && (now & 63u) == 0) {
+            if (fire)
+                part_StopEffect(fire);
+            else if (sinkingShip)
+                playNamed("FLAME_ON", &at, o);
+            fire = Effect_ShipSmokeS ? part_SpawnEffectAt(o, nullptr, &at, Effect_ShipSmokeS) : nullptr;
+            if (fire)
+                part_SetEffectParams(fire, wreck_OnEffectEnded,
+                                     kDeckKey |
+                                         (static_cast<uint32_t>(dcb_Index(o)) * 8u + static_cast<uint32_t>(n - 1)));
+        } else if (fire) {
+            part_SetEffectPos(fire, &at, nullptr);
+        }
+    }
+}
+
+// The start of both ships: explosions at the water line ahead and behind.
+void startShip(dcb* o, DcbProc update)
+{
+    wreck_DefaultDeath(o, update);
+    rebuildMatrix(o);
+    clearDeck(o);
+}
+GameVector alongHull(const dcb* o, Fixed16 distance, Fixed16 z)
+{
+    GameVector v{distance, 0, 0}, r;
+    math_RotateVector(&o->matrix, &v, &r);
+    return GameVector{o->pos.pos.x + r.x, o->pos.pos.y + r.y, z};
+}
+void startRoll(dcb* o, float rateLo, float rateHi, float targetLo, float targetHi)
+{
+    int32_t rate = static_cast<int32_t>(debris_RandomAngle(rateLo, rateHi)) / 62;
+    int32_t target = static_cast<int32_t>(debris_RandomAngle(targetLo, targetHi));
+    if (game_StartSettings.updateNumber & 1u) {
+        rate = -rate;
+        target = -target;
+    }
+    wreck_RollRate(o) = rate;
+    wreck_TargetRoll(o) = target;
+}
+
 } // namespace
 
 int8_t wreck_PieceBounces(int32_t maximum)
@@ -278,6 +434,12 @@ void wreck_OnEffectEnded(EffectInstance* effect, uint32_t key)
             g_trailOf[k]->effect = nullptr;
             g_trailOf[k] = nullptr;
         }
+        return;
+    }
+    if (key & kDeckKey) {
+        const uint32_t k = key & ~kDeckKey, object = k / 8, n = k % 8;
+        if (object < static_cast<uint32_t>(DCB_TOTAL) && g_deck[object][n] == effect)
+            g_deck[object][n] = nullptr;
         return;
     }
     const uint32_t object = key / WRECK_SLOT_COUNT, n = key % WRECK_SLOT_COUNT;
@@ -532,41 +694,25 @@ void wreck_UpdateSinkingBoat(dcb* o)
     const Fixed16 ground = polytrn_GetHeight(p.x, p.y);
     const bool deep = water - ground > 10 * kUnit;
     if (stopped) {
-        int32_t& target = wreck_TargetRoll(o);
-        const int32_t rate = wreck_RollRate(o);
-        BinAngle& roll = o->pos.ang[2];
-        if (target != 0) {
-            soundsOnce(o, 0x1, {{"SHSM_WATERFLOW", {2, 3}}, {"SHSM_CREAK", {5, 8}}, {"SHSM_GURGLE", {3, 6}}});
-            roll += static_cast<BinAngle>(rate);
-            const int32_t r = static_cast<int32_t>(roll);
-            if ((rate >= 0 && r >= target) || (rate < 0 && r <= target)) {
-                target = 0;
-                wreck_Bits(o) = 0;
-                debris_RemoveObjectSounds(o);
-            }
+        if (wreck_TargetRoll(o) != 0) {
+            soundsOnce(o, SHIP_LISTING_SOUNDS,
+                       {{"SHSM_WATERFLOW", {2, 3}}, {"SHSM_CREAK", {5, 8}}, {"SHSM_GURGLE", {3, 6}}});
+            rollStep(o);
         } else {
             soundsOnce(
-                o, 0x2,
+                o, SHIP_LISTED_SOUNDS,
                 {{"SHSM_WATERFLOW", {2, 3}}, {"SHSM_GURGLE", {2, 4}}, {"SHSM_CRUSH", {3, 6}}, {"SHSM_CREAK", {3, 6}}});
             if (deep) {
-                const BinAngle pitch = o->pos.ang[1];
-                if (pitch < 0x40000000u) {
-                    roll += static_cast<BinAngle>(rate * 3 / 4);
-                    if (!(wreck_Bits(o) & 0x4)) {
-                        wreck_Bits(o) |= 0x4;
-                        playNamed("SHSM_HEEL", &p, o);
-                    }
-                    o->pos.ang[1] += static_cast<BinAngle>(wreck_PitchRate(o));
-                    wreck_PitchRate(o) += 1024;
-                }
-                if (o->pos.ang[1] > 0x10000000u && !(wreck_Bits(o) & 0x8)) {
-                    wreck_Bits(o) |= 0x8;
+                if (o->pos.ang[1] < 0x40000000u)
+                    playOnce(o, SHIP_HEELED, "SHSM_HEEL");
+                if (pitchStep(o) && !(wreck_Bits(o) & SHIP_SINKING_SOUNDS)) {
+                    wreck_Bits(o) |= SHIP_SINKING_SOUNDS;
                     debris_RemoveObjectSound(o, "SHSM_CRUSH");
                     debris_RemoveObjectSound(o, "SHSM_CREAK");
                     debris_AddObjectSound(2, 4, "SHSM_CRUSH", o);
                     debris_AddObjectSound(2, 4, "SHSM_WATERSUCK", o);
                 }
-                if (wreck_Bits(o) & 0x8)
+                if (wreck_Bits(o) & SHIP_SINKING_SOUNDS)
                     o->velocity.z -= 10;
             } else {
                 o->velocity.z -= 10;
@@ -589,6 +735,187 @@ void wreck_UpdateSinkingBoat(dcb* o)
     } else if (p.z < ground - 25 * kUnit) {
         removeObject(o);
     }
+}
+
+void wreck_SpawnHullRow(dcb* o, const char* name, Fixed16 spacing, uint32_t mask, Fixed16 level)
+{
+    if (!o)
+        return;
+    rebuildMatrix(o);
+    const GameVector v{spacing, 0, 0};
+    GameVector step;
+    math_RotateVector(&o->matrix, &v, &step);
+    for (int32_t k = 0; k < 16; ++k) {
+        if ((mask >> (16 + k)) & 1u)
+            spawn(name, GameVector{o->pos.pos.x + k * step.x, o->pos.pos.y + k * step.y, level});
+        if ((mask >> k) & 1u)
+            spawn(name, GameVector{o->pos.pos.x - (k + 1) * step.x, o->pos.pos.y - (k + 1) * step.y, level});
+    }
+}
+
+void wreck_StartSinkingShip(dcb* o, DcbProc update)
+{
+    if (!o)
+        return;
+    startShip(o, update);
+    const GameVector w = atWater(o->pos.pos);
+    spawn("Effect_Boatexp_Shockm", w);
+    spawn("Effect_Boatexp_Bubs", w);
+    spawn("Effect_Boatexp_Shocks", w);
+    spawn("Effect_ManFire", w, o);
+    if (o->huskModel) {
+        const Fixed16 quarter = o->huskModel->header.radius / 4;
+        spawn("Effect_Boatexp_Bubs", alongHull(o, quarter, sky_WaterLevel));
+        spawn("Effect_Boatexp_Bubs", alongHull(o, -quarter, sky_WaterLevel));
+    }
+    playNamed("EXPLO_VEHCL_LG", &o->pos.pos, o);
+    startRoll(o, 2, 4, 65, 120);
+}
+
+void wreck_StartListing(dcb* o, DcbProc update)
+{
+    if (!o)
+        return;
+    // No AI block gives a vehicle an update slot of its own yet: the object runs the wreck.
+    startShip(o, update);
+    spawn("Effect_Boatexp_Shocks", o->pos.pos);
+    spawn("Effect_ManFire", o->pos.pos, o);
+    const Fixed16 half = o->huskModel ? o->huskModel->header.radius / 2 : 0;
+    const GameVector ahead = alongHull(o, half, sky_WaterLevel), behind = alongHull(o, -half, sky_WaterLevel);
+    spawn("Effect_Boatexp_Shockm", ahead);
+    const GameVector fireAhead{ahead.x, ahead.y, o->pos.pos.z + 12 * kUnit};
+    spawn("Effect_ManFire", fireAhead, o);
+    spawn("Effect_Boatexp_Shockm", behind);
+    spawn("Effect_Boatexp_Shocks", behind);
+    const GameVector fireBehind{behind.x, behind.y, o->pos.pos.z + 8 * kUnit};
+    spawn("Effect_ManFire", fireBehind, o);
+    if (net_OwnsSimulation) {
+        impact_Queue(kKindBlast, fireAhead.x, fireAhead.y, fireAhead.z, nullptr);
+        impact_Queue(kKindBlast, fireBehind.x, fireBehind.y, fireBehind.z, nullptr);
+    }
+    playNamed("EXPLO_VEHCL_LG", &o->pos.pos, o);
+    startRoll(o, 0.5f, 1, 35, 55);
+}
+
+void wreck_UpdateSinkingShip(dcb* o)
+{
+    if (!o)
+        return;
+    o->prevPos = o->pos;
+    alarmsAfter496(o);
+    GameVector& p = o->pos.pos;
+    const Fixed16 water = sky_WaterLevel;
+    const Fixed16 radius = o->huskModel ? o->huskModel->header.radius : 0;
+    const bool topWasUnder = p.z + radius < water;
+    p.x += o->velocity.x;
+    p.y += o->velocity.y;
+    p.z += o->velocity.z;
+    const bool stopped = drift(o, 0.995f);
+    rebuildMatrix(o);
+    deckFires(o, true);
+    const uint32_t now = game_StartSettings.updateNumber;
+    const Fixed16 ground = polytrn_GetHeight(p.x, p.y);
+    const bool deep = water - ground > 10 * kUnit;
+    uint32_t hull = 0;
+    if (stopped) {
+        const bool listing = wreck_TargetRoll(o) != 0;
+        if (!(listing && p.z >= water - kUnit)) {
+            debris_RemoveObjectSound(o, "SHIP_GNRLALARM");
+            debris_RemoveObjectSound(o, "SHIP_FIREALARM");
+            debris_RemoveObjectSound(o, "SHIP_HORN");
+        }
+        if (listing) {
+            if ((wreck_Bits(o) & SHIP_ALARMS) && !(wreck_Bits(o) & SHIP_HORN)) {
+                wreck_Bits(o) |= SHIP_HORN;
+                debris_AddObjectSound(12, 18, "SHIP_HORN", o);
+            }
+            soundsOnce(o, SHIP_LISTING_SOUNDS,
+                       {{"SHIP_WATERFLOW", {2, 3}}, {"SHIP_CREAK", {5, 8}}, {"SHIP_GURGLE", {3, 6}}});
+            rollStep(o);
+            hull = 0x30001;
+        } else {
+            soundsOnce(
+                o, SHIP_LISTED_SOUNDS,
+                {{"SHIP_WATERFLOW", {2, 3}}, {"SHIP_GURGLE", {2, 4}}, {"SHIP_CRUSH", {3, 6}}, {"SHIP_CREAK", {3, 6}}});
+            if (!deep) {
+                o->velocity.z -= 10;
+                hull = 0x10000;
+            } else {
+                playOnce(o, SHIP_HEELED, "SHIP_HEEL");
+                if (o->pos.ang[1] < 0x40000000u)
+                    playOnce(o, SHIP_PITCHING, "SHIP_HEEL");
+                if (!pitchStep(o)) {
+                    hull = 0x10001;
+                } else {
+                    if (!(wreck_Bits(o) & SHIP_SINKING_SOUNDS)) {
+                        wreck_Bits(o) |= SHIP_SINKING_SOUNDS;
+                        debris_RemoveObjectSound(o, "SHIP_CRUSH");
+                        debris_RemoveObjectSound(o, "SHIP_CREAK");
+                        debris_AddObjectSound(2, 4, "SHIP_CRUSH", o);
+                        debris_AddObjectSound(2, 4, "SHIP_WATERSUCK", o);
+                    }
+                    o->velocity.z -= 10;
+                    const bool late = now - o->destroyTime > 62;
+                    if ((late && (now & 0x20u)) || (!late && (now & 7u) == 7u))
+                        spawn("Effect_Boatexp_Bub2s", atWater(p));
+                    if ((now & 7u) == 7u)
+                        spawn("Effect_Boatexp_Bubs", atWater(p));
+                }
+            }
+        }
+    }
+    if (hull && (now & 7u) == 7u)
+        wreck_SpawnHullRow(o, "Effect_BoatExp_BubM", radius / 2, hull, water);
+    if (!topWasUnder && p.z + radius < water) {
+        playNamed("SHIP_GONE", &p, o);
+        wreck_Bits(o) = 0;
+        debris_RemoveObjectSounds(o);
+    }
+    if (!deep) {
+        if (p.z <= ground) {
+            spawn("Effect_Boatexp_Lastbubs", atWater(p));
+            debris_RemoveObjectSounds(o);
+            p.z = ground;
+            o->update = nullptr;
+            o->tick = nullptr;
+        }
+    } else if (p.z + radius < ground) {
+        spawn("Effect_Boatexp_Lastbubs", atWater(p));
+        debris_RemoveObjectSounds(o);
+        if (net_OwnsSimulation)
+            server_RemoveObject(o);
+    }
+}
+
+void wreck_UpdateListing(dcb* o)
+{
+    if (!o)
+        return;
+    o->prevPos = o->pos;
+    alarmsAfter496(o);
+    GameVector& p = o->pos.pos;
+    p.x += o->velocity.x;
+    p.y += o->velocity.y;
+    p.z += o->velocity.z;
+    const bool stopped = drift(o, 0.995f);
+    rebuildMatrix(o);
+    deckFires(o, false);
+    if (!stopped)
+        return;
+    if ((game_StartSettings.updateNumber & 7u) == 7u)
+        spawn("Effect_Boatexp_Bubs", atWater(p));
+    if (wreck_TargetRoll(o) != 0) {
+        if (!(wreck_Bits(o) & SHIP_HORN)) {
+            wreck_Bits(o) |= SHIP_HORN;
+            debris_AddObjectSound(12, 18, "SHIP_HORN", o);
+        }
+        rollStep(o);
+        return;
+    }
+    spawn("Effect_Boatexp_Lastbubs", atWater(p));
+    o->update = nullptr;
+    o->tick = nullptr;
+    debris_RemoveObjectSounds(o);
 }
 
 void wreck_MovePiece(DebrisPiece* p)

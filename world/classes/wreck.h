@@ -52,6 +52,13 @@ void wreck_StartSwamped(dcb* object, DcbProc update);
 void wreck_UpdateSwamped(dcb* object);
 void wreck_StartSinkingBoat(dcb* object, DcbProc update);
 void wreck_UpdateSinkingBoat(dcb* object);
+void wreck_StartSinkingShip(dcb* object, DcbProc update);
+void wreck_UpdateSinkingShip(dcb* object);
+void wreck_StartListing(dcb* object, DcbProc update);
+void wreck_UpdateListing(dcb* object);
+// The named effect along the hull at the level: for bit k of the high 16 bits of the
+// mask at k spacings ahead, for bit k of the low 16 bits at k + 1 spacings behind.
+void wreck_SpawnHullRow(dcb* object, const char* name, Fixed16 spacing, uint32_t mask, Fixed16 level);
 
 // The bounces a thrown piece starts with: (rand mod maximum) + 1, at least maximum >> 3,
 // the maximum read as its byte; 1 for a maximum of 0; at most 127.

@@ -70,6 +70,8 @@ std::vector<DkItem> wreckItems()
         {"W_HALF", {"id 109104", "type vehicle", "unit_type 1", "husk_sub_part_types 1_WHEEL 2_WHEEL"}},
         {"W_CAR", {"id 109105", "type vehicle", "attrib: PlayerControl"}},
         {"W_TEN", {"id 109106", "type vehicle", "unit_type 10"}},
+        {"W_SHIP", {"id 109107", "type vehicle", "unit_type 7"}},
+        {"W_LIST", {"id 109108", "type vehicle", "unit_type 8"}},
     };
     items.insert(items.end(), mine.begin(), mine.end());
     return items;
@@ -262,6 +264,71 @@ TEST_F(Wrecks, a_boat_in_shallow_water_settles_on_the_bottom_and_one_in_deep_wat
             EXPECT_EQ(o->item, 0u) << "removed once 25 units below the ground";
         }
     }
+}
+
+TEST_F(Wrecks, a_ship_sinks_out_of_sight_in_deep_water_and_rests_on_the_bottom_in_shallow_water)
+{
+    struct Case {
+        const char* name;
+        Fixed16 water;
+        bool stays;
+    };
+    for (const Case& c : {Case{"deep", 50 * U, false}, Case{"shallow", 5 * U, true}}) {
+        SCOPED_TRACE(c.name);
+        world_Reset();
+        sky_WaterLevel = c.water;
+        game_StartSettings.updateNumber = 1000;
+        dcb* o = wreck(9107, c.water / U - 1);
+        o->destroyTime = 1000;
+        wreck_StartDeath(o, 0);
+        EXPECT_NE(wreck_TargetRoll(o), 0);
+        o->velocity = {0x8000, 0, 0};
+        int n = 0;
+        while (o->item && o->update && n++ < 20000) {
+            ++game_StartSettings.updateNumber;
+            o->update(o);
+        }
+        if (c.stays) {
+            EXPECT_NE(o->item, 0u);
+            EXPECT_EQ(o->update, nullptr);
+            EXPECT_EQ(o->pos.pos.z, 0);
+        } else {
+            EXPECT_EQ(o->item, 0u) << "removed once its top is below the ground";
+        }
+    }
+    game_StartSettings.updateNumber = 0;
+}
+
+TEST_F(Wrecks, a_listing_ship_burns_and_comes_to_rest_at_its_list)
+{
+    sky_WaterLevel = 50 * U;
+    dcb* o = wreck(9108, 49);
+    wreck_StartDeath(o, 0);
+    const int32_t target = wreck_TargetRoll(o);
+    EXPECT_GE(std::abs(static_cast<int64_t>(target)), 35 * 11930464LL);
+    EXPECT_LE(std::abs(static_cast<int64_t>(target)), 55 * 11930464LL + 1);
+    int n = 0;
+    while (o->update && n++ < 40000) {
+        ++game_StartSettings.updateNumber;
+        o->update(o);
+    }
+    EXPECT_EQ(o->update, nullptr);
+    EXPECT_NE(o->item, 0u);
+    EXPECT_EQ(wreck_TargetRoll(o), 0);
+    const int64_t roll = static_cast<int32_t>(o->pos.ang[2]);
+    EXPECT_GE(std::abs(roll), std::abs(static_cast<int64_t>(target)));
+    EXPECT_EQ(o->pos.ang[1], 0u) << "a listing ship does not go down by the nose";
+    game_StartSettings.updateNumber = 0;
+}
+
+TEST_F(Wrecks, a_hull_row_puts_an_effect_at_each_bit_ahead_and_behind)
+{
+    dcb* o = wreck(9108, 0);
+    const int32_t before = part_Manager->LiveEffectCount();
+    wreck_SpawnHullRow(o, "boom", U, 0x30001, 0);
+    EXPECT_EQ(part_Manager->LiveEffectCount(), before + 3);
+    wreck_SpawnHullRow(o, "boom", U, 0, 0);
+    EXPECT_EQ(part_Manager->LiveEffectCount(), before + 3);
 }
 
 TEST_F(Wrecks, bounces_are_the_maximum_byte_s_draw_and_a_maximum_of_0_divides_nothing)
