@@ -87,6 +87,8 @@ void item_DoorUpdate(dcb* o);
 void item_TowerFallUpdate(dcb* o);
 // Installed on a crane's falling load by the crane's think.
 void item_CraneDropUpdate(dcb* o);
+// Installed by the tower's fall once it lies on the ground.
+void item_TowerDustUpdate(dcb* o);
 void item_AttachedUpdate(dcb* o);
 void item_EffectsUpdate(dcb* o);
 // The searchlight's turning step.

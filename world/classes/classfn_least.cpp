@@ -19,7 +19,4 @@ void arty_Update(dcb*) {}                               // STANDIN(classthink): 
 void flare_Update(dcb*) {}                              // STANDIN(classthink): nothing
 void flare_UpdateGround(dcb*) {}                        // STANDIN(classthink): nothing
 void nade_Update(dcb*) {}                               // STANDIN(classthink): nothing
-void item_DoorUpdate(dcb*) {}                           // STANDIN(classspawn): nothing
-void item_TowerFallUpdate(dcb*) {}                      // STANDIN(classspawn): nothing
-void item_CraneDropUpdate(dcb*) {}                      // STANDIN(classspawn): nothing
 void item_EffectsUpdate(dcb*) {}                        // STANDIN(classspawn): nothing

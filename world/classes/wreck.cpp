@@ -214,6 +214,15 @@ bool drift(dcb* o, float factor)
     return o->velocity.x == 0 && o->velocity.y == 0;
 }
 
+// One update of a drifting wreck: it moves by its velocity, then drifts to a stop.
+bool driftOn(dcb* o, float factor)
+{
+    o->pos.pos.x += o->velocity.x;
+    o->pos.pos.y += o->velocity.y;
+    o->pos.pos.z += o->velocity.z;
+    return drift(o, factor);
+}
+
 // Bubbles at the four "DEAD" points below the water level, kept at the surface.
 void bubbles(dcb* o, EffectId effect)
 {
@@ -662,10 +671,7 @@ void wreck_UpdateSwamped(dcb* o)
     if (!o->huskModel)
         return;
     GameVector& p = o->pos.pos;
-    p.x += o->velocity.x;
-    p.y += o->velocity.y;
-    p.z += o->velocity.z;
-    const bool stopped = drift(o, 0.97f);
+    const bool stopped = driftOn(o, 0.97f);
     rebuildMatrix(o);
     wreck_UpdateEmitters(o);
     if (!stopped)
@@ -687,10 +693,7 @@ void wreck_UpdateSinkingBoat(dcb* o)
     const Fixed16 water = sky_WaterLevel;
     const Fixed16 radius = o->huskModel->header.radius;
     const bool topWasUnder = p.z + radius < water;
-    p.x += o->velocity.x;
-    p.y += o->velocity.y;
-    p.z += o->velocity.z;
-    const bool stopped = drift(o, 0.995f);
+    const bool stopped = driftOn(o, 0.995f);
     const Fixed16 ground = polytrn_GetHeight(p.x, p.y);
     const bool deep = water - ground > 10 * kUnit;
     if (stopped) {
@@ -807,10 +810,7 @@ void wreck_UpdateSinkingShip(dcb* o)
     const Fixed16 water = sky_WaterLevel;
     const Fixed16 radius = o->huskModel ? o->huskModel->header.radius : 0;
     const bool topWasUnder = p.z + radius < water;
-    p.x += o->velocity.x;
-    p.y += o->velocity.y;
-    p.z += o->velocity.z;
-    const bool stopped = drift(o, 0.995f);
+    const bool stopped = driftOn(o, 0.995f);
     rebuildMatrix(o);
     deckFires(o, true);
     const uint32_t now = game_StartSettings.updateNumber;
@@ -894,10 +894,7 @@ void wreck_UpdateListing(dcb* o)
     o->prevPos = o->pos;
     alarmsAfter496(o);
     GameVector& p = o->pos.pos;
-    p.x += o->velocity.x;
-    p.y += o->velocity.y;
-    p.z += o->velocity.z;
-    const bool stopped = drift(o, 0.995f);
+    const bool stopped = driftOn(o, 0.995f);
     rebuildMatrix(o);
     deckFires(o, false);
     if (!stopped)

@@ -19,28 +19,17 @@
 #include "testsupport/mission.h"
 #include "tools/datakit/dk3di.h"
 #include "tools/datakit/dkmodel.h"
+#include "world/classes/classfn.h"
 #include "world/classes/wreck.h"
+#include "world/objects/tests/collision_models.h"
 #include "world/rounds/impact.h"
 #include "world/rounds/rider.h"
 
 namespace {
 
-constexpr int32_t U = 65536;
-
-struct Model {
-    ModelRecord rec{};
-    ~Model() { model_Free(&rec); }
-};
-std::unique_ptr<Model> parse(const std::string& text)
-{
-    Dk3diModel m;
-    std::string error;
-    EXPECT_TRUE(dkmodel_Parse(text, &m, nullptr, &error)) << error;
-    std::vector<uint8_t> bytes = dk3di_Build(m);
-    auto out = std::make_unique<Model>();
-    EXPECT_EQ(model_ReadMemory(&out->rec, bytes.data(), uint32_t(bytes.size())), 0);
-    return out;
-}
+using collide::U;
+using collide::Model;
+using collide::parse;
 
 // A hull of three nodes, its bottom at the node's base, with lower-case death points.
 const char* const kHusk = "model husk kind M radius 2\nlod 0\n  material m colour 9 9 9\n"
@@ -72,6 +61,7 @@ std::vector<DkItem> wreckItems()
         {"W_TEN", {"id 109106", "type vehicle", "unit_type 10"}},
         {"W_SHIP", {"id 109107", "type vehicle", "unit_type 7"}},
         {"W_LIST", {"id 109108", "type vehicle", "unit_type 8"}},
+        {"W_TOWER", {"id 109109", "type building", "husk_sub_parts 1", "particlefx boom", "move_function towr"}},
     };
     items.insert(items.end(), mine.begin(), mine.end());
     return items;
@@ -329,6 +319,32 @@ TEST_F(Wrecks, a_hull_row_puts_an_effect_at_each_bit_ahead_and_behind)
     EXPECT_EQ(part_Manager->LiveEffectCount(), before + 3);
     wreck_SpawnHullRow(o, "boom", U, 0, 0);
     EXPECT_EQ(part_Manager->LiveEffectCount(), before + 3);
+}
+
+TEST_F(Wrecks, a_tower_10_units_high_is_laid_down_and_its_dust_runs_along_it_to_the_base)
+{
+    auto tower = parse("model tower kind M radius 6\nlod 0\n  material m colour 9 9 9\n"
+                       "  node n0\n  box m centre 0 5 0 size 1 10 1\n"
+                       "collision 2 node n0 box centre 0 5 0 size 1 10 1\n");
+    dcb* t = make(9109, 0, 0, 0);
+    ASSERT_EQ(t->update, item_TowerFallUpdate);
+    t->model = &tower->rec;
+    t->pos.pos.z = 0x4000;      // its base on the ground
+    t->pos.ang[1] = 0x42000000; // just past lying flat: the top is under the ground
+    const int32_t before = part_Manager->LiveEffectCount();
+    t->update(t);
+    EXPECT_EQ(t->update, item_TowerDustUpdate);
+    EXPECT_EQ(t->tick, nullptr);
+    // The base's and the top's effect, then along it at 5 and 1 units.
+    EXPECT_EQ(part_Manager->LiveEffectCount(), before + 4);
+    EXPECT_EQ(static_cast<int32_t>(t->spin[1]), 5 * U);
+    EXPECT_EQ(static_cast<int32_t>(t->spin[0]), 10 * U);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(t->update, item_TowerDustUpdate) << i;
+        t->update(t);
+    }
+    EXPECT_EQ(part_Manager->LiveEffectCount(), before + 7) << "at 5 and 9 units, then the base";
+    EXPECT_EQ(t->update, nullptr);
 }
 
 TEST_F(Wrecks, bounces_are_the_maximum_byte_s_draw_and_a_maximum_of_0_divides_nothing)
