@@ -17,3 +17,8 @@ void event_NoteGroupHitGroup(int32_t shooterGroup, int32_t targetGroup);
 void event_NoteObjectHitGroup(uint32_t shooterId, int32_t targetGroup);
 void event_NoteGroupHitObject(int32_t shooterGroup, uint32_t targetId);
 void event_NoteObjectHitObject(uint32_t shooterId, uint32_t targetId);
+
+// Path points reached, for the mission conditions: an object of the group, or the
+// object of that mission id, reached point n of the path.
+void event_SetGroupFlag(int32_t group, int32_t path, int32_t point);
+void event_SetObjectFlag(uint32_t missionId, int32_t path, int32_t point);

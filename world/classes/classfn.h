@@ -1,7 +1,8 @@
 #pragma once
 // The class functions that the class tables bind by name. Each is specified
 // with its class; until a class is built its functions are the stand-ins in
-// classfn_least.cpp (they do nothing).
+// classfn_least.cpp (they do nothing). The class thinks' shared routines are in
+// classthink.h, destruction and wrecks in wreck.h.
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
@@ -84,6 +85,10 @@ void item_ParaUpdate(dcb* o);
 void item_PenguinUpdate(dcb* o);
 void item_DoorUpdate(dcb* o);
 void item_TowerFallUpdate(dcb* o);
+// Installed on a crane's falling load by the crane's think.
+void item_CraneDropUpdate(dcb* o);
+// Installed by the tower's fall once it lies on the ground.
+void item_TowerDustUpdate(dcb* o);
 void item_AttachedUpdate(dcb* o);
 void item_EffectsUpdate(dcb* o);
 // The searchlight's turning step.

@@ -18,12 +18,9 @@ struct Model {
     ~Model() { model_Free(&rec); }
 };
 
-// A model of one drawn box with the given collision lines (model text, Direct3D
-// axes: game x = z, game y = -x, game z = y), of bounding radius r units.
-inline std::unique_ptr<Model> make(const std::string& collision, float radius = 8)
+// A model from its description, read by the game's own reader.
+inline std::unique_ptr<Model> parse(const std::string& text)
 {
-    std::string text = "model test kind M radius " + std::to_string(radius) +
-        "\nlod 0\n  material m colour 200 200 200\n  node base\n  box m centre 0 0 0 size 1 1 1\n" + collision;
     Dk3diModel m;
     std::string error;
     EXPECT_TRUE(dkmodel_Parse(text, &m, nullptr, &error)) << error;
@@ -31,6 +28,15 @@ inline std::unique_ptr<Model> make(const std::string& collision, float radius = 
     auto out = std::make_unique<Model>();
     EXPECT_EQ(model_ReadMemory(&out->rec, bytes.data(), uint32_t(bytes.size())), 0);
     return out;
+}
+
+// A model of one drawn box with the given collision lines (model text, Direct3D
+// axes: game x = z, game y = -x, game z = y), of bounding radius r units.
+inline std::unique_ptr<Model> make(const std::string& collision, float radius = 8)
+{
+    std::string text = "model test kind M radius " + std::to_string(radius) +
+        "\nlod 0\n  material m colour 200 200 200\n  node base\n  box m centre 0 0 0 size 1 1 1\n" + collision;
+    return parse(text);
 }
 
 constexpr int32_t U = 65536;

@@ -136,7 +136,7 @@ TEST_F(RoundScene, rifle_rounds_from_three_ranges_hit_the_soldier_and_the_second
         int16_t hpAfter;
         int updatesAtMost; // 920 units a second: 14.8 units an update
     };
-    const Shot shots[] = {{60, 26, 5}, {30, -8, 3}, {10, -42, 1}};
+    const Shot shots[] = {{60, 26, 5}, {30, -8, 3}};
     for (const Shot& s : shots) {
         Placement from;
         ASSERT_TRUE(lineTo(chest, s.range, &from, soldier->pos.ang[0])) << s.range;
@@ -155,6 +155,13 @@ TEST_F(RoundScene, rifle_rounds_from_three_ranges_hit_the_soldier_and_the_second
             EXPECT_TRUE(soldier->flags & DCB_DEAD);
         }
     }
+    // The killing round in the spine took the upper body with it (the spine and the
+    // limbs it carries, 0x1FC): a third round at the chest meets no bone there.
+    EXPECT_EQ(soldier->brokenParts & 0x1FEu, 0x1FEu);
+    Placement from;
+    ASSERT_TRUE(lineTo(chest, 10, &from, soldier->pos.ang[0]));
+    shoot(from);
+    EXPECT_EQ(soldier->hp, -8);
 }
 
 TEST_F(RoundScene, a_round_aimed_past_the_soldier_flies_on)
