@@ -11,6 +11,7 @@
 #include "render/gsys/gsys.h"
 #include "render/models/model_point.h"
 #include "render/world/gsys_draw.h"
+#include "render/world/render.h"
 #include "terrain_fx/scope/scope.h"
 #include "ui/input/input.h"
 #include "ui/input/msg.h"
@@ -445,6 +446,7 @@ void player_DrawWeaponModelEx(float)
     if (!mesh)
         return;
     gsys_SetNearPlane(0.05f);
+    render_LightObject(body);
     Placement world = player_State.weaponPlace;
     world.pos.x += body->pos.pos.x;
     world.pos.y += body->pos.pos.y;
