@@ -22,6 +22,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/player/player.h"
 
 namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kGrey = 0xFFAFAFAFu, kRed = 0xFFFF0000u, kBlue = 0xFF00AFFFu,
@@ -583,6 +584,18 @@ void onRosterCountdown(ClientSlot*, const uint8_t* p, int32_t n)
         row->countdown = m.seconds;
 }
 
+// A stance change the host relayed: the local player's requests make the state word's
+// prone and crouch bits at the next input step.
+void onStance(ClientSlot*, const uint8_t* p, int32_t n)
+{
+    READ(SmStance);
+    if (!obj_Player || object(m.person) != obj_Player)
+        return;
+    PlayerState& s = player_State;
+    s.crouchRequest = m.command == 170 ? 1 : 0;
+    s.proneRequest = m.command == 171 ? 1 : 0;
+}
+
 // A message whose payload is checked and that changes nothing here yet.
 template <class T> void onChecked(ClientSlot*, const uint8_t* p, int32_t n)
 {
@@ -654,7 +667,7 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(54, onChecked<SmCharChallenge>),
     ROW(55, client_OnRevived),
     ROW(56, onEmpty),
-    ROW(57, onChecked<SmStance>),
+    ROW(57, onStance),
     ROW(58, onLeave),
     ROW(59, onClearMarkers),
     ROW(60, onPersonMarker),

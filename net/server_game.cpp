@@ -284,16 +284,40 @@ void server_CountTeams()
     });
 }
 
+namespace {
+
+// Single player: the body the mission's player start made, where the mission placed it.
+dcb* missionStartBody()
+{
+    for (int32_t i = 0; dcb_Pools.pool[0] && i < dcb_Pools.count[0]; ++i) {
+        dcb* o = &dcb_Pools.pool[0][i];
+        if (o->item && o->itemDef && (o->itemDef->attrib & ATTR_PLAYERCONTROL) && !(o->flags & DCB_NETPLAYER))
+            return o;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void server_SpawnClientPlayers()
 {
-    // In single player the mission's own player start makes the body.
-    if (!net_OwnsSimulation || !net_MultiplayerGame)
+    if (!net_OwnsSimulation)
         return;
     for (ClientSlot& s : server_Slots) {
-        if (!s.inUse)
+        if (!s.inUse || (!net_MultiplayerGame && s.index != 0))
             continue;
-        dcb* p = dcb_SpawnPlayer(s.index, static_cast<uint32_t>(s.spawn1), static_cast<uint32_t>(s.spawn2),
-                                 static_cast<int8_t>(s.charClass));
+        // In single player the host's slot takes the body of the mission's player start, so
+        // that the slot holds it (its checks and the map check's activation reach it); only
+        // a mission without one gets a body made at a spawn point.
+        dcb* p = net_MultiplayerGame ? nullptr : missionStartBody();
+        if (p) {
+            s.player = p;
+            p->flags |= DCB_NETPLAYER | DCB_INACTIVE;
+            s.team = p->team;
+        } else {
+            p = dcb_SpawnPlayer(s.index, static_cast<uint32_t>(s.spawn1), static_cast<uint32_t>(s.spawn2),
+                                static_cast<int8_t>(s.charClass));
+        }
         if (!p)
             continue;
         s.player = p;

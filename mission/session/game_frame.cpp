@@ -22,6 +22,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
 #include "world/player/camera.h"
+#include "world/player/person_input.h"
 #include "world/player/player.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ void clearObjectFlags()
 
 void setupView()
 {
+    camera_Update();
     Placement cam;
     camera_GetPlacement(&cam);
     CameraDesc d{};
@@ -71,8 +73,9 @@ void screenTints()
     const auto level = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
     if (const uint32_t white = level(p.flash[PLAYER_FLASH_SCREEN]))
         render_ScreenTint(w, h, white << 24 | 0xFFFFFFu, 2);
-    // STANDIN(player): the camera keeps no view mode yet, so the red flash is never held back by mode 3.
-    if (const uint32_t red = level(p.flash[PLAYER_FLASH_B]))
+    // The fly-by view shows the player from outside: no hurt tint there.
+    const uint32_t red = camera_View.mode == CAMERA_FLYBY ? 0 : level(p.flash[PLAYER_FLASH_B]);
+    if (red)
         render_ScreenTint(w, h, 0xFFFFFFFFu - (red >> 1) * 0x0101u, 0);
     if (const uint32_t blue = level(p.flash[PLAYER_FLASH_D]))
         render_ScreenTint(w, h, 0xFFFFFFFFu - (blue >> 1) * 0x010100u, 0);
@@ -135,6 +138,8 @@ void game_RenderFrame()
                      static_cast<uint32_t>(view.width), static_cast<uint32_t>(view.height));
     gsys_SetViewMatrix(&view.d3dView, static_cast<float>(view.fov) / 65536.0f);
     render_World(&view);
+    if (camera_View.mode == CAMERA_FIRST)
+        player_DrawWeaponModel();
     gsys_LightingOff();
     dbgmark_UpdateAll();
     screenTints();

@@ -19,6 +19,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/player/camera.h"
 #include "world/rounds/round.h"
 
 namespace {
@@ -266,6 +267,7 @@ TEST_F(ClientWorld, a_respawn_places_the_dead_local_player_answers_and_brings_th
 {
     dcb* me = make(nettest::kSoldier, 1);
     obj_Player = me;
+    camera_Clear();
     me->flags |= DCB_DEAD | DCB_HUSK;
     me->hp = 0;
     me->velocity = {9, 9, 9};
@@ -282,11 +284,12 @@ TEST_F(ClientWorld, a_respawn_places_the_dead_local_player_answers_and_brings_th
     EXPECT_EQ(me->velocity.x, 0);
     EXPECT_EQ(client_State.notPlaced, 0);
     EXPECT_EQ(queued(), std::vector<int32_t>{31});
-    EXPECT_EQ(nettest::notes("camera_ResetToPlayer").size(), 1u);
+    EXPECT_EQ(camera_GetTarget(), me) << "the camera follows the player again";
 
     deliver(16, p); // alive now: nothing more
     EXPECT_EQ(queued(), std::vector<int32_t>{31});
     obj_Player = nullptr;
+    camera_Clear();
 }
 
 } // namespace

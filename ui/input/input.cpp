@@ -48,7 +48,7 @@ struct InputFunctionRow {
 };
 const InputFunctionRow kPilotRows[] = {{"pilot", heli_PilotInput, nullProc, nullProc}};
 const InputFunctionRow kTroopRows[] = {{"null", nullCommand, nullProc, nullProc},
-                                       {"troop", person_InputCommand, nullProc, nullProc}};
+                                       {"troop", troop_Command, troop_InputStep, nullProc}};
 
 bool sameName(const char* a, const char* b)
 {
@@ -356,6 +356,7 @@ void input_Frame(uint32_t now)
 {
     g_now = now;
     camera_KeyWord &= ~0x50u;
+    troop_MoveBits = 0;
     processKeys(now);
     pollMouse(now);
     pollJoystick(now);

@@ -15,6 +15,7 @@
 #include "world/classes/classfn.h"
 #include "world/classes/mount.h"
 #include "world/objects/person_pose.h"
+#include "world/player/camera.h"
 #include "world/player/player.h"
 #include "world/rounds/round.h"
 #include "world/weapons/weapon.h"
@@ -483,8 +484,8 @@ void drawHeldWeapon(D3DMATRIX* nodes, const RenderPart* mesh, const dcb* o, int3
 
 void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t level)
 {
-    // STANDIN(player): the stand-in camera always follows from behind, so the tracked body is drawn as well.
-    if (!mesh || !o || !o->anim)
+    // Seen from its own eye, the body and its weapon are not drawn.
+    if (!mesh || !o || !o->anim || (o == camera_View.tracked && camera_View.mode == CAMERA_FIRST))
         return;
     D3DMATRIX* nodes = pose_DrawArray();
     objclass_PoseSkeletonPart(nodes, o, mesh, nullptr);

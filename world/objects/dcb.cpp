@@ -18,6 +18,7 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/objects/obj_move.h"
+#include "world/player/camera.h"
 #include "world/weapons/charattr.h"
 
 #include <cstring>
@@ -136,6 +137,7 @@ void dcb_FreePools()
         mem_FreeMem(g_block);
     g_block = nullptr;
     dcb_Pools = {};
+    camera_Clear(); // it tracked a record of the pools
 }
 
 void world_Reset()
@@ -220,6 +222,12 @@ dcb* dcb_SpawnPlayer(int32_t slot, uint32_t tracerColour, uint32_t, int8_t charC
     o->itemDef = d;
     o->flags = DCB_NETPLAYER | DCB_INACTIVE;
     o->update = d->update;
+    if (slot >= 0 && slot < SERVER_MAX_CLIENTS) {
+        ClientSlot* s = &server_Slots[slot];
+        s->player = o;
+        o->team = static_cast<uint8_t>(s->team);
+        server_PlaceAtSpawn(s, 0);
+    }
     dcb_MarkNew(o);
     o->model = d->model;
     o->huskModel = d->huskModel;

@@ -447,7 +447,18 @@ void person_ChooseAnim(dcb* p, int32_t chosen, bool org1)
 
 void person_UpdateOrg0(dcb* p) { frame(p, Kind::Org0); }
 void person_UpdateOrg1(dcb* p) { frame(p, Kind::Org1); }
-void person_UpdateOrg2(dcb* p) { frame(p, Kind::Org2); }
+
+// The pieces of the common frame that the player's body runs in its own order.
+void person_Die(dcb* p) { die(p, Kind::Org2); }
+void person_DeadBodyStep(dcb* p) { deadBody(p); }
+void person_TiltBody(dcb* p, bool dead, bool prone)
+{
+    tilt(p, rulesOf(Kind::Org2), dead, prone, phaseOf(p, Kind::Org2), true);
+}
+void person_CarryByStandingOn(dcb* p) { carried(p); }
+void person_AnimEvents(dcb* p, int32_t height) { events(p, rulesOf(Kind::Org2), phaseOf(p, Kind::Org2), height); }
+void person_PlaySound(dcb* p, int32_t which) { playSet(p, which); }
+GameVector person_SeatPoint(dcb* seat, uint8_t index) { return seatPoint(seat, index); }
 
 void person_Appear(dcb* p)
 {

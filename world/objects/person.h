@@ -70,6 +70,18 @@ void person_UpdateOrg0(dcb* person);
 void person_UpdateOrg1(dcb* person);
 void person_UpdateOrg2(dcb* person);
 
+// Pieces of the common frame for the player's body (world/player), which runs them in
+// its own order: death, the dead-body countdown, body tilt, carrying by the object
+// underfoot, the animation events (footsteps, sounds), a person sound by its order in
+// the item's person sounds (0 "SSFallDead", 1 "SSFallAlive"), a seat's attach point.
+void person_Die(dcb* person);
+void person_DeadBodyStep(dcb* person);
+void person_TiltBody(dcb* person, bool dead, bool prone);
+void person_CarryByStandingOn(dcb* person);
+void person_AnimEvents(dcb* person, int32_t height);
+void person_PlaySound(dcb* person, int32_t which);
+GameVector person_SeatPoint(dcb* seat, uint8_t index);
+
 // The person was put at a new place (position, angles and desired heading set).
 void person_Appear(dcb* person);
 inline void person_StartDeath(dcb* person) { person_Appear(person); }

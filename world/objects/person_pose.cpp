@@ -6,7 +6,10 @@
 #include "world/anim/animmap.h"
 #include "world/classes/pose.h"
 #include "world/objects/dcb.h"
+#include "world/objects/obj.h"
 #include "world/objects/person.h"
+#include "world/player/person_input.h"
+#include "world/player/player.h"
 #include "world/weapons/acttab.h"
 #include "world/weapons/weapon.h"
 
@@ -222,8 +225,15 @@ void objclass_WeaponPointPlacement(dcb* o, const Action* action, GameMatrix* mat
         m.m[3][2] = at[2];
     } else {
         const WeaponDef* def = o->weapon ? o->weapon->def : nullptr;
-        // STANDIN(player): the first-person weapon matrix is the body's placement until the player's weapon view lands.
-        math_PlacementToD3DMatrix(&m, &o->pos);
+        // The player's first-person weapon sits where its view places it; others hold theirs at the body.
+        if (o == obj_Player) {
+            player_PlaceWeaponModel();
+            Placement at = player_State.weaponPlace;
+            at.pos = {at.pos.x + o->pos.pos.x, at.pos.y + o->pos.pos.y, at.pos.z + o->pos.pos.z};
+            math_PlacementToD3DMatrix(&m, &at);
+        } else {
+            math_PlacementToD3DMatrix(&m, &o->pos);
+        }
         if (def && def->gfx1) {
             D3DMATRIX parts[POSE_MAX_PARTS];
             const int32_t n = objclass_PoseModelParts(parts, &m, def->gfx1, def->animObject);

@@ -25,7 +25,9 @@
 #include "world/anim/animmap.h"
 #include "world/objects/bms.h"
 #include "world/player/camera.h"
+#include "world/player/player.h"
 #include "world/rounds/zone.h"
+#include "world/weapons/wpnslots.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,10 +82,8 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "loading screen",
                                                   "loading screen",
                                                   "mission_RunStartEvents",
-                                                  "player_initPlayer",
                                                   "hud_InitMfd",
                                                   "cmap_Init",
-                                                  "camera_ResetToPlayer",
                                                   "script_Load",
                                                   "loading screen",
                                                   "cine_FreeAll",
@@ -314,10 +314,9 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_GE(passesAt4000 - passesAtStart, 3999u);
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
-    EXPECT_EQ(firstMissing(restartCalls,
-                           {"mission_RunEndEvents", "scar_Clear", "music_Open", "player_initPlayer", "script_Load",
-                            "cine_Tick"}),
-              "");
+    EXPECT_EQ(
+        firstMissing(restartCalls, {"mission_RunEndEvents", "scar_Clear", "music_Open", "script_Load", "cine_Tick"}),
+        "");
     // The restart read the ammunition and the graph again (both were dropped just before it).
     const uint32_t reread = sessiontest::READY_AMMO | sessiontest::READY_GRAPH;
     EXPECT_EQ(readyAfterRestart & reread, reread);
@@ -499,21 +498,24 @@ TEST_F(SampleMission, mission_end_records_the_result_in_the_pilot_file)
 TEST_F(SampleMission, mission_link_keeps_the_players_state_and_skips_the_host_slot_next_time)
 {
     chooseSampleMission();
+    player_LocalSlots = WeaponSlots{};
     Ruvive_Start(0);
     game_EndCode = 8;
     standin_Clear();
     Ruvive_Clear();
     EXPECT_EQ(game_StartSettings.carryOver, 1);
-    EXPECT_TRUE(noted("player_SaveState"));
+    // The player's weapons were kept for the next mission: the rifle of category 1, rank 0.
+    EXPECT_STREQ(wpnslots_WeaponName(&player_LocalSlots, 7), "WPN_CAR15");
     EXPECT_FALSE(noted("menu reload picture")); // not toward the menus
     standin_Clear();
     server_Slots[0].checks.exempt = 0;
     Ruvive_Start(0);
     EXPECT_EQ(server_Slots[0].checks.exempt & 4, 0); // the host slot was not set up again
+    player_LocalSlots = WeaponSlots{};
     standin_Clear();
     Ruvive_Clear();
     EXPECT_EQ(game_StartSettings.carryOver, 0);
-    EXPECT_FALSE(noted("player_SaveState"));
+    EXPECT_EQ(wpnslots_WeaponName(&player_LocalSlots, 7), nullptr);
 }
 
 TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start)
@@ -523,6 +525,7 @@ TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start
     kbd_KeyDown(27, 0);
     int32_t loaded = 0;
     ASSERT_NE(model_Load("rifle01", &loaded), nullptr); // cached before the start; no item shows it
+    player_State.cameraWord1 = 0;
     Ruvive_Start(0);
     EXPECT_EQ(game_EndCode, 1);
     ASSERT_NE(state_GetPending(), nullptr);
@@ -536,7 +539,7 @@ TEST_F(SampleMission, escape_waiting_at_the_first_check_point_abandons_the_start
     EXPECT_FALSE(rifle);
     EXPECT_TRUE(bunker);
     EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
-    EXPECT_FALSE(noted("player_initPlayer"));
+    EXPECT_EQ(player_State.cameraWord1, 0u) << "the start did not reach the player";
     Ruvive_Clear();
     EXPECT_EQ(inUse(0) + inUse(1) + inUse(2) + inUse(3), 0);
 }
@@ -686,6 +689,7 @@ TextInk textInk(const std::vector<uint32_t>& px, int32_t w, int32_t h)
     HeapStats before = heapStats();
     void* hog = mem_GetMemEx(MEM_MAIN_HEAP_SIZE - before.used - 0xA00000, 16, 0, "hog");
     (void)hog;
+    player_State.cameraWord1 = 0;
     Ruvive_Start(0);
     int bad = 0;
     bad |= game_EndCode != 1;
@@ -701,7 +705,7 @@ TextInk textInk(const std::vector<uint32_t>& px, int32_t w, int32_t h)
     bad |=
         (ink.count < 50 || ink.top < 108 || ink.bottom >= 108 + 24 * (lines - 1) + 15 || ink.left < 40 || ink.left > 44)
         << 5;
-    bad |= noted("player_initPlayer") << 6;
+    bad |= (player_State.cameraWord1 != 0) << 6;
     standin_Clear();
     Ruvive_Clear();
     bad |= noted("menu reload picture") << 7; // a failed start shows no reload picture

@@ -44,7 +44,7 @@ protected:
         client_Reset(); // and a fresh client: nothing queued by an earlier game
         server_StartDelay = 0;
         obj_Player = nullptr;
-        camera_SetTarget(nullptr, 0); // a mission started by another test leaves its player tracked
+        camera_Clear(); // a mission started by another test leaves its player tracked
         obj_Paused = obj_Frozen = 0;
         state_FirstUpdate = 0;
         state_NearDraw = 0;

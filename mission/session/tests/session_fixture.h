@@ -413,7 +413,7 @@ protected:
         state_SetClock(nullptr);
         game_CurrentMission = nullptr;
         obj_Player = nullptr;
-        camera_SetTarget(nullptr, 0); // it tracked a record of the pools freed below
+        camera_Clear(); // it tracked a record of the pools freed below
         text_FreeMissionTable();
         for (TextTable** t : {&game_TextTable, &game_KeyHelpTable})
             if (*t) {
