@@ -189,6 +189,43 @@ void drawSaveSlots(bool load)
     }
 }
 
+bool missionOver() { return overlay_Pages.endOfMission || game_StartSettings.missionOver; }
+
+void drawConnectionNotice()
+{
+    if (!net_MultiplayerGame || net_OwnsSimulation || missionOver())
+        return;
+    const int32_t seconds = client_GetSecondsSinceLastPacket();
+    if (seconds <= 2)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%i)", overlayText("REVUDIZ54"), seconds);
+    font_DrawRightV(textFont(), 1000, 70, text, kWhite, 0);
+}
+
+// The lost single-player mission: what happened and the keys that go on from here.
+void drawMissionOver()
+{
+    OverlayPages& o = overlay_Pages;
+    if (game_StartSettings.missionResult == 1)
+        return;
+    if (o.infoWon)
+        o.infoText[0] = 0; // a text for a won mission does not belong here
+    int32_t h = 0;
+    if (o.infoText[0]) {
+        int32_t w = 0, ph = 0, ignore = 0;
+        font_TextSize(o.infoText, titleFont(), &w, &ph);
+        draw2d_UnscaleXY(&draw2d_Screen, &ignore, &ph);
+        h = ph + 16;
+    }
+    drawBox(128, 48, 896, 176 + h, nullptr);
+    centred(titleFont(), 512, 68, o.infoText, kGreen);
+    centred(titleFont(), 512, h + 68, overlayText("REVUDIZ2"), kGreen);
+    centred(titleFont(), 512, h + 108, overlayText("REVUDIZ3"), kGreen);
+    if (!net_MultiplayerGame)
+        centred(titleFont(), 512, h + 128, overlayText("REVUDIZ4"), kGreen);
+}
+
 void drawNotice(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const char* key, int32_t y, const FontRecord* font,
                 uint32_t colour)
 {
@@ -336,6 +373,7 @@ void overlay_DrawMessageLines(int32_t x, int32_t y)
 void overlay_DrawFrame()
 {
     OverlayPages& o = overlay_Pages;
+    drawConnectionNotice();
     drawStartDelay();
     if (!obj_Player || obj_Player->hp > 0)
         client_DrawScorePanel();
@@ -346,6 +384,8 @@ void overlay_DrawFrame()
     drawTimedText();
     if (o.quitPrompt)
         overlay_DrawQuitConfirm();
+    if (missionOver() && (!net_MultiplayerGame || game_StartSettings.gameType == 2))
+        drawMissionOver();
     if (o.recentMessages)
         overlay_DrawRecentMessages();
     if (o.audioMacros)
@@ -354,8 +394,14 @@ void overlay_DrawFrame()
         drawSaveSlots(false);
     else if (o.loadPage)
         drawSaveSlots(true);
-    if (o.serverLeft && !game_StartSettings.missionOver)
-        drawNotice(310, 200, 714, 300, "REVUDIZ6", 240, titleFont(), kRed);
+    if (o.serverLeft) {
+        if (!missionOver())
+            drawNotice(310, 200, 714, 300, "REVUDIZ6", 240, titleFont(), kRed);
+        else {
+            o.serverLeft = 0;           // leave once
+            cmd_Execute(3, 0, 0, 0, 0); // the server is gone: leave the mission
+        }
+    }
     if (obj_Paused)
         drawNotice(310, 320, 714, 448, "REVUDIZ7", 364, largeFont(), kGreen);
     const int32_t mode = input_GetTextEntryMode();

@@ -238,6 +238,27 @@ TEST_P(SampleHud, a_timed_text_is_drawn_once_more_at_311_updates_and_then_goes)
     EXPECT_FALSE(boxShown()) << "and then gone";
 }
 
+TEST_P(SampleHud, a_lost_mission_shows_its_box_a_won_one_nothing)
+{
+    hud_SetEnabled(0);
+    overlay_Pages.endOfMission = 1;
+    auto changed = [&] {
+        const std::vector<uint32_t> p = drawHud();
+        size_t n = 0;
+        for (uint32_t c : p)
+            n += (c & 0xFFFFFF) != (kGround & 0xFFFFFF);
+        return n;
+    };
+    overlay_SetInfoText("The bunker fell", 0);
+    EXPECT_GT(changed(), 1000u);
+    EXPECT_STREQ(overlay_Pages.infoText, "The bunker fell");
+    overlay_SetInfoText("Well done", 1);
+    changed();
+    EXPECT_STREQ(overlay_Pages.infoText, "") << "a won mission's text is not shown as a loss";
+    game_StartSettings.missionResult = 1;
+    EXPECT_EQ(changed(), 0u) << "the player's side won";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleHud, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 
 } // namespace
