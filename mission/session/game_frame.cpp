@@ -18,6 +18,8 @@
 #include "render/world/render.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/sky/sky.h"
+#include "ui/hud/hud.h"
+#include "ui/hud/overlay.h"
 #include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
@@ -86,6 +88,7 @@ void frame2D()
 {
     const int32_t w = draw2d_Screen.width, h = draw2d_Screen.height;
     netmsg_DrawUnknownPacketCounts();
+    overlay_DrawFrame();
     Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0x300000);
     Ghw.SetDrawColor(0);
     Ghw.SetDrawDepth(0.9f);
@@ -142,6 +145,7 @@ void game_RenderFrame()
         player_DrawWeaponModel();
     gsys_LightingOff();
     dbgmark_UpdateAll();
+    hud_Draw();
     screenTints();
 
     frame2D();

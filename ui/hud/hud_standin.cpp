@@ -1,14 +1,4 @@
-#include "foundation/platform/standin.h"
 #include "ui/hud/hud.h"
-
-// STANDIN(hud): no HUD yet; each call is only noted.
-void hud_Init() { standin_Note("hud_Init"); }
-void hud_CreateTargets() { standin_Note("hud_CreateTargets"); }
-void hud_DestroyTargets() { standin_Note("hud_DestroyTargets"); }
-void hud_LoadTextures() { standin_Note("hud_LoadTextures"); }
-void hud_FreeTextures() { standin_Note("hud_FreeTextures"); }
-void hud_InitMfd() { standin_Note("hud_InitMfd"); }
-void hud_ResetState() { standin_Note("hud_ResetState"); }
 
 namespace {
 constexpr uint32_t kWorldRing = 64;
@@ -45,9 +35,3 @@ HudWorldCall hud_WorldCall(uint32_t index)
 }
 
 void hud_ClearWorldCalls() { g_worldCount = 0; }
-
-HudImage* hud_LoadIcon(const char*)
-{
-    standin_Note("hud_LoadIcon");
-    return nullptr;
-}

@@ -44,11 +44,36 @@ struct dcb;
 uint32_t overlay_MarkerColour(const dcb* object);
 
 // ---- the overlay pages that keys and commands open and close
-// STANDIN(hud): the pages' open flags only; nothing is drawn yet
 struct OverlayPages {
     int32_t quitPrompt, savePage, loadPage, audioMacros, recentMessages, briefing;
     int32_t objectives;   // 0 none, 1 win and lose conditions, 2 briefing
     int32_t endOfMission; // the end-of-mission screen is up
     int32_t serverConsole, mapFlag;
+    int32_t serverLeft;
+    int32_t briefingPage;      // 0..9
+    int32_t briefingStart[10]; // first line of each page, 0 = not yet known
+    char timedText[1032];
+    uint32_t timedTextSet; // update number it was set at, 0 = none
+    char infoText[1032];
+    int32_t infoWon;
+    int32_t endGamePage; // 0..3
 };
 extern OverlayPages overlay_Pages;
+
+// All overlays, in the 2D layer after the HUD.
+void overlay_DrawFrame();
+void overlay_DrawQuitConfirm();
+void overlay_DrawTextEntry(int32_t x, int32_t y);
+void overlay_DrawRecentMessages();
+void overlay_DrawMessageLines(int32_t x, int32_t y);
+void overlay_DrawTextAt(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t alignment);
+void overlay_SetTimedText(const char* text, int32_t value);
+void overlay_SetInfoText(const char* text, int32_t won);
+// 0 restarts at page 0, 1 next (when its start is known), -1 previous.
+void overlay_SetBriefingPage(int32_t step);
+// The size of a message area: the width of the text font's lines on the virtual screen less
+// its margins, the height of the virtual screen.
+void overlay_GetMessageArea(int32_t index, int32_t* width, int32_t* height);
+// Whether a text from a string table may serve as the format of the conversions in kinds
+// ('d' an int, 's' a text), in that order; fewer are allowed, others are not.
+bool overlay_FormatFits(const char* format, const char* kinds);

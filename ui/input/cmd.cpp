@@ -214,6 +214,8 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         break;
     case 41:
         overlay_Pages.objectives = (overlay_Pages.objectives + 1) % 3;
+        if (overlay_Pages.objectives == 2)
+            overlay_SetBriefingPage(0);
         break;
     case 43:
         toggle(overlay_Pages.audioMacros);
@@ -270,7 +272,7 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         game_StartSettings.debugOptions ^= 2;
         break;
     case 128:
-        hud_SetEnabled(hud_Enabled ? 0 : 1);
+        hud_ToggleEnabled();
         break;
     case 163:
         if (playerDead() || overlay_Pages.endOfMission)

@@ -22,9 +22,6 @@ namespace {
 MsgList g_chatHistory, g_msgHistory, g_chatScreen, g_msgScreen;
 uint32_t g_recent = 0; // message lines added since the lists were cleared
 
-// Until the HUD layout gives the areas, both span the virtual screen less its 16-unit margins.
-constexpr int32_t kAreaWidth = 1024 - 2 * 16;
-
 void pushHistory(MsgList& l, const char* text, uint32_t colour)
 {
     std::memmove(&l.line[1], &l.line[0], (MSG_LINES - 1) * sizeof l.line[0]);
@@ -37,14 +34,16 @@ void pushHistory(MsgList& l, const char* text, uint32_t colour)
         ++l.count;
 }
 
-void pushWrapped(MsgList& l, const char* text, uint32_t colour)
+void pushWrapped(MsgList& l, const char* text, uint32_t colour, int32_t area)
 {
     char copy[MSG_TEXT];
     std::snprintf(copy, sizeof copy, "%s", text);
     const FontRecord* font = &game_Fonts[0];
-    int32_t width = kAreaWidth;
+    int32_t areaWidth = 0, areaHeight = 0;
+    overlay_GetMessageArea(area, &areaWidth, &areaHeight);
+    int32_t width = areaWidth;
     if (font->font && font->xScale > 0.0f)
-        width = static_cast<int32_t>(static_cast<float>(kAreaWidth) / font->xScale);
+        width = static_cast<int32_t>(static_cast<float>(areaWidth) / font->xScale);
     int32_t n = font_WrapLine(font, copy, width, 0);
     if (n < 1)
         n = 1;
@@ -162,7 +161,7 @@ void msg_AddLine(const char* text, uint32_t colour)
     if (!text)
         text = "";
     pushHistory(g_msgHistory, text, colour);
-    pushWrapped(g_msgScreen, text, colour);
+    pushWrapped(g_msgScreen, text, colour, 1);
     ++g_recent;
 }
 
@@ -171,7 +170,7 @@ void msg_AddChatLine(const char* text, int32_t colour)
     if (!text)
         text = "";
     pushHistory(g_chatHistory, text, static_cast<uint32_t>(colour));
-    pushWrapped(g_chatScreen, text, static_cast<uint32_t>(colour));
+    pushWrapped(g_chatScreen, text, static_cast<uint32_t>(colour), 0);
 }
 
 void msg_ClearAll()

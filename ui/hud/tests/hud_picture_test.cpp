@@ -1,0 +1,264 @@
+// The HUD of the sample game drawn on a real device at both screen sizes: the
+// sample set's layout, pictures, fonts and texts, a soldier carrying the
+// sample rifle, at declutter levels 0, 1 and 2 against reference pictures; the
+// quit prompt's box and text; and the pictures released at the mission's end.
+#include "foundation/files/file.h"
+#include "foundation/files/pff.h"
+#include "foundation/memory/mem.h"
+#include "foundation/platform/gamerun.h"
+#include "foundation/platform/sysblock.h"
+#include "foundation/text/config.h"
+#include "foundation/text/text.h"
+#include "glib2/resources/gimage.h"
+#include "mission/session/game.h"
+#include "mission/session/game_loading.h"
+#include "mission/session/game_start.h"
+#include "render/draw2d/draw2d.h"
+#include "render/gsys/uibox.h"
+#include "render/models/model.h"
+#include "render/world/render.h"
+#include "testsupport/screen.h"
+#include "tools/datakit/sample.h"
+#include "ui/hud/hud.h"
+#include "ui/hud/overlay.h"
+#include "world/objects/dcb.h"
+#include "world/objects/items.h"
+#include "world/objects/obj.h"
+#include "world/player/player.h"
+#include "world/weapons/ammodef.h"
+#include "world/weapons/weapon.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kGround = 0xFF405060u; // stands in for the world behind the HUD
+
+class SampleHud : public screentest::ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(sample_Build(folder.path.string()), 0);
+        sys_Block.mainHeapSize = MEM_MAIN_HEAP_SIZE;
+        ASSERT_EQ(mem_Init(), 0);
+        mem_InitAux1();
+        mem_InitAux2();
+        file_Init();
+        ASSERT_EQ(pff_OpenArchives("demores.pff", nullptr, ""), 0);
+        config_SetDefaults();
+        game_TextTable = text_LoadTable("gametext.bin", TEXT_ID_STARTUP);
+        ASSERT_EQ(items_Load("items.def", def_GetSeed()), 1);
+        ASSERT_EQ(dcb_AllocPools(), 0);
+        ScreenTest::SetUp();
+        draw2d_Screen = ScreenRect{W, H, 0, 0, W - 1, H - 1};
+        game_LoadFonts(W);
+        uibox_Build(uibox_Add("stdbox"), "border.tga", "boxtile.tga", "monogram.tga");
+        std::memcpy(game_HudPalette, kPalette, sizeof kPalette);
+        config_Block.hud_color_index = 2;
+        config_Block.showgun = 3;
+        game_StartSettings = GameStartSettings{};
+        game_StartSettings.gameType = 1;
+        game_StartSettings.updateNumber = 1000;
+        hud_Enabled = 3;
+        hud_Init();
+        hud_CreateTargets();
+        ammodef_Load("ammo.def");
+        weapon_ClearDefs();
+        weapon_LoadDefs("weapon.def");
+        hud_LoadTextures();
+        setUpView();
+        setUpSoldier();
+    }
+    void TearDown() override
+    {
+        obj_Player = nullptr;
+        weapon_ClearDefs();
+        ammodef_Free();
+        hud_FreeTextures();
+        hud_DestroyTargets();
+        hud_ResetState();
+        model_Shutdown(); // the model cache lives on the heap the next set-up renews
+        uibox_FreeAll();
+        game_FreeFonts();
+        ScreenTest::TearDown();
+        dcb_FreePools();
+        items_Free();
+        if (game_TextTable)
+            mem_FreeMem(game_TextTable);
+        game_TextTable = nullptr;
+        pff_CloseArchives();
+        std::memset(&Ghw, 0, sizeof Ghw);
+        player_State = PlayerState{};
+        overlay_Pages = OverlayPages{};
+    }
+    void setUpView()
+    {
+        ViewRecord& v = render_MainView;
+        v = ViewRecord{};
+        v.centreX = W / 2;
+        v.centreY = H / 2;
+        v.centreX16 = (W / 2) << 16;
+        v.centreY16 = (H / 2) << 16;
+        v.d = W / 2;
+        v.toView.m[0][0] = v.toView.m[1][1] = v.toView.m[2][2] = 1 << 22;
+    }
+    void setUpSoldier()
+    {
+        dcb& p = dcb_Pools.pool[0][0];
+        p = dcb{};
+        p.item = static_cast<uint32_t>(items_FindById(kSoldierId));
+        p.itemDef = items_Get(static_cast<int32_t>(p.item));
+        ASSERT_NE(p.itemDef, nullptr);
+        p.hp = static_cast<int16_t>(p.itemDef->hp * 3 / 4);
+        p.team = 1;
+        rifle = WeaponState{};
+        rifle.def = weapon_FindDefByName("WPN_CAR15");
+        ASSERT_NE(rifle.def, nullptr);
+        rifle.clipRounds = 30;
+        rifle.owner = &p;
+        p.weapon = &rifle;
+        player_State.localPlayer = 1;
+        player_State.carried[rifle.def->ammoClass] = 120;
+        obj_Player = &p;
+    }
+    std::vector<uint32_t> drawHud()
+    {
+        dev.begin(kGround);
+        hud_Draw();
+        overlay_DrawFrame();
+        dev.end();
+        return dev.pixels();
+    }
+    static constexpr uint32_t kPalette[9] = {0xFFFFFFFF, 0xFF010101, 0xFF00FF00, 0xFFA0C0FF, 0xFFFFFF00,
+                                             0xFFFF0101, 0xFFFF40FF, 0xFFFF6000, 0xFF6F6F6F};
+    static constexpr int32_t kSoldierId = 4999; // the sample's player body ("id 104999"), 100 hit points
+    WeaponState rifle{};
+};
+
+TEST_P(SampleHud, each_declutter_level_draws_its_groups_as_checked_by_eye)
+{
+    for (int32_t level = 0; level < 3; ++level) {
+        hud_SetDeclutterLevel(level);
+        const std::vector<uint32_t> p = drawHud();
+        const std::string name =
+            "hud_level" + std::to_string(level) + "_" + std::to_string(W) + "x" + std::to_string(H) + ".png";
+        EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, p, W, H)) << name;
+    }
+}
+
+TEST_P(SampleHud, the_health_bar_fills_in_the_hud_colour_to_the_health_left)
+{
+    hud_SetDeclutterLevel(0);
+    const std::vector<uint32_t> p = drawHud();
+    // The bar of the sample layout: (24, 728) to (224, 742) on the virtual screen, three quarters full.
+    auto px = [&](int32_t vx, int32_t vy) {
+        draw2d_ScaleXY(&draw2d_Screen, &vx, &vy);
+        return at(p, vx, vy);
+    };
+    EXPECT_EQ(px(24 + 200 / 2, 735), 0x00FF00u) << "inside the filled part";
+    EXPECT_EQ(px(24 + 200 * 7 / 8, 735), kGround & 0xFFFFFF) << "past the health left";
+}
+
+TEST_P(SampleHud, the_switch_off_draws_nothing_and_no_player_skips_the_hud)
+{
+    hud_SetDeclutterLevel(0);
+    hud_SetEnabled(0);
+    std::vector<uint32_t> p = drawHud();
+    for (uint32_t c : p)
+        ASSERT_EQ(c & 0xFFFFFF, kGround & 0xFFFFFF);
+    EXPECT_EQ(hud_Draw(), 0);
+    hud_SetEnabled(3);
+    obj_Player = nullptr;
+    EXPECT_EQ(hud_Draw(), 0);
+}
+
+TEST_P(SampleHud, the_quit_prompt_is_a_box_with_its_question)
+{
+    hud_SetEnabled(0);
+    overlay_Pages.quitPrompt = 1;
+    const std::vector<uint32_t> p = drawHud();
+    const std::string name = "quit_" + std::to_string(W) + "x" + std::to_string(H) + ".png";
+    EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, p, W, H));
+    // Outside the box (280, 340) to (744, 428) the picture is untouched.
+    EXPECT_EQ(at(p, W / 2, H / 8), kGround & 0xFFFFFF);
+}
+
+TEST_P(SampleHud, mission_end_releases_every_picture_of_the_hud_and_of_the_weapons)
+{
+    ASSERT_NE(hud_StanceImages[3].material, nullptr);
+    ASSERT_NE(hud_SymbolSheet, nullptr);
+    // Before any mission: what the device holds without the HUD.
+    hud_FreeTextures();
+    hud_DestroyTargets();
+    hud_ResetState();
+    weapon_ClearDefs();
+    const uint32_t textures = ghw_GetLiveCount(GHW_TYPE_TEXTURE), images = ghw_GetLiveCount(GHW_TYPE_IMAGE),
+                   materials = ghw_GetLiveCount(GHW_TYPE_MATERIAL);
+    for (int32_t mission = 0; mission < 3; ++mission) {
+        hud_CreateTargets();
+        weapon_LoadDefs("weapon.def"); // the weapons' pictures come through hud_LoadIcon
+        hud_LoadTextures();
+        const WeaponDef* def = weapon_FindDefByName("WPN_CAR15");
+        ASSERT_NE(def, nullptr);
+        ASSERT_NE(def->crosshair, nullptr);
+        EXPECT_GT(def->crosshair->width, 0);
+        EXPECT_GT(ghw_GetLiveCount(GHW_TYPE_TEXTURE), textures);
+        hud_FreeTextures();
+        hud_DestroyTargets();
+        hud_ResetState();
+        weapon_ClearDefs();
+        EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_TEXTURE), textures) << "mission " << mission;
+        EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_MATERIAL), materials) << "mission " << mission;
+        EXPECT_EQ(ghw_GetLiveCount(GHW_TYPE_IMAGE), images) << "mission " << mission;
+        EXPECT_EQ(hud_StanceImages[3].material, nullptr);
+        EXPECT_EQ(hud_TargetA, nullptr);
+    }
+}
+
+TEST_P(SampleHud, a_timed_text_is_drawn_once_more_at_311_updates_and_then_goes)
+{
+    hud_SetEnabled(0);
+    game_StartSettings.updateNumber = 1000;
+    overlay_SetTimedText("Take the bunker", 1);
+    auto boxShown = [&] {
+        const std::vector<uint32_t> p = drawHud();
+        int32_t x = 512, y = 72;
+        draw2d_ScaleXY(&draw2d_Screen, &x, &y);
+        int32_t differing = 0;
+        for (int32_t dy = -6; dy <= 6; ++dy)
+            for (int32_t dx = -60; dx <= 60; ++dx)
+                differing += at(p, x + dx, y + dy) != (kGround & 0xFFFFFF);
+        return differing > 0;
+    };
+    game_StartSettings.updateNumber = 1310;
+    EXPECT_TRUE(boxShown());
+    game_StartSettings.updateNumber = 1311;
+    EXPECT_TRUE(boxShown()) << "311 updates on: drawn once more";
+    EXPECT_FALSE(boxShown()) << "and then gone";
+}
+
+TEST_P(SampleHud, a_lost_mission_shows_its_box_a_won_one_nothing)
+{
+    hud_SetEnabled(0);
+    overlay_Pages.endOfMission = 1;
+    auto changed = [&] {
+        const std::vector<uint32_t> p = drawHud();
+        size_t n = 0;
+        for (uint32_t c : p)
+            n += (c & 0xFFFFFF) != (kGround & 0xFFFFFF);
+        return n;
+    };
+    overlay_SetInfoText("The bunker fell", 0);
+    EXPECT_GT(changed(), 1000u);
+    EXPECT_STREQ(overlay_Pages.infoText, "The bunker fell");
+    overlay_SetInfoText("Well done", 1);
+    changed();
+    EXPECT_STREQ(overlay_Pages.infoText, "") << "a won mission's text is not shown as a loss";
+    game_StartSettings.missionResult = 1;
+    EXPECT_EQ(changed(), 0u) << "the player's side won";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleHud, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
+
+} // namespace
