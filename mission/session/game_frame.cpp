@@ -17,6 +17,7 @@
 #include "render/gsys/light.h"
 #include "render/world/render.h"
 #include "render/world/worldgfx.h"
+#include "terrain_fx/marks/scar.h"
 #include "terrain_fx/sky/sky.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/overlay.h"
@@ -108,6 +109,7 @@ void game_RenderFrame()
 {
     if (Ghw.RecoverDevice() != 0 || !obj_Player)
         return;
+    scar_MarkDirty();
     GameStartSettings& g = game_StartSettings;
     // A mission whose header has flag 0x10 draws no terrain view.
     if (bms_Header.flags & BMSF_0X10)

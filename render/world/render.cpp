@@ -14,6 +14,7 @@
 #include "render/world/gsys_draw.h"
 #include "render/world/render_vis.h"
 #include "render/world/worldgfx.h"
+#include "terrain_fx/marks/scar.h"
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "world/classes/pose.h"
@@ -142,8 +143,10 @@ void render_DrawObject(dcb* object, Fixed16 size, int32_t)
         return;
     // The model's draw operation for the LOD: its class's pose callback fills the part matrices and draws.
     const RenderPart* part = model->header.parts[lod];
-    if (const PoseProc draw = pose_ModelDraw(model, lod); part && draw)
+    if (const PoseProc draw = pose_ModelDraw(model, lod); part && draw) {
         draw(part, 0, object, lod);
+        scar_DrawObjectDecals(object, lod);
+    }
 }
 
 namespace {
@@ -248,6 +251,7 @@ void render_World(ViewRecord* view)
     light_DrawSprites();
     worldgfx_DrawWaterPass(1);
     gsys_FlushTranslucent();
+    scar_Render();
     part_Draw();
     if (sky_WaterLevel != 0) {
         sky_TraceSunReflection();

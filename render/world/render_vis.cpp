@@ -1,6 +1,7 @@
 // The visibility pass: draw lists, portal traversal of buildings and the
 // occluder test.
 #include "render/world/render_vis.h"
+#include "terrain_fx/marks/scar.h"
 
 #include "foundation/math/fixmath.h"
 #include "foundation/math/fmath.h"
@@ -596,6 +597,7 @@ void render_Visibility(ViewRecord* view)
     render_CollectObjects(view, 2, 0, 0);
     render_CollectObjects(view, 0, 0, 0);
     render_CollectObjects(view, 1, 0, 0);
+    scar_CollectVisible(view);
 }
 
 uint32_t render_CellMask(int32_t i) { return i >= 0 && i < RENDER_CELL_MASKS ? g_cellMask[i] : 0; }

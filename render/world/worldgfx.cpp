@@ -185,6 +185,7 @@ void worldgfx_GetMapCRCs(uint32_t* heightMap, uint32_t* colourMap)
 }
 
 int32_t worldgfx_EnvCubeRenders() { return g_envCubeRenders; }
+void worldgfx_ResetEnvCubeRenders() { g_envCubeRenders = 0; }
 uint32_t worldgfx_NightFlag() { return g_night; }
 
 namespace {

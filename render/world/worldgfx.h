@@ -30,6 +30,8 @@ void worldgfx_SetCloudHeight(Fixed16 height);
 void worldgfx_GetMapCRCs(uint32_t* heightMap, uint32_t* colourMap);
 // Face renders of the environment cube since the last map set-up or restore.
 int32_t worldgfx_EnvCubeRenders();
+// After a device restore: every face of the environment cube is rendered again.
+void worldgfx_ResetEnvCubeRenders();
 // The night flag kept for the terrain module.
 uint32_t worldgfx_NightFlag();
 

@@ -12,3 +12,6 @@ void scope_DestroyRTargetResources();
 // The post-processing pixel shaders, and their release with the textures.
 void scope_InitShaders();
 void scope_ReleaseShaders();
+// The scope vertex buffer and targets released before a device reset, and made again after it.
+void scope_PreResetCB();
+void scope_PostResetCB();

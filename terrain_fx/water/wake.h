@@ -20,3 +20,7 @@ GDynamicVB* wake_PrimVB();
 // "wake5.tga" and "wakegrad.tga" combined into the wake texture, and the three textures freed.
 void wake_LoadTextures();
 void wake_FreeTextures();
+// The wake disc's index and vertex buffers released before a device reset
+// (each handle tested and cleared), and built and filled again after it.
+void wake_ReleaseDiscBuffers();
+void wake_CreateDiscBuffers();

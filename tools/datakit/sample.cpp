@@ -90,6 +90,7 @@ int sample_Build(const std::string& dir)
     sample_Net(set);
     sample_Anim(set);
     sample_Particles(set);
+    sample_Marks(set);
     sample_Ai(set);
     sample_Sky(set);
     sample_Hud(set);
