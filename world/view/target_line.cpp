@@ -4,6 +4,7 @@
 #include "mission/session/game.h"
 #include "render/models/model.h"
 #include "terrain_fx/terrain/polytrn.h"
+#include "terrain_fx/terrain/polytrn_data.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/ray.h"
@@ -166,7 +167,9 @@ int32_t target_ClearLine(dcb* a, dcb* b, const GameVector* from, const GameVecto
         terrain = !((a->flags & DCB_ONBUILDING) && (b->flags & DCB_ONBUILDING));
     else
         terrain = from->z >= polytrn_GetHeightPoint(from) && to->z >= polytrn_GetHeightPoint(to);
-    if (terrain && polytrn_Intersect(from, to, nullptr) != 1)
+    // Without a loaded map there is no ground to stand in the way (the coarse test
+    // would call every line blocked).
+    if (terrain && polytrn_data.mips && polytrn_Intersect(from, to, nullptr) != 1)
         return 0;
     RaySegment s;
     if (ray_Init(&s, from, to) != 0)
