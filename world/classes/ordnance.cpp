@@ -44,12 +44,18 @@ int32_t clampSigned(int32_t v, int32_t limit) { return std::clamp(v, -limit, lim
 struct Stream {
     ObjNetContext* c;
     bool fits(int n) const { return c->cursor && c->end && c->cursor <= c->end && c->end - c->cursor >= n; }
+    // A stream without bytes (no cursor) has nowhere to move.
+    void advance(int n)
+    {
+        if (c->cursor)
+            c->cursor += n;
+    }
     void put(uint32_t v, int n)
     {
         if (fits(n))
             for (int i = 0; i < n; ++i)
                 c->cursor[i] = static_cast<uint8_t>(v >> (8 * i));
-        c->cursor += n;
+        advance(n);
     }
     // The field, or the value kept when it is not there.
     uint32_t get(uint32_t kept, int n)
@@ -60,7 +66,7 @@ struct Stream {
             for (int i = 0; i < n; ++i)
                 v |= static_cast<uint32_t>(c->cursor[i]) << (8 * i);
         }
-        c->cursor += n;
+        advance(n);
         return v;
     }
     void putVec(const GameVector& v)

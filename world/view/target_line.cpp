@@ -115,6 +115,22 @@ GameVector hitPoint(const RaySegment* s, const dcb* o)
 }
 int32_t used(int32_t pool) { return records(pool) ? dcb_Pools.count[pool] : 0; }
 
+constexpr int32_t kHitOrder[3] = {2, 1, 0}; // buildings, items and vehicles, persons
+
+// The nearest object of the three pools whose mesh polygons the segment crosses.
+dcb* nearestPolygonHit(RaySegment* s)
+{
+    dcb* best = nullptr;
+    Fixed16 nearest = s->length;
+    for (int32_t p : kHitOrder) {
+        if (!ray_HitModelPolygons(records(p), used(p), s) && s->hitDistance <= nearest) {
+            nearest = s->hitDistance;
+            best = records(p) + s->hitIndex;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 int32_t ray_ClipToSolids(dcb* objects, int32_t count, RaySegment* s)
@@ -212,19 +228,10 @@ dcb* target_SegmentHit(dcb* shooter, const GameVector* from, GameVector* to)
     if (ray_Init(&s, from, to) != 0)
         return nullptr;
     s.skip[0] = shooter;
-    const int32_t order[3] = {2, 1, 0};
+    if (polygonTest())
+        return nearestPolygonHit(&s);
     dcb* best = nullptr;
-    if (polygonTest()) {
-        Fixed16 nearest = s.length;
-        for (int32_t p : order) {
-            if (!ray_HitModelPolygons(records(p), used(p), &s) && s.hitDistance <= nearest) {
-                nearest = s.hitDistance;
-                best = records(p) + s.hitIndex;
-            }
-        }
-        return best;
-    }
-    for (int32_t p : order) {
+    for (int32_t p : kHitOrder) {
         ray_ClipToSolids(records(p), used(p), &s);
         if (s.hit) {
             best = records(p) + s.hitIndex;
@@ -243,18 +250,8 @@ dcb* target_AimedAt(dcb* person, const GameVector* eye, GameVector* aim)
     if (ray_Init(&s, eye, aim) != 0)
         return nullptr;
     s.skip[0] = person;
-    if (polygonTest()) {
-        const int32_t order[3] = {2, 1, 0};
-        dcb* best = nullptr;
-        Fixed16 nearest = s.length;
-        for (int32_t p : order) {
-            if (!ray_HitModelPolygons(records(p), used(p), &s) && s.hitDistance <= nearest) {
-                nearest = s.hitDistance;
-                best = records(p) + s.hitIndex;
-            }
-        }
-        return best;
-    }
+    if (polygonTest())
+        return nearestPolygonHit(&s);
     const Fixed16 length = s.length;
     ray_ClipToSolids(records(0), used(0), &s);
     if (!s.hit || s.hitDistance >= length)

@@ -444,6 +444,24 @@ TEST_F(Targets, a_segment_or_an_aim_stops_at_the_nearest_object)
     EXPECT_EQ(shortAim.x, 20 * U);
 }
 
+TEST_F(Targets, with_the_polygon_debug_bit_a_segment_tests_mesh_faces_and_leaves_the_end_alone)
+{
+    auto face = roundtest::faceModel(0, 5);
+    dcb* shooter = person(0, 0, 1);
+    dcb* jeep = at(ordtest::ID_JEEP, 20, 0);
+    jeep->model = &face->rec;
+    jeep->radius = 4 * U;
+    const GameVector from{0, 0, SKY * U};
+    GameVector to{60 * U, 0, SKY * U};
+    // Without the bit the face is no hull: nothing stops the segment.
+    EXPECT_EQ(target_SegmentHit(shooter, &from, &to), nullptr);
+    game_StartSettings.debugOptions = 0x8000;
+    EXPECT_EQ(target_SegmentHit(shooter, &from, &to), jeep);
+    EXPECT_EQ(to.x, 60 * U);
+    GameVector aim{60 * U, 0, SKY * U};
+    EXPECT_EQ(target_AimedAt(shooter, &from, &aim), jeep);
+}
+
 TEST_F(Targets, the_first_unused_candidate_is_taken_and_a_full_exclusion_list_starts_over)
 {
     dcb* a = person(1, 0);
