@@ -17,3 +17,7 @@ dcb* heli_TargetQuery();
 // The command handler of the input-function row "pilot" (helicopter commands):
 // non-zero when it took the command.
 int32_t heli_PilotInput(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse);
+
+// The per-tick movement of an attack helicopter (the "tlvk" row's update and
+// tick); the Hellfire guides only while its launcher runs it.
+void heli_Move(dcb* object);

@@ -1,4 +1,5 @@
 #include "world/objects/objclass.h"
+#include "ai/heli/heli.h"
 
 #include "foundation/platform/null.h"
 #include "foundation/text/def.h"
@@ -67,7 +68,7 @@ const ObjClass kGeneralClasses[] = {
 };
 
 const ItemFunc kVehicleFuncs[] = {
-    {"tlvk", nullptr, nullptr},      {"CHel", nullptr, nullptr},
+    {"tlvk", heli_Move, heli_Move},  {"CHel", nullptr, nullptr},
     {"rokt", rokt_Update, nullptr},  {"stng", stng_Update, nullptr},
     {"hlfr", hlfr_Update, nullptr},  {"arty", arty_Update, nullptr},
     {"cveh", nullptr, nullptr},      {"cbot", nullptr, nullptr},

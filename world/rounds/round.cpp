@@ -340,8 +340,7 @@ void round_Free(dcb* r)
         return;
     if (r->effect)
         part_StopAttached(r);
-    decoy_Record(r, 0);
-    r->classNumber = 0;
+    decoy_Release(r);
     if (r->light) {
         light_Free(r->light);
         r->light = 0;
