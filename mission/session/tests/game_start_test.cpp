@@ -58,15 +58,12 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "powerup_LoadDefs",
                                                   "player_EnableCharacterItems",
                                                   "wash_Reset",
-                                                  "hud_Init",
                                                   "farp_LoadLayout",
                                                   "wingman_LoadMenu",
                                                   "scope_ReadCaps",
                                                   "scar_Init",
-                                                  "overlay_LoadMissionNames",
                                                   "loading screen",
                                                   "water_CreateReflectionTarget",
-                                                  "hud_CreateTargets",
                                                   "cine_CreateTarget",
                                                   "scope_CreateRTargetResources",
                                                   "water_PostResetCB",
@@ -76,13 +73,11 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "wake_LoadTextures",
                                                   "water_Init",
                                                   "scar_LoadTextures",
-                                                  "hud_LoadTextures",
                                                   "farp_LoadImages",
                                                   "scope_InitShaders",
                                                   "loading screen",
                                                   "loading screen",
                                                   "mission_RunStartEvents",
-                                                  "hud_InitMfd",
                                                   "cmap_Init",
                                                   "script_Load",
                                                   "loading screen",
@@ -108,30 +103,16 @@ const std::vector<int32_t> kReadyAt = {2, 3, 4, 28, 34, 35, 36, 40, 70};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
-const std::vector<std::string> kClearOrder = {"menu reload picture",
-                                              "menu reload picture",
-                                              "demo_CloseRecord",
-                                              "demo_ClosePlayback",
-                                              "powerup_FreeDefs",
-                                              "scope_ReleaseShaders",
-                                              "wake_FreeTextures",
-                                              "hud_FreeTextures",
-                                              "water_FreeTextures",
-                                              "wake_ReleaseBuffers",
-                                              "scar_PreResetCB",
-                                              "water_PreResetCB",
-                                              "scope_DestroyRTargetResources",
-                                              "cine_DestroyTarget",
-                                              "hud_DestroyTargets",
-                                              "water_ReleaseReflectionTarget",
-                                              "mission_RunEndEvents",
-                                              "cine_FreeAll",
-                                              "scar_Clear",
-                                              "script_Unload",
-                                              "overlay_FreeTextures",
-                                              "hud_ResetState",
-                                              "cmap_FreeTextures",
-                                              "scar_Clear"};
+const std::vector<std::string> kClearOrder = {"menu reload picture",  "menu reload picture",
+                                              "demo_CloseRecord",     "demo_ClosePlayback",
+                                              "powerup_FreeDefs",     "scope_ReleaseShaders",
+                                              "wake_FreeTextures",    "water_FreeTextures",
+                                              "wake_ReleaseBuffers",  "scar_PreResetCB",
+                                              "water_PreResetCB",     "scope_DestroyRTargetResources",
+                                              "cine_DestroyTarget",   "water_ReleaseReflectionTarget",
+                                              "mission_RunEndEvents", "cine_FreeAll",
+                                              "scar_Clear",           "script_Unload",
+                                              "cmap_FreeTextures",    "scar_Clear"};
 
 using sessiontest::Driver;
 using sessiontest::driverSleep;
@@ -278,10 +259,11 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(firstMissing(startCalls, kFullStartOrder), "");
     EXPECT_EQ(startProgress, kFullStartProgress);
     EXPECT_EQ(sessiontest::firstReady(startFrames, kReadyBits), kReadyAt);
-    // Each redraw over the loading picture; the fonts came between progress
+    // Each redraw over the loading picture, with the HUD's map symbols from their
+    // load between progress 82 and 84; the fonts came between progress
     // 85 and 90, the "stdbox" between 90 and 95.
     for (const sessiontest::ShownFrame& f : startFrames) {
-        EXPECT_EQ(f.images, 1u) << f.progress;
+        EXPECT_EQ(f.images, f.progress >= 84 ? 2u : 1u) << f.progress;
         EXPECT_EQ(f.fonts, f.progress >= 90 ? 3 : 0) << f.progress;
         EXPECT_EQ(f.boxes, f.progress >= 95 ? 1 : 0) << f.progress;
     }
