@@ -264,7 +264,7 @@ void scar_LoadTextures()
 {
     for (ScarTexture* t = g_textures; t->name[0]; ++t) {
         t->texture = gsys_LoadTextureAlphaMap(t->name, nullptr, 0, t->loadFlags | 1);
-        t->material = t->texture ? Ghw.CreateMaterial(t->texture, 0x20651) : nullptr;
+        t->material = t->texture && Ghw.CreateMaterial ? Ghw.CreateMaterial(t->texture, 0x20651) : nullptr;
     }
 }
 

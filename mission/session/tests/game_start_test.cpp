@@ -60,7 +60,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "farp_LoadLayout",
                                                   "wingman_LoadMenu",
                                                   "scope_ReadCaps",
-                                                  "scar_Init",
                                                   "overlay_LoadMissionNames",
                                                   "loading screen",
                                                   "water_CreateReflectionTarget",
@@ -68,12 +67,10 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "cine_CreateTarget",
                                                   "scope_CreateRTargetResources",
                                                   "water_PostResetCB",
-                                                  "scar_PostResetCB",
                                                   "wake_CreateBuffers",
                                                   "loading screen",
                                                   "wake_LoadTextures",
                                                   "water_Init",
-                                                  "scar_LoadTextures",
                                                   "hud_LoadTextures",
                                                   "farp_LoadImages",
                                                   "scope_InitShaders",
@@ -108,30 +105,14 @@ const std::vector<int32_t> kReadyAt = {2, 3, 4, 28, 34, 35, 36, 40, 70};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
-const std::vector<std::string> kClearOrder = {"menu reload picture",
-                                              "menu reload picture",
-                                              "demo_CloseRecord",
-                                              "demo_ClosePlayback",
-                                              "powerup_FreeDefs",
-                                              "scope_ReleaseShaders",
-                                              "wake_FreeTextures",
-                                              "hud_FreeTextures",
-                                              "water_FreeTextures",
-                                              "wake_ReleaseBuffers",
-                                              "scar_PreResetCB",
-                                              "water_PreResetCB",
-                                              "scope_DestroyRTargetResources",
-                                              "cine_DestroyTarget",
-                                              "hud_DestroyTargets",
-                                              "water_ReleaseReflectionTarget",
-                                              "mission_RunEndEvents",
-                                              "cine_FreeAll",
-                                              "scar_Clear",
-                                              "script_Unload",
-                                              "overlay_FreeTextures",
-                                              "hud_ResetState",
-                                              "cmap_FreeTextures",
-                                              "scar_Clear"};
+const std::vector<std::string> kClearOrder = {
+    "menu reload picture",  "menu reload picture", "demo_CloseRecord",
+    "demo_ClosePlayback",   "powerup_FreeDefs",    "scope_ReleaseShaders",
+    "wake_FreeTextures",    "hud_FreeTextures",    "water_FreeTextures",
+    "wake_ReleaseBuffers",  "water_PreResetCB",    "scope_DestroyRTargetResources",
+    "cine_DestroyTarget",   "hud_DestroyTargets",  "water_ReleaseReflectionTarget",
+    "mission_RunEndEvents", "cine_FreeAll",        "script_Unload",
+    "overlay_FreeTextures", "hud_ResetState",      "cmap_FreeTextures"};
 
 using sessiontest::Driver;
 using sessiontest::driverSleep;
@@ -315,8 +296,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
     EXPECT_EQ(firstMissing(restartCalls,
-                           {"mission_RunEndEvents", "scar_Clear", "music_Open", "player_initPlayer", "script_Load",
-                            "cine_Tick"}),
+                           {"mission_RunEndEvents", "music_Open", "player_initPlayer", "script_Load", "cine_Tick"}),
               "");
     // The restart read the ammunition and the graph again (both were dropped just before it).
     const uint32_t reread = sessiontest::READY_AMMO | sessiontest::READY_GRAPH;
@@ -326,7 +306,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_FLOAT_EQ(farAfterRestart, 901.0f); // the frames set it again
     EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
     for (const char* kept :
-         {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait", "scar_Init"})
+         {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(fontsAtStart[i].font, nullptr) << i;
