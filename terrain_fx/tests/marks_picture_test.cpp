@@ -103,6 +103,7 @@ protected:
     void TearDown() override
     {
         ghw_SetDeviceCallbacks(nullptr, nullptr);
+        gfx_OnDeviceLost(); // what the reset made again goes, as at mission end
         scar_Clear();
         scar_PreResetCB();
         shadow_FreeTargets();
