@@ -5,6 +5,7 @@
 #include "foundation/math/fmath.h"
 #include "foundation/memory/mem.h"
 #include "glib2/device/ghw.h"
+#include "glib2/resources/material.h"
 #include "platform/crt.h"
 #include "platform/gpu/gpu.h"
 #include "render/gsys/gsys.h"
@@ -33,20 +34,20 @@ constexpr ScarKind kKinds[SCAR_KINDS] = {
 };
 
 ScarTexture g_textures[SCAR_TEXTURES + 1] = {
-    {"scorch1.tga", nullptr, nullptr, 0},       {"scorch2.tga", nullptr, nullptr, 0},
-    {"scorch3.tga", nullptr, nullptr, 0},       {"scorch4.tga", nullptr, nullptr, 0},
-    {"bigscar.tga", nullptr, nullptr, 0x80000}, {"brkglsa.tga", nullptr, nullptr, 0x40000},
-    {"brkglsb.tga", nullptr, nullptr, 0x40000}, {"brkglsc.tga", nullptr, nullptr, 0x40000},
-    {"brkglsd.tga", nullptr, nullptr, 0x40000}, {"eurgls1.tga", nullptr, nullptr, 0x40000},
-    {"eurgls2.tga", nullptr, nullptr, 0x40000}, {"cglas1a.tga", nullptr, nullptr, 0x40000},
-    {"cglas1b.tga", nullptr, nullptr, 0x40000}, {"cglas2a.tga", nullptr, nullptr, 0x40000},
-    {"cglas2b.tga", nullptr, nullptr, 0x40000}, {"atgls1a.tga", nullptr, nullptr, 0x40000},
-    {"atgls1b.tga", nullptr, nullptr, 0x40000}, {"atgls2a.tga", nullptr, nullptr, 0x40000},
-    {"atgls2b.tga", nullptr, nullptr, 0x40000}, {"atgls3a.tga", nullptr, nullptr, 0x40000},
-    {"atgls3b.tga", nullptr, nullptr, 0x40000}, {"atgls4a.tga", nullptr, nullptr, 0x40000},
-    {"atgls4b.tga", nullptr, nullptr, 0x40000}, {"cglwd1.tga", nullptr, nullptr, 0x40000},
-    {"atgls5a.tga", nullptr, nullptr, 0x40000}, {"atgls5b.tga", nullptr, nullptr, 0x40000},
-    {"atgls6a.tga", nullptr, nullptr, 0x40000}, {"", nullptr, nullptr, 0},
+    {"scorch1.tga", nullptr, nullptr, 0, 0},       {"scorch2.tga", nullptr, nullptr, 0, 0},
+    {"scorch3.tga", nullptr, nullptr, 0, 0},       {"scorch4.tga", nullptr, nullptr, 0, 0},
+    {"bigscar.tga", nullptr, nullptr, 0x80000, 0}, {"brkglsa.tga", nullptr, nullptr, 0x40000, 0},
+    {"brkglsb.tga", nullptr, nullptr, 0x40000, 0}, {"brkglsc.tga", nullptr, nullptr, 0x40000, 0},
+    {"brkglsd.tga", nullptr, nullptr, 0x40000, 0}, {"eurgls1.tga", nullptr, nullptr, 0x40000, 0},
+    {"eurgls2.tga", nullptr, nullptr, 0x40000, 0}, {"cglas1a.tga", nullptr, nullptr, 0x40000, 0},
+    {"cglas1b.tga", nullptr, nullptr, 0x40000, 0}, {"cglas2a.tga", nullptr, nullptr, 0x40000, 0},
+    {"cglas2b.tga", nullptr, nullptr, 0x40000, 0}, {"atgls1a.tga", nullptr, nullptr, 0x40000, 0},
+    {"atgls1b.tga", nullptr, nullptr, 0x40000, 0}, {"atgls2a.tga", nullptr, nullptr, 0x40000, 0},
+    {"atgls2b.tga", nullptr, nullptr, 0x40000, 0}, {"atgls3a.tga", nullptr, nullptr, 0x40000, 0},
+    {"atgls3b.tga", nullptr, nullptr, 0x40000, 0}, {"atgls4a.tga", nullptr, nullptr, 0x40000, 0},
+    {"atgls4b.tga", nullptr, nullptr, 0x40000, 0}, {"cglwd1.tga", nullptr, nullptr, 0x40000, 0},
+    {"atgls5a.tga", nullptr, nullptr, 0x40000, 0}, {"atgls5b.tga", nullptr, nullptr, 0x40000, 0},
+    {"atgls6a.tga", nullptr, nullptr, 0x40000, 0}, {"", nullptr, nullptr, 0, 0},
 };
 
 #define SCAR_FX                                                                                                        \
@@ -204,6 +205,14 @@ const ModelRecord* scar_ShownModel(const dcb* o)
     return o->model ? o->model : dcb_GetModel(o);
 }
 
+GMaterial* scar_MaterialOf(const ScarTexture* t)
+{
+    // The library frees its materials with its device: only a live one of the same serial is the texture's.
+    if (!t || !t->material || !ghw_IsMaterial(t->material) || t->material->res.serial != t->materialSerial)
+        return nullptr;
+    return t->material;
+}
+
 const ScarTexture* scar_PickTexture(const ScarKind* k)
 {
     if (!k || k->first < 0 || k->last >= SCAR_TEXTURES || k->last < k->first)
@@ -264,7 +273,8 @@ void scar_LoadTextures()
 {
     for (ScarTexture* t = g_textures; t->name[0]; ++t) {
         t->texture = gsys_LoadTextureAlphaMap(t->name, nullptr, 0, t->loadFlags | 1);
-        t->material = t->texture ? Ghw.CreateMaterial(t->texture, 0x20651) : nullptr;
+        t->material = t->texture && Ghw.CreateMaterial ? Ghw.CreateMaterial(t->texture, 0x20651) : nullptr;
+        t->materialSerial = t->material ? t->material->res.serial : 0;
     }
 }
 
@@ -486,7 +496,7 @@ void scar_Render()
             const ScarDecal& d = *g_visible[i];
             if (!batch)
                 batch = d.texture;
-            if (d.texture->material != batch->material)
+            if (scar_MaterialOf(d.texture) != scar_MaterialOf(batch))
                 continue;
             if (nv - usedV < 4 || ni - usedI < 6) {
                 full = true;
@@ -527,11 +537,12 @@ void scar_Render()
         }
         if (usedV == 0)
             break; // a lock too small for one square: nothing more fits this view
-        if (!batch->material)
+        GMaterial* material = scar_MaterialOf(batch);
+        if (!material)
             continue; // its texture did not load: nothing to draw it with
         dev->SetStreamSource(0, g_flatVB.buffer(), sizeof(FlatVertex));
         dev->SetIndices(g_flatIB.buffer(), vs);
-        Ghw.SelectMaterial(batch->material, 0x100000);
+        Ghw.SelectMaterial(material, 0x100000);
         dev->DrawIndexedPrimitive(GPU_PT_TRIANGLELIST, 0, usedV, is, usedI / 3);
     }
     dev->SetRenderState(GPU_RS_LIGHTING, 1);

@@ -40,6 +40,7 @@ struct ScarTexture {
     GTexture* texture;
     GMaterial* material;
     uint32_t loadFlags;
+    uint32_t materialSerial; // the library's serial of the material made for it
 };
 
 // One slot of the flat-mark ring.

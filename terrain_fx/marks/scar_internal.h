@@ -7,6 +7,8 @@ struct CollisionPolygon;
 
 // The model the object shows: its husk model when the husk is shown.
 const ModelRecord* scar_ShownModel(const dcb* object);
+// The texture's material while the library still holds it; none otherwise.
+GMaterial* scar_MaterialOf(const ScarTexture* texture);
 // A random texture of the kind's range; none for a kind without one.
 const ScarTexture* scar_PickTexture(const ScarKind* kind);
 // The hit's collision face when its node and face lie within the model; node set.

@@ -25,6 +25,7 @@ namespace {
 constexpr uint32_t kVertexBytes = 44;
 constexpr uint32_t kMarkColour = 0xFF7F7F7Fu;
 constexpr int32_t kRetries = 4;
+constexpr uint32_t kAlign = 8; // the mark records hold pointers
 
 MemHeap g_heap;
 int32_t g_heapMade = 0;
@@ -65,7 +66,7 @@ void* heapAlloc(uint32_t size, const char* name)
     if (!g_heapMade)
         return nullptr;
     for (int32_t attempt = 0;; ++attempt) {
-        if (void* p = mem_GetMemHeap(&g_heap, size, 4, 0, name)) {
+        if (void* p = mem_GetMemHeap(&g_heap, size, kAlign, 0, name)) {
             std::memset(p, 0, size);
             return p;
         }
@@ -79,7 +80,7 @@ void* heapGrow(void* p, uint32_t size, const char* name)
     if (!p)
         return heapAlloc(size, name);
     for (int32_t attempt = 0;; ++attempt) {
-        if (void* q = mem_ReallocMemHeap(&g_heap, p, size, 4))
+        if (void* q = mem_ReallocMemHeap(&g_heap, p, size, kAlign))
             return q;
         if (attempt == kRetries || !giveUpOldest())
             return nullptr;
@@ -380,7 +381,7 @@ void scar_DrawObjectDecals(dcb* object, int32_t level)
         ScarMeshDecal* lead = nullptr;
         for (ScarMeshDecal* m = om->info->first; m && !lead; m = m->next)
             if (!m->drawn) {
-                if (level < m->levels && m->faceCount[level] > 0 && m->texture && m->texture->material)
+                if (level < m->levels && m->faceCount[level] > 0 && scar_MaterialOf(m->texture))
                     lead = m;
                 else
                     m->drawn = 1; // nothing to draw at this level: done once
@@ -399,10 +400,9 @@ void scar_DrawObjectDecals(dcb* object, int32_t level)
         auto* idst = static_cast<uint16_t*>(ip);
         uint32_t usedV = 0, usedI = 0;
         bool full = false;
-        GMaterial* material = lead->texture->material;
+        GMaterial* material = scar_MaterialOf(lead->texture);
         for (ScarMeshDecal* m = lead; m && !full; m = m->next) {
-            if (m->drawn || !m->texture || m->texture->material != material || level >= m->levels ||
-                m->faceCount[level] <= 0)
+            if (m->drawn || scar_MaterialOf(m->texture) != material || level >= m->levels || m->faceCount[level] <= 0)
                 continue;
             const uint32_t verts = uint32_t(m->vertexCount[level]);
             int32_t face = m == partial ? partialFace : 0;

@@ -309,6 +309,8 @@ void shadow_PreResetCB()
 
 void shadow_CreateZTexture()
 {
+    if (!ghw_GetDevice() || !Ghw.CreateTextureFromPixels)
+        return;
     uint32_t px[32 * 4];
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 32; ++x)
@@ -476,8 +478,11 @@ GMaterial* shadow_ItemMaterial(const ItemDef* item)
             g_itemShadows[i] = g_itemShadows[--g_itemShadowCount];
             break;
         }
-    char name[sizeof item->shadowTex + 1] = {};
+    // The item names its shadow picture without an extension: it is a TGA.
+    char name[sizeof item->shadowTex + 5] = {};
     std::memcpy(name, item->shadowTex, sizeof item->shadowTex);
+    if (!std::strchr(name, '.'))
+        std::strcat(name, ".tga");
     GMaterial* mat = nullptr;
     if (GTexture* t = gsys_LoadAlphaTexture(name, 0, 0)) {
         // The texture's brightness multiplies the frame: white leaves the ground as it is.

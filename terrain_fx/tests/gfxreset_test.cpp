@@ -42,6 +42,7 @@ protected:
     void TearDown() override
     {
         ghw_SetDeviceCallbacks(nullptr, nullptr);
+        gfx_OnDeviceLost(); // what the resets made again goes, as at mission end
         shadow_FreeTargets();
         shadow_PreResetCB();
         scar_PreResetCB();

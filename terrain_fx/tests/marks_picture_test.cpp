@@ -3,6 +3,7 @@
 // the house with scars and its broken pane after rounds; each against its
 // reference picture, and the same picture again after the device was lost
 // and reset through the world graphics' dispatch.
+#include "terrain_fx/tests/scar_fixture.h"
 #include "terrain_fx/tests/terrain_draw_fixture.h"
 
 #include "foundation/math/fmath.h"
@@ -102,6 +103,7 @@ protected:
     void TearDown() override
     {
         ghw_SetDeviceCallbacks(nullptr, nullptr);
+        gfx_OnDeviceLost(); // what the reset made again goes, as at mission end
         scar_Clear();
         scar_PreResetCB();
         shadow_FreeTargets();
@@ -115,14 +117,7 @@ protected:
         dcb_FreePools();
         TerrainScene::TearDown();
     }
-    ModelRecord* load(const char* name)
-    {
-        int32_t loaded = 0;
-        ModelRecord* m = model_Load(name, &loaded);
-        if (m)
-            pose_BindModel(m);
-        return m;
-    }
+    static ModelRecord* load(const char* name) { return scartest::loadBound(name); }
     static dcb* place(dcb* pool, int32_t slot, ModelRecord* m, ItemDef* def, float x, float y, float headingDeg)
     {
         dcb* o = &pool[slot];

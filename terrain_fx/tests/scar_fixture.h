@@ -27,6 +27,16 @@ namespace scartest {
 
 constexpr Fixed16 U = 65536;
 
+// A model through the cache, bound to its class's pose callbacks as the item set-up binds it.
+inline ModelRecord* loadBound(const char* name)
+{
+    int32_t loaded = 0;
+    ModelRecord* m = model_Load(name, &loaded);
+    if (m)
+        pose_BindModel(m);
+    return m;
+}
+
 class Buildings : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,14 +72,7 @@ protected:
         dev.stop();
         dcb_FreePools();
     }
-    ModelRecord* load(const char* name)
-    {
-        int32_t loaded = 0;
-        ModelRecord* m = model_Load(name, &loaded);
-        if (m)
-            pose_BindModel(m);
-        return m;
-    }
+    static ModelRecord* load(const char* name) { return loadBound(name); }
     // A building of pool 2 at (x, y) units, heading 0.
     dcb* place(int32_t slot, float x, float y, ModelRecord* model = nullptr)
     {

@@ -28,7 +28,8 @@ class Casters : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        polytrn_Free(); // no terrain: the ground lies at height 0 everywhere
+        math_InitSinTable(); // the sun's direction comes from the sine table
+        polytrn_Free();      // no terrain: the ground lies at height 0 everywhere
         render_MainView.pos = GameVector{0, 0, 0};
         shadow_ResetCasters();
         objects.assign(300, dcb{});

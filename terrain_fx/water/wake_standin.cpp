@@ -38,7 +38,8 @@ void wake_ReleaseBuffers()
     wake_ReleasePrimBuffers();
 }
 
-void wake_LoadTextures() { standin_Note("wake_LoadTextures"); }             // STANDIN(water): no wake textures yet
-void wake_FreeTextures() { standin_Note("wake_FreeTextures"); }             // STANDIN(water): no wake textures yet
+void wake_LoadTextures() { standin_Note("wake_LoadTextures"); } // STANDIN(water): no wake textures yet
+void wake_FreeTextures() { standin_Note("wake_FreeTextures"); } // STANDIN(water): no wake textures yet
+
 void wake_ReleaseDiscBuffers() { standin_Note("wake_ReleaseDiscBuffers"); } // STANDIN(water): no disc mesh yet
 void wake_CreateDiscBuffers() { standin_Note("wake_CreateDiscBuffers"); }   // STANDIN(water): no disc mesh yet

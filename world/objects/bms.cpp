@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "render/models/model_point.h"
 #include "terrain_fx/marks/shadow.h"
+#include "terrain_fx/shadows/shadow.h"
 #include "world/objects/group.h"
 #include "world/objects/items.h"
 
@@ -757,10 +758,13 @@ void bms_SetupDcb(dcb* object)
         object->radarSig = static_cast<uint16_t>(halve ? d->radarSig / 2 : d->radarSig);
     }
     object->prevPos = object->pos;
-    // Other objects cast from their item's shadow material, which the texture
-    // loader makes; until it does, they have none and cast nothing.
-    if (g.shadowQuality >= 1 && d && d->type == ITEM_PERSON && !object->shadow)
-        object->shadow = shadow_AddCaster(object, 1);
+    // Persons cast their model; other objects their item's shadow texture, when it loads.
+    if (g.shadowQuality >= 1 && d && !object->shadow) {
+        if (d->type == ITEM_PERSON)
+            object->shadow = shadow_AddCaster(object, SHADOW_KIND_MODEL);
+        else if (d->shadowTex[0] && shadow_ItemMaterial(d))
+            object->shadow = shadow_AddCaster(object, SHADOW_KIND_TEXTURE);
+    }
 }
 
 void bms_SetupAllDcbs()

@@ -51,41 +51,22 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
-const std::vector<std::string> kFullStartOrder = {"loading screen",
-                                                  "heli_LoadConfig",
-                                                  "farp_EnableItem",
-                                                  "music_Open",
-                                                  "powerup_LoadDefs",
-                                                  "player_EnableCharacterItems",
-                                                  "wash_Reset",
-                                                  "farp_LoadLayout",
-                                                  "wingman_LoadMenu",
-                                                  "scope_ReadCaps",
-                                                  "scar_Init",
-                                                  "loading screen",
-                                                  "water_CreateReflectionTarget",
-                                                  "cine_CreateTarget",
-                                                  "scope_CreateRTargetResources",
-                                                  "water_PostResetCB",
-                                                  "scar_PostResetCB",
-                                                  "wake_CreateBuffers",
-                                                  "loading screen",
-                                                  "wake_LoadTextures",
-                                                  "water_Init",
-                                                  "scar_LoadTextures",
-                                                  "farp_LoadImages",
-                                                  "scope_InitShaders",
-                                                  "loading screen",
-                                                  "loading screen",
-                                                  "mission_RunStartEvents",
-                                                  "cmap_Init",
-                                                  "script_Load",
-                                                  "loading screen",
-                                                  "cine_FreeAll",
-                                                  "cine_LoadForMission",
-                                                  "cine_ResetClock",
-                                                  "cine_Tick",
-                                                  "powerup_BindObjects"};
+const std::vector<std::string> kFullStartOrder = {"loading screen",      "heli_LoadConfig",
+                                                  "farp_EnableItem",     "music_Open",
+                                                  "powerup_LoadDefs",    "player_EnableCharacterItems",
+                                                  "wash_Reset",          "farp_LoadLayout",
+                                                  "wingman_LoadMenu",    "scope_ReadCaps",
+                                                  "loading screen",      "water_CreateReflectionTarget",
+                                                  "cine_CreateTarget",   "scope_CreateRTargetResources",
+                                                  "water_PostResetCB",   "wake_CreateBuffers",
+                                                  "loading screen",      "wake_LoadTextures",
+                                                  "water_Init",          "farp_LoadImages",
+                                                  "scope_InitShaders",   "loading screen",
+                                                  "loading screen",      "mission_RunStartEvents",
+                                                  "cmap_Init",           "script_Load",
+                                                  "loading screen",      "cine_FreeAll",
+                                                  "cine_LoadForMission", "cine_ResetClock",
+                                                  "cine_Tick",           "powerup_BindObjects"};
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
@@ -103,16 +84,23 @@ const std::vector<int32_t> kReadyAt = {2, 3, 4, 28, 34, 35, 36, 40, 70};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
-const std::vector<std::string> kClearOrder = {"menu reload picture",  "menu reload picture",
-                                              "demo_CloseRecord",     "demo_ClosePlayback",
-                                              "powerup_FreeDefs",     "scope_ReleaseShaders",
-                                              "wake_FreeTextures",    "water_FreeTextures",
-                                              "wake_ReleaseBuffers",  "scar_PreResetCB",
-                                              "water_PreResetCB",     "scope_DestroyRTargetResources",
-                                              "cine_DestroyTarget",   "water_ReleaseReflectionTarget",
-                                              "mission_RunEndEvents", "cine_FreeAll",
-                                              "scar_Clear",           "script_Unload",
-                                              "cmap_FreeTextures",    "scar_Clear"};
+const std::vector<std::string> kClearOrder = {"menu reload picture",
+                                              "menu reload picture",
+                                              "demo_CloseRecord",
+                                              "demo_ClosePlayback",
+                                              "powerup_FreeDefs",
+                                              "scope_ReleaseShaders",
+                                              "wake_FreeTextures",
+                                              "water_FreeTextures",
+                                              "wake_ReleaseBuffers",
+                                              "water_PreResetCB",
+                                              "scope_DestroyRTargetResources",
+                                              "cine_DestroyTarget",
+                                              "water_ReleaseReflectionTarget",
+                                              "mission_RunEndEvents",
+                                              "cine_FreeAll",
+                                              "script_Unload",
+                                              "cmap_FreeTextures"};
 
 using sessiontest::Driver;
 using sessiontest::driverSleep;
@@ -296,9 +284,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_GE(passesAt4000 - passesAtStart, 3999u);
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
-    EXPECT_EQ(
-        firstMissing(restartCalls, {"mission_RunEndEvents", "scar_Clear", "music_Open", "script_Load", "cine_Tick"}),
-        "");
+    EXPECT_EQ(firstMissing(restartCalls, {"mission_RunEndEvents", "music_Open", "script_Load", "cine_Tick"}), "");
     // The restart read the ammunition and the graph again (both were dropped just before it).
     const uint32_t reread = sessiontest::READY_AMMO | sessiontest::READY_GRAPH;
     EXPECT_EQ(readyAfterRestart & reread, reread);
@@ -307,7 +293,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_FLOAT_EQ(farAfterRestart, 901.0f); // the frames set it again
     EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
     for (const char* kept :
-         {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait", "scar_Init"})
+         {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(fontsAtStart[i].font, nullptr) << i;
