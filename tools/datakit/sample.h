@@ -36,6 +36,7 @@ void sample_Models(SampleSet& set);    // the 3DI models and their textures
 void sample_Session(SampleSet& set);   // what a mission start reads: definitions, mission texts, pictures
 void sample_Menus(SampleSet& set);     // menu scripts, their string table and pictures
 void sample_Particles(SampleSet& set); // ".ptl" effects and particle graphics
+void sample_Water(SampleSet& set);     // the river's water level and the wake textures
 void sample_Sky(SampleSet& set);       // the sample terrain's environment, cloud pictures, a night mission
 // The sample set's particle definitions as ".ptl" text.
 std::string sample_ParticleText();

@@ -55,7 +55,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "music_Open",
                                                   "powerup_LoadDefs",
                                                   "player_EnableCharacterItems",
-                                                  "wash_Reset",
                                                   "hud_Init",
                                                   "farp_LoadLayout",
                                                   "wingman_LoadMenu",
@@ -63,16 +62,11 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "scar_Init",
                                                   "overlay_LoadMissionNames",
                                                   "loading screen",
-                                                  "water_CreateReflectionTarget",
                                                   "hud_CreateTargets",
                                                   "cine_CreateTarget",
                                                   "scope_CreateRTargetResources",
-                                                  "water_PostResetCB",
                                                   "scar_PostResetCB",
-                                                  "wake_CreateBuffers",
                                                   "loading screen",
-                                                  "wake_LoadTextures",
-                                                  "water_Init",
                                                   "scar_LoadTextures",
                                                   "hud_LoadTextures",
                                                   "farp_LoadImages",
@@ -94,10 +88,9 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-const std::vector<std::string> kProgressAnchors = {"loading screen",    "wake_CreateBuffers", "loading screen",
-                                                   "wake_LoadTextures", "loading screen",     "loading screen",
-                                                   "scope_InitShaders", "loading screen",     "loading screen",
-                                                   "script_Load",       "loading screen"};
+const std::vector<std::string> kProgressAnchors = {
+    "loading screen",    "scar_PostResetCB", "loading screen", "scar_LoadTextures", "loading screen", "loading screen",
+    "scope_InitShaders", "loading screen",   "loading screen", "script_Load",       "loading screen"};
 
 // The built steps of the start by what they leave, and the first redraw after each.
 const std::vector<uint32_t> kReadyBits = {
@@ -114,16 +107,11 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "demo_ClosePlayback",
                                               "powerup_FreeDefs",
                                               "scope_ReleaseShaders",
-                                              "wake_FreeTextures",
                                               "hud_FreeTextures",
-                                              "water_FreeTextures",
-                                              "wake_ReleaseBuffers",
                                               "scar_PreResetCB",
-                                              "water_PreResetCB",
                                               "scope_DestroyRTargetResources",
                                               "cine_DestroyTarget",
                                               "hud_DestroyTargets",
-                                              "water_ReleaseReflectionTarget",
                                               "mission_RunEndEvents",
                                               "cine_FreeAll",
                                               "scar_Clear",
@@ -642,8 +630,8 @@ TEST_F(SampleMission, without_header_flags_nothing_is_overridden)
     sky_WaterLevel = 3 * 65536;
     Ruvive_Start(0);
     // A water word without bit 31 leaves the level the environment gives (the
-    // sample terrain names none).
-    EXPECT_EQ(sky_WaterLevel, 0);
+    // sample terrain's river: "water_height 44", half-unit steps).
+    EXPECT_EQ(sky_WaterLevel, 44 * 32768);
     EXPECT_EQ(sky_FogLevel, 5);
     EXPECT_EQ(weather_Precip.mode, 0);
     Ruvive_Clear();
