@@ -167,6 +167,8 @@ TEST_P(WaterPictures, river_matches_its_pictures_from_two_cameras_at_each_qualit
             wake_Add(c.camera->pos.x + ((80 + 30 * i) << 16), c.camera->pos.y + ((40 * i) << 16), 1.0f);
         for (int i = 0; i < 12; ++i)
             wake_Update();
+        // The first frame after other pictures may still see their terrain state: compare the second.
+        frame(placementOf(*c.camera));
         const std::vector<uint32_t> px = frame(placementOf(*c.camera));
         const std::string name = std::string("water_") + c.camera->name + "_q" + std::to_string(c.quality) + "_" +
             std::to_string(W) + "x" + std::to_string(H) + ".png";
