@@ -231,7 +231,10 @@ void render_DrawBuildings()
     light_SetOwnerFilter(nullptr, 0);
 }
 
-void render_World(ViewRecord* view)
+namespace {
+
+// The start of every world pass: the view, its LOD scale, lights and visibility.
+void beginWorldPass(ViewRecord* view)
 {
     g_view = view;
     g_lodScale =
@@ -239,6 +242,13 @@ void render_World(ViewRecord* view)
     gsys_ClearAnimFrames();
     render_SetLights();
     render_Visibility(view);
+}
+
+} // namespace
+
+void render_World(ViewRecord* view)
+{
+    beginWorldPass(view);
     sky_DrawSun();
     if (worldgfx_NightFlag())
         sky_DrawStars();
@@ -262,6 +272,16 @@ void render_World(ViewRecord* view)
     sky_TraceSun();
     gsys_FlushTranslucent();
     gsys_LightingOff();
+}
+
+void render_WorldReflection(int32_t)
+{
+    beginWorldPass(&render_MainView);
+    render_DrawObjects();
+    render_DrawBuildings();
+    gsys_FlushTranslucent();
+    part_Draw();
+    gsys_FlushTranslucent();
 }
 
 void render_ScreenTint(int32_t, int32_t, uint32_t colour, int32_t mode)

@@ -30,6 +30,9 @@ struct RenderListEntry {
 enum : int32_t { RENDER_MAX_OBJECTS = 4000, RENDER_MAX_PERSONS = 262, RENDER_MAX_BUILDINGS = 4000 };
 
 void render_World(ViewRecord* view);
+// The world for the water's reflection camera (the main view record as set up
+// for it): lights, visibility, objects, buildings and particles, no water passes.
+void render_WorldReflection(int32_t belowWater);
 // The LOD scale of the pass: (640 / width) x (detail x 0.33 + 0.34).
 float render_LodScale();
 // Outdoor scene lights from the environment's colours.

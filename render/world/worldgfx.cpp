@@ -20,6 +20,7 @@
 #include "terrain_fx/terrain/polytrn.h"
 #include "terrain_fx/terrain/polytrn_data.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
+#include "terrain_fx/water/wake.h"
 #include "terrain_fx/water/water.h"
 
 #include <cstring>
@@ -279,6 +280,7 @@ void worldgfx_DrawSky(int32_t)
 void worldgfx_DrawWaterPass(int32_t pass) { water_DrawPass(pass); }
 
 void worldgfx_AddScorch(Fixed16 x, Fixed16 y, int32_t kind) { polytrn_AddScorch(x, y, kind); }
+void worldgfx_AddWake(Fixed16 x, Fixed16 y, Fixed16, float strength) { wake_Add(x, y, strength); }
 void worldgfx_AddScorchSized(Fixed16 x, Fixed16 y, int32_t kind, Fixed16 size)
 {
     polytrn_AddScorchSized(x, y, kind, size);

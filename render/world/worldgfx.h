@@ -50,6 +50,8 @@ void worldgfx_DrawWaterPass(int32_t pass);
 
 // Services for game code, forwarded to the terrain.
 void worldgfx_AddScorch(Fixed16 x, Fixed16 y, int32_t kind);
+// A water wake at a point (z is dropped), strength 0..1.
+void worldgfx_AddWake(Fixed16 x, Fixed16 y, Fixed16 z, float strength);
 void worldgfx_AddScorchSized(Fixed16 x, Fixed16 y, int32_t kind, Fixed16 size);
 void worldgfx_GetSlope(Fixed16 x, Fixed16 y, int32_t* dx, int32_t* dy);
 // 1 when the segment is clear of the terrain.

@@ -1,12 +1,15 @@
-// Debris ring, part types and object-sound slots. Playing the sounds, spawned
-// part flight and drawing come with the rest of the debris module.
+// Debris ring, part types, loose model parts and object-sound slots.
 #include "terrain_fx/effects/debris.h"
 
+#include "audio/sound.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/text/def.h"
 #include "foundation/text/str.h"
 #include "platform/crt.h"
 #include "render/models/model.h"
+#include "render/world/worldgfx.h"
+#include "terrain_fx/sky/sky.h"
+#include "terrain_fx/terrain/polytrn.h"
 #include "world/objects/dcb.h"
 
 #include <cstring>
@@ -47,10 +50,20 @@ DebrisPiece g_pieces[debris_PieceCount];
 int g_ring;
 ObjectSound g_sounds[debris_SoundSlots];
 
+// A record about to be cleared: its effect, still alive, must not call back into it.
+void forgetEffect(DebrisPiece& p)
+{
+    if (p.effect)
+        part_SetEffectParams(
+            p.effect, [](EffectInstance*, uint32_t) {}, 0);
+}
+
 } // namespace
 
 void debris_Reset()
 {
+    for (DebrisPiece& p : g_pieces)
+        forgetEffect(p);
     std::memset(g_pieces, 0, sizeof g_pieces);
     std::memset(g_sounds, 0, sizeof g_sounds);
     g_ring = 0;
@@ -60,6 +73,7 @@ DebrisPiece* debris_AllocPiece()
 {
     DebrisPiece* p = &g_pieces[g_ring];
     g_ring = (g_ring + 1) % debris_PieceCount;
+    forgetEffect(*p);
     std::memset(p, 0, sizeof *p);
     return p;
 }
@@ -88,7 +102,103 @@ void debris_UpdateAll()
     for (DebrisPiece& p : g_pieces)
         if (p.model && p.update)
             p.update(&p);
-    // The object sounds play through the sound module, not built yet.
+    debris_UpdateObjectSounds();
+}
+
+namespace {
+
+void freePiece(DebrisPiece* p)
+{
+    forgetEffect(*p);
+    std::memset(p, 0, sizeof *p);
+}
+
+void effectEnded(EffectInstance* instance, uint32_t index)
+{
+    if (index < uint32_t(debris_PieceCount) && g_pieces[index].effect == instance)
+        g_pieces[index].effect = nullptr;
+}
+
+// The flight of a loose part: gravity, a tumble by the spins, freed on landing.
+void partFlight(DebrisPiece* p)
+{
+    p->place.pos.x += p->vel.x;
+    p->place.pos.y += p->vel.y;
+    p->vel.z -= 334;
+    p->place.pos.z += p->vel.z;
+    Placement turn{};
+    for (int i = 0; i < 3; ++i)
+        turn.ang[i] = p->spin[i];
+    GameMatrix r;
+    math_AnglesToMatrix(&r, &turn);
+    math_MatrixMultiply(&p->matrix, &r, &p->matrix);
+    const Fixed16 ground = polytrn_GetHeight(p->place.pos.x, p->place.pos.y) + 1638;
+    if (p->place.pos.z < ground) {
+        // Under water the part sinks to the bottom and vanishes; on land it leaves a scorch.
+        if (sky_WaterLevel == 0 || ground >= sky_WaterLevel) {
+            p->place.pos.z = ground + 34406; // 0.525 units
+            worldgfx_AddScorch(p->place.pos.x, p->place.pos.y, 7);
+        }
+        freePiece(p);
+        return;
+    }
+    p->matrix.m[0][3] = p->place.pos.x;
+    p->matrix.m[1][3] = p->place.pos.y;
+    p->matrix.m[2][3] = p->place.pos.z;
+}
+
+BinAngle randomSpin()
+{
+    const int64_t a = static_cast<int64_t>((plat_Rand() % 100) * 0.01 * 35791392.0);
+    return static_cast<BinAngle>(a < 17895696 ? 17895696 : a);
+}
+
+} // namespace
+
+DebrisPiece* debris_Spawn(ModelRecord* model, int part, const GameVector* velocity, const Placement* place)
+{
+    DebrisPiece* p = debris_AllocPiece();
+    if (!model || !velocity || !place)
+        return p;
+    p->model = model;
+    p->part = static_cast<int8_t>(part);
+    p->radius = model->header.radius;
+    p->place = *place;
+    p->vel = *velocity;
+    math_AnglesToMatrix(&p->matrix, place);
+    for (BinAngle& s : p->spin)
+        s = randomSpin();
+    p->update = partFlight;
+    return p;
+}
+
+void debris_AttachEffect(DebrisPiece* piece, EffectInstance* instance)
+{
+    if (!piece || !instance)
+        return;
+    piece->effect = instance;
+    part_SetEffectParams(instance, effectEnded, uint32_t(piece - g_pieces));
+}
+
+const DebrisPiece* debris_Pieces() { return g_pieces; }
+
+void debris_UpdateObjectSounds()
+{
+    for (ObjectSound& s : g_sounds) {
+        if (!s.object || !s.sound)
+            continue;
+        if (--s.countdown >= 1)
+            continue;
+        const int32_t row = sound_NamedIndex(s.sound);
+        if (row >= 0 && sound_Named[row])
+            sound_PlayAt(sound_Named[row], &s.object->pos.pos, s.object);
+        float next = s.minSeconds;
+        if (s.maxSeconds > s.minSeconds) {
+            const int32_t span = static_cast<int32_t>(s.maxSeconds - s.minSeconds);
+            next = s.minSeconds + static_cast<float>(span > 0 ? plat_Rand() % span : 0);
+        }
+        s.countdown = static_cast<int32_t>(62.0f * next);
+    }
 }
 
 void debris_AddObjectSound(float minSeconds, float maxSeconds, const char* sound, dcb* object)

@@ -1,7 +1,7 @@
 #pragma once
-// Flying debris pieces (a 128-piece ring), the debris part-type table, repeating
-// object sounds and named model points of an object. Drawing and the part
-// flight of spawned model parts are not built yet.
+// Flying debris pieces (a 128-piece ring), the debris part-type table, loose
+// model parts thrown off with their flight, repeating object sounds and named
+// model points of an object. Main thread only.
 #include <cstdint>
 
 #include "foundation/types.h"
@@ -44,7 +44,7 @@ struct DebrisPiece {
     int8_t part; // model node shown (0: the whole model)
     int8_t bounces, bouncesStart;
     uint8_t flags;     // bit 0 as the part type's
-    uint32_t partMask; // nodes hidden by the generic draw
+    uint64_t partMask; // bit n hides node n in the generic draw: every node a model has (up to 64)
     Fixed16 radius;
     uint8_t visible;
     EffectInstance* effect;
@@ -67,6 +67,17 @@ const DebrisPartType* debris_GetPartType(int index);
 BinAngle debris_RandomAngle(float minDegrees, float maxDegrees);
 // Runs every piece's update function, in pool order, then the object sounds.
 void debris_UpdateAll();
+// A loose model part (0: the whole model) thrown off with that velocity (units
+// per update) from the placement; it tumbles, falls and is freed where it lands
+// (a scorch on land, none under water).
+DebrisPiece* debris_Spawn(ModelRecord* model, int part, const GameVector* velocity, const Placement* place);
+// The piece's attached effect, forgotten by the piece when the particle system
+// ends it (a restart in place kills every effect). Null instance: nothing.
+void debris_AttachEffect(DebrisPiece* piece, EffectInstance* instance);
+// The piece pool (tests and the debug display).
+const DebrisPiece* debris_Pieces();
+// Counts down every object sound and plays those that are due.
+void debris_UpdateObjectSounds();
 // First free slot (none free: nothing, and no number drawn); the maximum is raised to 1
 // when below 1; the first play waits rand modulo 62 updates.
 void debris_AddObjectSound(float minSeconds, float maxSeconds, const char* sound, dcb* object);

@@ -9,6 +9,10 @@
 #include "platform/crt.h"
 #include "render/models/model.h"
 #include "terrain_fx/effects/debris.h"
+#include "terrain_fx/particles/part.h"
+#include "terrain_fx/particles/partmgr.h"
+#include "terrain_fx/sky/sky.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
@@ -163,6 +167,65 @@ TEST_F(DebrisPoints, a_static_object_keeps_the_matrix_it_has)
     ASSERT_EQ(debris_GetObjectPoint(&object, &model, "hull", &out, 0), 1);
     EXPECT_EQ(out.x, 102 * U);
     EXPECT_EQ(out.y, 0);
+}
+
+// A loose part thrown from 10 units up falls under gravity (334 per update squared)
+// and is freed where it lands: a scorch of kind 7 on land, none at the bottom of water.
+TEST_F(Debris, a_thrown_part_lands_with_a_scorch_on_land_and_sinks_without_one_under_water)
+{
+    ModelRecord model{};
+    model.header.radius = 3 << 16;
+    const Fixed16 saved = sky_WaterLevel;
+    for (const Fixed16 water : {0, 20 << 16}) {
+        sky_WaterLevel = water;
+        polytrn_ClearScorches();
+        const Placement from{{100 << 16, 200 << 16, 10 << 16}, {0, 0, 0}};
+        const GameVector vel{0x1084, 0, 0};
+        DebrisPiece* p = debris_Spawn(&model, 12, &vel, &from);
+        ASSERT_EQ(p->model, &model);
+        EXPECT_EQ(p->part, 12);
+        EXPECT_EQ(p->radius, 3 << 16);
+        for (BinAngle s : p->spin) {
+            EXPECT_GE(uint32_t(s), 17895696u); // 1.5 degrees
+            EXPECT_LT(uint32_t(s), 35791392u); // under 3
+        }
+        debris_UpdateAll();
+        EXPECT_EQ(p->place.pos.x, (100 << 16) + 0x1084);
+        EXPECT_EQ(p->place.pos.z, (10 << 16) - 334);
+        EXPECT_EQ(p->matrix.m[2][3], (10 << 16) - 334);
+        // z after n updates: 10 units - 334 n (n + 1) / 2; under 0.025 units (1638) first at update 63.
+        int updates = 1;
+        while (p->model && updates < 100) {
+            debris_UpdateAll();
+            ++updates;
+        }
+        EXPECT_EQ(updates, 63);
+        EXPECT_EQ(p->model, nullptr);
+        int32_t scorches = 0;
+        polytrn_GetScorches(&scorches);
+        EXPECT_EQ(scorches, water ? 0 : 1) << water;
+    }
+    sky_WaterLevel = saved;
+    polytrn_ClearScorches();
+}
+
+TEST_F(Debris, a_piece_forgets_its_effect_when_the_particle_system_kills_it)
+{
+    part_Shutdown();
+    part_Disabled = 0;
+    part_Init(0);
+    ASSERT_NE(part_Manager, nullptr);
+    const std::string text = "[particledef]{ id = long; emit_dur = 100; }"
+                             "[effectdef]{ id = stockeffect; pdefs = long; }";
+    part_Manager->LoadMemory(text.data(), uint32_t(text.size()), "t.ptl");
+    part_LoadStockEffects();
+    DebrisPiece* p = debris_AllocPiece();
+    EffectInstance* fx = part_SpawnEffectNamed(nullptr, nullptr, 0, 0, 0, "stockeffect");
+    ASSERT_NE(fx, nullptr);
+    debris_AttachEffect(p, fx);
+    part_KillAll(); // as a restart in place does
+    EXPECT_EQ(p->effect, nullptr);
+    part_Shutdown();
 }
 
 } // namespace

@@ -51,29 +51,25 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
-const std::vector<std::string> kFullStartOrder = {"loading screen",      "heli_LoadConfig",
-                                                  "farp_EnableItem",     "music_Open",
-                                                  "powerup_LoadDefs",    "player_EnableCharacterItems",
-                                                  "wash_Reset",          "farp_LoadLayout",
-                                                  "wingman_LoadMenu",    "scope_ReadCaps",
-                                                  "loading screen",      "water_CreateReflectionTarget",
-                                                  "cine_CreateTarget",   "scope_CreateRTargetResources",
-                                                  "water_PostResetCB",   "wake_CreateBuffers",
-                                                  "loading screen",      "wake_LoadTextures",
-                                                  "water_Init",          "farp_LoadImages",
-                                                  "scope_InitShaders",   "loading screen",
-                                                  "loading screen",      "mission_RunStartEvents",
-                                                  "cmap_Init",           "script_Load",
-                                                  "loading screen",      "cine_FreeAll",
-                                                  "cine_LoadForMission", "cine_ResetClock",
-                                                  "cine_Tick",           "powerup_BindObjects"};
+const std::vector<std::string> kFullStartOrder = {
+    "loading screen",  "heli_LoadConfig",     "farp_EnableItem",
+    "music_Open",      "powerup_LoadDefs",    "player_EnableCharacterItems",
+    "farp_LoadLayout", "wingman_LoadMenu",    "scope_ReadCaps",
+    "loading screen",  "cine_CreateTarget",   "scope_CreateRTargetResources",
+    "loading screen",  "farp_LoadImages",     "scope_InitShaders",
+    "loading screen",  "loading screen",      "mission_RunStartEvents",
+    "cmap_Init",       "script_Load",         "loading screen",
+    "cine_FreeAll",    "cine_LoadForMission", "cine_ResetClock",
+    "cine_Tick",       "powerup_BindObjects"};
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-const std::vector<std::string> kProgressAnchors = {"loading screen",    "wake_CreateBuffers", "loading screen",
-                                                   "wake_LoadTextures", "loading screen",     "loading screen",
-                                                   "scope_InitShaders", "loading screen",     "loading screen",
-                                                   "script_Load",       "loading screen"};
+const std::vector<std::string> kProgressAnchors = {"loading screen",    "scope_CreateRTargetResources",
+                                                   "loading screen",    "farp_LoadImages",
+                                                   "loading screen",    "loading screen",
+                                                   "scope_InitShaders", "loading screen",
+                                                   "loading screen",    "script_Load",
+                                                   "loading screen"};
 
 // The built steps of the start by what they leave, and the first redraw after each.
 const std::vector<uint32_t> kReadyBits = {
@@ -90,13 +86,8 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "demo_ClosePlayback",
                                               "powerup_FreeDefs",
                                               "scope_ReleaseShaders",
-                                              "wake_FreeTextures",
-                                              "water_FreeTextures",
-                                              "wake_ReleaseBuffers",
-                                              "water_PreResetCB",
                                               "scope_DestroyRTargetResources",
                                               "cine_DestroyTarget",
-                                              "water_ReleaseReflectionTarget",
                                               "mission_RunEndEvents",
                                               "cine_FreeAll",
                                               "script_Unload",
@@ -613,8 +604,8 @@ TEST_F(SampleMission, without_header_flags_nothing_is_overridden)
     sky_WaterLevel = 3 * 65536;
     Ruvive_Start(0);
     // A water word without bit 31 leaves the level the environment gives (the
-    // sample terrain names none).
-    EXPECT_EQ(sky_WaterLevel, 0);
+    // sample terrain's river: "water_height 44", half-unit steps).
+    EXPECT_EQ(sky_WaterLevel, 44 * 32768);
     EXPECT_EQ(sky_FogLevel, 5);
     EXPECT_EQ(weather_Precip.mode, 0);
     Ruvive_Clear();
