@@ -1,5 +1,6 @@
 #include "world/player/player.h"
 
+#include "foundation/math/fixmath.h"
 #include "foundation/platform/standin.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
@@ -10,6 +11,7 @@
 #include "net/netgame.h"
 #include "net/server.h"
 #include "world/classes/classfn.h"
+#include "world/classes/mount.h"
 #include "world/objects/bms.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -287,6 +289,29 @@ void player_CycleWeapon(int32_t d)
             switchTo(body, slotAt(i));
             return;
         }
+}
+
+int32_t player_DropWeapon(dcb* body, int32_t)
+{
+    if (!body || !body->weapon || !body->weapon->def)
+        return 0;
+    if (body->used && body->used->user == body)
+        mount_SendRequest(body, body->used, 2);
+    const WeaponState* w = player_State.pendingWeapon ? player_State.pendingWeapon : body->weapon;
+    if (!w->def || (w->def->flags & WPN_NOTDROPABLE))
+        return 0;
+    Fixed22 s, c;
+    math_SinCos(body->pos.ang[0], &s, &c);
+    // One unit ahead along the heading: the Fixed22 cosine and sine shifted to 16.16.
+    const GameVector at{body->pos.pos.x + (c >> 6), body->pos.pos.y + (s >> 6), body->pos.pos.z};
+    client_SendCreateObject(w->def->pickupItemId, weapon_IndexOf(w->def), &at, body->pos.ang[0], body->pos.ang[1],
+                            (body->flags & DCB_ONBUILDING) ? 3 : 2);
+    return 1;
+}
+
+int32_t player_RequestDropWeapon(dcb* body, int32_t word)
+{
+    return client_IsUnlocked() ? player_DropWeapon(body, word) : 0;
 }
 
 void player_GiveStartRounds()
