@@ -39,7 +39,6 @@ WeaponState* g_savedCurrent = nullptr;
 // The loadout the menus chose; until a menu writes one, the rifle every player starts with.
 uint8_t g_loadout[WPNLIST_BYTES] = {1, 'W', 'P', 'N', '_', 'C', 'A', 'R', '1', '5'};
 
-constexpr int32_t kCategories = WEAPON_CATEGORIES;
 constexpr int32_t kSlots = WPNSLOTS_COUNT;
 
 WeaponState* slotAt(int32_t n)
