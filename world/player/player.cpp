@@ -17,6 +17,7 @@
 #include "world/objects/obj.h"
 #include "world/player/person_input.h"
 #include "world/weapons/acttab.h"
+#include "world/weapons/charattr.h"
 #include "world/weapons/powerup.h"
 #include "world/weapons/weapon.h"
 #include "world/weapons/wpnslots.h"
@@ -180,8 +181,27 @@ int32_t player_initPlayer()
     return 1;
 }
 
-void player_EnableCharacterItems() { standin_Note("player_EnableCharacterItems"); } // STANDIN(player): noted only
-void player_SmoothMeter() { standin_Note("player_SmoothMeter"); }                   // STANDIN(hud): noted only
+void player_EnableCharacterItems()
+{
+    if (!net_OwnsSimulation)
+        return;
+    for (const ClientSlot& slot : server_Slots) {
+        if (!slot.inUse)
+            continue;
+        int32_t id = slot.spawn2 ? 5307 : 5304;
+        if (!net_MultiplayerGame) {
+            // The body of the class in the mission's camouflage: jungle, desert or arctic.
+            const int32_t camo = bms_Header.camo >= 0 && bms_Header.camo <= 2 ? bms_Header.camo : 0;
+            float v = 0.0f;
+            if (!charattr_GetValue(slot.charClass, 14 + camo, &v) || !(v > -2e9f && v < 2e9f))
+                continue;
+            id = static_cast<int32_t>(v);
+        }
+        if (const int32_t index = items_FindById(id))
+            dcb_EnableItemType(index);
+    }
+}
+void player_SmoothMeter() { standin_Note("player_SmoothMeter"); } // STANDIN(hud): noted only
 
 void player_SaveState()
 {

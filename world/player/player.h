@@ -16,7 +16,8 @@ struct WeaponSlots;
 // local player's body (the network player of pool 0 with the local network id) and
 // loads its weapons. 1, or 0 when there is none (the player object is then none).
 int32_t player_initPlayer();
-// Host, mission start: enables the body item types of the players' classes.
+// Host, mission start: loads the body item type of every client in use (single player: its
+// class's body in the mission's camouflage; multiplayer: 5307 for a non-zero side flag, else 5304).
 void player_EnableCharacterItems();
 // Mission end when the mission is left for the next one: keeps the weapons and the
 // current weapon for it.
