@@ -21,7 +21,7 @@
 #include "terrain_fx/water/wake.h"
 #include "world/objects/obj.h"
 #include "world/player/camera.h"
-#include "world/player/player_zoom.h"
+#include "world/player/person_input.h"
 #include "world/view/view.h"
 
 #include <cmath>

@@ -138,7 +138,8 @@ void chase(const dcb* t, const dcb* p, GameVector* look)
 
 BinAngle toAngle(double radians)
 {
-    return static_cast<BinAngle>(static_cast<int32_t>(std::trunc(radians * 2147483648.0 / kPi)));
+    // A half turn (atan2 of pi) is 2^31: taken in 64 bits and wrapped.
+    return static_cast<BinAngle>(static_cast<uint32_t>(static_cast<int64_t>(std::trunc(radians * 2147483648.0 / kPi))));
 }
 
 void lookAt(const GameVector& l)

@@ -1,5 +1,6 @@
 #include "world/player/player.h"
 
+#include "foundation/math/fixmath.h"
 #include "foundation/platform/standin.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
@@ -10,11 +11,13 @@
 #include "net/netgame.h"
 #include "net/server.h"
 #include "world/classes/classfn.h"
+#include "world/classes/mount.h"
 #include "world/objects/bms.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/player/person_input.h"
 #include "world/weapons/acttab.h"
+#include "world/weapons/charattr.h"
 #include "world/weapons/powerup.h"
 #include "world/weapons/weapon.h"
 #include "world/weapons/wpnslots.h"
@@ -37,7 +40,6 @@ WeaponState* g_savedCurrent = nullptr;
 // The loadout the menus chose; until a menu writes one, the rifle every player starts with.
 uint8_t g_loadout[WPNLIST_BYTES] = {1, 'W', 'P', 'N', '_', 'C', 'A', 'R', '1', '5'};
 
-constexpr int32_t kCategories = WEAPON_CATEGORIES;
 constexpr int32_t kSlots = WPNSLOTS_COUNT;
 
 WeaponState* slotAt(int32_t n)
@@ -179,8 +181,27 @@ int32_t player_initPlayer()
     return 1;
 }
 
-void player_EnableCharacterItems() { standin_Note("player_EnableCharacterItems"); } // STANDIN(player): noted only
-void player_SmoothMeter() { standin_Note("player_SmoothMeter"); }                   // STANDIN(hud): noted only
+void player_EnableCharacterItems()
+{
+    if (!net_OwnsSimulation)
+        return;
+    for (const ClientSlot& slot : server_Slots) {
+        if (!slot.inUse)
+            continue;
+        int32_t id = slot.spawn2 ? 5307 : 5304;
+        if (!net_MultiplayerGame) {
+            // The body of the class in the mission's camouflage: jungle, desert or arctic.
+            const int32_t camo = bms_Header.camo >= 0 && bms_Header.camo <= 2 ? bms_Header.camo : 0;
+            float v = 0.0f;
+            if (!charattr_GetValue(slot.charClass, 14 + camo, &v) || !(v > -2e9f && v < 2e9f))
+                continue;
+            id = static_cast<int32_t>(v);
+        }
+        if (const int32_t index = items_FindById(id))
+            dcb_EnableItemType(index);
+    }
+}
+void player_SmoothMeter() { standin_Note("player_SmoothMeter"); } // STANDIN(hud): noted only
 
 void player_SaveState()
 {
@@ -287,6 +308,29 @@ void player_CycleWeapon(int32_t d)
             switchTo(body, slotAt(i));
             return;
         }
+}
+
+int32_t player_DropWeapon(dcb* body, int32_t)
+{
+    if (!body || !body->weapon || !body->weapon->def)
+        return 0;
+    if (body->used && body->used->user == body)
+        mount_SendRequest(body, body->used, 2);
+    const WeaponState* w = player_State.pendingWeapon ? player_State.pendingWeapon : body->weapon;
+    if (!w->def || (w->def->flags & WPN_NOTDROPABLE))
+        return 0;
+    Fixed22 s, c;
+    math_SinCos(body->pos.ang[0], &s, &c);
+    // One unit ahead along the heading: the Fixed22 cosine and sine shifted to 16.16.
+    const GameVector at{body->pos.pos.x + (c >> 6), body->pos.pos.y + (s >> 6), body->pos.pos.z};
+    client_SendCreateObject(w->def->pickupItemId, weapon_IndexOf(w->def), &at, body->pos.ang[0], body->pos.ang[1],
+                            (body->flags & DCB_ONBUILDING) ? 3 : 2);
+    return 1;
+}
+
+int32_t player_RequestDropWeapon(dcb* body, int32_t word)
+{
+    return client_IsUnlocked() ? player_DropWeapon(body, word) : 0;
 }
 
 void player_GiveStartRounds()

@@ -16,7 +16,8 @@ struct WeaponSlots;
 // local player's body (the network player of pool 0 with the local network id) and
 // loads its weapons. 1, or 0 when there is none (the player object is then none).
 int32_t player_initPlayer();
-// Host, mission start: enables the body item types of the players' classes.
+// Host, mission start: loads the body item type of every client in use (single player: its
+// class's body in the mission's camouflage; multiplayer: 5307 for a non-zero side flag, else 5304).
 void player_EnableCharacterItems();
 // Mission end when the mission is left for the next one: keeps the weapons and the
 // current weapon for it.
@@ -97,6 +98,12 @@ int32_t player_SelectWeaponSlot(int32_t slot);
 void player_SelectWeaponCategory(int32_t slot, int32_t unused);
 // Switches to the next (d > 0) or previous (d < 0) weapon over all 84 slots.
 void player_CycleWeapon(int32_t direction);
+// Asks the host to drop the weapon being switched to, else the one in hand, as its pickup
+// one unit ahead of the body (leaving a used object first): 1 when asked; 0 without a
+// current weapon or for a "NotDropable" one.
+int32_t player_DropWeapon(dcb* body, int32_t unused);
+// The same, 0 while the client is held.
+int32_t player_RequestDropWeapon(dcb* body, int32_t unused);
 // Carried rounds := the start rounds of the weapons held.
 void player_GiveStartRounds();
 // Every weapon into the slots, then the start rounds.

@@ -51,16 +51,31 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
-const std::vector<std::string> kFullStartOrder = {
-    "loading screen",  "heli_LoadConfig",     "farp_EnableItem",
-    "music_Open",      "powerup_LoadDefs",    "player_EnableCharacterItems",
-    "farp_LoadLayout", "wingman_LoadMenu",    "scope_ReadCaps",
-    "loading screen",  "cine_CreateTarget",   "scope_CreateRTargetResources",
-    "loading screen",  "farp_LoadImages",     "scope_InitShaders",
-    "loading screen",  "loading screen",      "mission_RunStartEvents",
-    "cmap_Init",       "script_Load",         "loading screen",
-    "cine_FreeAll",    "cine_LoadForMission", "cine_ResetClock",
-    "cine_Tick",       "powerup_BindObjects"};
+const std::vector<std::string> kFullStartOrder = {"loading screen",
+                                                  "heli_LoadConfig",
+                                                  "farp_EnableItem",
+                                                  "music_Open",
+                                                  "powerup_LoadDefs",
+                                                  "farp_LoadLayout",
+                                                  "wingman_LoadMenu",
+                                                  "scope_ReadCaps",
+                                                  "loading screen",
+                                                  "cine_CreateTarget",
+                                                  "scope_CreateRTargetResources",
+                                                  "loading screen",
+                                                  "farp_LoadImages",
+                                                  "scope_InitShaders",
+                                                  "loading screen",
+                                                  "loading screen",
+                                                  "mission_RunStartEvents",
+                                                  "cmap_Init",
+                                                  "script_Load",
+                                                  "loading screen",
+                                                  "cine_FreeAll",
+                                                  "cine_LoadForMission",
+                                                  "cine_ResetClock",
+                                                  "cine_Tick",
+                                                  "powerup_BindObjects"};
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.

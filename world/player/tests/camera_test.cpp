@@ -50,7 +50,8 @@ protected:
     }
     static BinAngle angle(double radians)
     {
-        return static_cast<BinAngle>(static_cast<int32_t>(std::trunc(radians * 2147483648.0 / M_PI)));
+        return static_cast<BinAngle>(
+            static_cast<uint32_t>(static_cast<int64_t>(std::trunc(radians * 2147483648.0 / M_PI))));
     }
     dcb* body = nullptr;
 };

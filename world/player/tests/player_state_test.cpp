@@ -1,6 +1,8 @@
 // The player state: the start of a mission, weapon choice by slot, category and
 // cycle, and the per-update step of flashes, recoil and the watched gun.
 #include "foundation/platform/standin.h"
+#include "net/client.h"
+#include "net/netmsg.h"
 #include "net/server.h"
 #include "world/player/player.h"
 #include "world/weapons/tests/weapons_fixture.h"
@@ -29,6 +31,13 @@ const std::vector<std::string> kGuns = {
     "rank 1",
     "clipsize 1",
     "ammoclass CLASS_556MM 1",
+    "end",
+    "weapon BOLTED",
+    "category 5",
+    "rank 0",
+    "clipsize 1",
+    "ammoclass CLASS_556MM 1",
+    "flags NotDropable",
     "end",
 };
 
@@ -220,6 +229,30 @@ TEST_F(PlayerWeapons, the_weapon_pose_is_the_eye_with_a_quarter_of_the_aim_offse
     obj_GetWeaponPose(body, &w, &pose);
     EXPECT_EQ(pose.pos.y, 2);
     EXPECT_EQ(pose.ang[2], 6u);
+}
+
+TEST_F(PlayerWeapons, a_drop_asks_the_host_for_the_pickup_of_the_weapon_being_switched_to)
+{
+    client_Reset();
+    const auto drops = [] {
+        int32_t n = 0;
+        for (int16_t e = client_Queue.sendList.first; e >= 0; e = client_Queue.entries[e].next)
+            n += client_Queue.entries[e].type == 24;
+        return n;
+    };
+    WeaponState* rifle = give("RIFLE_A");
+    WeaponState* bolted = give("BOLTED");
+    ASSERT_NE(bolted, nullptr);
+    EXPECT_EQ(player_DropWeapon(body, 0), 0) << "nothing in hand";
+    body->weapon = rifle;
+    // Switching to a weapon that may not be dropped: nothing, though the rifle could be.
+    player_State.pendingWeapon = bolted;
+    EXPECT_EQ(player_DropWeapon(body, 0), 0);
+    EXPECT_EQ(drops(), 0);
+    player_State.pendingWeapon = nullptr;
+    EXPECT_EQ(player_DropWeapon(body, 0), 1);
+    EXPECT_EQ(drops(), 1);
+    client_Shutdown();
 }
 
 } // namespace
