@@ -439,6 +439,7 @@ void client_OnRespawn(ClientSlot*, const uint8_t* p, int32_t n)
     if (local) {
         client_State.notPlaced = 0;
         client_State.revived = 0;
+        player_State.crouchRequest = player_State.proneRequest = 0; // up on its feet again
         client_GameStart.objectiveIndex = 0;
         client_Send(31, 1, -1, nullptr, 0);
     }

@@ -20,6 +20,7 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/player/camera.h"
+#include "world/player/player.h"
 #include "world/rounds/round.h"
 
 namespace {
@@ -272,6 +273,7 @@ TEST_F(ClientWorld, a_respawn_places_the_dead_local_player_answers_and_brings_th
     me->hp = 0;
     me->velocity = {9, 9, 9};
     client_State.notPlaced = 1;
+    player_State.crouchRequest = player_State.proneRequest = 1; // it died lying down
     standin_Clear();
     Bytes p;
     p.u16(static_cast<uint32_t>(dcb_Index(me))).u16(0).u32(50 * 65536).u32(51 * 65536).u32(52 * 65536);
@@ -283,6 +285,8 @@ TEST_F(ClientWorld, a_respawn_places_the_dead_local_player_answers_and_brings_th
     EXPECT_EQ(me->pos.ang[0], 0x10000000u);
     EXPECT_EQ(me->velocity.x, 0);
     EXPECT_EQ(client_State.notPlaced, 0);
+    EXPECT_EQ(player_State.crouchRequest, 0);
+    EXPECT_EQ(player_State.proneRequest, 0);
     EXPECT_EQ(queued(), std::vector<int32_t>{31});
     EXPECT_EQ(camera_GetTarget(), me) << "the camera follows the player again";
 

@@ -31,6 +31,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
 #include "world/player/camera.h"
+#include "world/player/player.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,9 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
     case 29:
         toggle(config_Block.picinpic);
         break;
+    case 32:
+        player_CycleTarget(reverse ? -1 : 1);
+        break;
     case 33:
         if (!net_MultiplayerGame && obj_Player)
             dcb_DropCarried(obj_Player);
@@ -242,6 +246,10 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
     case 58:
         if (host)
             (void)server_WritePuntLog();
+        break;
+    case 60:
+        if (obj_Player)
+            (void)player_RequestDropWeapon(obj_Player, 0);
         break;
     case 100:
         if (net_MultiplayerGame)

@@ -2,6 +2,7 @@
 
 #include "ai/core/ai.h"
 #include "render/world/gsys_draw.h"
+#include "world/player/player.h"
 
 #include <algorithm>
 
@@ -174,6 +175,26 @@ TEST_F(InputState, command_491_flips_model_drawing)
     EXPECT_NE(gsys_ModelsOn(), before);
     cmd_Execute(491, 0, 0, 0, 0);
     EXPECT_EQ(gsys_ModelsOn(), before);
+}
+
+// "NextWaypoint" marks the next marked object, and back with reverse.
+TEST_F(InputState, command_32_steps_the_marked_target_both_ways)
+{
+    g_take = false;
+    dcb a{}, b{}, c{};
+    a.item = b.item = c.item = 1;
+    const PlayerState saved = player_State;
+    player_State.markedList[0] = &a;
+    player_State.markedList[1] = &b;
+    player_State.markedList[2] = &c;
+    player_State.markedCount = 3;
+    player_State.marked = &a;
+    cmd_Execute(32, 0, 0, 0, 0);
+    EXPECT_EQ(player_State.marked, &b);
+    cmd_Execute(32, 0, 0, 0, 1);
+    cmd_Execute(32, 0, 0, 0, 1);
+    EXPECT_EQ(player_State.marked, &c);
+    player_State = saved;
 }
 
 } // namespace
