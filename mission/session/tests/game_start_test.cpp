@@ -136,6 +136,9 @@ protected:
     int32_t objectsAtStart[4] = {}, objectsAt4000[4] = {}, objectsAfterRestart[4] = {};
     uint32_t passesAt4000 = 0, passesAtStart = 0;
     std::string playerAtStart, playerAfterRestart; // the player object's item type
+    // The host slot at the first update: its name and check exemptions, and the player's name.
+    std::string hostNameAtStart, playerNameAtStart;
+    uint32_t hostExemptAtStart = 0;
     // What the object passes gave the sample's objects: the flags' names, the bunker's light and radius.
     std::vector<std::string> flagNamesAtStart;
     bool bunkerLitAtStart = false;
@@ -179,6 +182,9 @@ protected:
                 for (int p = 0; p < 4; ++p)
                     objectsAtStart[p] = inUse(p);
                 playerAtStart = obj_Player && obj_Player->itemDef ? obj_Player->itemDef->name : "";
+                hostNameAtStart = server_Slots[0].name;
+                hostExemptAtStart = server_Slots[0].checks.exempt;
+                playerNameAtStart = g.playerName;
                 for (int32_t p = 1; p < 3; ++p)
                     for (int32_t i = 0; i < dcb_Pools.count[p]; ++i) {
                         const dcb& o = dcb_Pools.pool[p][i];
@@ -262,8 +268,8 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
         EXPECT_EQ(f.boxes, f.progress >= 95 ? 1 : 0) << f.progress;
     }
     // The server's own steps: the host slot set up for the player, packets on again.
-    EXPECT_STREQ(server_Slots[0].name, game_StartSettings.playerName);
-    EXPECT_NE(server_Slots[0].checks.exempt & 4, 0);
+    EXPECT_EQ(hostNameAtStart, playerNameAtStart);
+    EXPECT_NE(hostExemptAtStart & 4, 0u);
     EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep,
     // the three flags and the four weapon crates (its gun waits for the jeep
@@ -316,8 +322,9 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The ammunition, the particle pages and quad buffers are gone, and no effect lives on.
     EXPECT_EQ(readyAfterClear & (sessiontest::READY_AMMO | sessiontest::READY_PAGES | sessiontest::READY_QUADS), 0u);
     EXPECT_EQ(liveEffectsAfterClear, 0);
-    // "Post Menu" then starts the front end again and ends the session.
-    EXPECT_EQ(firstMissing(clearCalls, {"mp_EndSession"}), "");
+    // "Post Menu" then starts the front end again and ends the session: the server is made
+    // anew, its host slot no longer the player's.
+    EXPECT_STREQ(server_Slots[0].name, "Server");
     EXPECT_EQ(std::count(clearCalls.begin(), clearCalls.end(), "menu reload picture"), 2);
     // Fonts, boxes and pictures are gone.
     for (const FontRecord& f : game_Fonts)
