@@ -508,6 +508,8 @@ extern int32_t server_SpawnCount;
 // The single-player statistics (MissionScore): mission points and their count, enemy
 // objects by kind and neutral objects, hits and points per kind.
 extern int32_t server_MissionPoints, server_MissionPointCount;
+// Single player: adds mission points, x 3/4 on easy and x 3/2 on hard, and counts them.
+void server_AddMissionPoints(int32_t goal, int32_t points);
 // The game summary of the end of a game.
 struct ServerSummaryRow {
     uint32_t object;

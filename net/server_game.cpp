@@ -371,6 +371,19 @@ void server_BuildGameSummary(int32_t rank)
     }
 }
 
+void server_AddMissionPoints(int32_t, int32_t points)
+{
+    if (net_MultiplayerGame)
+        return;
+    int64_t p = points;
+    if (net_Difficulty < 0)
+        p = p * 3 / 4;
+    else if (net_Difficulty > 0)
+        p = p * 3 / 2;
+    server_MissionPoints = static_cast<int32_t>(server_MissionPoints + p);
+    ++server_MissionPointCount;
+}
+
 void server_EndGame(int32_t result)
 {
     if (server_GameOver)

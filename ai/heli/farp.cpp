@@ -6,3 +6,5 @@
 void farp_LoadLayout() { standin_Note("farp_LoadLayout"); }
 void farp_LoadImages() { standin_Note("farp_LoadImages"); }
 void farp_EnableItem() { standin_Note("farp_EnableItem"); }
+
+int32_t farp_PlayerRearming = 0;

@@ -84,6 +84,56 @@ std::vector<uint8_t> dkbms_Object(const DkBmsObject& r)
     return b;
 }
 
+std::vector<uint8_t> dkbms_EventBlock(const std::vector<DkBmsEvent>& events)
+{
+    std::vector<uint8_t> b;
+    Out o{b};
+    size_t triggers = 0, actions = 0;
+    for (const DkBmsEvent& e : events) {
+        triggers += e.triggers.size();
+        actions += e.actions.size();
+    }
+    o.u32(static_cast<uint32_t>(events.size()));
+    o.u32(static_cast<uint32_t>(triggers));
+    o.u32(static_cast<uint32_t>(actions));
+    size_t t = 0, a = 0;
+    for (const DkBmsEvent& e : events) {
+        o.u8(e.flags);
+        o.zero(3);
+        o.u32(static_cast<uint32_t>(e.firstTrigger >= 0 ? e.firstTrigger : int64_t(t)));
+        o.u32(static_cast<uint32_t>(e.firstAction >= 0 ? e.firstAction : int64_t(a)));
+        o.u16(e.rearmCountdown);
+        o.u16(e.rearmInterval);
+        o.u16(e.delayCountdown);
+        o.u16(e.delay);
+        o.u8(e.fired);
+        o.u8(static_cast<uint32_t>(e.triggerCount >= 0 ? e.triggerCount : int32_t(e.triggers.size())));
+        o.u8(static_cast<uint32_t>(e.actionCount >= 0 ? e.actionCount : int32_t(e.actions.size())));
+        o.u8(0);
+        t += e.triggers.size();
+        a += e.actions.size();
+    }
+    for (const DkBmsEvent& e : events)
+        for (const DkBmsTrigger& r : e.triggers) {
+            o.u32(r.flags);
+            o.i32(r.kind);
+            o.i32(r.sub);
+            o.i32(r.a);
+            o.i32(r.b);
+            o.i32(r.t);
+            o.zero(8);
+        }
+    for (const DkBmsEvent& e : events)
+        for (const DkBmsAction& r : e.actions) {
+            o.u32(0);
+            o.i32(r.type);
+            o.i32(r.sub);
+            for (int32_t v : r.op)
+                o.i32(v);
+        }
+    return b;
+}
+
 std::vector<uint8_t> dkbms_Build(const DkBmsMission& m)
 {
     std::vector<uint8_t> b;
@@ -144,10 +194,15 @@ std::vector<uint8_t> dkbms_Build(const DkBmsMission& m)
         o.zero(16);
     }
     o.zero(32 * 20);
-    o.u32(m.events);
-    o.u32(m.triggers);
-    o.u32(m.actions);
-    o.zero(size_t(m.events) * 24 + size_t(m.triggers) * 32 + size_t(m.actions) * 32);
+    if (!m.eventList.empty()) {
+        const std::vector<uint8_t> block = dkbms_EventBlock(m.eventList);
+        o.bytes(block.data(), block.size());
+    } else {
+        o.u32(m.events);
+        o.u32(m.triggers);
+        o.u32(m.actions);
+        o.zero(size_t(m.events) * 24 + size_t(m.triggers) * 32 + size_t(m.actions) * 32);
+    }
     o.u32(static_cast<uint32_t>(m.boxes.size()));
     for (const DkBmsBox& box : m.boxes) {
         for (int32_t v : box.min)

@@ -43,6 +43,12 @@ uint32_t hud_WorldCallCount();
 HudWorldCall hud_WorldCall(uint32_t index); // oldest first
 void hud_ClearWorldCalls();
 
+// ---- values the mission sets
+// STANDIN(hud): the blink values (index 0..15) and the display-mode bytes are only kept here
+extern int32_t hud_MissionValues[16];
+extern uint8_t hud_DisplayModeBytes[2]; // bit 0 of the first: the mode the tutorial asks about
+void hud_SetMissionValue(int32_t index, int32_t value);
+
 // ---- pictures the weapons name
 struct HudImage;
 // STANDIN(hud): no HUD pictures yet: none is loaded and the call is noted

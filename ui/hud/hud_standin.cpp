@@ -46,6 +46,15 @@ HudWorldCall hud_WorldCall(uint32_t index)
 
 void hud_ClearWorldCalls() { g_worldCount = 0; }
 
+int32_t hud_MissionValues[16] = {};
+uint8_t hud_DisplayModeBytes[2] = {};
+
+void hud_SetMissionValue(int32_t index, int32_t value)
+{
+    if (index >= 0 && index < 16)
+        hud_MissionValues[index] = value;
+}
+
 HudImage* hud_LoadIcon(const char*)
 {
     standin_Note("hud_LoadIcon");

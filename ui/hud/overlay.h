@@ -52,3 +52,14 @@ struct OverlayPages {
     int32_t serverConsole, mapFlag;
 };
 extern OverlayPages overlay_Pages;
+
+// The timed and the info overlay texts with a caller's value (the mission goals set them).
+// STANDIN(hud): the last text and value of each are only kept here, nothing is drawn
+struct OverlayText {
+    char text[128];
+    int32_t value;
+    uint32_t sets;
+};
+extern OverlayText overlay_TimedText, overlay_InfoText;
+void overlay_SetTimedText(const char* text, int32_t value);
+void overlay_SetInfoText(const char* text, int32_t value);

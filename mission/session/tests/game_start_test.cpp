@@ -79,7 +79,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "scope_InitShaders",
                                                   "loading screen",
                                                   "loading screen",
-                                                  "mission_RunStartEvents",
                                                   "player_initPlayer",
                                                   "hud_InitMfd",
                                                   "cmap_Init",
@@ -124,7 +123,6 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "cine_DestroyTarget",
                                               "hud_DestroyTargets",
                                               "water_ReleaseReflectionTarget",
-                                              "mission_RunEndEvents",
                                               "cine_FreeAll",
                                               "scar_Clear",
                                               "script_Unload",
@@ -315,7 +313,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
     EXPECT_EQ(firstMissing(restartCalls,
-                           {"mission_RunEndEvents", "scar_Clear", "music_Open", "player_initPlayer", "script_Load",
+                           {"scar_Clear", "music_Open", "player_initPlayer", "script_Load",
                             "cine_Tick"}),
               "");
     // The restart read the ammunition and the graph again (both were dropped just before it).
