@@ -26,7 +26,9 @@ void freeBlock(void*& p)
     p = nullptr;
 }
 
-void readEvent(const uint8_t* p, MissionEvent* e)
+} // namespace
+
+void event_ParseEvent(const uint8_t* p, MissionEvent* e)
 {
     e->flags = p[0];
     std::memcpy(e->reserved1, p + 1, 3);
@@ -42,9 +44,11 @@ void readEvent(const uint8_t* p, MissionEvent* e)
     e->reserved23 = p[23];
 }
 
+namespace {
 int32_t i32At(const uint8_t* p) { return static_cast<int32_t>(bytes_GetU32(p)); }
+} // namespace
 
-void readTrigger(const uint8_t* p, MissionTrigger* t)
+void event_ParseTrigger(const uint8_t* p, MissionTrigger* t)
 {
     t->flags = bytes_GetU32(p);
     t->kind = i32At(p + 4);
@@ -55,7 +59,7 @@ void readTrigger(const uint8_t* p, MissionTrigger* t)
     std::memcpy(t->reserved, p + 24, 8);
 }
 
-void readAction(const uint8_t* p, MissionAction* a)
+void event_ParseAction(const uint8_t* p, MissionAction* a)
 {
     a->reserved = bytes_GetU32(p);
     a->type = i32At(p + 4);
@@ -63,6 +67,8 @@ void readAction(const uint8_t* p, MissionAction* a)
     for (int k = 0; k < 5; ++k)
         a->op[k] = i32At(p + 12 + 4 * k);
 }
+
+namespace {
 
 // A countdown of unsigned milliseconds less one processing (64 ms), floored at
 // 0; compared unsigned, so that a long countdown does not end at once.
@@ -116,7 +122,7 @@ int64_t event_Load(std::span<const uint8_t> bytes)
     bool ok = (events || e == 0) && (triggers || t == 0) && (actions || a == 0);
     const uint8_t* p = bytes.data() + 12;
     for (uint64_t i = 0; ok && i < e; ++i, p += EVENT_RECORD_SIZE) {
-        readEvent(p, &events[i]);
+        event_ParseEvent(p, &events[i]);
         const MissionEvent& ev = events[i];
         // A run that leaves its block would make the event read past it.
         ok = ev.triggerCount >= 0 && ev.actionCount >= 0 &&
@@ -124,9 +130,9 @@ int64_t event_Load(std::span<const uint8_t> bytes)
             (ev.actionCount == 0 || uint64_t(ev.firstAction) + uint64_t(ev.actionCount) <= a);
     }
     for (uint64_t i = 0; ok && i < t; ++i, p += TRIGGER_RECORD_SIZE)
-        readTrigger(p, &triggers[i]);
+        event_ParseTrigger(p, &triggers[i]);
     for (uint64_t i = 0; ok && i < a; ++i, p += ACTION_RECORD_SIZE)
-        readAction(p, &actions[i]);
+        event_ParseAction(p, &actions[i]);
     if (!ok) {
         for (void* block : {static_cast<void*>(events), static_cast<void*>(triggers), static_cast<void*>(actions)})
             if (block)

@@ -60,6 +60,11 @@ extern uint32_t event_WingmanWithheld;
 extern uint32_t event_LoadParity;    // 1 at program start, inverted by each load
 extern uint32_t event_RotationPhase; // the quarter the next server frame processes, 0..3
 
+// One record of the file's layout into its fields (the mission file and the saves share it).
+void event_ParseEvent(const uint8_t* bytes, MissionEvent* out);
+void event_ParseTrigger(const uint8_t* bytes, MissionTrigger* out);
+void event_ParseAction(const uint8_t* bytes, MissionAction* out);
+
 // Reads the event block (three u32 counts, then the events, triggers and
 // actions) from the front of the bytes: the number of bytes it took, or -1 for
 // a block that does not fit the bytes or whose events name triggers or actions

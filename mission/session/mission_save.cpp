@@ -653,17 +653,24 @@ int32_t mission_ReadSave(const char* file, int32_t restart)
     MissionSaveHeader h{};
     if (!mission_ParseSaveHeader(bytes.data(), &h))
         return 0;
+    // The name is compared at the 23 characters it is stored at.
+    char mission[24];
+    std::snprintf(mission, sizeof mission, "%.23s", game_StartSettings.missionFile);
     uint32_t check = 0;
-    if (!str_EqualNoCase(h.missionFile, game_StartSettings.missionFile) || h.playerIndex != config_Block.player_index ||
+    if (!str_EqualNoCase(h.missionFile, mission) || h.playerIndex != config_Block.player_index ||
         !missionCheck(&check) || check != h.check)
         return 0;
+    // Every block must be whole and match the table it goes into: a short or
+    // damaged file is refused before the mission is touched, and checked again
+    // against the mission rebuilt from the same file.
     const uint32_t size = static_cast<uint32_t>(bytes.size());
-    if (restart)
-        game_ResetInPlace();
-    // Checked against the mission as it now stands: every block must be whole and
-    // match its table; a short or damaged file changes nothing further.
     if (!mission_CheckSaveBytes(bytes.data(), size, &h))
         return 0;
+    if (restart) {
+        game_ResetInPlace();
+        if (!mission_CheckSaveBytes(bytes.data(), size, &h))
+            return 0;
+    }
 
     const uint8_t* p = bytes.data();
     Reader r{p, SAVE_HEADER_SIZE + SAVE_PLAYER_SIZE};
@@ -684,40 +691,21 @@ int32_t mission_ReadSave(const char* file, int32_t restart)
     event_LoadParity = h.loadParity;
     game_StartSettings.playClock = h.playClock;
 
-    Reader t{p, h.blockAt[B_TRIGGERS]};
-    for (uint32_t i = 0; i < h.blockCount[B_TRIGGERS]; ++i) {
-        MissionTrigger& v = event_Blocks.triggers[i];
-        v.flags = t.u32();
-        v.kind = t.i32();
-        v.sub = t.i32();
-        v.a = t.i32();
-        v.b = t.i32();
-        v.t = t.i32();
-        for (uint8_t& b : v.reserved)
-            b = t.u8();
-    }
-    Reader a{p, h.blockAt[B_ACTIONS]};
-    for (uint32_t i = 0; i < h.blockCount[B_ACTIONS]; ++i) {
-        MissionAction& v = event_Blocks.actions[i];
-        v.reserved = a.u32();
-        v.type = a.i32();
-        v.sub = a.i32();
-        for (int32_t& o : v.op)
-            o = a.i32();
-    }
+    for (uint32_t i = 0; i < h.blockCount[B_TRIGGERS]; ++i)
+        event_ParseTrigger(p + h.blockAt[B_TRIGGERS] + i * TRIGGER_RECORD_SIZE, &event_Blocks.triggers[i]);
+    for (uint32_t i = 0; i < h.blockCount[B_ACTIONS]; ++i)
+        event_ParseAction(p + h.blockAt[B_ACTIONS] + i * ACTION_RECORD_SIZE, &event_Blocks.actions[i]);
     // Events keep their runs as loaded; only their timing comes from the save.
-    Reader e{p, h.blockAt[B_EVENTS]};
     for (uint32_t i = 0; i < h.blockCount[B_EVENTS]; ++i) {
         MissionEvent& v = event_Blocks.events[i];
-        Reader f{p, e.at};
-        e.at += EVENT_RECORD_SIZE;
-        v.flags = f.u8();
-        f.at += 11;
-        v.rearmCountdown = f.u16();
-        v.rearmInterval = f.u16();
-        v.delayCountdown = f.u16();
-        v.delay = f.u16();
-        v.fired = f.u8();
+        MissionEvent saved{};
+        event_ParseEvent(p + h.blockAt[B_EVENTS] + i * EVENT_RECORD_SIZE, &saved);
+        v.flags = saved.flags;
+        v.rearmCountdown = saved.rearmCountdown;
+        v.rearmInterval = saved.rearmInterval;
+        v.delayCountdown = saved.delayCountdown;
+        v.delay = saved.delay;
+        v.fired = saved.fired;
         if (v.triggerCount > 0 && event_Blocks.triggers[v.firstTrigger].kind == 5)
             v.fired = 0;
     }

@@ -290,8 +290,55 @@ DkBmsMission dkbms_Sample()
         soldier.placeFlags = 0x1 | 0x100;
         m.organics.push_back(soldier);
     }
+    // Box 7 by the bunker, which an event asks the player to reach.
+    for (int i = 0; i < 2; ++i) {
+        DkBmsObject mark = samplePlaced(6013, 50 + static_cast<uint32_t>(i), 495 + 10 * i, 515 + 10 * i);
+        mark.pathPoint = 7;
+        m.markers.push_back(mark);
+    }
     m.paths.resize(2);
     m.paths[1].markers = {2, 3};
+    // The events: a text at the start, a goal for reaching the box, the patrol
+    // set on its path after five seconds, a win once it is dead, a loss when the
+    // player (mission id 1) dies.
+    m.winMsg[0] = 3;
+    m.winMsg[1] = 2;
+    m.winPoints[0] = 1;
+    m.winPoints[1] = 5;
+    m.winMask = 0b11;
+    m.loseMsg[0] = 1;
+    m.loseMask = 0b1;
+    auto trigger = [](int32_t kind, int32_t sub, int32_t a, int32_t b) {
+        DkBmsTrigger t;
+        t.kind = kind;
+        t.sub = sub;
+        t.a = a;
+        t.b = b;
+        return t;
+    };
+    auto action = [](int32_t type, int32_t a, int32_t b = 0) {
+        DkBmsAction x;
+        x.type = type;
+        x.op[0] = a;
+        x.op[1] = b;
+        return x;
+    };
+    DkBmsEvent intro;
+    intro.flags = 2;
+    intro.actions = {action(6, 4)};
+    DkBmsEvent reach;
+    reach.triggers = {trigger(2, 10, 1, 7)};
+    reach.actions = {action(14, 1)};
+    DkBmsEvent patrol;
+    patrol.delay = 5000;
+    patrol.actions = {action(1, 5, 1), action(6, 5)};
+    DkBmsEvent win;
+    win.triggers = {trigger(1, 4, 5, 0)};
+    win.actions = {action(14, 2), action(8, 0)};
+    DkBmsEvent lose;
+    lose.triggers = {trigger(2, 4, 1, 0)};
+    lose.actions = {action(15, 1), action(9, 0)};
+    m.eventList = {intro, reach, patrol, win, lose};
     DkBmsBox box;
     box.min[0] = 520 * U; // swapped on purpose: the loader puts it in order
     box.max[0] = 490 * U;

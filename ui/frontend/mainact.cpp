@@ -3,7 +3,9 @@
 #include "foundation/files/file.h"
 #include "foundation/platform/gfxstart.h"
 #include "foundation/platform/state.h"
+#include "foundation/platform/sysblock.h"
 #include "foundation/text/config.h"
+#include "foundation/text/errlog.h"
 #include "foundation/text/profile.h"
 #include "foundation/text/str.h"
 #include "glib2/device/ghw.h"
@@ -12,6 +14,8 @@
 #include "mission/session/mission_save.h"
 #include "net/server.h"
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/window.h"
 #include "ui/frontend/display.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/menulist.h"
@@ -101,8 +105,47 @@ int32_t game_exit(MnuButton* b, int32_t arg)
     return 0;
 }
 
-// STANDIN(screens): the outside updater is not run; the button does nothing.
-int32_t update_game(MnuButton*, int32_t) { return 0; }
+char menus_UpdaterProgram[260] = "";
+
+int32_t menus_RunProcess(const char* const* argv, int32_t wait, int32_t* exitCode, const char* outputFile)
+{
+    const int out = plat_FileCreate(outputFile);
+    if (out < 0)
+        return -1;
+    int code = 0;
+    const int rc = plat_SpawnProcessOut(argv[0], argv, out, wait != 0, &code);
+    plat_FileClose(out);
+    if (rc != 0)
+        return -1;
+    if (wait && exitCode)
+        *exitCode = code;
+    return 0;
+}
+
+int32_t update_game(MnuButton*, int32_t arg)
+{
+    static int32_t running = 0;
+    if (arg == 0 || running)
+        return 0;
+    if (!menus_UpdaterProgram[0]) {
+        errlog_Write("update_game(): no updater is set");
+        return 0;
+    }
+    running = 1;
+    const PlatWindow main = sys_Block.window;
+    char window[16];
+    std::snprintf(window, sizeof window, "%lu", static_cast<unsigned long>(main));
+    const char* argv[] = {menus_UpdaterProgram, window, "/force", "/log", nullptr};
+    if (menus_RunProcess(argv, 1, nullptr, "$$TMPEXE.$$") != 0)
+        errlog_Printf("update_game(): %s could not be started", menus_UpdaterProgram);
+    // The window may have gone while the updater ran: the program is ending.
+    if (main && !sys_Block.window)
+        return 0;
+    running = 0;
+    if (main)
+        plat_RestoreWindow(main);
+    return 0;
+}
 
 int32_t textentry(MnuButton* b, int32_t arg)
 {
