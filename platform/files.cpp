@@ -158,6 +158,7 @@ bool nextMatch(Search& s, PlatFindData* out)
         if (::stat(join(s.folder, e->d_name).c_str(), &st) == 0) {
             out->isFolder = S_ISDIR(st.st_mode) ? 1 : 0;
             out->size = out->isFolder ? 0 : static_cast<int64_t>(st.st_size);
+            out->writeTime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         }
         return true;
     }

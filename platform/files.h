@@ -47,6 +47,7 @@ struct PlatFindData {
     char name[256]; // entry name as stored, no folder
     int64_t size;   // bytes; 0 for a folder
     uint32_t isFolder;
+    int64_t writeTime; // last write, nanoseconds since 1970
 };
 // Result: a search handle (non-negative) with the first match in out, or -1
 // when nothing matches. At most 8 searches are open at a time.

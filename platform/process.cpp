@@ -14,13 +14,19 @@ extern char** environ;
 
 namespace {
 
-int spawn(const char* program, const char* use, bool exact, const char* const* argv, bool wait, int* exitCode)
+int spawn(const char* program, const char* use, bool exact, const char* const* argv, bool wait, int* exitCode,
+          int output = -1)
 {
     const char* fallback[2] = {program, nullptr};
     char* const* args = const_cast<char* const*>(argv ? argv : fallback);
     pid_t pid = 0;
-    int rc = exact ? posix_spawn(&pid, use, nullptr, nullptr, args, environ)
-                   : posix_spawnp(&pid, use, nullptr, nullptr, args, environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    int rc = exact ? posix_spawn(&pid, use, &actions, nullptr, args, environ)
+                   : posix_spawnp(&pid, use, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         std::fprintf(stderr, "process: cannot start \"%s\": %s\n", program, std::strerror(rc));
         return -1;
@@ -48,6 +54,15 @@ int plat_SpawnProcess(const char* program, const char* const* argv, bool wait, i
     char path[4096];
     bool local = plat_ResolvePath(program, path, sizeof path);
     return spawn(program, local ? path : program, local, argv, wait, exitCode);
+}
+
+int plat_SpawnProcessOut(const char* program, const char* const* argv, int output, bool wait, int* exitCode)
+{
+    if (!program || !*program || output < 0)
+        return -1;
+    char path[4096];
+    bool local = plat_ResolvePath(program, path, sizeof path);
+    return spawn(program, local ? path : program, local, argv, wait, exitCode, output);
 }
 
 int plat_SpawnSystemProcess(const char* program, const char* const* argv)

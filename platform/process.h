@@ -10,6 +10,9 @@
 // when it was started, -1 when it could not be (a missing program is logged to
 // stderr; the caller goes on as for any failed start).
 int plat_SpawnProcess(const char* program, const char* const* argv, bool wait, int* exitCode);
+// The same with the program's standard output sent to the open file handle
+// (plat_FileCreate); the child keeps the caller's standard input and error.
+int plat_SpawnProcessOut(const char* program, const char* const* argv, int output, bool wait, int* exitCode);
 // Starts a program of the system, found on the search path only (never in the
 // working folder, whose files are data), without waiting. program is a bare
 // name. 0 when it was started, -1 when it could not be (logged to stderr).

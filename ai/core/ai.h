@@ -177,6 +177,7 @@ struct AiBlock {
     int32_t lastHardpoint;
     Placement home;
     uint32_t work[32]; // the state handlers' working values
+    int32_t hold;      // set and cleared by mission actions
 };
 
 // Empties the message queue, the profiles and every block (mission start).

@@ -8,3 +8,5 @@ void farp_LoadImages() { standin_Note("farp_LoadImages"); }
 void farp_EnableItem() { standin_Note("farp_EnableItem"); }
 // STANDIN(aivehicles): no rearming menu is ever open, so it takes no command.
 int32_t farp_HandleKey(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+int32_t farp_PlayerRearming = 0;

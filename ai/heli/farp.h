@@ -6,6 +6,9 @@
 void farp_LoadLayout();
 // The screen images named in the layout.
 void farp_LoadImages();
+// Non-zero while the player uses the rearming point.
+// STANDIN(aivehicles): nothing sets it yet
+extern int32_t farp_PlayerRearming;
 // Looks up and enables the rearming-pad item type.
 void farp_EnableItem();
 // The menu's key handler: non-zero when it took the command.

@@ -27,3 +27,6 @@ int32_t dlgmgr_Play(const char* name)
 void dlgmgr_Reset() { ++dlgmgr_StandinCalls.resets; }
 void dlgmgr_ReleaseFinished() { ++dlgmgr_StandinCalls.releases; }
 void dlgmgr_Free() { ++dlgmgr_StandinCalls.frees; }
+
+int32_t dlgmgr_IsPlaying(int32_t) { return 0; }
+int32_t dlgmgr_HasFinished(int32_t) { return 0; }

@@ -35,6 +35,11 @@ void dlgmgr_Reset();
 void dlgmgr_ReleaseFinished();
 void dlgmgr_Free();
 
+// Dialog n ("dlg%03i") is playing; it has been played and is no longer playing.
+// STANDIN(script): no dialog ever plays: never playing, never finished
+int32_t dlgmgr_IsPlaying(int32_t n);
+int32_t dlgmgr_HasFinished(int32_t n);
+
 // STANDIN(script): no dialogs are loaded or played; the calls asked for are kept here
 struct DlgStandinCalls {
     char loaded[64];  // the last name given to dlgmgr_Load

@@ -526,7 +526,7 @@ void Ruvive_Start(int32_t restart)
     }
 
     if (full && !net_MultiplayerGame && g.pendingSave != 0) {
-        mission_LoadSlot(g.saveFile);
+        mission_LoadSlotAtStart(g.saveFile);
         g.pendingSave = 0;
     }
 

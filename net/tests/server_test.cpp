@@ -2,6 +2,7 @@
 // the transport's callbacks, team assignment, the frame in its fixed order with
 // its timers and pacing, the sends and flushes, and the mission rotation.
 #include "net/server.h"
+#include "mission/events/event.h"
 
 #include <gtest/gtest.h>
 
@@ -494,11 +495,14 @@ TEST_F(Frame, runs_its_steps_in_their_order)
 {
     game_StartSettings.gameType = 4; // the end-of-game check runs the zone rules
     // The frame counter started at the join's frame: frame 2 holds no timer.
-    EXPECT_EQ(frameAlone(2), withSlot({"event_UpdateQuarter"}));
-    EXPECT_EQ(frameAlone(63), withSlot({"event_UpdateQuarter"}));
-    EXPECT_EQ(frameAlone(311), withSlot({"event_UpdateQuarter"}));
-    EXPECT_EQ(frameAlone(435), withSlot({"event_UpdateQuarter"}));
-    EXPECT_EQ(frameAlone(1862), withSlot({"event_UpdateQuarter", "server_ReportToLobby"}));
+    // Each frame also turns the mission events' rotation on by one quarter.
+    for (uint32_t n : {2u, 63u, 311u, 435u}) {
+        const uint32_t phase = event_RotationPhase;
+        const uint32_t before = server_FrameCount;
+        EXPECT_EQ(frameAlone(n), withSlot({})) << n;
+        EXPECT_EQ(event_RotationPhase, (phase + (server_FrameCount - before)) & 3) << n;
+    }
+    EXPECT_EQ(frameAlone(1862), withSlot({"server_ReportToLobby"}));
 }
 
 // Every frame ages the timed damage zones; every 435th empties the blast zones of list A.
@@ -560,6 +564,7 @@ TEST_F(Frame, per_client_updates_follow_the_update_interval_while_the_63_frame_t
     zone.pos = s.player->pos;
     zone.radius = 5 * 65536;
     const uint32_t before = s.queue.packetSeq;
+    const uint32_t phase = event_RotationPhase;
     standin_Clear();
     frames(62);
     EXPECT_EQ(s.inZone, 0);
@@ -567,7 +572,7 @@ TEST_F(Frame, per_client_updates_follow_the_update_interval_while_the_63_frame_t
     EXPECT_EQ(s.inZone, 1);
     // One status packet each at frames 12, 24, 36, 48, 60.
     EXPECT_EQ(s.queue.packetSeq - before, 5u);
-    EXPECT_EQ(notes("event_UpdateQuarter").size(), 63u);
+    EXPECT_EQ(event_RotationPhase, (phase + 63) & 3); // the events' rotation turned every frame
 }
 
 TEST_F(Frame, the_start_delay_counts_down_once_a_second_and_holds_the_mission_events)
@@ -575,23 +580,25 @@ TEST_F(Frame, the_start_delay_counts_down_once_a_second_and_holds_the_mission_ev
     server_Init();
     server_StartDelay = 2;
     server_StartDelayTwin = 33;
-    standin_Clear();
+    const uint32_t phase = event_RotationPhase;
     frames(125);
     EXPECT_EQ(server_StartDelay, 1);
     EXPECT_EQ(server_StartDelayTwin, 32);
-    EXPECT_TRUE(notes("event_UpdateQuarter").empty());
+    EXPECT_EQ(event_RotationPhase, phase); // held
     server_Frame(); // frame 126: the delay ends before the events' step
     EXPECT_EQ(server_StartDelay, 0);
-    EXPECT_EQ(notes("event_UpdateQuarter").size(), 1u);
+    EXPECT_EQ(event_RotationPhase, (phase + 1) & 3);
 }
 
 TEST_F(Server, in_single_player_the_start_delay_is_0_and_events_run_every_frame)
 {
     server_Init();
     server_StartDelay = 0;
-    standin_Clear();
-    frames(16);
-    EXPECT_EQ(notes("event_UpdateQuarter").size(), 16u);
+    for (int32_t i = 0; i < 16; ++i) {
+        const uint32_t phase = event_RotationPhase;
+        frames(1);
+        ASSERT_EQ(event_RotationPhase, (phase + 1) & 3) << i;
+    }
     server_StartDelay = server_StartDelayTwin = 5;
     frames(47); // frame 63
     EXPECT_EQ(server_StartDelay, 0);

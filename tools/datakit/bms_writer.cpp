@@ -84,6 +84,56 @@ std::vector<uint8_t> dkbms_Object(const DkBmsObject& r)
     return b;
 }
 
+std::vector<uint8_t> dkbms_EventBlock(const std::vector<DkBmsEvent>& events)
+{
+    std::vector<uint8_t> b;
+    Out o{b};
+    size_t triggers = 0, actions = 0;
+    for (const DkBmsEvent& e : events) {
+        triggers += e.triggers.size();
+        actions += e.actions.size();
+    }
+    o.u32(static_cast<uint32_t>(events.size()));
+    o.u32(static_cast<uint32_t>(triggers));
+    o.u32(static_cast<uint32_t>(actions));
+    size_t t = 0, a = 0;
+    for (const DkBmsEvent& e : events) {
+        o.u8(e.flags);
+        o.zero(3);
+        o.u32(static_cast<uint32_t>(e.firstTrigger >= 0 ? e.firstTrigger : int64_t(t)));
+        o.u32(static_cast<uint32_t>(e.firstAction >= 0 ? e.firstAction : int64_t(a)));
+        o.u16(e.rearmCountdown);
+        o.u16(e.rearmInterval);
+        o.u16(e.delayCountdown);
+        o.u16(e.delay);
+        o.u8(e.fired);
+        o.u8(static_cast<uint32_t>(e.triggerCount >= 0 ? e.triggerCount : int32_t(e.triggers.size())));
+        o.u8(static_cast<uint32_t>(e.actionCount >= 0 ? e.actionCount : int32_t(e.actions.size())));
+        o.u8(0);
+        t += e.triggers.size();
+        a += e.actions.size();
+    }
+    for (const DkBmsEvent& e : events)
+        for (const DkBmsTrigger& r : e.triggers) {
+            o.u32(r.flags);
+            o.i32(r.kind);
+            o.i32(r.sub);
+            o.i32(r.a);
+            o.i32(r.b);
+            o.i32(r.t);
+            o.zero(8);
+        }
+    for (const DkBmsEvent& e : events)
+        for (const DkBmsAction& r : e.actions) {
+            o.u32(0);
+            o.i32(r.type);
+            o.i32(r.sub);
+            for (int32_t v : r.op)
+                o.i32(v);
+        }
+    return b;
+}
+
 std::vector<uint8_t> dkbms_Build(const DkBmsMission& m)
 {
     std::vector<uint8_t> b;
@@ -144,10 +194,15 @@ std::vector<uint8_t> dkbms_Build(const DkBmsMission& m)
         o.zero(16);
     }
     o.zero(32 * 20);
-    o.u32(m.events);
-    o.u32(m.triggers);
-    o.u32(m.actions);
-    o.zero(size_t(m.events) * 24 + size_t(m.triggers) * 32 + size_t(m.actions) * 32);
+    if (!m.eventList.empty()) {
+        const std::vector<uint8_t> block = dkbms_EventBlock(m.eventList);
+        o.bytes(block.data(), block.size());
+    } else {
+        o.u32(m.events);
+        o.u32(m.triggers);
+        o.u32(m.actions);
+        o.zero(size_t(m.events) * 24 + size_t(m.triggers) * 32 + size_t(m.actions) * 32);
+    }
     o.u32(static_cast<uint32_t>(m.boxes.size()));
     for (const DkBmsBox& box : m.boxes) {
         for (int32_t v : box.min)
@@ -235,8 +290,55 @@ DkBmsMission dkbms_Sample()
         soldier.placeFlags = 0x1 | 0x100;
         m.organics.push_back(soldier);
     }
+    // Box 7 by the bunker, which an event asks the player to reach.
+    for (int i = 0; i < 2; ++i) {
+        DkBmsObject mark = samplePlaced(6013, 50 + static_cast<uint32_t>(i), 495 + 10 * i, 515 + 10 * i);
+        mark.pathPoint = 7;
+        m.markers.push_back(mark);
+    }
     m.paths.resize(2);
     m.paths[1].markers = {2, 3};
+    // The events: a text at the start, a goal for reaching the box, the patrol
+    // set on its path after five seconds, a win once it is dead, a loss when the
+    // player (mission id 1) dies.
+    m.winMsg[0] = 3;
+    m.winMsg[1] = 2;
+    m.winPoints[0] = 1;
+    m.winPoints[1] = 5;
+    m.winMask = 0b11;
+    m.loseMsg[0] = 1;
+    m.loseMask = 0b1;
+    auto trigger = [](int32_t kind, int32_t sub, int32_t a, int32_t b) {
+        DkBmsTrigger t;
+        t.kind = kind;
+        t.sub = sub;
+        t.a = a;
+        t.b = b;
+        return t;
+    };
+    auto action = [](int32_t type, int32_t a, int32_t b = 0) {
+        DkBmsAction x;
+        x.type = type;
+        x.op[0] = a;
+        x.op[1] = b;
+        return x;
+    };
+    DkBmsEvent intro;
+    intro.flags = 2;
+    intro.actions = {action(6, 4)};
+    DkBmsEvent reach;
+    reach.triggers = {trigger(2, 10, 1, 7)};
+    reach.actions = {action(14, 1)};
+    DkBmsEvent patrol;
+    patrol.delay = 5000;
+    patrol.actions = {action(1, 5, 1), action(6, 5)};
+    DkBmsEvent win;
+    win.triggers = {trigger(1, 4, 5, 0)};
+    win.actions = {action(14, 2), action(8, 0)};
+    DkBmsEvent lose;
+    lose.triggers = {trigger(2, 4, 1, 0)};
+    lose.actions = {action(15, 1), action(9, 0)};
+    m.eventList = {intro, reach, patrol, win, lose};
     DkBmsBox box;
     box.min[0] = 520 * U; // swapped on purpose: the loader puts it in order
     box.max[0] = 490 * U;

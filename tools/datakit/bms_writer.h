@@ -38,6 +38,28 @@ struct DkBmsBox {
     uint32_t value[2] = {};
 };
 
+// Mission events: each event's triggers and actions are laid out one run after
+// another; the overrides write damaged records for the tests of the reader.
+struct DkBmsTrigger {
+    uint32_t flags = 0;
+    int32_t kind = 0, sub = 0, a = 0, b = 0, t = 0;
+};
+struct DkBmsAction {
+    int32_t type = 0, sub = 0;
+    int32_t op[5] = {};
+};
+struct DkBmsEvent {
+    uint8_t flags = 0; // 1 repeating, 2 at mission start, 4 at mission end
+    uint16_t rearmCountdown = 0, rearmInterval = 0, delayCountdown = 0, delay = 0;
+    uint8_t fired = 0;
+    std::vector<DkBmsTrigger> triggers;
+    std::vector<DkBmsAction> actions;
+    int64_t firstTrigger = -1, firstAction = -1; // not -1: written instead of the run's start
+    int32_t triggerCount = -1, actionCount = -1; // not -1: written instead of the run's size
+};
+// The event block: three counts, the events, the triggers, the actions.
+std::vector<uint8_t> dkbms_EventBlock(const std::vector<DkBmsEvent>& events);
+
 struct DkBmsMission {
     std::string name = "Mission";
     std::string terrain, sound, loadout, terrain2, mapImage;
@@ -55,6 +77,7 @@ struct DkBmsMission {
     std::vector<DkBmsPath> paths;                   // up to 128; the rest are empty
     std::vector<uint32_t> groupWords[3];            // per group: bytes 0-3, 8-11, 12-15
     uint32_t events = 0, triggers = 0, actions = 0; // empty records of these counts
+    std::vector<DkBmsEvent> eventList;              // when not empty: written in place of the empty records
     std::vector<DkBmsBox> boxes;
 };
 

@@ -175,6 +175,8 @@ struct HudWorldCall {
 uint32_t hud_WorldCallCount();
 HudWorldCall hud_WorldCall(uint32_t index); // oldest first
 void hud_ClearWorldCalls();
+// STANDIN(hud): the display-mode bytes are only kept here (bit 0 of the first: the mode the tutorial asks about)
+extern uint8_t hud_DisplayModeBytes[2];
 
 // ---- the maps
 enum : int32_t { HUD_MAP_BATCH = 512 };

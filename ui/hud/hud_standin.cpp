@@ -35,3 +35,5 @@ HudWorldCall hud_WorldCall(uint32_t index)
 }
 
 void hud_ClearWorldCalls() { g_worldCount = 0; }
+
+uint8_t hud_DisplayModeBytes[2] = {};

@@ -54,6 +54,7 @@ struct OverlayPages {
     int32_t briefingStart[10]; // first line of each page, 0 = not yet known
     char timedText[1032];
     uint32_t timedTextSet; // update number it was set at, 0 = none
+    int32_t timedValue;    // the caller's value: kept, not drawn
     char infoText[1032];
     int32_t infoWon;
     int32_t endGamePage; // 0..3

@@ -280,10 +280,11 @@ void overlay_LoadMissionNames()
 
 void overlay_FreeTextures() {}
 
-void overlay_SetTimedText(const char* text, int32_t)
+void overlay_SetTimedText(const char* text, int32_t value)
 {
     copyCut(overlay_Pages.timedText, sizeof overlay_Pages.timedText, text);
     overlay_Pages.timedTextSet = now() ? now() : 1;
+    overlay_Pages.timedValue = value;
 }
 
 void overlay_SetInfoText(const char* text, int32_t won)

@@ -7,6 +7,7 @@
 #include "foundation/math/fixmath.h"
 #include "foundation/text/str.h"
 #include "mission/events/event.h"
+#include "mission/events/trigger.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "net/server.h"

@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "mission/events/event.h"
+#include "mission/events/trigger.h"
 #include "mission/session/text_local.h"
 #include "net/netgame.h"
 #include "net/server.h"

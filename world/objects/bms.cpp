@@ -8,6 +8,7 @@
 #include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
 #include "foundation/text/text.h"
+#include "mission/events/event.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "platform/files.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 BmsHeader bms_Header;
@@ -495,8 +497,13 @@ int32_t bms_LoadBytes(const uint8_t* bytes, uint32_t size, const char* name)
         group_Table[i].fileWords[1] = c.u32();
         c.at = base + BMS_GROUP_RECORD_SIZE;
     }
-    // The mission events are read by the session code from its own reader;
-    // here their block is only stepped over.
+    // The events come after the markers, which their box tests look up; a
+    // damaged event block refuses the whole mission.
+    if (event_Load(std::span<const uint8_t>(bytes + at, size - at)) < 0) {
+        errlog_Printf("bms_Load(): %s: damaged mission events", name);
+        world_Reset();
+        return 0;
+    }
     c.at = static_cast<uint32_t>(boxesAt + 4);
     g_boxCount = 0;
     for (uint64_t i = 0; i < boxCount; ++i) {

@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
+#include "mission/events/event.h"
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -149,6 +150,7 @@ void world_Reset()
             dcb_Pools.pool[0][i].playerSlot = -1;
     }
     group_ResetAll();
+    event_Free();
     std::memset(g_aidata, 0, sizeof g_aidata);
     std::memset(items_Doors, 0, sizeof items_Doors);
     items_DoorCount = 0;

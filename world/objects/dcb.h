@@ -159,6 +159,19 @@ struct Aidata {
     GameVector lastHitMotion;
     uint32_t lastHitWords[3];
     uint32_t ai[48]; // the AI subsystem's own words
+    // Values the mission actions set, and the state words a mission save copies whole.
+    struct Mission {
+        int32_t value1;
+        Fixed16 angle1; // turn fraction
+        Fixed16 reciprocal, fraction;
+        int32_t angle2;
+        int32_t delay[3]; // updates
+        int32_t alertTimer;
+        uint32_t state[5];       // word P0, kind, words P1..P3
+        uint32_t interrupted[4]; // kind, P1..P3 of the interrupted state
+        uint32_t wordD, wordF;
+        int8_t byteE;
+    } mission;
 };
 
 enum { DCB_POOLS = 5, DCB_COUNTED_POOLS = 4 };

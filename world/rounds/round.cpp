@@ -4,7 +4,7 @@
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/platform/null.h"
-#include "mission/events/event.h"
+#include "mission/events/trigger.h"
 #include "mission/session/game.h"
 #include "net/client.h"
 #include "net/netgame.h"

@@ -67,7 +67,7 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "scope_InitShaders",
                                                   "loading screen",
                                                   "loading screen",
-                                                  "mission_RunStartEvents",
+
                                                   "cmap_Init",
                                                   "script_Load",
                                                   "loading screen",
@@ -103,7 +103,7 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "scope_ReleaseShaders",
                                               "scope_DestroyRTargetResources",
                                               "cine_DestroyTarget",
-                                              "mission_RunEndEvents",
+
                                               "cine_FreeAll",
                                               "script_Unload",
                                               "cmap_FreeTextures"};
@@ -273,11 +273,11 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep,
     // the three flags and the four weapon crates (its gun waits for the jeep
-    // model's hardpoint), the bunker, four markers.
+    // model's hardpoint), the bunker, six markers (two for the goal's box).
     EXPECT_EQ(objectsAtStart[0], 4);
     EXPECT_EQ(objectsAtStart[1], 8);
     EXPECT_EQ(objectsAtStart[2], 1);
-    EXPECT_EQ(objectsAtStart[3], 4);
+    EXPECT_EQ(objectsAtStart[3], 6);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
     // The flags took their names from the game texts (the ball, of team 3, is not placed in a game of two
     // teams), the bunker its light point and radius from its model.
@@ -296,7 +296,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_GE(passesAt4000 - passesAtStart, 3999u);
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
-    EXPECT_EQ(firstMissing(restartCalls, {"mission_RunEndEvents", "music_Open", "script_Load", "cine_Tick"}), "");
+    EXPECT_EQ(firstMissing(restartCalls, { "music_Open", "script_Load", "cine_Tick"}), "");
     // The restart read the ammunition and the graph again (both were dropped just before it).
     const uint32_t reread = sessiontest::READY_AMMO | sessiontest::READY_GRAPH;
     EXPECT_EQ(readyAfterRestart & reread, reread);

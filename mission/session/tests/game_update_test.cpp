@@ -4,6 +4,7 @@
 #include "mission/session/game_update.h"
 
 #include "foundation/input/mouse.h"
+#include "mission/events/event.h"
 #include "foundation/platform/standin.h"
 #include "foundation/platform/state.h"
 #include "foundation/platform/sysblock.h"
@@ -150,8 +151,7 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "event_UpdateQuarter",
-                                        "server_ReportToLobby", "script_Tick", "heliblock_UpdateForces"}));
+              (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "server_ReportToLobby", "script_Tick", "heliblock_UpdateForces"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
@@ -171,13 +171,15 @@ TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graph
     game_StartSettings.updateNumber = 7;
     cmd_Queue(0, 0, 0, 0, 0); // the empty command
     unstepParticles();
+    const uint32_t phase = event_RotationPhase;
     standin_Clear();
     game_Update();
+    EXPECT_EQ(event_RotationPhase, phase) << "no mission events while paused";
     EXPECT_EQ(cmd_PlayerQueue.count, 0u) << "the input step runs paused too";
     EXPECT_TRUE(particlesStepped());
     EXPECT_EQ(game_StartSettings.updateNumber, 7u);
     EXPECT_EQ(game_RemainingTime, 50);
-    for (const char* off : {"dlgmgr_Update", "event_UpdateQuarter", "script_Tick"})
+    for (const char* off : {"dlgmgr_Update", "script_Tick"})
         EXPECT_FALSE(called(off)) << off;
     EXPECT_EQ(client_State.updatesSincePacket, updatesBefore + 1); // the client's step runs paused too
     EXPECT_EQ(client_TimeCounters[0], framesBefore + 1);

@@ -1,6 +1,7 @@
 // The world's writers read back with the game's own readers.
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
+#include "mission/events/event.h"
 #include "testsupport/mission.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/bms_writer.h"
@@ -58,7 +59,15 @@ TEST_F(SampleWorld, the_sample_mission_reads_back_whole)
     ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
     ASSERT_EQ(bms_Load("sample.bms", 1), 1);
     EXPECT_EQ(bms_BoxCount(), 2);
-    EXPECT_EQ(dcb_Pools.count[3], 4);
+    EXPECT_EQ(dcb_Pools.count[3], 6); // the box, the patrol path's two points, the goal's box
+    // Its events: the start text, the goal box (linked to its two markers), the patrol, the win, the loss.
+    ASSERT_EQ(event_Blocks.eventCount, 5u);
+    EXPECT_EQ(event_Blocks.events[0].flags, EVENT_AT_START);
+    const MissionTrigger& reach = event_Blocks.triggers[event_Blocks.events[1].firstTrigger];
+    EXPECT_EQ(reach.kind, 2);
+    EXPECT_EQ(reach.b, 4);
+    EXPECT_EQ(reach.t, 5);
+    EXPECT_EQ(event_Blocks.actions[event_Blocks.events[3].firstAction + 1].type, 8);
 }
 
 TEST(BmsWriter, an_object_record_is_176_bytes_and_reads_back)
