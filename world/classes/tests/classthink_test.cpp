@@ -50,6 +50,7 @@ std::vector<DkItem> classItems()
         {"C_FLAG", {"id 109019", "type object", "attrib: Aidata", "ai_function flag"}},
         {"C_LOCO", {"id 109020", "type vehicle", "hp 10", "ai_function loco"}},
         {"C_BLD2", {"id 109023", "type building", "hp 10", "ai_function bld2"}},
+        {"C_LOCOA", {"id 109024", "type vehicle", "hp 10", "attrib: Aidata", "ai_function loco"}},
         {"C_PERSON", {"id 109022", "type person", "hp 100", "attrib: Aidata", "ai_function org0"}},
         {"C_STUBBORN", {"id 109021", "type person", "hp 100", "attrib: Aidata NoDismember", "ai_function org0"}},
     };
@@ -672,6 +673,45 @@ TEST_F(ClassThink, a_burning_building_burns_64_steps_of_8_updates_then_shows_its
     bare->thinkDelay = kUntouched;
     bare->event(bare, 0, 0);
     EXPECT_EQ(bare->thinkDelay, kUntouched);
+}
+
+TEST_F(ClassThink, a_locomotive_notes_each_point_it_reaches_and_stops_following_at_the_end_of_a_stopping_path)
+{
+    for (uint32_t stops : {0u, 1u}) {
+        SCOPED_TRACE(stops);
+        DkBmsMission m;
+        for (int i = 0; i < 2; ++i) {
+            DkBmsObject r;
+            r.itemId = 6013;
+            r.x = i * 10 * U;
+            m.markers.push_back(r);
+        }
+        DkBmsObject loco;
+        loco.itemId = 9024;
+        loco.path = 1;
+        m.items = {loco};
+        m.paths.resize(2);
+        m.paths[1].markers = {0, 1};
+        m.paths[1].flags = stops;
+        ASSERT_EQ(loadMission(m, "loco.bms"), 1);
+        dcb* l = &dcb_Pools.pool[1][0];
+        ASSERT_NE(l->aidata, nullptr);
+        ASSERT_EQ(l->aidata->followPath, 1u);
+        l->hp = 10;
+        standin_Clear();
+        l->event(l, 0, 0); // at point 0
+        EXPECT_EQ(l->aidata->pathPoint, 1);
+        l->event(l, 0, 0); // 10 units from point 1, standing still
+        EXPECT_EQ(l->aidata->pathPoint, 1);
+        cls_Speed(l) = 5 * U;
+        l->event(l, 0, 0); // within twice its speed
+        EXPECT_EQ(l->aidata->pathPoint, 0);
+        EXPECT_EQ(l->aidata->followPath, stops ? 0u : 1u);
+        int32_t noted = 0;
+        for (uint32_t i = 0; i < standin_Count(); ++i)
+            noted += std::strcmp(standin_Get(i).name, "event_SetGroupFlag") == 0;
+        EXPECT_EQ(noted, 2);
+    }
 }
 
 TEST_F(ClassThink, a_locomotive_takes_its_group_speed_and_a_destroyed_one_blasts_and_stops)
