@@ -14,8 +14,10 @@
 #include "world/classes/classfn.h"
 #include "world/classes/classthink.h"
 #include "world/classes/classwords.h"
+#include "world/objects/tests/collision_models.h"
 #include "world/rounds/impact.h"
 #include "world/rounds/round.h"
+#include "world/rounds/zone.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ std::vector<DkItem> classItems()
         {"C_TOWER1", {"id 109018", "type building", "hp 100", "husk_sub_parts 1", "ai_function towr"}},
         {"C_FLAG", {"id 109019", "type object", "attrib: Aidata", "ai_function flag"}},
         {"C_LOCO", {"id 109020", "type vehicle", "hp 10", "ai_function loco"}},
+        {"C_BLD2", {"id 109023", "type building", "hp 10", "ai_function bld2"}},
+        {"C_LOCOA", {"id 109024", "type vehicle", "hp 10", "attrib: Aidata", "ai_function loco"}},
         {"C_PERSON", {"id 109022", "type person", "hp 100", "attrib: Aidata", "ai_function org0"}},
         {"C_STUBBORN", {"id 109021", "type person", "hp 100", "attrib: Aidata NoDismember", "ai_function org0"}},
     };
@@ -633,6 +637,81 @@ TEST_F(ClassThink, a_wingman_order_is_kept_only_for_a_team_1_person_and_a_new_or
     p->team = 2;
     organic_SetTeamOrder(p, 3);
     EXPECT_EQ(aidata_TeamOrder(p->aidata), 2u);
+}
+
+TEST_F(ClassThink, a_burning_building_burns_64_steps_of_8_updates_then_shows_its_husk)
+{
+    auto model = collide::make("collision 2 box centre 0 1 0 size 12 2 6\n");
+    dcb* b = obj(9023);
+    b->model = &model->rec;
+    b->classNumber = 99;
+    b->event(b, 1, 0);
+    EXPECT_EQ(b->thinkDelay, 1920) << "intact on the host";
+    b->hp = 0;
+    b->event(b, 1, 0);
+    EXPECT_EQ(b->flags & 0x10Cu, 0x10Cu);
+    EXPECT_EQ(b->thinkDelay, 16);
+    EXPECT_EQ(b->classNumber, 0);
+    int32_t kinds = 0;
+    for (int32_t i = 0; i < impact_QueueCount(); ++i)
+        kinds |= 1 << impact_QueuedEvent(i)->kind;
+    EXPECT_EQ(kinds, (1 << 9) | (1 << 10));
+    EXPECT_EQ(queued(SmObjectState::kType), 1);
+    const int32_t zones = dcb_ZoneCount(ZONE_LIST_A);
+    for (int32_t step = 0; step < 64; ++step) {
+        b->event(b, 0, 0);
+        EXPECT_EQ(b->thinkDelay, 8) << step;
+    }
+    EXPECT_EQ(dcb_ZoneCount(ZONE_LIST_A), zones + 1) << "one damage zone, at the first step";
+    EXPECT_EQ(b->classNumber, 64);
+    b->flags &= ~DCB_HUSK;
+    b->event(b, 0, 0);
+    EXPECT_TRUE(b->flags & DCB_HUSK);
+    EXPECT_EQ(b->thinkDelay, 64);
+    // Without a model it is no burning building.
+    dcb* bare = obj(9023);
+    bare->thinkDelay = kUntouched;
+    bare->event(bare, 0, 0);
+    EXPECT_EQ(bare->thinkDelay, kUntouched);
+}
+
+TEST_F(ClassThink, a_locomotive_notes_each_point_it_reaches_and_stops_following_at_the_end_of_a_stopping_path)
+{
+    for (uint32_t stops : {0u, 1u}) {
+        SCOPED_TRACE(stops);
+        DkBmsMission m;
+        for (int i = 0; i < 2; ++i) {
+            DkBmsObject r;
+            r.itemId = 6013;
+            r.x = i * 10 * U;
+            m.markers.push_back(r);
+        }
+        DkBmsObject loco;
+        loco.itemId = 9024;
+        loco.path = 1;
+        m.items = {loco};
+        m.paths.resize(2);
+        m.paths[1].markers = {0, 1};
+        m.paths[1].flags = stops;
+        ASSERT_EQ(loadMission(m, "loco.bms"), 1);
+        dcb* l = &dcb_Pools.pool[1][0];
+        ASSERT_NE(l->aidata, nullptr);
+        ASSERT_EQ(l->aidata->followPath, 1u);
+        l->hp = 10;
+        standin_Clear();
+        l->event(l, 0, 0); // at point 0
+        EXPECT_EQ(l->aidata->pathPoint, 1);
+        l->event(l, 0, 0); // 10 units from point 1, standing still
+        EXPECT_EQ(l->aidata->pathPoint, 1);
+        cls_Speed(l) = 5 * U;
+        l->event(l, 0, 0); // within twice its speed
+        EXPECT_EQ(l->aidata->pathPoint, 0);
+        EXPECT_EQ(l->aidata->followPath, stops ? 0u : 1u);
+        int32_t noted = 0;
+        for (uint32_t i = 0; i < standin_Count(); ++i)
+            noted += std::strcmp(standin_Get(i).name, "event_SetGroupFlag") == 0;
+        EXPECT_EQ(noted, 2);
+    }
 }
 
 TEST_F(ClassThink, a_locomotive_takes_its_group_speed_and_a_destroyed_one_blasts_and_stops)
