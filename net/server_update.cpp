@@ -22,7 +22,6 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/rounds/round.h"
-#include "world/weapons/weapon.h"
 
 ServerRound server_Rounds[SERVER_MAX_ROUNDS];
 ServerBudgets server_Budgets = {};
@@ -383,11 +382,7 @@ int32_t server_RecordRound(const ServerRoundRequest* q, dcb* shooter, uint32_t f
     from.pos = q->origin;
     from.ang[0] = q->heading;
     from.ang[1] = q->pitch;
-    // A weapon number fires the weapon's own round type, with the weapon's spread.
-    const WeaponDef* def = fireFlags & 2 ? nullptr : weapon_GetDef(number);
-    const int32_t made = fireFlags & 2 || def
-        ? round_Fire(&from, shooter, def ? def->roundType : number, def, static_cast<int32_t>(extra))
-        : -1;
+    const int32_t made = round_Fire(&from, shooter, number, nullptr, static_cast<int32_t>(extra));
     ServerRound& r = server_Rounds[server_RoundsRecorded++];
     r = ServerRound{};
     const int32_t index = dcb_Index(shooter);

@@ -71,29 +71,29 @@ TEST_F(StartRounds, a_respawn_gives_the_rifle_its_start_rounds_in_the_clip_and_t
     EXPECT_EQ(weapon_GetCarried(6, slot->player), 60);
 }
 
-// A shot reported by weapon number is made of the weapon's round type ("556NATO" for
-// the jeep's gun, weapon 5), and the relay names it by the net id it took in the world.
-TEST_F(StartRounds, a_weapon_shot_fires_the_weapons_round_type_and_the_relay_keeps_its_net_id)
+// A recorded round is relayed under the net id it took in the world (the shooter's
+// own id, forced while it is made), not under its slot in the round pool.
+TEST_F(StartRounds, a_recorded_round_is_relayed_under_its_net_id)
 {
-    const int32_t gun = weapon_FindByName("WPN_M60MOUNT");
-    ASSERT_EQ(gun, 5);
+    const int32_t ammo = ammodef_FindByName("556NATO");
+    ASSERT_GE(ammo, 0);
     ServerRoundRequest r{};
     r.shooter = slot->player;
-    r.number = gun;
+    r.number = ammo;
     r.origin = slot->player->pos.pos;
     r.serial = 0x0345;
     server_RoundsRecorded = 0;
     net_ForcedRoundId = 0x0345;
-    ASSERT_EQ(server_RecordRound(&r, r.shooter, 1, gun, gun, 0), 1);
+    ASSERT_EQ(server_RecordRound(&r, r.shooter, 1, ammo, ammo, 0), 1);
     net_ForcedRoundId = NET_NO_FORCED_ROUND;
     const dcb* made = nullptr;
     for (int32_t i = 0; i < ROUND_SLOTS; ++i)
         if (round_IsLive(i))
             made = &round_GetSlots()[i];
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->ammo, static_cast<uint32_t>(ammodef_FindByName("556NATO")));
+    EXPECT_EQ(made->ammo, static_cast<uint32_t>(ammo));
+    EXPECT_EQ(made->netId, 0x0345u);
     EXPECT_EQ(server_Rounds[0].roundId, 0x0345);
-    EXPECT_EQ(server_Rounds[0].number, static_cast<uint32_t>(gun));
     server_RoundsRecorded = 0;
     round_ResetAll();
 }

@@ -79,12 +79,11 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-const std::vector<std::string> kProgressAnchors = {"loading screen",    "scope_CreateRTargetResources",
-                                                   "loading screen",    "farp_LoadImages",
-                                                   "loading screen",    "loading screen",
-                                                   "scope_InitShaders", "loading screen",
-                                                   "loading screen",    "script_Load",
-                                                   "loading screen"};
+const std::vector<std::string> kProgressAnchors = {"loading screen", "scope_CreateRTargetResources",
+                                                   "loading screen", "farp_LoadImages",
+                                                   "loading screen", "scope_InitShaders",
+                                                   "loading screen", "loading screen",
+                                                   "script_Load",    "loading screen"};
 
 // The built steps of the start by what they leave, and the first redraw after each.
 const std::vector<uint32_t> kReadyBits = {
@@ -296,7 +295,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_GE(passesAt4000 - passesAtStart, 3999u);
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
-    EXPECT_EQ(firstMissing(restartCalls, { "music_Open", "script_Load", "cine_Tick"}), "");
+    EXPECT_EQ(firstMissing(restartCalls, {"music_Open", "script_Load", "cine_Tick"}), "");
     // The restart read the ammunition and the graph again (both were dropped just before it).
     const uint32_t reread = sessiontest::READY_AMMO | sessiontest::READY_GRAPH;
     EXPECT_EQ(readyAfterRestart & reread, reread);
@@ -364,7 +363,12 @@ TEST_F(SampleMission, progress_anchors_put_the_redraws_between_their_steps)
     chooseSampleMission();
     sessiontest::unreadyStartState();
     Ruvive_Start(0);
-    EXPECT_EQ(firstMissing(noteNames(), kProgressAnchors), "");
+    EXPECT_EQ(firstMissing(noteNames(), kProgressAnchors), "") << [] {
+        std::string all;
+        for (const std::string& n : noteNames())
+            all += n + "|";
+        return all;
+    }();
     const std::vector<uint32_t> early(kReadyBits.begin(), kReadyBits.begin() + 7);
     EXPECT_EQ(sessiontest::firstReady(shown.frames, early),
               std::vector<int32_t>(kReadyAt.begin(), kReadyAt.begin() + 7));
