@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mission/events/event.h"
 #include "net/client.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
@@ -139,6 +140,9 @@ protected:
         world_Reset();
         ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
         ASSERT_EQ(bms_Load("sample.bms", 0), 1);
+        // This game ends by its time limit: the sample's own win and loss events
+        // (its squad's members are never counted here) are left out.
+        event_Free();
     }
     void placeObjects() override {}
     int32_t bodyId() const override { return 4999; }

@@ -213,19 +213,19 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(server_MissionPoints, 500);
                  EXPECT_NE(overlay_Pages.timedTextSet, 0u);
                  EXPECT_EQ(overlay_Pages.timedValue, 1);
-                 EXPECT_NE(overlay_Pages.infoText[0], 0) << "announce bit 2 belongs to goal 3";
+                 EXPECT_EQ(overlay_Pages.infoWon, 1) << "announce bit 2 belongs to goal 3";
              }},
         Case{"win_goal_2_not_announced", act(14, 0, 2),
              [](ActionWorld&) {
                  EXPECT_EQ(event_WinMask, 1u << 2);
-                 EXPECT_EQ(overlay_Pages.infoText[0], 0);
+                 EXPECT_EQ(overlay_Pages.infoWon, 0);
              }},
         Case{"lose_goal_1", act(15, 0, 1),
              [](ActionWorld&) {
                  EXPECT_EQ(event_LoseMask, 1u << 1);
                  EXPECT_NE(overlay_Pages.timedTextSet, 0u);
                  EXPECT_EQ(overlay_Pages.timedValue, 0);
-                 EXPECT_NE(overlay_Pages.infoText[0], 0);
+                 EXPECT_EQ(overlay_Pages.infoWon, 1);
              }},
         Case{"goal_out_of_range", act(14, 0, 40), [](ActionWorld&) { EXPECT_EQ(event_WinMask, 0u); }},
         Case{"hud_value", act(28, 37, 4, 99), [](ActionWorld&) { EXPECT_EQ(hud_BlinkTimers[4], 99u); }},

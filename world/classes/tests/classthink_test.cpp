@@ -3,10 +3,13 @@
 // towers, flags, persons and players.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cstring>
 
 #include "foundation/math/fixmath.h"
 #include "foundation/platform/standin.h"
+#include "mission/events/trigger.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -698,7 +701,7 @@ TEST_F(ClassThink, a_locomotive_notes_each_point_it_reaches_and_stops_following_
         ASSERT_NE(l->aidata, nullptr);
         ASSERT_EQ(l->aidata->followPath, 1u);
         l->hp = 10;
-        standin_Clear();
+        trigger_ClearFacts();
         l->event(l, 0, 0); // at point 0
         EXPECT_EQ(l->aidata->pathPoint, 1);
         l->event(l, 0, 0); // 10 units from point 1, standing still
@@ -707,9 +710,11 @@ TEST_F(ClassThink, a_locomotive_notes_each_point_it_reaches_and_stops_following_
         l->event(l, 0, 0); // within twice its speed
         EXPECT_EQ(l->aidata->pathPoint, 0);
         EXPECT_EQ(l->aidata->followPath, stops ? 0u : 1u);
+        // Points 0 and 1 reached: two waypoint facts in the group's row.
+        const uint32_t* row = trigger_FactWords(FACT_GROUP_WAYPOINTS) + int64_t{l->group} * FACT_PATHS;
         int32_t noted = 0;
-        for (uint32_t i = 0; i < standin_Count(); ++i)
-            noted += std::strcmp(standin_Get(i).name, "event_SetGroupFlag") == 0;
+        for (int32_t w = 0; w < FACT_PATHS; ++w)
+            noted += std::popcount(row[w]);
         EXPECT_EQ(noted, 2);
     }
 }
