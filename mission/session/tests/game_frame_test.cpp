@@ -94,18 +94,26 @@ TEST_F(SampleFrame, frame_after_200_updates_matches_its_picture_and_again_after_
 // red flash keeps the red and takes green and blue down by half its amount.
 TEST_F(SampleFrame, white_and_red_flashes_tint_the_whole_frame)
 {
-    std::vector<uint32_t> plain, white, red;
+    std::vector<uint32_t> plain, still, white, red;
     int phase = 0;
     shown.keepLast = true;
     run([&](uint32_t update) {
+        // The player's update fades the flashes: each phase holds its own up.
+        if (phase == 2)
+            player_State.flash[PLAYER_FLASH_SCREEN] = 128;
+        if (phase == 3)
+            player_State.flash[PLAYER_FLASH_B] = 200;
         if (update < 100 || shown.last.empty())
             return false;
         switch (phase) {
         case 0:
             plain = shown.last;
-            player_State.flash[PLAYER_FLASH_SCREEN] = 128;
             break;
         case 1:
+            still = shown.last;
+            player_State.flash[PLAYER_FLASH_SCREEN] = 128;
+            break;
+        case 2:
             white = shown.last;
             player_State.flash[PLAYER_FLASH_SCREEN] = 0;
             player_State.flash[PLAYER_FLASH_B] = 200;
@@ -120,14 +128,22 @@ TEST_F(SampleFrame, white_and_red_flashes_tint_the_whole_frame)
     });
     player_State.flash[PLAYER_FLASH_SCREEN] = player_State.flash[PLAYER_FLASH_B] = 0;
     ASSERT_EQ(plain.size(), size_t(kW) * kH);
+    ASSERT_EQ(still.size(), plain.size());
     ASSERT_EQ(white.size(), plain.size());
     ASSERT_EQ(red.size(), plain.size());
-    // A grid over the frame inside its black edge; clouds and smoke drift a
-    // little between two frames, so a few points may stray.
+    // A grid over the frame inside its black edge, at the points that stayed the same
+    // over two plain frames: clouds, smoke, the walking squad and the held rifle's sway
+    // move a little from frame to frame.
     int32_t off = 0, points = 0;
     for (int32_t y = 20; y < kH - 20; y += 23)
         for (int32_t x = 20; x < kW - 20; x += 31) {
-            const uint32_t a = plain[size_t(y) * kW + x], b = white[size_t(y) * kW + x], c = red[size_t(y) * kW + x];
+            const size_t at = size_t(y) * kW + x;
+            const uint32_t a = plain[at], b = white[at], c = red[at];
+            bool moved = false;
+            for (int shift : {0, 8, 16})
+                moved |= std::abs(channel(a, shift) - channel(still[at], shift)) > 12;
+            if (moved)
+                continue;
             bool bad = false;
             for (int shift : {0, 8, 16}) {
                 // Alpha 128 of 255: p + (255 - p) * 128 / 255.
@@ -141,6 +157,7 @@ TEST_F(SampleFrame, white_and_red_flashes_tint_the_whole_frame)
             off += bad;
             ++points;
         }
+    EXPECT_GE(points, 300) << "most of the frame stands still";
     EXPECT_LE(off, points / 20) << off << " of " << points << " points off";
 }
 
