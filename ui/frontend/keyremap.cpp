@@ -591,7 +591,9 @@ int32_t keyremap_MapList(MnuScrollBar* bar, int32_t position)
     return 0;
 }
 
-int32_t keyremap_MapStep(MnuButton* button, int32_t arg)
+namespace {
+// Moves the list by the step (its scroll bar's, when it has one) and shows it again.
+int32_t stepList(MnuButton* button, int32_t arg, void (*show)(const char* prefix))
 {
     if (!button || !arg)
         return 0;
@@ -603,25 +605,14 @@ int32_t keyremap_MapStep(MnuButton* button, int32_t arg)
         const int32_t top = s.top + arg;
         s.top = top < 0 ? 0 : top;
     }
-    remap_ShowMapRows(button->param1);
+    show(button->param1);
     return 0;
 }
+} // namespace
 
-int32_t keyremap_ListStep(MnuButton* button, int32_t arg)
-{
-    if (!button || !arg)
-        return 0;
-    RemapState& s = remap_State;
-    if (button->scroll) {
-        mnu_ScrollBy(button->scroll, arg);
-        s.top = button->scroll->position;
-    } else {
-        int32_t top = s.top + arg;
-        s.top = top < 0 ? 0 : top;
-    }
-    showRows(button->param1);
-    return 0;
-}
+int32_t keyremap_MapStep(MnuButton* button, int32_t arg) { return stepList(button, arg, remap_ShowMapRows); }
+
+int32_t keyremap_ListStep(MnuButton* button, int32_t arg) { return stepList(button, arg, showRows); }
 
 void keyremap_Pump() { remap_Pump(); }
 
