@@ -77,6 +77,7 @@ TEST_F(StartRounds, a_recorded_round_is_relayed_under_its_net_id)
 {
     const int32_t ammo = ammodef_FindByName("556NATO");
     ASSERT_GE(ammo, 0);
+    round_ResetAll(); // the only live round is the one recorded here
     ServerRoundRequest r{};
     r.shooter = slot->player;
     r.number = ammo;
