@@ -7,6 +7,7 @@
 #include "ai/nav/ainav.h"
 #include "foundation/files/file.h"
 #include "foundation/files/pff.h"
+#include "foundation/input/mouse.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/gamerun.h"
 #include "foundation/platform/standin.h"
@@ -420,7 +421,8 @@ protected:
                 mem_FreeMem(*t);
                 *t = nullptr;
             }
-        server_Shutdown(); // its handler index lives on the heap that the next set-up renews
+        server_Shutdown();    // its handler index lives on the heap that the next set-up renews
+        mouse_FreeHandlers(); // likewise the game's mouse handlers: freed later, they would free another block
         items_Free();
         dcb_FreePools();
         score_Shutdown();
