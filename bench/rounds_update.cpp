@@ -3,9 +3,6 @@
 // terrain, the buildings, the items and the persons (the soldiers posed by
 // their skeletons). Reported as a share of the 16 ms update budget.
 #include "bench/bench_world.h"
-#include "foundation/files/file.h"
-#include "foundation/math/fixmath.h"
-#include "foundation/memory/mem.h"
 #include "net/netgame.h"
 #include "render/models/model.h"
 #include "terrain_fx/terrain/polytrn.h"

@@ -4,9 +4,6 @@
 // buildings with hull, solid, room and floor pieces and their mesh polygons.
 // Reported as a share of the 16 ms update budget (mean and worst update).
 #include "bench/bench_world.h"
-#include "foundation/files/file.h"
-#include "foundation/math/fixmath.h"
-#include "foundation/memory/mem.h"
 #include "net/netgame.h"
 #include "render/models/model.h"
 #include "testsupport/tempdir.h"

@@ -3,9 +3,6 @@
 // game. Reported as a share of the 16 ms update budget of one core: the mean
 // and the worst update (goal: the worst under 5%).
 #include "bench/bench_world.h"
-#include "foundation/files/file.h"
-#include "foundation/math/fixmath.h"
-#include "foundation/memory/mem.h"
 #include "foundation/platform/null.h"
 #include "net/netgame.h"
 #include "testsupport/tempdir.h"

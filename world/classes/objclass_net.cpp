@@ -19,8 +19,10 @@
 namespace {
 
 int32_t mul22(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t(a) * b) >> 22); }
-// Received positions can be anything: sums wrap as the 32-bit words they are.
+// Received positions can be anything: sums and differences wrap as the 32-bit words they are.
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t add(int32_t a, int32_t b) { return wrap(int64_t(a) + b); }
+int32_t sub(int32_t a, int32_t b) { return wrap(int64_t(a) - b); }
 
 struct Writer {
     ObjNetContext* c;
@@ -88,14 +90,11 @@ GameVector sentPosition(const dcb* o)
     if (!on || !on->item)
         return o->pos.pos;
     const Angles a = anglesOf(on);
-    const int32_t dx = wrap(int64_t(o->pos.pos.x) - on->pos.pos.x), dy = wrap(int64_t(o->pos.pos.y) - on->pos.pos.y),
-                  dz = wrap(int64_t(o->pos.pos.z) - on->pos.pos.z);
-    const int32_t x1 = wrap(int64_t(mul22(a.cy, dx)) + mul22(a.sy, dy)),
-                  y1 = wrap(int64_t(mul22(a.cy, dy)) - mul22(a.sy, dx));
-    const int32_t x = wrap(int64_t(mul22(a.cp, x1)) + mul22(a.sp, dz)),
-                  z2 = wrap(int64_t(mul22(a.cp, dz)) - mul22(a.sp, x1));
-    const int32_t y = wrap(int64_t(mul22(a.cr, y1)) + mul22(a.sr, z2)),
-                  z = wrap(int64_t(mul22(a.cr, z2)) - mul22(a.sr, y1));
+    const int32_t dx = sub(o->pos.pos.x, on->pos.pos.x), dy = sub(o->pos.pos.y, on->pos.pos.y),
+                  dz = sub(o->pos.pos.z, on->pos.pos.z);
+    const int32_t x1 = add(mul22(a.cy, dx), mul22(a.sy, dy)), y1 = sub(mul22(a.cy, dy), mul22(a.sy, dx));
+    const int32_t x = add(mul22(a.cp, x1), mul22(a.sp, dz)), z2 = sub(mul22(a.cp, dz), mul22(a.sp, x1));
+    const int32_t y = add(mul22(a.cr, y1), mul22(a.sr, z2)), z = sub(mul22(a.cr, z2), mul22(a.sr, y1));
     return {x, y, z};
 }
 
@@ -104,13 +103,10 @@ GameVector worldPosition(const GameVector& p, const dcb* on)
     if (!on)
         return p;
     const Angles a = anglesOf(on);
-    const int32_t y1 = wrap(int64_t(mul22(a.cr, p.y)) - mul22(a.sr, p.z)),
-                  z1 = wrap(int64_t(mul22(a.sr, p.y)) + mul22(a.cr, p.z));
-    const int32_t x2 = wrap(int64_t(mul22(a.cp, p.x)) - mul22(a.sp, z1)),
-                  z = wrap(int64_t(mul22(a.sp, p.x)) + mul22(a.cp, z1));
-    const int32_t X = wrap(int64_t(mul22(a.cy, x2)) - mul22(a.sy, y1)),
-                  Y = wrap(int64_t(mul22(a.sy, x2)) + mul22(a.cy, y1));
-    return {wrap(int64_t(on->pos.pos.x) + X), wrap(int64_t(on->pos.pos.y) + Y), wrap(int64_t(on->pos.pos.z) + z)};
+    const int32_t y1 = sub(mul22(a.cr, p.y), mul22(a.sr, p.z)), z1 = add(mul22(a.sr, p.y), mul22(a.cr, p.z));
+    const int32_t x2 = sub(mul22(a.cp, p.x), mul22(a.sp, z1)), z = add(mul22(a.sp, p.x), mul22(a.cp, z1));
+    const int32_t X = sub(mul22(a.cy, x2), mul22(a.sy, y1)), Y = add(mul22(a.sy, x2), mul22(a.cy, y1));
+    return {add(on->pos.pos.x, X), add(on->pos.pos.y, Y), add(on->pos.pos.z, z)};
 }
 
 void putPosition(Writer& w, const dcb* o)
