@@ -53,6 +53,9 @@ protected:
     }
     void TearDown() override
     {
+        // The server's and client's indexes sit on the heap that the next game's start renews.
+        server_Shutdown();
+        client_Shutdown();
         state_Set(nullptr);
         sys_Block.active = 0;
         sys_AppActive = 0;

@@ -422,6 +422,7 @@ protected:
                 *t = nullptr;
             }
         server_Shutdown();    // its handler index lives on the heap that the next set-up renews
+        client_Shutdown();    // and so does the client's, which would otherwise sit inside the next game's blocks
         mouse_FreeHandlers(); // likewise the game's mouse handlers: freed later, they would free another block
         items_Free();
         dcb_FreePools();
