@@ -135,6 +135,12 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         return;
     if (misc_DispatchOverlayKey(id, a, b, c, reverse))
         return;
+    // The vehicle the player drives takes its commands before the body does.
+    if (obj_Player && obj_Player->used && obj_Player->used->itemDef && obj_Player->used->user == obj_Player) {
+        InputCommandProc vehicle = input_CommandHandler(obj_Player->used->itemDef);
+        if (vehicle && vehicle(id, a, b, c, reverse))
+            return;
+    }
     if (obj_Player) {
         InputCommandProc handler = input_CommandHandler(obj_Player->itemDef);
         if (handler && handler(id, a, b, c, reverse))

@@ -2,6 +2,7 @@
 
 #include "ai/heli/farp.h"
 #include "ai/heli/heli.h"
+#include "ai/heli/heli_state.h"
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
 #include "foundation/files/file.h"
@@ -633,6 +634,7 @@ void items_EnableFixedTypes()
     for (int32_t id : {4500, 4501, 4502, 4503, 4504, 4402, 4403})
         if (int32_t index = items_FindById(id))
             dcb_EnableItemType(index);
+    heli_ResetAll();
     heli_LoadConfig(def_GetSeed());
     farp_EnableItem();
 }

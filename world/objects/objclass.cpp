@@ -19,7 +19,7 @@ constexpr DcbProc kNullUpdate = &null_Proc<dcb*>;
 // The AI vehicle and helicopter functions belong to the AI subsystem; their
 // rows keep none until it provides them.
 const ObjClass kVehicleClasses[] = {
-    {"tlvk", nullptr, nullptr, nullptr, nullptr},
+    {"tlvk", heli_Event, heli_Init, static_cast<ObjTargetProc>(heli_TargetQuery), heli_NetState},
     {"CHel", nullptr, nullptr, nullptr, nullptr},
     {"tgrp", tgrp_Event, tgrp_Init, nullptr, nullptr},
     {"rokt", ordnance_Event, ordnance_InitPhase, nullptr, ordnance_NetState},

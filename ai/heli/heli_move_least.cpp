@@ -1,4 +1,0 @@
-#include "ai/heli/heli.h"
-
-// STANDIN(heli): the helicopter does not move yet.
-void heli_Move(dcb*) {}
