@@ -190,7 +190,7 @@ void heli_Init(dcb* o)
     HeliState* h = heli_State(o);
     if (!h)
         return;
-    bms_SetupDcb(o);
+    // The common set-up (bms_SetupDcb) ran before the class init, as for every class.
     *h = HeliState{};
     h->heliFlags = 0x4381F & ~0x2000u;
     if (config_Block.showgun & 1)
