@@ -4,6 +4,7 @@
 #include "ai/core/ai_combat.h"
 #include "ai/core/ai_internal.h"
 #include "ai/heli/heli.h"
+#include "ai/vehicles/aiveh.h"
 #include "foundation/math/fixmath.h"
 #include "net/objdata.h"
 #include "render/models/model_file.h"
@@ -98,6 +99,9 @@ void ai_Init()
 {
     s_queued = 0;
     ai_ClearProfiles();
+    ai_ResetCombat();
+    aiveh_Reset();
+    aiveh_InstallStates();
     std::memset(s_blocks, 0, sizeof(s_blocks));
     std::memset(s_wingman, 0, sizeof(s_wingman));
     // Rows that no state handler claims hold the empty handlers.

@@ -150,6 +150,48 @@ struct AiWingmanOrders {
     dcb* followed;
 };
 
+// The part of a block that the AI vehicles' states, movement and classes use.
+struct AiVehicle {
+    // The goal the states write and the movement flies.
+    Fixed16 goalX, goalY, goalZ;
+    BinAngle goalHeading;
+    int32_t goalAttitude[2];
+    int32_t rollOffset; // the evade side << 14, or 0; the movement's side demand
+    Fixed16 goalSpeed;  // per update, negative = backwards
+    Fixed16 climbRate;  // vertical speed limit per update
+    // The current waypoint, as ai_GetWaypoint leaves it.
+    dcb* waypoint;
+    BinAngle wpBearing;
+    Fixed16 wpDistance, wpRadius;
+    BinAngle wpHeading;
+    // Combat.
+    int32_t evadeSide, engageTimer, reactCountdown, reevalCounter, slowTick;
+    int32_t fireTimer[2]; // primary, secondary
+    int32_t unarmed, burstWeapon;
+    uint8_t fireFlags; // 0x40: fired this update
+    // Maneuver record: the row, the ground evasion's turning flag, heading offset and
+    // active flag, the last result, the step counter, the side.
+    int32_t maneuver;
+    int32_t turning;
+    uint32_t headingOffset;
+    int32_t active;
+    int32_t result, counter, side;
+    // Linked parts.
+    void (*savedUpdate)(dcb* object);
+    int32_t linkCount;
+    int32_t linkMount[16]; // model point index, 0 = none
+    dcb* link[16];
+    // Class and movement fields.
+    uint32_t rotorSpeed, rotorAngle, spinRate;
+    uint32_t washHandle;
+    int32_t gearBit, gearValue;
+    Fixed16 groundHeight;  // refreshed every 8 updates
+    Fixed16 groundSpeed;   // ground vehicles
+    uint32_t wheelAngle;
+    int32_t steerAngle;
+    uint32_t deathTime;
+};
+
 struct AiBlock {
     dcb* owner; // none = free
     AiProfile* profile;
@@ -178,6 +220,7 @@ struct AiBlock {
     Placement home;
     uint32_t work[32]; // the state handlers' working values
     int32_t hold;      // set and cleared by mission actions
+    AiVehicle veh;     // the AI vehicles' steering, combat and class fields
 };
 
 // Empties the message queue, the profiles and every block (mission start).

@@ -92,6 +92,7 @@ int sample_Build(const std::string& dir)
     sample_Particles(set);
     sample_Marks(set);
     sample_Ai(set);
+    sample_AiVeh(set);
     sample_Sky(set);
     sample_Hud(set);
     sample_Water(set);

@@ -31,6 +31,7 @@ void sample_Net(SampleSet& set);      // score.ini
 
 void sample_Anim(SampleSet& set); // animation maps and bones files
 void sample_Ai(SampleSet& set);   // the navigation graph and AI profiles
+void sample_AiVeh(SampleSet& set); // the AI vehicles' profiles and "farppos.def"
 
 void sample_Models(SampleSet& set);    // the 3DI models and their textures
 void sample_Session(SampleSet& set);   // what a mission start reads: definitions, mission texts, pictures

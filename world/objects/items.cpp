@@ -178,8 +178,12 @@ bool parseKeyword(ItemDef* d, const DefTokens* t)
         copyShortId(d->sid, v);
     else if (is("graphic"))
         copyText(d->graphic, v);
-    else if (is("default_aip"))
+    else if (is("default_aip")) {
         d->attrib |= ATTR_AIDATA;
+        copyText(d->defaultAip, v);
+        if (char* dot = std::strrchr(d->defaultAip, '.'); dot && str_CompareNoCase(dot, ".aip") == 0)
+            *dot = 0;
+    }
     else if (is("textid"))
         copyText(d->textId, v);
     else if (is("unit_type"))

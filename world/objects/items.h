@@ -89,6 +89,7 @@ struct ItemDef {
     uint32_t type;
     char graphic[16];
     char husk[16];
+    char defaultAip[16]; // "default_aip" without a ".aip": the AI vehicles' profile name
     char shadowTex[16];
     char huskShadow[16];
     char animDef[16];

@@ -1,5 +1,7 @@
 #include "world/objects/objclass.h"
+#include "ai/core/ai.h"
 #include "ai/heli/heli.h"
+#include "ai/vehicles/aiveh.h"
 
 #include "foundation/platform/null.h"
 #include "foundation/text/def.h"
@@ -16,20 +18,19 @@ constexpr ObjTargetProc kNullTarget = &null_Proc<dcb*, int32_t, Placement*, dcb*
 constexpr DcbEventProc kNullEvent = &null_Proc<dcb*, int32_t, int32_t>;
 constexpr DcbProc kNullUpdate = &null_Proc<dcb*>;
 
-// The AI vehicle and helicopter functions belong to the AI subsystem; their
-// rows keep none until it provides them.
+// The AI vehicle and helicopter functions belong to the AI subsystem.
 const ObjClass kVehicleClasses[] = {
     {"tlvk", heli_Event, heli_Init, static_cast<ObjTargetProc>(heli_TargetQuery), heli_NetState},
-    {"CHel", nullptr, nullptr, nullptr, nullptr},
+    {"CHel", aiveh_EventAir, aiveh_InitAir, aiveh_TargetQuery, ai_NetState},
     {"tgrp", tgrp_Event, tgrp_Init, nullptr, nullptr},
     {"rokt", ordnance_Event, ordnance_InitPhase, nullptr, ordnance_NetState},
     {"stng", ordnance_Event, stng_Init, nullptr, ordnance_NetState},
     {"hlfr", ordnance_Event, ordnance_InitPhase, nullptr, ordnance_NetState},
     {"arty", ordnance_Event, arty_Init, nullptr, ordnance_NetState},
-    {"cveh", nullptr, nullptr, nullptr, nullptr},
-    {"cbot", nullptr, nullptr, nullptr, nullptr},
-    {"cpln", nullptr, nullptr, nullptr, nullptr},
-    {"ctrn", nullptr, nullptr, nullptr, nullptr},
+    {"cveh", aiveh_EventGround, aiveh_InitGround, aiveh_TargetQuery, ai_NetState},
+    {"cbot", aiveh_EventGround, aiveh_InitGround, aiveh_TargetQuery, ai_NetState},
+    {"cpln", aiveh_EventAir, aiveh_InitAir, aiveh_TargetQuery, ai_NetState},
+    {"ctrn", aiveh_EventGround, aiveh_InitGround, aiveh_TargetQuery, ai_NetState},
     {"aflr", kNullEvent, flare_InitAir, nullptr, nullptr},
     {"gflr", kNullEvent, flare_InitGround, nullptr, nullptr},
 };
@@ -68,12 +69,12 @@ const ObjClass kGeneralClasses[] = {
 };
 
 const ItemFunc kVehicleFuncs[] = {
-    {"tlvk", heli_Move, heli_Move},  {"CHel", nullptr, nullptr},
+    {"tlvk", heli_Move, heli_Move},  {"CHel", aiveh_MoveHeli, nullptr},
     {"rokt", rokt_Update, nullptr},  {"stng", stng_Update, nullptr},
     {"hlfr", hlfr_Update, nullptr},  {"arty", arty_Update, nullptr},
-    {"cveh", nullptr, nullptr},      {"cbot", nullptr, nullptr},
-    {"cbbt", nullptr, nullptr},      {"cjbt", nullptr, nullptr},
-    {"cpln", nullptr, nullptr},      {"ctrn", nullptr, nullptr},
+    {"cveh", aiveh_MoveGround, nullptr}, {"cbot", aiveh_MoveBoat, nullptr},
+    {"cbbt", aiveh_MoveAirboat, nullptr}, {"cjbt", aiveh_MoveJetBoat, nullptr},
+    {"cpln", aiveh_MovePlane, nullptr}, {"ctrn", aiveh_MoveGround, nullptr},
     {"aflr", flare_Update, nullptr}, {"gflr", flare_UpdateGround, nullptr},
     {"chld", kNullUpdate, nullptr},
 };
