@@ -14,8 +14,9 @@ namespace {
 
 constexpr Fixed16 kUnit = 0x10000;
 
-std::vector<AiSquadMember*> g_members;
-std::vector<AiSquad*> g_squads;
+// Never destroyed: what is left at exit stays reachable, as the lists live for the program run.
+std::vector<AiSquadMember*>& g_members = *new std::vector<AiSquadMember*>;
+std::vector<AiSquad*>& g_squads = *new std::vector<AiSquad*>;
 
 template <class T> void unlink(std::vector<T*>& list, T* item)
 {
