@@ -17,6 +17,9 @@ constexpr Fixed16 kUnit = 0x10000;
 // Never destroyed: what is left at exit stays reachable, as the lists live for the program run.
 std::vector<AiSquadMember*>& g_members = *new std::vector<AiSquadMember*>;
 std::vector<AiSquad*>& g_squads = *new std::vector<AiSquad*>;
+// While every member goes at once (world reset, pools freed) the owners' records
+// are about to be wiped or are gone: their links are left alone.
+bool g_wiping = false;
 
 template <class T> void unlink(std::vector<T*>& list, T* item)
 {
@@ -236,7 +239,7 @@ AiSquadMember::~AiSquadMember()
     clearTask(this);
     if (squad)
         aictl_RemoveMember(squad, this);
-    if (owner && owner->aidata && owner->aidata->squadMember == this)
+    if (!g_wiping && owner && owner->aidata && owner->aidata->squadMember == this)
         owner->aidata->squadMember = nullptr;
     unlink(g_members, this);
 }
@@ -272,8 +275,10 @@ int32_t aictl_Destroy(dcb* object)
 
 void aictl_DestroyAll()
 {
+    g_wiping = true;
     while (!g_members.empty())
         delete g_members.back();
+    g_wiping = false;
 }
 
 void aictl_ResetSquads()

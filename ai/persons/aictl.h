@@ -94,6 +94,7 @@ struct AiSquad {
 AiSquadMember* aictl_Create(dcb* object);
 // Deletes the object's member when it has one; 1.
 int32_t aictl_Destroy(dcb* object);
+// Deletes every member; the owners' Aidata links are left for the caller to wipe.
 void aictl_DestroyAll();
 // Deletes every squad and makes two of mode 1 (ids 1 and 2 after a reset).
 void aictl_ResetSquads();
