@@ -103,22 +103,7 @@ std::vector<DkNavNode> sample_AiPersonsGraph()
             at[j * kSide + i] = static_cast<int>(nodes.size());
             nodes.push_back(n);
         }
-    static const int kStep[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
-    for (int j = 0; j < kSide; ++j)
-        for (int i = 0; i < kSide; ++i) {
-            const int a = at[j * kSide + i];
-            if (a < 0)
-                continue;
-            for (const auto& s : kStep) {
-                const int ni = i + s[0], nj = j + s[1];
-                if (ni < 0 || ni >= kSide || nj >= kSide)
-                    continue;
-                const int b = at[nj * kSide + ni];
-                if (b < 0 || (s[0] && s[1] && (at[j * kSide + ni] < 0 || at[nj * kSide + i] < 0)))
-                    continue;
-                dknav_Link(nodes, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
-            }
-        }
+    dknav_LinkGrid(nodes, at, kSide);
     return nodes;
 }
 
