@@ -1,5 +1,6 @@
 #include "mission/session/game_frame.h"
 
+#include "ai/heli/wingman.h"
 #include "foundation/debug/dbgmark.h"
 #include "foundation/files/file.h"
 #include "foundation/platform/state.h"
@@ -82,6 +83,7 @@ void screenTints()
         render_ScreenTint(w, h, 0xFFFFFFFFu - (red >> 1) * 0x0101u, 0);
     if (const uint32_t blue = level(p.flash[PLAYER_FLASH_D]))
         render_ScreenTint(w, h, 0xFFFFFFFFu - (blue >> 1) * 0x010100u, 0);
+    wingman_DrawMenu();
     sky_DrawSunGlare();
 }
 

@@ -47,6 +47,27 @@ void dknav_Link(std::vector<DkNavNode>& nodes, uint32_t a, uint32_t b, uint16_t 
     nodes[b].links.push_back({a, flags});
 }
 
+void dknav_LinkGrid(std::vector<DkNavNode>& nodes, const std::vector<int>& at, int side)
+{
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const int a = at[size_t(j * side + i)];
+            if (a < 0)
+                continue;
+            static const int kStep[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+            for (const auto& s : kStep) {
+                const int ni = i + s[0], nj = j + s[1];
+                if (ni < 0 || ni >= side || nj >= side)
+                    continue;
+                const int b = at[size_t(nj * side + ni)];
+                // A diagonal past a missing node would cut a wall's corner.
+                if (b < 0 || (s[0] && s[1] && (at[size_t(j * side + ni)] < 0 || at[size_t(nj * side + i)] < 0)))
+                    continue;
+                dknav_Link(nodes, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+            }
+        }
+}
+
 std::vector<DkNavNode> dknav_SampleGraph()
 {
     constexpr int32_t U = 65536;
@@ -73,23 +94,7 @@ std::vector<DkNavNode> dknav_SampleGraph()
             at[j * kSide + i] = static_cast<int>(nodes.size());
             nodes.push_back(n);
         }
-    for (int j = 0; j < kSide; ++j)
-        for (int i = 0; i < kSide; ++i) {
-            const int a = at[j * kSide + i];
-            if (a < 0)
-                continue;
-            static const int kStep[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
-            for (const auto& s : kStep) {
-                const int ni = i + s[0], nj = j + s[1];
-                if (ni < 0 || ni >= kSide || nj >= kSide)
-                    continue;
-                const int b = at[nj * kSide + ni];
-                // A diagonal past a missing node would cut a wall's corner.
-                if (b < 0 || (s[0] && s[1] && (at[j * kSide + ni] < 0 || at[nj * kSide + i] < 0)))
-                    continue;
-                dknav_Link(nodes, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
-            }
-        }
+    dknav_LinkGrid(nodes, at, kSide);
     return nodes;
 }
 

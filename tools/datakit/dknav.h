@@ -23,6 +23,9 @@ struct DkNavNode {
 std::vector<uint8_t> dknav_Build(const std::vector<DkNavNode>& nodes);
 // Links a and b both ways with the flags.
 void dknav_Link(std::vector<DkNavNode>& nodes, uint32_t a, uint32_t b, uint16_t flags = 0);
+// Links each node of a square grid (at: node index per cell, row by row, -1 for
+// none) to its eight neighbours, leaving out diagonals past a missing node.
+void dknav_LinkGrid(std::vector<DkNavNode>& nodes, const std::vector<int>& at, int side);
 // The sample mission's graph: a grid of nodes two units apart around the
 // bunker at (500, 520), none inside its walls, linked to their eight
 // neighbours; heights from the sample terrain.

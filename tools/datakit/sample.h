@@ -41,6 +41,14 @@ void sample_Marks(SampleSet& set);     // the pictures of the hit marks and brok
 void sample_Water(SampleSet& set);     // the river's water level and the wake textures
 void sample_Sky(SampleSet& set);       // the sample terrain's environment, cloud pictures, a night mission
 void sample_Hud(SampleSet& set);       // hudfx.def, hudpos.def and the HUD's pictures
+void sample_AiPersons(SampleSet& set);  // "wingpos.def", the riflemen's animation map
+struct DkItem;
+struct DkBmsMission;
+struct DkNavNode;
+// The AI persons' item types, their place in the sample mission and the graph they walk.
+void sample_AiPersonsItems(std::vector<DkItem>& items);
+void sample_AiPersonsMission(DkBmsMission& mission);
+std::vector<DkNavNode> sample_AiPersonsGraph();
 // The sample set's particle definitions as ".ptl" text.
 std::string sample_ParticleText();
 

@@ -6,7 +6,7 @@ void sample_Ai(SampleSet& set)
 {
     SampleFile graph;
     graph.name = "sample.ain";
-    graph.bytes = dknav_Build(dknav_SampleGraph());
+    graph.bytes = dknav_Build(sample_AiPersonsGraph());
     set.push_back(graph);
     SampleFile jeep;
     jeep.name = "jeep.aip";

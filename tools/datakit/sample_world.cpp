@@ -9,10 +9,14 @@ void sample_World(SampleSet& set)
 {
     SampleFile items;
     items.name = "items.def";
-    items.bytes = dkitems_Build(dkitems_Sample(), SWA_DEF_SEED);
+    std::vector<DkItem> types = dkitems_Sample();
+    sample_AiPersonsItems(types);
+    items.bytes = dkitems_Build(types, SWA_DEF_SEED);
     set.push_back(items);
     SampleFile mission;
     mission.name = "sample.bms";
-    mission.bytes = dkbms_Build(dkbms_Sample());
+    DkBmsMission sample = dkbms_Sample();
+    sample_AiPersonsMission(sample);
+    mission.bytes = dkbms_Build(sample);
     set.push_back(mission);
 }

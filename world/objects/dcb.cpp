@@ -1,6 +1,7 @@
 #include "world/objects/dcb.h"
 
 #include "ai/core/ai.h"
+#include "ai/persons/aictl.h"
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
@@ -134,6 +135,7 @@ int32_t dcb_AllocPools()
 
 void dcb_FreePools()
 {
+    aictl_DestroyAll(); // members point into the pools
     if (g_block)
         mem_FreeMem(g_block);
     g_block = nullptr;
@@ -143,6 +145,9 @@ void dcb_FreePools()
 
 void world_Reset()
 {
+    // The members point at records of the pools cleared below.
+    aictl_DestroyAll();
+    aictl_ResetSquads();
     bms_ResetMission();
     if (dcb_Pools.pool[0]) {
         std::memset(dcb_Pools.pool[0], 0, sizeof(dcb) * DCB_TOTAL);
@@ -192,11 +197,11 @@ dcb* dcb_Alloc(const dcb* templ)
         }
         if (from && from != block) {
             dcb* owner = block->owner;
+            AiSquadMember* member = block->squadMember;
             *block = *from;
             block->owner = owner;
+            block->squadMember = member; // its own, never the template's
         }
-        if (d->type == ITEM_PERSON)
-            block->squadMember = nullptr;
     }
     if (d->type == ITEM_PERSON)
         o->anim = nullptr;
@@ -269,6 +274,7 @@ void dcb_Free(dcb* object)
     if (object->flags & DCB_NETPLAYER)
         client_ClearReceiveFilters(object);
     if (Aidata* a = object->aidata; a && a->owner == object) {
+        aictl_Destroy(object);
         person_ClearRoute(object); // gives back its node reservations
         std::memset(a, 0, sizeof(Aidata));
     }
@@ -507,6 +513,7 @@ Aidata* bms_AllocAidata(dcb* object)
         std::memset(&a, 0, sizeof a);
         a.owner = object;
         object->aidata = &a;
+        aictl_JoinByBehaviour(object);
         return &a;
     }
     return nullptr;

@@ -1,8 +1,8 @@
 #include "world/objects/person.h"
 
+#include "ai/persons/aiperson.h"
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
-#include "foundation/platform/standin.h"
 #include "net/netgame.h"
 #include "net/server.h"
 #include "render/models/model_point.h"
@@ -32,12 +32,13 @@ struct Rules {
     uint32_t events;     // event bits acted on
     uint32_t eventPhase; // phase parity the events run on
     bool deathCountdown, landingSound, water;
+    bool launches, org1; // the AI persons' launch events
 };
 
 constexpr Rules kRules[3] = {
-    {8, 0xb000, 0x2000, 0x8000, PERSON_FALLING | PERSON_IN_WATER | DCB_DEAD, 0x4 | 0x8 | 0x10, 0, false, false, true},
-    {8, 0x5800, 0x4000, 0x10000, PERSON_FALLING | PERSON_IN_WATER, 0x7FF, 1, true, true, true},
-    {4, 0x5800, 0x4000, 0x10000, PERSON_FALLING | PERSON_CLIMBING | DCB_DEAD, 0x1 | 0x2 | 0x7E0, 0, true, true, false},
+    {8, 0xb000, 0x2000, 0x8000, PERSON_FALLING | PERSON_IN_WATER | DCB_DEAD, 0x4 | 0x8 | 0x10, 0, false, false, true, true, false},
+    {8, 0x5800, 0x4000, 0x10000, PERSON_FALLING | PERSON_IN_WATER, 0x7FF, 1, true, true, true, true, true},
+    {4, 0x5800, 0x4000, 0x10000, PERSON_FALLING | PERSON_CLIMBING | DCB_DEAD, 0x1 | 0x2 | 0x7E0, 0, true, true, false, false, false},
 };
 
 const Rules& rulesOf(Kind k) { return kRules[static_cast<int32_t>(k)]; }
@@ -235,9 +236,8 @@ void events(dcb* p, const Rules& r, uint32_t phase, int32_t height)
     for (int32_t i = 0; i < 6; ++i)
         if (e & (0x20u << i))
             playSet(p, AUDIO1 + i);
-    // STANDIN(aipersons): the close-attack, rocket and marker launches come with the behaviours.
-    if (e & 0x1C)
-        standin_Note("person_Launch", static_cast<int32_t>(e & 0x1C));
+    if ((e & 0x1C) && r.launches)
+        aiperson_Launch(p, r.org1, e & 0x1C);
 }
 
 void water(dcb* p, int32_t height)
@@ -303,10 +303,8 @@ void frame(dcb* p, Kind k)
         }
     }
 
-    // STANDIN(aipersons): the behaviours' own decisions and turning come with their behaviours;
-    // until then the requested animation stays what the driver set, save that a landed fall stands idle.
-    if (p->moveState == ANIM_JUMP_LOOP && !(p->flags & PERSON_FALLING) && !dead)
-        person_ChooseAnim(p, 1, k == Kind::Org1);
+    if (k != Kind::Org2 && aiperson_Think(p, k == Kind::Org1, phase))
+        return; // freed
 
     AnimMotion m{};
     if (p->anim)
@@ -351,7 +349,7 @@ void frame(dcb* p, Kind k)
     bool groundStep = true;
     int32_t dz = 0;
     if (k == Kind::Org0) {
-        p->velocity.z -= 0xa7;
+        aiperson_VerticalStep(p);
         groundStep = (phase & 3) == 0;
     } else if (k == Kind::Org1) {
         groundStep = (phase & 3) == 0;

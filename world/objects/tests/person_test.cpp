@@ -223,7 +223,7 @@ TEST_F(Persons, a_walking_soldier_enters_water_dies_and_leaves_a_body)
     animmap_AttachDcb(p);
     ASSERT_NE(p->anim, nullptr);
     ASSERT_TRUE(person_AnimDefined(p, 64));
-    p->pos.ang[0] = p->prevPos.ang[0] = 0x40000000u; // body faces +y
+    p->pos.ang[0] = p->prevPos.ang[0] = p->desiredHeading = 0x40000000u; // body faces +y, and turns nowhere
     p->moveState = 64;
     sky_WaterLevel = -0x80000; // the ground here is above the water
     Fixed16 y = p->pos.pos.y;

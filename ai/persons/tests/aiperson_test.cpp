@@ -1,0 +1,208 @@
+// The AI persons' own steps: the soldiers' close attacks, climbing, turning and
+// lean, and the stand-alone persons' choices between attacking, chasing and
+// taking cover, on persons of the test's own.
+#include "ai/persons/aiperson.h"
+#include "net/netgame.h"
+#include "testsupport/navgraph.h"
+#include "world/anim/animmap.h"
+#include "world/classes/classwords.h"
+#include "world/objects/person.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t U = 65536;
+
+class AiPerson : public NavGraphTest {
+protected:
+    void SetUp() override
+    {
+        NavGraphTest::SetUp();
+        savedOwns = net_OwnsSimulation;
+        savedMulti = net_MultiplayerGame;
+        net_OwnsSimulation = 1;
+        net_MultiplayerGame = 0;
+        std::memset(&foe, 0, sizeof foe);
+        slots.fill(nullptr);
+        slots[0] = &clips[0];
+        state = {};
+        state.slots = slots.data();
+        person.anim = &state;
+        person.moveState = 1;
+        person.pos.pos = {10 * U, 10 * U, 0};
+        person.prevPos.pos = person.pos.pos;
+    }
+    void TearDown() override
+    {
+        net_OwnsSimulation = savedOwns;
+        net_MultiplayerGame = savedMulti;
+        NavGraphTest::TearDown();
+    }
+    // The person's map has a clip of its own for the animation.
+    void define(const char* name) { slots[static_cast<size_t>(animmap_NameToId(name))] = &clips[1]; }
+    // The chosen animation: taken at once or queued behind the current one.
+    int32_t chosen() const { return person.classNumber ? person.classNumber : person.moveState; }
+    // A row of nodes along y = 10 from x = 0 to 40 so that routes exist.
+    void row()
+    {
+        std::vector<DkNavNode> g;
+        for (int i = 0; i <= 20; ++i)
+            g.push_back(at(2.0 * i, 10, 40));
+        for (int i = 0; i < 20; ++i)
+            dknav_Link(g, i, i + 1);
+        ASSERT_TRUE(load(g));
+    }
+    // An "org1" person with sight 30, attack range 5 and the stand-off range given,
+    // the foe at x units east.
+    void engage(double x, double standOff)
+    {
+        data.baseRange = 30 * U;
+        data.range1 = 5 * U;
+        data.range2 = static_cast<Fixed16>(standOff * U);
+        data.time[0] = 186;
+        data.target = &foe;
+        foe.pos.pos = {static_cast<int32_t>((10 + x) * U), 10 * U, 0};
+        foe.hp = 100;
+    }
+    int32_t savedOwns = 0, savedMulti = 0;
+    dcb foe;
+    AnimState state;
+    std::array<AnimClip, 2> clips{};
+    std::array<AnimClip*, ANIM_SLOTS> slots{};
+};
+
+struct MeleeCase {
+    GameVector offset; // target minus striker
+    int16_t hp;
+    int32_t owns;
+    int16_t after;
+};
+class Melee : public AiPerson, public ::testing::WithParamInterface<MeleeCase> {};
+
+TEST_P(Melee, close_attack_damage_by_reach_and_owner)
+{
+    const MeleeCase& c = GetParam();
+    net_OwnsSimulation = c.owns;
+    data.target = &foe;
+    foe.hp = c.hp;
+    foe.pos.pos = {person.pos.pos.x + c.offset.x, person.pos.pos.y + c.offset.y, person.pos.pos.z + c.offset.z};
+    aiperson_Launch(&person, false, 0x4);
+    EXPECT_EQ(foe.hp, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AiPerson, Melee,
+    ::testing::Values(MeleeCase{{0x2b000, 0, 0}, 300, 1, 100},           // 2.6875 straight ahead
+                      MeleeCase{{U, U, 0xc000}, 300, 1, 300},            // 2.75 summed: out of reach
+                      MeleeCase{{-U, -U, -0xCCCC}, 300, 1, 300},         // 2.8 summed, the other way
+                      MeleeCase{{U, 0, 0}, 150, 1, 0},                   // not below 0
+                      MeleeCase{{U, 0, 0}, 300, 0, 300}));               // a client decides nothing
+
+TEST_F(AiPerson, climbing_without_a_next_node_stops_and_falls)
+{
+    person.flags |= PERSON_CLIMBING;
+    person.velocity = {5, 6, 7};
+    aiperson_VerticalStep(&person);
+    EXPECT_FALSE(person.flags & PERSON_CLIMBING);
+    EXPECT_EQ(person.velocity.z, 7);
+    aiperson_VerticalStep(&person); // no longer climbing: gravity
+    EXPECT_EQ(person.velocity.z, 7 - 0xa7);
+    NavNode next{};
+    next.pos = {person.pos.pos.x + 64 * U, person.pos.pos.y - 33, 0};
+    data.route.next = &next;
+    person.flags |= PERSON_CLIMBING;
+    person.velocity = {0, 0, 0};
+    aiperson_VerticalStep(&person);
+    EXPECT_EQ(person.velocity.x, 2 * U);
+    EXPECT_EQ(person.velocity.y, -1); // rounded toward zero
+    EXPECT_EQ(person.velocity.z, 0xa7);
+}
+
+TEST_F(AiPerson, lean_spreads_over_the_low_bits_of_the_mission_id)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0, 0}, {1, 0x800000}, {15, 0x7800000}, {16, 0xF8000000u}, {31, 0xFF800000u}, {33, 0x800000}};
+    for (auto [id, lean] : cases) {
+        person.missionId = id;
+        EXPECT_EQ(aiperson_Lean(&person), lean) << id;
+    }
+}
+
+TEST_F(AiPerson, a_soldier_turns_its_upper_body_fast_and_its_legs_slowly)
+{
+    person.desiredHeading = 0x10000000;
+    person_DesiredPitch(&person) = 0x800;
+    person.spin[3] = 0x100;
+    aiperson_Think(&person, false, 1); // not a decision update
+    EXPECT_EQ(person.pos.ang[0], 0x4000000u);     // half way, held to 5.625 degrees
+    EXPECT_EQ(person.prevPos.ang[0], 0x1000000u); // a sixteenth
+    EXPECT_EQ(person.pos.ang[1], 0x100u);         // an eighth of the pitch
+    EXPECT_EQ(person.spin[3], 0x100u - 0x10u);    // the side lean decays
+}
+
+TEST_F(AiPerson, a_soldier_without_a_squad_task_runs_at_its_decisions)
+{
+    define("anim_run_forward");
+    aiperson_Think(&person, false, 16);
+    EXPECT_EQ(chosen(), animmap_NameToId("anim_run_forward"));
+    EXPECT_EQ(person_DesiredPitch(&person), aiperson_Lean(&person));
+}
+
+TEST_F(AiPerson, equal_stand_off_and_sight_never_chase)
+{
+    row();
+    engage(10, 30);
+    aiperson_Think(&person, true, 16);
+    EXPECT_EQ(person_ModeByte(&person), 0);
+    EXPECT_EQ(chosen(), animmap_NameToId("anim_idle"));
+    // A shorter stand-off range: the person chases.
+    engage(10, 8);
+    aiperson_Think(&person, true, 32);
+    EXPECT_EQ(person_ModeByte(&person), 1);
+}
+
+TEST_F(AiPerson, within_attack_range_the_person_attacks_and_waits_its_delay)
+{
+    define("anim_attack");
+    define("anim_attack_2");
+    row();
+    engage(4, 8);
+    person.markerWait = 0;
+    aiperson_Think(&person, true, 16);
+    EXPECT_EQ(chosen(), animmap_NameToId("anim_attack"));
+    EXPECT_EQ(person_ModeByte(&person), 7);
+    EXPECT_EQ(person.markerWait, 186 / 16 - 1); // set, then one decision counted
+    // Closer than 3.0 the second attack wins.
+    person.moveState = 1;
+    person.classNumber = 0;
+    engage(2, 8);
+    person.markerWait = 0;
+    aiperson_Think(&person, true, 32);
+    EXPECT_EQ(chosen(), animmap_NameToId("anim_attack_2"));
+}
+
+TEST_F(AiPerson, a_person_holding_position_takes_cover_instead_of_attacking)
+{
+    define("anim_attack");
+    row();
+    engage(4, 8);
+    data.flags |= 0x10000;
+    person.markerWait = 0;
+    aiperson_Think(&person, true, 16);
+    EXPECT_NE(chosen(), animmap_NameToId("anim_attack"));
+    EXPECT_EQ(person_ModeByte(&person), 5);
+}
+
+TEST_F(AiPerson, a_rocket_without_ammunition_launches_nothing)
+{
+    person_SetClipRounds(&person, 5);
+    person_EasyRocketAmmo(&person) = 0;
+    aiperson_Launch(&person, true, 0x8);
+    EXPECT_EQ(person_ClipRounds(&person), 5);
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// A new user plays the sample mission through the whole program: the friendly
+// squad of two stands beside the player, follows when the player runs off and
+// closes up behind the player; the riflemen on their path spot the player. Input
+// is real SDL events; the clock is the test's.
+#include "ai/persons/aictl.h"
+#include "ai/persons/aiperson.h"
+#include "foundation/platform/state.h"
+#include "foundation/platform/sysblock.h"
+#include "mission/session/game.h"
+#include "mission/session/game_start.h"
+#include "platform/window.h"
+#include "testsupport/program_road.h"
+#include "testsupport/sdlinput.h"
+#include "world/objects/dcb.h"
+#include "world/objects/items.h"
+#include "world/objects/obj.h"
+#include "world/objects/person.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kStepMs = 150;
+
+struct Road {
+    std::vector<std::function<void()>> menuSteps, gameSteps;
+    size_t nextMenu = 0, nextGame = 0;
+    uint32_t now = 1000, due = 1000 + kStepMs;
+    uint32_t readings = 0;
+    std::string log, detail;
+    bool left = false;
+    int idle = 0;
+    std::vector<GameVector> start;
+    GameVector playerStart{};
+};
+Road* g_road = nullptr;
+
+void note(const std::string& s) { g_road->log += s + "|"; }
+void detail(const char* what, double value)
+{
+    char b[96];
+    std::snprintf(b, sizeof b, "%s=%.3f ", what, value);
+    g_road->detail += b;
+}
+
+uint32_t tickCount()
+{
+    Road& r = *g_road;
+    ++r.now;
+    if (state_GetCurrent() == &game_LoopState && obj_Player) {
+        if (++r.readings % 60 == 0 && r.nextGame < r.gameSteps.size())
+            r.gameSteps[r.nextGame++]();
+    } else if (r.nextGame > 0) {
+        r.left = true;
+    }
+    if (r.readings > 600000) {
+        std::fprintf(stderr, "log %s\ndetail %s\nstuck in the game\n", r.log.c_str(), r.detail.c_str());
+        std::exit(98);
+    }
+    return r.now;
+}
+
+void sleepMs(uint32_t ms)
+{
+    Road& r = *g_road;
+    r.now += ms;
+    if (r.now < r.due)
+        return;
+    r.due = r.now + kStepMs;
+    if (r.nextMenu < r.menuSteps.size() && (r.nextGame == 0 || (r.left && r.nextGame >= r.gameSteps.size()))) {
+        r.menuSteps[r.nextMenu++]();
+        return;
+    }
+    if (++r.idle > 200) {
+        std::fprintf(stderr, "log %s\ndetail %s\nstuck in the menus\n", r.log.c_str(), r.detail.c_str());
+        std::exit(99);
+    }
+}
+
+double units(int64_t v) { return static_cast<double>(v) / 65536.0; }
+double apart(const GameVector& a, const GameVector& b)
+{
+    return std::hypot(units(int64_t(a.x) - b.x), units(int64_t(a.y) - b.y));
+}
+
+// The persons of an item id, in pool order.
+std::vector<dcb*> personsOf(int32_t id)
+{
+    std::vector<dcb*> out;
+    for (int32_t i = 0; i < dcb_Pools.count[0]; ++i) {
+        dcb* o = &dcb_Pools.pool[0][i];
+        if (o->item && o->itemDef && o->itemDef->id == id)
+            out.push_back(o);
+    }
+    return out;
+}
+
+void wait(std::vector<std::function<void()>>& g, int n)
+{
+    for (int i = 0; i < n; ++i)
+        g.push_back([] {});
+}
+
+using SquadRoad = programroad::SampleProgram;
+
+TEST_F(SquadRoad, the_friendly_squad_follows_the_running_player)
+{
+    Road road;
+    road.menuSteps.push_back([] { sdlinput::type("n"); });
+    road.menuSteps.push_back([] { sdlinput::tap("Return"); });
+    road.menuSteps.push_back([] { sdlinput::type("s"); });
+    auto& g = road.gameSteps;
+    wait(g, 3);
+    g.push_back([] {
+        Road& r = *g_road;
+        const std::vector<dcb*> f = personsOf(104202);
+        note(f.size() == 2 ? "two friends" : "friends missing");
+        const AiSquadMember* lead = obj_Player->aidata ? obj_Player->aidata->squadMember : nullptr;
+        note(lead && lead->squad && lead->squad->id == 1 && lead->position == 0 ? "player leads squad 1"
+                                                                               : "player not leading");
+        for (dcb* o : f)
+            r.start.push_back(o->pos.pos);
+        r.playerStart = obj_Player->pos.pos;
+    });
+    // Run off: W held.
+    g.push_back([] { sdlinput::key("W", true); });
+    wait(g, 24);
+    g.push_back([] { sdlinput::key("W", false); });
+    wait(g, 30);
+    g.push_back([] {
+        Road& r = *g_road;
+        const std::vector<dcb*> f = personsOf(104202);
+        const double ran = apart(obj_Player->pos.pos, r.playerStart);
+        detail("player-ran", ran);
+        bool moved = f.size() == r.start.size() && !f.empty(), closed = moved;
+        for (size_t i = 0; moved && i < f.size(); ++i) {
+            const double went = apart(f[i]->pos.pos, r.start[i]);
+            const double before = apart(r.start[i], r.playerStart), now = apart(f[i]->pos.pos, obj_Player->pos.pos);
+            detail("went", went);
+            detail("before", before);
+            detail("now", now);
+            moved = moved && went > 2.0;
+            closed = closed && now < 7.0;
+        }
+        note(ran > 4.0 ? "player ran" : "player stood");
+        note(moved ? "friends moved" : "friends stood");
+        note(closed ? "friends closed up" : "friends behind");
+        bool spotted = false;
+        for (dcb* o : personsOf(104201))
+            spotted = spotted || (o->aidata && o->aidata->target == obj_Player) || person_AlertTimer(o) > 0;
+        note(spotted ? "riflemen spotted the player" : "riflemen saw nothing");
+    });
+    g.push_back([] { game_EndCode = 1; });
+    road.menuSteps.push_back([] { plat_PostMessage(sys_Block.window, PLAT_WM_CLOSE, 0, 0); });
+    g_road = &road;
+    EXPECT_EXIT(programroad::run(tickCount, sleepMs,
+                                 [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
+                ::testing::ExitedWithCode(0),
+                "log two friends\\|player leads squad 1\\|player ran\\|friends moved\\|friends closed up\\|"
+                "riflemen spotted the player\\|");
+}
+
+} // namespace
