@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz_InitWorld(folder(), dkitems_Sample(), FuzzPools::made);
     math_InitSinTable();
-    obj_Player = person(104999, 0, 1);
-    person(104200, 5, 2);
+    obj_Player = person(4999, 0, 1);
+    person(4200, 5, 2);
     sky_Env.fogDistance.current = 300 * 65536;
     fuzz_SeedCorpus(*argc, *argv,
                     {bytes("IF elapse 5 AND NOT never THEN inc V1 consol# \"tick\" V1 ELSE dec G3 ENDIF\r\n"),

@@ -86,7 +86,7 @@ protected:
             dlgmgr_Update(1);
             if (g_subtitles.size() >= n)
                 return i;
-            mix(64); // speech runs on as the game plays: 2205 samples at 22050 Hz are 4410 frames
+            mix(64); // speech runs on as the game plays: 2205 samples at 22050 Hz, the mixer's rate
         }
         return -1;
     }
@@ -98,12 +98,12 @@ TEST_F(Dialogs, lines_follow_their_lengths_and_pauses)
     dlgmgr_Update(1);
     ASSERT_EQ(g_subtitles, std::vector<std::string>{"First."});
     // Each line lasts 2 x ((2205 x 62 + 44100) / 44100) = 8 updates, counted from the
-    // update after a drawn frame, then waits for its speech (4410 frames, 69 mixes of 64).
+    // update after a drawn frame, then waits for its speech (2205 frames: 35 mixes of 64).
     const int32_t second = updatesUntil(2);
     // Line 2 is due once the speech has ended, then pauses 15 x 62 / 10 = 93 updates.
-    EXPECT_EQ(second, 69 + 1 + 93 + 1);
+    EXPECT_EQ(second, 35 + 1 + 93 + 1);
     const int32_t third = updatesUntil(3);
-    EXPECT_EQ(third, 69 + 1) << "no pause before line 3";
+    EXPECT_EQ(third, 35 + 1) << "no pause before line 3";
     EXPECT_EQ(dlgmgr_IsPlaying(1), 1);
     EXPECT_EQ(dlgmgr_HasFinished(1), 0);
     // The dialog goes once line 3's countdown and speech are over.

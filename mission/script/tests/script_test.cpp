@@ -361,14 +361,14 @@ TEST_F(Script, with_no_player_health_reads_zero_and_no_one_is_near)
 
 TEST_F(Script, the_nearest_person_is_read_and_written_back)
 {
-    dcb* player = make(104999, 10, 10);
+    dcb* player = make(4999, 10, 10);
     ASSERT_NE(player, nullptr);
     player->hp = 80;
     player->mana = 9;
     obj_Player = player;
-    dcb* far = make(101000, 60, 10);
-    dcb* near = make(101000, 13, 14); // 3, 4 away: length 4 + 11/32 x 3 = 5.03 units
-    dcb* outside = make(101000, 200, 10);
+    dcb* far = make(1000, 60, 10);
+    dcb* near = make(1000, 13, 14); // 3, 4 away: length 4 + 11/32 x 3 = 5.03 units
+    dcb* outside = make(1000, 200, 10);
     ASSERT_TRUE(far && near && outside);
     near->missionId = 33;
     near->hp = 17;
@@ -395,10 +395,10 @@ TEST_F(Script, the_nearest_person_is_read_and_written_back)
 
 TEST_F(Script, values_from_cells_are_checked_where_they_index)
 {
-    dcb* player = make(104999, 10, 10);
+    dcb* player = make(4999, 10, 10);
     obj_Player = player;
-    dcb* near = make(101000, 12, 10);
-    dcb* other = make(101000, 40, 10);
+    dcb* near = make(1000, 12, 10);
+    dcb* other = make(1000, 40, 10);
     ASSERT_TRUE(player && near && other);
     near->missionId = 4;
     near->moveState = 7;
