@@ -9,6 +9,7 @@
 #include "foundation/text/def.h"
 #include "foundation/text/str.h"
 #include "mission/dialog/dlgmgr.h"
+#include "mission/script/script.h"
 #include "mission/session/game.h"
 #include "ui/input/input.h"
 #include "ui/input/msg.h"
@@ -647,4 +648,4 @@ void sound_DialogText(const char* text)
         msg_AddChatLine(text, -1);
 }
 
-dcb* sound_SpeechObject() { return nullptr; } // STANDIN(script): no dialog speaker yet
+dcb* sound_SpeechObject() { return script_SpeechSource(); }

@@ -127,5 +127,5 @@ void sound_UpdateLoops(uint32_t now);
 int32_t sound_DialogVolume(DlgLineInfo* line);
 void sound_DialogText(const char* text);
 
-// The object that speaks the current dialog line, or null.
+// The object that speaks the current scripted speech line, or null.
 dcb* sound_SpeechObject();

@@ -5,6 +5,7 @@
 #include "mission/dialog/dlgmgr.h"
 #include "mission/session/game.h"
 #include "testsupport/case_name.h"
+#include "tools/datakit/dlg.h"
 #include "ui/input/msg.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
@@ -37,7 +38,7 @@ protected:
         game_StartSettings.updateNumber = 1;
         game_StartSettings.missionFile[0] = 0;
         listen(GameVector{0, 0, 0}, 0);
-        dlgmgr_StandinCalls = DlgStandinCalls{};
+        dlgmgr_Free();
         msg_ClearAll();
     }
     void TearDown() override
@@ -575,7 +576,9 @@ TEST_F(SoundEvents, AMovingObjectKeepsItsItemsLoop)
 TEST_F(SoundEvents, TheMissionLoadsItsFilesNamedSoundsAndDialogs)
 {
     std::strcpy(game_StartSettings.missionFile, "m1.bms");
-    writeFile("m1.dbf", "DLG0");
+    DkDlgFile dialogs;
+    dialogs.dialogs.push_back(DkDialog{"dlg001", {DkDlgLine{}}});
+    save("m1.dbf", dkdlg_Write(dialogs));
     loadMission(true);
     EXPECT_NE(sound_SecondTriggerFile(), nullptr);
     int32_t stat = sound_NamedIndex("pu_statmessage");
@@ -586,18 +589,18 @@ TEST_F(SoundEvents, TheMissionLoadsItsFilesNamedSoundsAndDialogs)
     EXPECT_EQ(sound_NamedIndex("WING_ROGER"), 63);
     EXPECT_STREQ(sound_NamedNames[68], "WING_ROGER");
     EXPECT_STREQ(sound_NamedNames[SOUND_NAMED - 1], "PROMOTION");
-    EXPECT_STREQ(dlgmgr_StandinCalls.loaded, "m1.dbf");
-    EXPECT_EQ(dlgmgr_StandinCalls.tickRate, 62);
-    EXPECT_EQ(dlgmgr_StandinCalls.volume, sound_DialogVolume);
-    EXPECT_EQ(dlgmgr_StandinCalls.text, sound_DialogText);
+    EXPECT_EQ(dlgmgr_Count(), 1u);
+    EXPECT_EQ(dlgmgr_TickRate(), 62);
+    EXPECT_EQ(dlgmgr_VolumeCallback(), sound_DialogVolume);
+    EXPECT_EQ(dlgmgr_TextCallback(), sound_DialogText);
 
     sound_Play2D(set("PU_STATMESSAGE"));
     sound_UnloadMission();
     EXPECT_EQ(sound_MissionTriggerFile(), nullptr);
     EXPECT_EQ(sound_SecondTriggerFile(), nullptr);
     EXPECT_EQ(sound_Named[stat], nullptr);
-    EXPECT_GE(dlgmgr_StandinCalls.frees, 1u);
-    EXPECT_GE(dlgmgr_StandinCalls.resets, 1u);
+    EXPECT_EQ(dlgmgr_Count(), 0u);
+    EXPECT_EQ(dlgmgr_VolumeCallback(), nullptr);
     for (int16_t v : mix(300))
         ASSERT_EQ(v, 0);
 }
@@ -607,7 +610,8 @@ TEST_F(SoundEvents, AMissionWithoutItsSecondFileOrDialogs)
     std::strcpy(game_StartSettings.missionFile, "m2.bms");
     loadMission(false);
     EXPECT_EQ(sound_SecondTriggerFile(), nullptr);
-    EXPECT_EQ(dlgmgr_StandinCalls.loads, 0u);
+    EXPECT_EQ(dlgmgr_Count(), 0u);
+    EXPECT_EQ(dlgmgr_VolumeCallback(), nullptr);
 }
 
 struct DialogCase {
@@ -648,10 +652,15 @@ TEST_F(SoundEvents, SubtitlesBecomeChatLinesAndDialogsStartByNumber)
     ASSERT_EQ(chat->count, 1u);
     EXPECT_STREQ(chat->line[0].text, "Hold the bridge.");
     EXPECT_EQ(chat->line[0].colour, 0xFFFFFFFFu);
+    DkDlgFile dialogs;
+    dialogs.dialogs.push_back(DkDialog{"dlg007", {DkDlgLine{}}});
+    const std::vector<uint8_t> b = dkdlg_Write(dialogs);
+    ASSERT_EQ(dlgmgr_LoadBytes(b.data(), uint32_t(b.size()), nullptr), 1);
     sound_StartDialog(0);
-    EXPECT_EQ(dlgmgr_StandinCalls.plays, 0u);
+    EXPECT_EQ(dlgmgr_PlayingCount(), 0u);
     sound_StartDialog(7);
-    EXPECT_STREQ(dlgmgr_StandinCalls.played, "dlg007");
+    EXPECT_EQ(dlgmgr_IsPlaying(7), 1);
+    dlgmgr_Free();
 }
 
 struct InterpolateCase {

@@ -665,3 +665,5 @@ void mission_UpdateSoundListener()
         return;
     sound_SetListener(&obj_Player->pos.pos, obj_Player->pos.ang[0]);
 }
+
+dcb* mission_FindPlaceMarker(int32_t box) { return findMarker(box); }

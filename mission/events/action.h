@@ -27,6 +27,8 @@ void mission_SetObjectTeam(int32_t id, int32_t team);
 void mission_SetObjectPath(int32_t id, int32_t path);
 void mission_SetObjectSpeed(int32_t id, int32_t kmh);
 void mission_SpawnMarkerEffects(int32_t box);
+// The first place marker (item 6088) of that box number, or none.
+dcb* mission_FindPlaceMarker(int32_t box);
 // The speed field of a vehicle going kmh km/h (16.16 units per second).
 int32_t mission_SpeedFromKmh(int32_t kmh);
 

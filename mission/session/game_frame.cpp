@@ -6,6 +6,7 @@
 #include "foundation/platform/state.h"
 #include "glib2/device/ghw.h"
 #include "mission/cine/cine.h"
+#include "mission/script/script.h"
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
 #include "net/netgame.h"
@@ -65,6 +66,7 @@ void setupView()
     const float distance = static_cast<float>(sky_FogDistance >> 16);
     gsys_SetFarPlane(distance + 1.0f);
     gsys_SetNearPlane(0.2f);
+    script_UpdateSpeech();
     sky_UpdateFogAndClouds();
 }
 

@@ -95,6 +95,7 @@ int sample_Build(const std::string& dir)
     sample_AiVeh(set);
     sample_Sky(set);
     sample_Hud(set);
+    sample_Script(set);
     sample_Water(set);
     sample_AiPersons(set);
     for (const char* name : kStartupFiles) {

@@ -49,6 +49,7 @@ struct DkNavNode;
 void sample_AiPersonsItems(std::vector<DkItem>& items);
 void sample_AiPersonsMission(DkBmsMission& mission);
 std::vector<DkNavNode> sample_AiPersonsGraph();
+void sample_Script(SampleSet& set);    // the mission scripts, the campaign mission's dialog and its event
 // The sample set's particle definitions as ".ptl" text.
 std::string sample_ParticleText();
 

@@ -5,6 +5,7 @@
 #include "ai/core/ai.h"
 #include "mission/dialog/dlgmgr.h"
 #include "net/server.h"
+#include "tools/datakit/dlg.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/overlay.h"
 
@@ -56,9 +57,18 @@ struct ActionWorld : Events {
         server_Mission.result = -1;
         server_MissionPoints = server_MissionPointCount = 0;
         overlay_Pages = OverlayPages{};
-        dlgmgr_StandinCalls = {};
+        // One dialog the dialog action can start.
+        DkDlgFile d;
+        d.dialogs.push_back(DkDialog{"dlg007", {DkDlgLine{}}});
+        const std::vector<uint8_t> dlg = dkdlg_Write(d);
+        ASSERT_EQ(dlgmgr_LoadBytes(dlg.data(), uint32_t(dlg.size()), nullptr), 1);
         for (uint32_t& v : hud_BlinkTimers)
             v = 0;
+    }
+    void TearDown() override
+    {
+        dlgmgr_Free();
+        Events::TearDown();
     }
     void run(const DkBmsAction& a)
     {
@@ -199,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"switch_on", act(5, 0, 35, 1),
              [](ActionWorld&) { EXPECT_EQ(game_StartSettings.missionSwitches, 0b1000u); }},
-        Case{"dialog", act(7, 0, 7), [](ActionWorld&) { EXPECT_STREQ(dlgmgr_StandinCalls.played, "dlg007"); }},
+        Case{"dialog", act(7, 0, 7), [](ActionWorld&) { EXPECT_EQ(dlgmgr_IsPlaying(7), 1); }},
         Case{"win_the_game", act(8, 0),
              [](ActionWorld&) {
                  EXPECT_EQ(server_GameOver, 1);
