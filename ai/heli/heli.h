@@ -21,3 +21,7 @@ int32_t heli_PilotInput(int32_t id, int32_t a, int32_t b, int32_t c, int32_t rev
 // The per-tick movement of an attack helicopter (the "tlvk" row's update and
 // tick); the Hellfire guides only while its launcher runs it.
 void heli_Move(dcb* object);
+
+// Puts the player's helicopter into the state a cinematic needs (the epilog
+// passes 240.0 units, Fixed16).
+void heli_SetCinematicState(int32_t height);
