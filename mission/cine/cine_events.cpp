@@ -592,7 +592,7 @@ int32_t typingTicks(char* text, int32_t* breaks)
 } // namespace
 
 CineTeletype::CineTeletype(int32_t s, int32_t d, const char* t, float px, float py, int32_t slot)
-    : CineEvent(s, d), fontSlot(std::clamp(slot, 0, CINE_FONT_SLOTS - 1)), x(px), y(py)
+    : CineEvent(s, d), fontSlot(slot >= 0 && slot < CINE_FONT_SLOTS ? slot : 0), x(px), y(py)
 {
     cine_CopyText(text, sizeof text, t);
     int32_t breaks = 0;

@@ -92,7 +92,7 @@ void phase3()
     }
     if (d < 16 * kUnit && !E.soundPlayed) {
         const int32_t n = sound_NamedIndex("THUNDER");
-        if (n >= 0)
+        if (n >= 0 && sound_Named[n])
             sound_Play2D(sound_Named[n]);
         E.soundPlayed = 1;
     }
