@@ -422,7 +422,7 @@ void server_EndGame(int32_t result)
     if (net_MultiplayerGame && net_ConnectionType == 1)
         net_GameCycleNotify();
     if (!net_MultiplayerGame && result == 1)
-        cine_Play();
+        epilog_Start();
 }
 
 void server_CheckEndOfGame()

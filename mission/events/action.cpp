@@ -660,9 +660,12 @@ void mission_UpdateSoundListener()
 {
     if (!net_LocalPlayerExists || !obj_Player)
         return;
-    // The cinematic places the listener itself while it plays.
-    if (cine_IsPlaying())
+    if (cine_IsPlaying()) {
+        Placement at;
+        cine_GetViewPlacement(&at);
+        sound_SetListener(&at.pos, at.ang[0]);
         return;
+    }
     sound_SetListener(&obj_Player->pos.pos, obj_Player->pos.ang[0]);
 }
 

@@ -1,6 +1,7 @@
 #include "mission/session/game.h"
 
 #include "ai/core/ai.h"
+#include "mission/cine/cine.h"
 #include "net/client.h"
 #include "terrain_fx/water/wake.h"
 
@@ -20,6 +21,7 @@ void game_UpdateExtras()
 {
     ai_ProcessMessages();
     wake_Update();
+    cine_Tick();
     g_gauge[0] = (float(client_GetPlayerHitPoints()) + 7.0f * g_gauge[0]) * 0.125f;
     g_gauge[1] = (float(client_GetPlayerHitPoints2()) + 7.0f * g_gauge[1]) * 0.125f;
 }

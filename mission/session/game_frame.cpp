@@ -103,6 +103,7 @@ void frame2D()
     Ghw.LineTo(0, h - 1);
     Ghw.LineTo(0, 0);
     gsys_FrameReset();
+    cine_Draw2D();
 }
 
 } // namespace
@@ -120,6 +121,19 @@ void game_RenderFrame()
         g.renderBits |= 0x02;
     const bool terrain = (g.renderBits & 0x02) == 0;
     const bool sky = (g.renderBits & 0x04) == 0;
+
+    // A playing cinematic draws its own view, then only the 2D layer.
+    if (cine_IsPlaying()) {
+        camera_Update();
+        cine_RenderFrame();
+        if (Ghw.BeginScene() != 0)
+            return;
+        cine_DrawWorld();
+        frame2D();
+        Ghw.EndScene();
+        Ghw.Present();
+        return;
+    }
 
     setupView();
     ViewRecord& view = render_MainView;

@@ -98,6 +98,7 @@ int sample_Build(const std::string& dir)
     sample_Script(set);
     sample_Water(set);
     sample_AiPersons(set);
+    sample_Cine(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

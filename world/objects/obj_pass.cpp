@@ -1,6 +1,7 @@
 #include "world/objects/obj.h"
 
 #include "foundation/math/fixmath.h"
+#include "mission/cine/cine.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -342,6 +343,8 @@ void obj_UpdateAll(uint32_t updateNumber)
     }
     if (!obj_Frozen)
         ++obj_WorldUpdateCounter;
+    else
+        cine_Tick(); // the frozen world skips the extras, but a cinematic plays on
 }
 
 void obj_TickAll()

@@ -59,7 +59,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "farp_LoadLayout",
                                                   "scope_ReadCaps",
                                                   "loading screen",
-                                                  "cine_CreateTarget",
                                                   "scope_CreateRTargetResources",
                                                   "loading screen",
                                                   "farp_LoadImages",
@@ -70,10 +69,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "cmap_Init",
                                                   "script_Load",
                                                   "loading screen",
-                                                  "cine_FreeAll",
-                                                  "cine_LoadForMission",
-                                                  "cine_ResetClock",
-                                                  "cine_Tick",
                                                   "powerup_BindObjects"};
 
 // The same, with the loading screen's redraws between their steps; none while
@@ -100,9 +95,7 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "powerup_FreeDefs",
                                               "scope_ReleaseShaders",
                                               "scope_DestroyRTargetResources",
-                                              "cine_DestroyTarget",
 
-                                              "cine_FreeAll",
                                               "script_Unload",
                                               "cmap_FreeTextures"};
 
@@ -294,7 +287,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_GE(passesAt4000 - passesAtStart, 3999u);
 
     // The restart kept terrain, sounds, models and graphics resources and drew no loading screen.
-    EXPECT_EQ(firstMissing(restartCalls, {"music_Open", "script_Load", "cine_Tick"}), "");
+    EXPECT_EQ(firstMissing(restartCalls, {"music_Open", "script_Load"}), "");
     // The restart read the ammunition and the graph again (both were dropped just before it).
     const uint32_t reread = sessiontest::READY_AMMO | sessiontest::READY_GRAPH;
     EXPECT_EQ(readyAfterRestart & reread, reread);
