@@ -4,17 +4,24 @@
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
 #include "mission/session/text_local.h"
+#include "net/client.h"
+#include "net/netgame.h"
+#include "net/roster.h"
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
 #include "render/world/render.h"
+#include "terrain_fx/scope/scope.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/hud_internal.h"
+#include "ui/hud/hudtrack.h"
+#include "ui/input/input.h"
 #include "ui/input/msg.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/player/player.h"
 #include "world/view/view.h"
+#include "world/weapons/charattr.h"
 #include "world/weapons/weapon.h"
 #include "world/weapons/wpnslots.h"
 
@@ -71,6 +78,13 @@ void fillTarget()
     if (maxHp > 0)
         t.health = static_cast<Fixed16>(std::clamp<int64_t>((int64_t{p->hp} << 16) / maxHp, 0, 0x10000));
     t.weaponState = p->weapon;
+    // The player's aim fills the AI data's target; the target flags are not kept, so the mark
+    // takes the HUD colour and the crosshair is never dimmed.
+    if (p->aidata && p->aidata->target && (p->aidata->flags & 0x40u)) {
+        t.target = p->aidata->target;
+        t.targetLocked = 1;
+        t.lockColour = 1;
+    }
     const WeaponDef* def = p->weapon ? p->weapon->def : nullptr;
     t.weapon = def;
     if (!def)
@@ -106,10 +120,10 @@ void drawImage(const HudImage* image, int32_t x, int32_t y, uint32_t colour)
         hud_DrawBar(x, y, image->width, image->height, image->width, image->height, image->material, colour);
 }
 
-// Camera-space point straight ahead: the view's middle.
-bool projectAhead(int32_t* vx, int32_t* vy)
+// A camera-space point projected and back in virtual units; true when the projection moved it.
+bool projectVirtual(const GameVector& p, int32_t* vx, int32_t* vy)
 {
-    GameVector p{750 << 16, 0, 0}, out{};
+    GameVector out{};
     const int32_t moved = hud_ProjectToScreen(p, &out);
     int32_t x = out.x, y = out.y;
     draw2d_UnscaleXY(&draw2d_Screen, &x, &y);
@@ -118,18 +132,52 @@ bool projectAhead(int32_t* vx, int32_t* vy)
     return moved != 0;
 }
 
+bool sameTeam(const dcb* a, const dcb* b) { return a && b && a->team == b->team; }
+
+void drawLockMark()
+{
+    const HudTargetInfo& t = hud_Target;
+    if (!hud_LockMark.material || !t.target || !t.targetLocked)
+        return;
+    uint32_t colour = t.lockColour ? g_frame.colour : kGrey;
+    const HudImage* mark = &hud_LockMark;
+    if (sameTeam(t.target, t.object)) {
+        colour = kRed;
+        if (hud_FriendlyLockMark.material)
+            mark = &hud_FriendlyLockMark;
+    }
+    GameVector aim{}, cam{};
+    dcb_GetFirePos(&aim, t.target);
+    math_TransformVector(&render_MainView.toView, &aim, &cam);
+    int32_t x = 0, y = 0;
+    if (projectVirtual(cam, &x, &y))
+        colour = kRed;
+    hud_DrawImageCentred(x, y, mark->width, mark->height, mark->material, colour);
+}
+
 void drawCrosshair()
 {
     const HudTargetInfo& t = hud_Target;
     if (!t.weapon || !hud_GroupVisible[HUD_GROUP_XHAIRS])
         return;
+    drawLockMark();
+    // The crosshair point: 750 units straight ahead, the view's middle.
     int32_t x = 0, y = 0;
-    uint32_t colour = projectAhead(&x, &y) ? kRed : 0xFFFFFFFFu;
+    uint32_t colour = projectVirtual(GameVector{750 << 16, 0, 0}, &x, &y) ? kRed : 0xFFFFFFFFu;
     if (t.targetDim)
         colour = kGrey;
-    if (t.weapon->crosshair && t.weapon->crosshair->material) {
+    const bool friendly = t.target && sameTeam(t.target, t.object);
+    if (friendly && !t.targetLocked)
+        colour = kRed;
+    if (!scope_IsActive() && t.weapon->crosshair && t.weapon->crosshair->material) {
         const HudImage& c = *t.weapon->crosshair;
         hud_DrawImageCentred(x, y, c.width, c.height, c.material, colour);
+    }
+    // The friendly-fire cross, unless the server's options turn it off.
+    const uint32_t offBit = net_LocalPlayerExists ? 0x8u : 0x100u;
+    if (friendly && !(game_StartSettings.optionWord & offBit)) {
+        draw2d_LineOpaque(&draw2d_Screen, x - 8, y - 10, 0, x + 8, y + 10, 0, kRed);
+        draw2d_LineOpaque(&draw2d_Screen, x - 8, y + 10, 0, x + 8, y - 10, 0, kRed);
     }
 }
 
@@ -305,9 +353,105 @@ void drawMissionTitle()
     font_DrawRightV(textFont(), hud_Layout.titleX, hud_Layout.titleY, text, g_frame.colour, 0);
 }
 
+// Three quads of default material 1: the whole square, then a bar of a quarter each way.
+void quads(const float (*r)[4], int32_t count, const uint32_t* colours, uint32_t flags)
+{
+    GhwScreenVertex v[12];
+    uint16_t idx[18];
+    for (int32_t q = 0; q < count; ++q) {
+        const float x0 = r[q][0], y0 = r[q][1], x1 = r[q][2], y1 = r[q][3];
+        const uint32_t c = colours[q];
+        v[q * 4 + 0] = GhwScreenVertex{x0, y0, 0.5f, 1.0f, c, 0, 0, 0, 0, 0};
+        v[q * 4 + 1] = GhwScreenVertex{x1, y0, 0.5f, 1.0f, c, 0, 0, 0, 0, 0};
+        v[q * 4 + 2] = GhwScreenVertex{x1, y1, 0.5f, 1.0f, c, 0, 0, 0, 0, 0};
+        v[q * 4 + 3] = GhwScreenVertex{x0, y1, 0.5f, 1.0f, c, 0, 0, 0, 0, 0};
+        const uint16_t b = static_cast<uint16_t>(q * 4);
+        const uint16_t tri[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                 b, static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3)};
+        std::memcpy(idx + q * 6, tri, sizeof tri);
+    }
+    if (!Ghw.SelectMaterial || !Ghw.GetDefaultMaterial || !Ghw.DrawIndexedPrimitive)
+        return;
+    Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), flags);
+    Ghw.DrawIndexedPrimitive(4, v, count * 4, idx, count * 6);
+}
+
+// The name tag's point: half a unit over the object's view position, in camera space.
+bool tagPoint(dcb* object, int32_t* x, int32_t* y)
+{
+    GameVector view{}, cam{}, out{};
+    dcb_GetViewPos(&view, object);
+    view.z += 1 << 15;
+    math_TransformVector(&render_MainView.toView, &view, &cam);
+    if (cam.x < (1 << 15) && cam.x > -(1 << 15) && cam.y < (1 << 15) && cam.y > -(1 << 15) && cam.z < (1 << 15) &&
+        cam.z > -(1 << 15))
+        return false; // at the camera
+    if (hud_ProjectToScreen(cam, &out))
+        return false;
+    *x = out.x;
+    *y = out.y;
+    return true;
+}
+
+void drawNameTags()
+{
+    if ((game_StartSettings.optionWord & 0x400u) || !client_Roster)
+        return;
+    const FontRecord* font = textFont();
+    const int32_t line = std::max(1, font_CharHeight('0', font));
+    for (RosterRow* row = client_Roster->used.first; row; row = row->next) {
+        dcb* o = row->object;
+        if (!o || o == obj_Player || (o->flags & DCB_INACTIVE))
+            continue;
+        int32_t x = 0, y = 0;
+        if (!tagPoint(o, &x, &y))
+            continue;
+        const bool dead = (o->flags & DCB_DEAD) != 0;
+        const bool medic = charattr_HasAttribute(o->charClass, 8) != 0;
+        const uint32_t colour = dead ? kLightBlue : medic ? 0xFFFFFFFFu : kGreen;
+        const bool named = row->name && row->name[0];
+        if (input_FriendlyTags == 1 && named) {
+            char text[64];
+            if (dead && row->countdown)
+                std::snprintf(text, sizeof text, "%s:%ld", row->name, static_cast<long>(row->countdown));
+            else
+                std::snprintf(text, sizeof text, "%s", row->name);
+            font_DrawCentered(font, x, y, text, colour, 0);
+            if (medic) {
+                const int32_t left = x - font_TextWidth(text, font) / 2 - line;
+                hud_DrawMedicCross(left, y, left + line, y + line, 0);
+            }
+            continue;
+        }
+        draw2d_Line(&draw2d_Screen, x, y, 0, x, y + line, 0, colour);
+        if (medic)
+            hud_DrawMedicCross(x + 2, y, x + 2 + line, y + line, 0);
+        if (dead && row->countdown) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%ld", static_cast<long>(row->countdown));
+            font_DrawCentered(font, x, y - line, text, colour, 0);
+        }
+    }
+}
+
 } // namespace
 
 void hud_ResetFrameState() { g_frame = FrameState{}; }
+
+void hud_DrawMedicCross(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alphaMode)
+{
+    const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0), fx1 = static_cast<float>(x1),
+                fy1 = static_cast<float>(y1);
+    const float w = fx1 - fx0, h = fy1 - fy0, cx = (fx0 + fx1) * 0.5f, cy = (fy0 + fy1) * 0.5f;
+    const float r[3][4] = {
+        {fx0, fy0, fx1, fy1},
+        {cx - w / 8, fy0 + h / 8, cx + w / 8, fy1 - h / 8},
+        {fx0 + w / 8, cy - h / 8, fx1 - w / 8, cy + h / 8},
+    };
+    // A white square with a red cross.
+    const uint32_t colours[3] = {0xFFFFFFFFu, 0xFFFF0000u, 0xFFFF0000u};
+    quads(r, 3, colours, alphaMode ? 0x400000u : 0x700000u);
+}
 
 int32_t hud_ProjectToScreen(const GameVector& point, GameVector* out)
 {
@@ -449,5 +593,10 @@ int32_t hud_Draw()
         hud_DrawSpinMap(l.spinMapX1, l.spinMapY1, l.spinMapX2, l.spinMapY2, 1);
         hud_DrawElements(obj_Player);
     }
+    if (input_FriendlyTags)
+        drawNameTags();
+    drawMissionTitle();
+    hud_DrawMessages();
+    hud_ClearTracked();
     return 1;
 }
