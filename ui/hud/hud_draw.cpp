@@ -1,5 +1,6 @@
 #include "foundation/math/fixmath.h"
 #include "foundation/text/config.h"
+#include "foundation/text/str.h"
 #include "glib2/device/ghw.h"
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
@@ -7,8 +8,14 @@
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/roster.h"
+#include "platform/gpu/gpu.h"
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
+#include "render/gsys/gsys.h"
+#include "render/gsys/gsys_camera.h"
+#include "render/models/model.h"
+#include "render/models/model_point.h"
+#include "render/world/gsys_draw.h"
 #include "render/world/render.h"
 #include "terrain_fx/scope/scope.h"
 #include "ui/hud/hud.h"
@@ -26,6 +33,7 @@
 #include "world/weapons/wpnslots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -353,6 +361,107 @@ void drawMissionTitle()
     font_DrawRightV(textFont(), hud_Layout.titleX, hud_Layout.titleY, text, g_frame.colour, 0);
 }
 
+// One HUD model in the near layer: the camera's own view with a 45-degree lens, the model
+// 2.414215 units ahead of the eye, facing it.
+void drawNearModel(const ModelRecord* model, const GsysCamera& camera)
+{
+    const RenderPart* part = model ? model->header.parts[0] : nullptr;
+    if (!part)
+        return;
+    gsys_SetViewMatrix(&camera.view, 45.0f);
+    D3DMATRIX m = camera.inverseView;
+    for (int32_t c = 0; c < 3; ++c) {
+        m.m[3][c] += 2.414215f * m.m[2][c];
+        m.m[0][c] = -m.m[0][c];
+        m.m[2][c] = -m.m[2][c];
+    }
+    static D3DMATRIX nodes[GSYS_MAX_NODES];
+    for (D3DMATRIX& n : nodes)
+        n = m;
+    gsys_DrawModel(part, nodes);
+}
+
+void draw3dHud(dcb* player)
+{
+    const ModelRecord* overlay = hud_Models[0].model;
+    bool anyPower = false;
+    for (int32_t i = 1; i < HUD_MODELS; ++i)
+        anyPower = anyPower || hud_Models[i].model;
+    if (!overlay && !anyPower)
+        return;
+    GsysCamera camera{};
+    gsys_SaveCamera(&camera);
+    const GpuViewport view = gsys_Viewport();
+    const float nearBefore = gsys_SetNearPlane(0.05f);
+    if (overlay && (config_Block.showgun & 1) && player->weapon) {
+        gsys_SetViewportNear(view.x, view.y, view.width, view.height);
+        render_LightObject(player);
+        drawNearModel(overlay, camera);
+    }
+    // The power-ups carried: a column of four cells from the fourth row down, then the next column.
+    const uint32_t cw = view.width / 10, ch = view.height / 10;
+    int32_t drawn = 0;
+    for (int32_t i = 1; i < HUD_MODELS && cw && ch; ++i) {
+        const int32_t n = weapon_GetCarried(12 + i, player);
+        if (!hud_Models[i].model || n == 0 || (n <= 39 && !(now() & 0x18)))
+            continue;
+        const uint32_t x = view.x + static_cast<uint32_t>(drawn / 4) * cw,
+                       y = view.y + 4 * ch + static_cast<uint32_t>(drawn % 4) * ch;
+        gsys_SetViewportNear(x, y, cw, ch);
+        drawNearModel(hud_Models[i].model, camera);
+        ++drawn;
+    }
+    gsys_SetNearPlane(nearBefore);
+    gsys_SetViewport(view.x, view.y, view.width, view.height);
+    gsys_RestoreCamera(&camera);
+}
+
+// Labels at the points of near objects a person can use: red within 5 units, green within 1.
+void drawUsePrompts(dcb* player)
+{
+    if (!player->nearList)
+        return;
+    const FontRecord* font = textFont();
+    for (int32_t n = 0; n < player->nearCount; ++n) {
+        dcb* o = player->nearList[n];
+        ModelRecord* model = o ? dcb_GetModel(o) : nullptr;
+        if (!o || !o->itemDef || !model)
+            continue;
+        if ((o->itemDef->attrib & (ATTR_EWEAP | ATTR_PLAYERCONTROL)) && o->user)
+            continue; // someone else has it
+        GameMatrix world{};
+        dcb_BuildMatrix(&world, o);
+        for (int32_t i = 1;; ++i) {
+            const ModelPoint* pt = model_PointAt(model, i);
+            if (!pt)
+                break;
+            const char* label = str_EqualNoCase(pt->name, "attach") ? "attach"
+                : str_EqualNoCase(pt->name, "control")              ? "control"
+                : str_EqualNoCase(pt->name, "USEGUN")               ? "UseGun"
+                                                                    : nullptr;
+            if (!label)
+                continue;
+            GameMatrix m{};
+            model_GetAttachMatrix(&m, &world, o, pt, model);
+            const GameVector at{m.m[3][0], m.m[3][1], m.m[3][2]};
+            const double dx = (at.x - player->pos.pos.x) / 65536.0, dy = (at.y - player->pos.pos.y) / 65536.0,
+                         dz = (at.z - player->pos.pos.z) / 65536.0;
+            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (d >= 5.0)
+                continue;
+            GameVector cam{}, out{};
+            math_TransformVector(&render_MainView.toView, &at, &cam);
+            if (hud_ProjectToScreen(cam, &out))
+                continue; // behind the viewer or off the screen
+            const uint32_t colour = d < 1.0 ? kGreen : kRed;
+            int32_t w = 0, h = 0;
+            font_TextSize(label, font, &w, &h);
+            draw2d_Rect(&draw2d_Screen, out.x - w / 2 - 1, out.y - 1, out.x + w - w / 2 + 1, out.y + h + 1, 0, colour);
+            font_DrawCentered(font, out.x, out.y, label, colour, 0);
+        }
+    }
+}
+
 // Three quads of default material 1: the whole square, then a bar of a quarter each way.
 void quads(const float (*r)[4], int32_t count, const uint32_t* colours, uint32_t flags)
 {
@@ -526,7 +635,7 @@ void hud_DrawImageCentred(int32_t x, int32_t y, int32_t width, int32_t height, G
     hud_DrawBar(x0, y0, width, height, width, height, material, pushed ? kOrange : colour);
 }
 
-void hud_DrawElements(dcb*)
+void hud_DrawElements(dcb* player)
 {
     drawCrosshair();
     if (hud_GroupVisible[HUD_GROUP_WPNGRP] && hud_Target.weapon) {
@@ -537,6 +646,8 @@ void hud_DrawElements(dcb*)
             drawWeaponSlots();
         }
     }
+    if (player && !scope_IsActive())
+        drawUsePrompts(player);
     if (hud_GroupVisible[HUD_GROUP_DMGBAR])
         drawHealthBar();
     if (hud_GroupVisible[HUD_GROUP_TEAMID])
@@ -584,6 +695,7 @@ int32_t hud_Draw()
     if (!(hud_Enabled & 2) || !obj_Player)
         return 0;
     math_TransformVector(&v.toView, &obj_Player->pos.pos, &g_frame.anchor);
+    draw3dHud(obj_Player);
 
     hud_DrawElements(obj_Player);
     drawMissionTitle();

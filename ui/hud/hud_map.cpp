@@ -172,8 +172,11 @@ void hud_DrawSpinMap(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bac
 
     // Rim and cross.
     Ghw.SelectMaterial(Ghw.GetDefaultMaterial(2), 0x300000);
-    for (GhwScreenVertex& v : rim)
+    // The rim lies over the terrain and the symbols, with the cross.
+    for (GhwScreenVertex& v : rim) {
         v.diffuse = 0x80FFFFFFu;
+        v.z = 0.5f;
+    }
     Ghw.DrawPrimitive(3, rim, 33);
     const GhwScreenVertex cross[4] = {vertex(cx - R, cy, 0.5f, 0x40FFFFFFu), vertex(cx + R, cy, 0.5f, 0x40FFFFFFu),
                                       vertex(cx, cy - R, 0.5f, 0x40FFFFFFu), vertex(cx, cy + R, 0.5f, 0x40FFFFFFu)};

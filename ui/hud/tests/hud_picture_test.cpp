@@ -15,6 +15,7 @@
 #include "mission/session/game_start.h"
 #include "net/netgame.h"
 #include "render/draw2d/draw2d.h"
+#include "render/gsys/gsys_camera.h"
 #include "render/gsys/uibox.h"
 #include "render/models/model.h"
 #include "render/world/render.h"
@@ -70,6 +71,12 @@ protected:
         weapon_ClearDefs();
         weapon_LoadDefs("weapon.def");
         hud_LoadTextures();
+        model_CreateVBs(); // the 3D HUD's models, as the mission start makes them
+        // The world's camera, looking ahead from the origin, as the frame leaves it for the HUD.
+        gsys_SetViewport(0, 0, static_cast<uint32_t>(W), static_cast<uint32_t>(H));
+        D3DMATRIX eye{};
+        eye.m[0][0] = eye.m[1][1] = eye.m[2][2] = eye.m[3][3] = 1.0f;
+        gsys_SetViewMatrix(&eye, 70.0f);
         setUpView();
         setUpSoldier();
     }
@@ -191,6 +198,8 @@ TEST_P(SampleHud, mission_end_releases_every_picture_of_the_hud_and_of_the_weapo
 {
     ASSERT_NE(hud_StanceImages[3].material, nullptr);
     ASSERT_NE(hud_SymbolSheet, nullptr);
+    ASSERT_NE(hud_Models[0].model, nullptr) << "the sample's 3D HUD";
+    ASSERT_NE(hud_Models[8].model, nullptr) << "the sample's power-up indicator";
     // Before any mission: what the device holds without the HUD.
     hud_FreeTextures();
     hud_DestroyTargets();
