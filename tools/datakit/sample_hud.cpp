@@ -66,10 +66,11 @@ uint32_t plate(int x, int y, int kind)
     return body || grip ? 0xFFFFFFFFu : kClear;
 }
 
-// The map symbols, one 16 x 16 cell each: box, -, -, figure, -, pad, highlight, arrow.
+// The map symbols, one 16 x 16 cell each, stacked downward (a cell is as high as the sheet
+// is wide): box, -, -, figure, -, pad, highlight, arrow.
 uint32_t symbol(int x, int y)
 {
-    const int cell = x / 16, cx = x % 16, cy = y % 16;
+    const int cell = y / 16, cx = x % 16, cy = y % 16;
     switch (cell) {
     case 0:
         return cx > 1 && cx < 14 && cy > 1 && cy < 14 ? kWhite : kClear;
@@ -107,7 +108,16 @@ void sample_Hud(SampleSet& set)
     for (int i = 0; i < 5; ++i)
         add(set, "wicon" + std::to_string(i) + ".tga",
             tga(32, 16, [i](int x, int y) { return plate(x * 2, y * 2, i); }));
-    add(set, "TSDicon.tga", tga(128, 16, symbol));
+    // The magazines and their rounds, drawn under the ammunition count.
+    add(set, "mag556.tga",
+        tga(100, 14, [](int x, int y) { return x < 1 || y < 1 || x > 98 || y > 12 ? kWhite : kClear; }));
+    add(set, "rnd556.tga", tga(2, 6, [](int, int) { return 0xFFE0C060u; }));
+    add(set, "mag45.tga",
+        tga(48, 14, [](int x, int y) { return x < 1 || y < 1 || x > 46 || y > 12 ? kWhite : kClear; }));
+    add(set, "rnd45.tga", tga(4, 6, [](int, int) { return 0xFFE0C060u; }));
+    add(set, "splate.tga",
+        tga(32, 16, [](int x, int y) { return x == 0 || y == 0 || x == 31 || y == 15 ? kWhite : kClear; }));
+    add(set, "TSDicon.tga", tga(16, 128, symbol));
     // The fourth cockpit display: a grey grid as an alpha mask.
     std::vector<uint8_t> grid(64 * 64), palette(768);
     for (int i = 0; i < 256; ++i)

@@ -152,6 +152,8 @@ void hud_DrawBar(int32_t x, int32_t y, int32_t texWidth, int32_t texHeight, int3
                  GMaterial* material, uint32_t colour);
 // Centred on (x, y); pushed back inside the virtual screen and drawn orange when it leaves it.
 void hud_DrawImageCentred(int32_t x, int32_t y, int32_t width, int32_t height, GMaterial* material, uint32_t colour);
+// The medic cross in the pixel square: three quads, flags 0x700000 (0x400000 when alphaMode is not 0).
+void hud_DrawMedicCross(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alphaMode);
 // Camera-space point (16.16, x ahead) to screen pixels in place; 1 when moved or behind the viewer.
 int32_t hud_ProjectToScreen(const GameVector& point, GameVector* out);
 
@@ -188,3 +190,7 @@ bool hud_MapAddTriangles(const struct GhwScreenVertex* v, uint32_t count);
 bool hud_MapAddLines(const struct GhwScreenVertex* v, uint32_t count);
 void hud_MapFlush();
 void hud_DrawSpinMap(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t background);
+// The spawn map, north up, the world rectangle (16.16) choosing its centre and scale; spawn points get letters.
+void hud_DrawMovingMap(Fixed16 x0, Fixed16 y0, Fixed16 x1, Fixed16 y1);
+// One object's symbol on the map set up last, in the pixel rectangle {x0, y0, x1, y1}.
+void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading);

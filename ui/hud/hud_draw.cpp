@@ -1,24 +1,39 @@
 #include "foundation/math/fixmath.h"
 #include "foundation/text/config.h"
+#include "foundation/text/str.h"
 #include "glib2/device/ghw.h"
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
 #include "mission/session/text_local.h"
+#include "net/client.h"
+#include "net/netgame.h"
+#include "net/roster.h"
+#include "platform/gpu/gpu.h"
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
+#include "render/gsys/gsys.h"
+#include "render/gsys/gsys_camera.h"
+#include "render/models/model.h"
+#include "render/models/model_point.h"
+#include "render/world/gsys_draw.h"
 #include "render/world/render.h"
+#include "terrain_fx/scope/scope.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/hud_internal.h"
+#include "ui/hud/hudtrack.h"
+#include "ui/input/input.h"
 #include "ui/input/msg.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/player/player.h"
 #include "world/view/view.h"
+#include "world/weapons/charattr.h"
 #include "world/weapons/weapon.h"
 #include "world/weapons/wpnslots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -71,6 +86,13 @@ void fillTarget()
     if (maxHp > 0)
         t.health = static_cast<Fixed16>(std::clamp<int64_t>((int64_t{p->hp} << 16) / maxHp, 0, 0x10000));
     t.weaponState = p->weapon;
+    // The player's aim fills the AI data's target; the target flags are not kept, so the mark
+    // takes the HUD colour and the crosshair is never dimmed.
+    if (p->aidata && p->aidata->target && (p->aidata->flags & 0x40u)) {
+        t.target = p->aidata->target;
+        t.targetLocked = 1;
+        t.lockColour = 1;
+    }
     const WeaponDef* def = p->weapon ? p->weapon->def : nullptr;
     t.weapon = def;
     if (!def)
@@ -106,10 +128,10 @@ void drawImage(const HudImage* image, int32_t x, int32_t y, uint32_t colour)
         hud_DrawBar(x, y, image->width, image->height, image->width, image->height, image->material, colour);
 }
 
-// Camera-space point straight ahead: the view's middle.
-bool projectAhead(int32_t* vx, int32_t* vy)
+// A camera-space point projected and back in virtual units; true when the projection moved it.
+bool projectVirtual(const GameVector& p, int32_t* vx, int32_t* vy)
 {
-    GameVector p{750 << 16, 0, 0}, out{};
+    GameVector out{};
     const int32_t moved = hud_ProjectToScreen(p, &out);
     int32_t x = out.x, y = out.y;
     draw2d_UnscaleXY(&draw2d_Screen, &x, &y);
@@ -118,18 +140,52 @@ bool projectAhead(int32_t* vx, int32_t* vy)
     return moved != 0;
 }
 
+bool sameTeam(const dcb* a, const dcb* b) { return a && b && a->team == b->team; }
+
+void drawLockMark()
+{
+    const HudTargetInfo& t = hud_Target;
+    if (!hud_LockMark.material || !t.target || !t.targetLocked)
+        return;
+    uint32_t colour = t.lockColour ? g_frame.colour : kGrey;
+    const HudImage* mark = &hud_LockMark;
+    if (sameTeam(t.target, t.object)) {
+        colour = kRed;
+        if (hud_FriendlyLockMark.material)
+            mark = &hud_FriendlyLockMark;
+    }
+    GameVector aim{}, cam{};
+    dcb_GetFirePos(&aim, t.target);
+    math_TransformVector(&render_MainView.toView, &aim, &cam);
+    int32_t x = 0, y = 0;
+    if (projectVirtual(cam, &x, &y))
+        colour = kRed;
+    hud_DrawImageCentred(x, y, mark->width, mark->height, mark->material, colour);
+}
+
 void drawCrosshair()
 {
     const HudTargetInfo& t = hud_Target;
     if (!t.weapon || !hud_GroupVisible[HUD_GROUP_XHAIRS])
         return;
+    drawLockMark();
+    // The crosshair point: 750 units straight ahead, the view's middle.
     int32_t x = 0, y = 0;
-    uint32_t colour = projectAhead(&x, &y) ? kRed : 0xFFFFFFFFu;
+    uint32_t colour = projectVirtual(GameVector{750 << 16, 0, 0}, &x, &y) ? kRed : 0xFFFFFFFFu;
     if (t.targetDim)
         colour = kGrey;
-    if (t.weapon->crosshair && t.weapon->crosshair->material) {
+    const bool friendly = t.target && sameTeam(t.target, t.object);
+    if (friendly && !t.targetLocked)
+        colour = kRed;
+    if (!scope_IsActive() && t.weapon->crosshair && t.weapon->crosshair->material) {
         const HudImage& c = *t.weapon->crosshair;
         hud_DrawImageCentred(x, y, c.width, c.height, c.material, colour);
+    }
+    // The friendly-fire cross, unless the server's options turn it off.
+    const uint32_t offBit = net_LocalPlayerExists ? 0x8u : 0x100u;
+    if (friendly && !(game_StartSettings.optionWord & offBit)) {
+        draw2d_LineOpaque(&draw2d_Screen, x - 8, y - 10, 0, x + 8, y + 10, 0, kRed);
+        draw2d_LineOpaque(&draw2d_Screen, x - 8, y + 10, 0, x + 8, y - 10, 0, kRed);
     }
 }
 
@@ -305,9 +361,206 @@ void drawMissionTitle()
     font_DrawRightV(textFont(), hud_Layout.titleX, hud_Layout.titleY, text, g_frame.colour, 0);
 }
 
+// One HUD model in the near layer: the camera's own view with a 45-degree lens, the model
+// 2.414215 units ahead of the eye, facing it.
+void drawNearModel(const ModelRecord* model, const GsysCamera& camera)
+{
+    const RenderPart* part = model ? model->header.parts[0] : nullptr;
+    if (!part)
+        return;
+    gsys_SetViewMatrix(&camera.view, 45.0f);
+    D3DMATRIX m = camera.inverseView;
+    for (int32_t c = 0; c < 3; ++c) {
+        m.m[3][c] += 2.414215f * m.m[2][c];
+        m.m[0][c] = -m.m[0][c];
+        m.m[2][c] = -m.m[2][c];
+    }
+    static D3DMATRIX nodes[GSYS_MAX_NODES];
+    for (D3DMATRIX& n : nodes)
+        n = m;
+    gsys_DrawModel(part, nodes);
+}
+
+void draw3dHud(dcb* player)
+{
+    const ModelRecord* overlay = hud_Models[0].model;
+    bool anyPower = false;
+    for (int32_t i = 1; i < HUD_MODELS; ++i)
+        anyPower = anyPower || hud_Models[i].model;
+    if (!overlay && !anyPower)
+        return;
+    GsysCamera camera{};
+    gsys_SaveCamera(&camera);
+    const GpuViewport view = gsys_Viewport();
+    const float nearBefore = gsys_SetNearPlane(0.05f);
+    if (overlay && (config_Block.showgun & 1) && player->weapon) {
+        gsys_SetViewportNear(view.x, view.y, view.width, view.height);
+        render_LightObject(player);
+        drawNearModel(overlay, camera);
+    }
+    // The power-ups carried: a column of four cells from the fourth row down, then the next column.
+    const uint32_t cw = view.width / 10, ch = view.height / 10;
+    int32_t drawn = 0;
+    for (int32_t i = 1; i < HUD_MODELS && cw && ch; ++i) {
+        const int32_t n = weapon_GetCarried(12 + i, player);
+        if (!hud_Models[i].model || n == 0 || (n <= 39 && !(now() & 0x18)))
+            continue;
+        const uint32_t x = view.x + static_cast<uint32_t>(drawn / 4) * cw,
+                       y = view.y + 4 * ch + static_cast<uint32_t>(drawn % 4) * ch;
+        gsys_SetViewportNear(x, y, cw, ch);
+        drawNearModel(hud_Models[i].model, camera);
+        ++drawn;
+    }
+    gsys_SetNearPlane(nearBefore);
+    gsys_SetViewport(view.x, view.y, view.width, view.height);
+    gsys_RestoreCamera(&camera);
+}
+
+// Labels at the points of near objects a person can use: red within 5 units, green within 1.
+void drawUsePrompts(dcb* player)
+{
+    if (!player->nearList)
+        return;
+    const FontRecord* font = textFont();
+    for (int32_t n = 0; n < player->nearCount; ++n) {
+        dcb* o = player->nearList[n];
+        ModelRecord* model = o ? dcb_GetModel(o) : nullptr;
+        if (!o || !o->itemDef || !model)
+            continue;
+        if ((o->itemDef->attrib & (ATTR_EWEAP | ATTR_PLAYERCONTROL)) && o->user)
+            continue; // someone else has it
+        GameMatrix world{};
+        dcb_BuildMatrix(&world, o);
+        for (int32_t i = 1;; ++i) {
+            const ModelPoint* pt = model_PointAt(model, i);
+            if (!pt)
+                break;
+            const char* label = str_EqualNoCase(pt->name, "attach") ? "attach"
+                : str_EqualNoCase(pt->name, "control")              ? "control"
+                : str_EqualNoCase(pt->name, "USEGUN")               ? "UseGun"
+                                                                    : nullptr;
+            if (!label)
+                continue;
+            GameMatrix m{};
+            model_GetAttachMatrix(&m, &world, o, pt, model);
+            const GameVector at{m.m[3][0], m.m[3][1], m.m[3][2]};
+            const double dx = (at.x - player->pos.pos.x) / 65536.0, dy = (at.y - player->pos.pos.y) / 65536.0,
+                         dz = (at.z - player->pos.pos.z) / 65536.0;
+            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (d >= 5.0)
+                continue;
+            GameVector cam{}, out{};
+            math_TransformVector(&render_MainView.toView, &at, &cam);
+            if (hud_ProjectToScreen(cam, &out))
+                continue; // behind the viewer or off the screen
+            const uint32_t colour = d < 1.0 ? kGreen : kRed;
+            int32_t w = 0, h = 0;
+            font_TextSize(label, font, &w, &h);
+            draw2d_Rect(&draw2d_Screen, out.x - w / 2 - 1, out.y - 1, out.x + w - w / 2 + 1, out.y + h + 1, 0, colour);
+            font_DrawCentered(font, out.x, out.y, label, colour, 0);
+        }
+    }
+}
+
+// Three quads of default material 1: the whole square, then a bar of a quarter each way.
+void quads(const float (*r)[4], int32_t count, const uint32_t* colours, uint32_t flags)
+{
+    GhwScreenVertex v[12];
+    uint16_t idx[18];
+    for (int32_t q = 0; q < count; ++q) {
+        const float x0 = r[q][0], y0 = r[q][1], x1 = r[q][2], y1 = r[q][3];
+        const uint32_t c = colours[q];
+        v[q * 4 + 0] = GhwScreenVertex{x0, y0, 0.5f, 1.0f, c, 0, 0, 0, 0, 0};
+        v[q * 4 + 1] = GhwScreenVertex{x1, y0, 0.5f, 1.0f, c, 0, 0, 0, 0, 0};
+        v[q * 4 + 2] = GhwScreenVertex{x1, y1, 0.5f, 1.0f, c, 0, 0, 0, 0, 0};
+        v[q * 4 + 3] = GhwScreenVertex{x0, y1, 0.5f, 1.0f, c, 0, 0, 0, 0, 0};
+        const uint16_t b = static_cast<uint16_t>(q * 4);
+        const uint16_t tri[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                 b, static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3)};
+        std::memcpy(idx + q * 6, tri, sizeof tri);
+    }
+    if (!Ghw.SelectMaterial || !Ghw.GetDefaultMaterial || !Ghw.DrawIndexedPrimitive)
+        return;
+    Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), flags);
+    Ghw.DrawIndexedPrimitive(4, v, count * 4, idx, count * 6);
+}
+
+// The name tag's point: half a unit over the object's view position, in camera space.
+bool tagPoint(dcb* object, int32_t* x, int32_t* y)
+{
+    GameVector view{}, cam{}, out{};
+    dcb_GetViewPos(&view, object);
+    view.z += 1 << 15;
+    math_TransformVector(&render_MainView.toView, &view, &cam);
+    if (cam.x < (1 << 15) && cam.x > -(1 << 15) && cam.y < (1 << 15) && cam.y > -(1 << 15) && cam.z < (1 << 15) &&
+        cam.z > -(1 << 15))
+        return false; // at the camera
+    if (hud_ProjectToScreen(cam, &out))
+        return false;
+    *x = out.x;
+    *y = out.y;
+    return true;
+}
+
+void drawNameTags()
+{
+    if ((game_StartSettings.optionWord & 0x400u) || !client_Roster)
+        return;
+    const FontRecord* font = textFont();
+    const int32_t line = std::max(1, font_CharHeight('0', font));
+    for (RosterRow* row = client_Roster->used.first; row; row = row->next) {
+        dcb* o = row->object;
+        if (!o || o == obj_Player || (o->flags & DCB_INACTIVE))
+            continue;
+        int32_t x = 0, y = 0;
+        if (!tagPoint(o, &x, &y))
+            continue;
+        const bool dead = (o->flags & DCB_DEAD) != 0;
+        const bool medic = charattr_HasAttribute(o->charClass, 8) != 0;
+        const uint32_t colour = dead ? kLightBlue : medic ? 0xFFFFFFFFu : kGreen;
+        const bool named = row->name && row->name[0];
+        if (input_FriendlyTags == 1 && named) {
+            char text[64];
+            if (dead && row->countdown)
+                std::snprintf(text, sizeof text, "%s:%ld", row->name, static_cast<long>(row->countdown));
+            else
+                std::snprintf(text, sizeof text, "%s", row->name);
+            font_DrawCentered(font, x, y, text, colour, 0);
+            if (medic) {
+                const int32_t left = x - font_TextWidth(text, font) / 2 - line;
+                hud_DrawMedicCross(left, y, left + line, y + line, 0);
+            }
+            continue;
+        }
+        draw2d_Line(&draw2d_Screen, x, y, 0, x, y + line, 0, colour);
+        if (medic)
+            hud_DrawMedicCross(x + 2, y, x + 2 + line, y + line, 0);
+        if (dead && row->countdown) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%ld", static_cast<long>(row->countdown));
+            font_DrawCentered(font, x, y - line, text, colour, 0);
+        }
+    }
+}
+
 } // namespace
 
 void hud_ResetFrameState() { g_frame = FrameState{}; }
+
+void hud_DrawMedicCross(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alphaMode)
+{
+    const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0), fx1 = static_cast<float>(x1),
+                fy1 = static_cast<float>(y1);
+    const float w = fx1 - fx0, h = fy1 - fy0, cx = (fx0 + fx1) * 0.5f, cy = (fy0 + fy1) * 0.5f;
+    const float r[3][4] = {
+        {fx0, fy0, fx1, fy1},
+        {cx - w / 8, fy0 + h / 8, cx + w / 8, fy1 - h / 8},
+        {fx0 + w / 8, cy - h / 8, fx1 - w / 8, cy + h / 8},
+    };
+    // A white square with a red cross.
+    const uint32_t colours[3] = {0xFFFFFFFFu, 0xFFFF0000u, 0xFFFF0000u};
+    quads(r, 3, colours, alphaMode ? 0x400000u : 0x700000u);
+}
 
 int32_t hud_ProjectToScreen(const GameVector& point, GameVector* out)
 {
@@ -382,7 +635,7 @@ void hud_DrawImageCentred(int32_t x, int32_t y, int32_t width, int32_t height, G
     hud_DrawBar(x0, y0, width, height, width, height, material, pushed ? kOrange : colour);
 }
 
-void hud_DrawElements(dcb*)
+void hud_DrawElements(dcb* player)
 {
     drawCrosshair();
     if (hud_GroupVisible[HUD_GROUP_WPNGRP] && hud_Target.weapon) {
@@ -393,6 +646,8 @@ void hud_DrawElements(dcb*)
             drawWeaponSlots();
         }
     }
+    if (player && !scope_IsActive())
+        drawUsePrompts(player);
     if (hud_GroupVisible[HUD_GROUP_DMGBAR])
         drawHealthBar();
     if (hud_GroupVisible[HUD_GROUP_TEAMID])
@@ -440,6 +695,7 @@ int32_t hud_Draw()
     if (!(hud_Enabled & 2) || !obj_Player)
         return 0;
     math_TransformVector(&v.toView, &obj_Player->pos.pos, &g_frame.anchor);
+    draw3dHud(obj_Player);
 
     hud_DrawElements(obj_Player);
     drawMissionTitle();
@@ -449,5 +705,10 @@ int32_t hud_Draw()
         hud_DrawSpinMap(l.spinMapX1, l.spinMapY1, l.spinMapX2, l.spinMapY2, 1);
         hud_DrawElements(obj_Player);
     }
+    if (input_FriendlyTags)
+        drawNameTags();
+    drawMissionTitle();
+    hud_DrawMessages();
+    hud_ClearTracked();
     return 1;
 }

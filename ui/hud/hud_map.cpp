@@ -1,10 +1,18 @@
 #include "foundation/math/fixmath.h"
 #include "glib2/device/ghw.h"
 #include "glib2/resources/gimage.h"
+#include "mission/session/game.h"
+#include "mission/session/game_start.h"
+#include "net/client.h"
 #include "render/draw2d/draw2d.h"
+#include "render/draw2d/font.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
 #include "ui/hud/hud.h"
 #include "world/objects/dcb.h"
+#include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/weapons/charattr.h"
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -14,8 +22,8 @@ namespace {
 GhwScreenVertex g_tris[HUD_MAP_BATCH], g_lines[HUD_MAP_BATCH];
 uint32_t g_triCount = 0, g_lineCount = 0;
 
-// World units a map pixel spans across the spin map's half-width.
-constexpr float kMapRange = 200.0f;
+// The radar zoom the map opens with: the spin map spans 200 units across its radius.
+constexpr float kRadarZoom = 160000.0f;
 constexpr float kPi = 3.14159265358979f;
 
 bool add(GhwScreenVertex* batch, uint32_t* count, const GhwScreenVertex* v, uint32_t n)
@@ -35,7 +43,53 @@ GhwScreenVertex vertex(float x, float y, float z, uint32_t colour)
     return GhwScreenVertex{x, y, z, 1.0f, colour, 0, 0, 0, 0, 0};
 }
 
-uint32_t teamColour(uint8_t team) { return team == 1 ? 0xFF304080u : team == 2 ? 0xFF802020u : 0xFF707070u; }
+uint32_t buildingColour(uint8_t team) { return team == 1 ? 0xFF304080u : team == 2 ? 0xFF802020u : 0xFF707070u; }
+uint32_t spawnColour(uint8_t team)
+{
+    return team == 1 ? 0xFF304080u : team == 2 ? 0xFF802020u : team == 0 ? 0xFF208020u : 0xFF707070u;
+}
+uint32_t letterColour(uint8_t team) { return team == 1 ? 0xFF4040FFu : team == 2 ? 0xFFFF4040u : 0xFFA0A0A0u; }
+
+uint32_t halved(uint32_t c) { return (c & 0xFF000000u) | ((c >> 1) & 0x007F7F7Fu); }
+
+// The frame counter's triangle wave 0..32 that the team's spawn points pulse with.
+int32_t pulse()
+{
+    const int32_t b = static_cast<int32_t>((ghw_GetFrameCounter() - 8u) & 63u);
+    return b > 32 ? 63 - b : b;
+}
+
+uint32_t brightened(uint32_t colour, int32_t b)
+{
+    uint32_t out = colour & 0xFF000000u;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const int32_t c = static_cast<int32_t>((colour >> shift) & 0xFFu);
+        out |= static_cast<uint32_t>(c + (255 - c) * b / 32) << shift;
+    }
+    return out;
+}
+
+// Hidden while bit 4 of a running timer is set: the opposite phase of the HUD elements.
+bool mapTimerHides(int32_t index) { return (hud_BlinkTimers[index] & 16) != 0; }
+
+float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The map pixels of a world distance.
+float mapPixels(float units) { return polytrn_MapScale(static_cast<Fixed16>(units * 65536.0f)); }
+
+// The symbol quad: half-sizes hx, hy turned by the heading around (x, y), corners clockwise from top-left.
+void symbolQuad(float x, float y, float hx, float hy, BinAngle heading, float* q)
+{
+    const float a = static_cast<float>(heading >> 16) / 65536.0f * 2.0f * kPi;
+    const float c = std::cos(a), s = std::sin(a);
+    const float corner[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    for (int32_t k = 0; k < 4; ++k) {
+        q[k * 2] = x + corner[k][0] * c - corner[k][1] * s;
+        q[k * 2 + 1] = y + corner[k][0] * s + corner[k][1] * c;
+    }
+}
+
+dcb* currentTarget() { return hud_Target.target; }
 
 } // namespace
 
@@ -91,38 +145,172 @@ void hud_DrawSpinMap(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bac
         Ghw.DrawPrimitive(6, disc, 34);
     }
 
-    // Symbols: every object of the pools, turned with the player's heading, north ahead.
-    const float heading = static_cast<float>(player->pos.ang[0] >> 16) / 65536.0f * 2.0f * kPi;
-    const float c = std::cos(heading), s = std::sin(heading), scale = R / kMapRange;
-    for (int32_t pool = 0; pool < 3; ++pool)
-        for (int32_t i = 0; i < dcb_Pools.count[pool] && dcb_Pools.pool[pool]; ++i) {
-            const dcb& o = dcb_Pools.pool[pool][i];
-            if (!o.item || &o == player)
-                continue;
-            const float dx = static_cast<float>(o.pos.pos.x - player->pos.pos.x) / 65536.0f;
-            const float dy = static_cast<float>(o.pos.pos.y - player->pos.pos.y) / 65536.0f;
-            const float mx = cx + (dx * c + dy * s) * scale, my = cy - (dy * c - dx * s) * scale;
-            const float half = pool == 0 ? 6.0f : 3.0f;
-            if (std::fabs(mx - cx) > R + half || std::fabs(my - cy) > R + half)
-                continue;
-            const uint32_t colour = teamColour(o.team);
-            const GhwScreenVertex q[6] = {
-                vertex(mx - half, my - half, 0.5f, colour), vertex(mx + half, my - half, 0.5f, colour),
-                vertex(mx + half, my + half, 0.5f, colour), vertex(mx - half, my - half, 0.5f, colour),
-                vertex(mx + half, my + half, 0.5f, colour), vertex(mx - half, my + half, 0.5f, colour),
-            };
-            hud_MapAddTriangles(q, 6);
+    // The terrain under the symbols, turned with the player's heading.
+    const float rect[4] = {static_cast<float>(x0 + inset), static_cast<float>(y0 + inset),
+                           static_cast<float>(x1 - inset), static_cast<float>(y1 - inset)};
+    const float scale = kRadarZoom / (static_cast<float>(x1 - x0) * 400.0f);
+    polytrn_DrawMap(&player->pos.pos, rect, scale, player->pos.ang[0], 1);
+    ghw_SetClipRect(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
+    const int32_t pix[4] = {x0, y0, x1, y1};
+    if (hud_SymbolSheet) {
+        dcb* target = currentTarget();
+        for (int32_t pool = 2; pool >= 1; --pool)
+            for (int32_t i = 0; i < dcb_Pools.count[pool] && dcb_Pools.pool[pool]; ++i) {
+                dcb* o = &dcb_Pools.pool[pool][i];
+                if (o->item && o != target)
+                    hud_MapDrawObject(o, pix, player->pos.ang[0] - o->pos.ang[0]);
+            }
+        hud_MapFlush();
+        for (int32_t i = 0; i < dcb_Pools.count[0] && dcb_Pools.pool[0]; ++i) {
+            dcb* o = &dcb_Pools.pool[0][i];
+            if (o->item && o != target && (o->flags & DCB_NETPLAYER))
+                hud_MapDrawObject(o, pix, player->pos.ang[0] - o->pos.ang[0]);
         }
-    hud_MapFlush();
+        if (target)
+            hud_MapDrawObject(target, pix, player->pos.ang[0] - target->pos.ang[0]);
+    }
 
     // Rim and cross.
     Ghw.SelectMaterial(Ghw.GetDefaultMaterial(2), 0x300000);
-    for (GhwScreenVertex& v : rim)
+    // The rim lies over the terrain and the symbols, with the cross.
+    for (GhwScreenVertex& v : rim) {
         v.diffuse = 0x80FFFFFFu;
+        v.z = 0.5f;
+    }
     Ghw.DrawPrimitive(3, rim, 33);
     const GhwScreenVertex cross[4] = {vertex(cx - R, cy, 0.5f, 0x40FFFFFFu), vertex(cx + R, cy, 0.5f, 0x40FFFFFFu),
                                       vertex(cx, cy - R, 0.5f, 0x40FFFFFFu), vertex(cx, cy + R, 0.5f, 0x40FFFFFFu)};
     Ghw.DrawPrimitive(2, cross, 4);
+    hud_MapFlush();
+    ghw_SetClipRect(clip[0], clip[1], clip[2], clip[3]);
+}
+
+void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading)
+{
+    const ItemDef* type = object ? object->itemDef : nullptr;
+    if (!type || !hud_SymbolSheet)
+        return;
+    GameVector centre{};
+    dcb_GetBoundCentre(&centre, object);
+    float at[3];
+    polytrn_WorldToMap(at, &centre);
+    const float x = at[0], y = at[1];
+    if (x < rect[0] - 100 || x > rect[2] + 100 || y < rect[1] - 100 || y > rect[3] + 100)
+        return;
+    float hx = 0, hy = 0;
+    int32_t kind = 0;
+    uint32_t colour = 0;
+    switch (type->type) {
+    case ITEM_BUILDING: {
+        // The models keep a bounding sphere, not a box: its radius stands for both half-sizes.
+        const float r = static_cast<float>(object->boundRadius) / 65536.0f;
+        hx = hy = std::max(3.0f, mapPixels(r));
+        colour = buildingColour(object->team);
+        break;
+    }
+    case ITEM_PERSON:
+        hx = hy = clampf(mapPixels(0.5f), 6.0f, 32.0f);
+        kind = 3;
+        colour = buildingColour(object->team);
+        if (object == obj_Player && (object->flags & DCB_DEAD) && (ghw_GetFrameCounter() & 16))
+            colour = halved(colour);
+        break;
+    case ITEM_DECORATION:
+        return; // only rearming pads are shown, and they come with the rearming point
+    default:
+        if ((type->unitType >= 1 && type->unitType <= 8) || !(type->attrib & ATTR_SPAWNPOINT))
+            return;
+        hx = hy = clampf(mapPixels(16.0f), 3.0f, 32.0f);
+        colour = spawnColour(object->team);
+        if (ghw_GetFrameCounter() & 32)
+            colour = halved(colour);
+        break;
+    }
+    if (x + hx < rect[0] || x - hx > rect[2] || y + hy < rect[1] || y - hy > rect[3])
+        return;
+    if ((kind == 5 && mapTimerHides(15)) || (colour == 0xFF304080u && mapTimerHides(12)) ||
+        (colour == 0xFF802020u && mapTimerHides(13)) || (kind == 3 && mapTimerHides(10)) ||
+        (kind == 0 && mapTimerHides(11)))
+        return;
+    float q[8];
+    symbolQuad(x, y, hx, hy, heading, q);
+    Ghw.SetDrawDepth(0.5f);
+    ghw_DrawImageClipped(hud_SymbolSheet, q, colour, kind);
+    if (object == currentTarget())
+        ghw_DrawImageClipped(hud_SymbolSheet, q, (game_StartSettings.updateNumber & 32) ? 0xFF408040u : 0x80002000u, 6);
+}
+
+void hud_DrawMovingMap(Fixed16 wx0, Fixed16 wy0, Fixed16 wx1, Fixed16 wy1)
+{
+    const dcb* player = obj_Player;
+    int32_t x0 = 272, y0 = 144, x1 = 752, y1 = 624, cellW = 12, cellH = 20;
+    draw2d_ScaleXY(&draw2d_Screen, &x0, &y0);
+    draw2d_ScaleXY(&draw2d_Screen, &x1, &y1);
+    draw2d_ScaleXY(&draw2d_Screen, &cellW, &cellH);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    float clip[4];
+    ghw_GetClipRect(clip);
+    // North up, centred on the middle of the world rectangle at the player's height.
+    const GameVector centre{static_cast<int32_t>((int64_t{wx0} + wx1) / 2),
+                            static_cast<int32_t>((int64_t{wy0} + wy1) / 2), player ? player->pos.pos.z : 0};
+    const float worldW = std::fabs(static_cast<float>(int64_t{wx1} - wx0)) / 65536.0f;
+    const float worldH = std::fabs(static_cast<float>(int64_t{wy1} - wy0)) / 65536.0f;
+    const float scale = std::max({10.0f, worldW, worldH}) / static_cast<float>(y1 - y0) * 1.2f;
+    const float rect[4] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                           static_cast<float>(y1)};
+    polytrn_DrawMap(&centre, rect, scale, 0, 0);
+    ghw_SetClipRect(rect[0], rect[1], rect[2], rect[3]);
+    const int32_t pix[4] = {x0, y0, x1, y1};
+    const FontRecord* font = &game_Fonts[0];
+    const int32_t respawn = client_GetPspRespawnTimer();
+    char letter = 'A';
+    for (int32_t pool : {2, 1})
+        for (int32_t i = 0; i < dcb_Pools.count[pool] && dcb_Pools.pool[pool]; ++i) {
+            dcb* o = &dcb_Pools.pool[pool][i];
+            if (!o->item || !o->itemDef)
+                continue;
+            const bool spawn = (o->itemDef->attrib & ATTR_SPAWNPOINT) != 0;
+            if (!spawn) {
+                if (pool == 2 && o->itemDef->type == ITEM_BUILDING)
+                    hud_MapDrawObject(o, pix, 0x40000000u - o->pos.ang[0]);
+                continue;
+            }
+            hud_MapDrawObject(o, pix, 0x40000000u - o->pos.ang[0]);
+            GameVector at{};
+            dcb_GetBoundCentre(&at, o);
+            float m[3];
+            polytrn_WorldToMap(m, &at);
+            uint32_t colour = letterColour(o->team);
+            const bool mine = player && o->team == player->team;
+            char text[16];
+            if (mine && respawn > 0)
+                std::snprintf(text, sizeof text, "%ld", static_cast<long>(respawn));
+            else
+                std::snprintf(text, sizeof text, "%c", letter);
+            if (mine && respawn <= 0)
+                colour = brightened(colour, pulse());
+            font_DrawCentered(font, static_cast<int32_t>(m[0]), static_cast<int32_t>(m[1]) - cellH / 2, text, colour,
+                              0);
+            if (letter < 'Z')
+                ++letter;
+        }
+    hud_MapFlush();
+    for (int32_t i = 0; i < dcb_Pools.count[0] && dcb_Pools.pool[0]; ++i) {
+        dcb* o = &dcb_Pools.pool[0][i];
+        if (!o->item || !o->itemDef || !((o->flags & DCB_NETPLAYER) || o == player))
+            continue;
+        if (!(o->flags & DCB_DEAD) && charattr_HasAttribute(o->charClass, 8)) {
+            GameVector at{};
+            dcb_GetBoundCentre(&at, o);
+            float m[3];
+            polytrn_WorldToMap(m, &at);
+            hud_DrawMedicCross(static_cast<int32_t>(m[0] - 3.5f), static_cast<int32_t>(m[1] - 3.5f),
+                               static_cast<int32_t>(m[0] + 4.5f), static_cast<int32_t>(m[1] + 4.5f), 0);
+        } else {
+            hud_MapDrawObject(o, pix, 0x40000000u - o->pos.ang[0]);
+        }
+    }
     hud_MapFlush();
     ghw_SetClipRect(clip[0], clip[1], clip[2], clip[3]);
 }

@@ -61,6 +61,24 @@ struct OverlayPages {
 };
 extern OverlayPages overlay_Pages;
 
+// ---- the end-of-game tables, from the client's copy of the game report
+enum : int32_t { OVERLAY_ENDGAME_ROWS = 64 };
+struct EndGameRow {
+    char name[16]; // not always NUL-terminated
+    int32_t team;
+    int32_t score;          // seconds in the king-of-the-hill types
+    int32_t valueB, valueE; // the numbers after the score and after the deaths
+    int32_t kills, deaths;
+};
+// Copies at most 64 rows; a local row outside the table marks none.
+void overlay_SetEndGameTable(const EndGameRow* rows, int32_t count, int32_t localRow, int32_t winningTeam);
+void overlay_ClearEndGameTable();
+int32_t overlay_EndGameRowCount();
+// Team types: 0 back, else forward, wrapping over pages 0..3; others: 0..1 with more than 16 rows, else 0.
+void overlay_TurnEndGamePage(int32_t direction);
+// The results table (team types: the four team pages), also for the dedicated-server console.
+void overlay_DrawEndGamePages();
+
 // All overlays, in the 2D layer after the HUD.
 void overlay_DrawFrame();
 void overlay_DrawQuitConfirm();

@@ -270,6 +270,7 @@ void overlay_LoadMissionNames()
     o.objectives = 0;
     o.recentMessages = 0;
     o.endGamePage = 0;
+    overlay_ClearEndGameTable();
     o.timedText[0] = 0;
     o.timedTextSet = 0;
     o.infoText[0] = 0;
@@ -385,8 +386,12 @@ void overlay_DrawFrame()
     drawTimedText();
     if (o.quitPrompt)
         overlay_DrawQuitConfirm();
-    if (missionOver() && (!net_MultiplayerGame || game_StartSettings.gameType == 2))
-        drawMissionOver();
+    if (missionOver()) {
+        if (net_MultiplayerGame && game_StartSettings.gameType != 2)
+            overlay_DrawEndGamePages();
+        else
+            drawMissionOver();
+    }
     if (o.recentMessages)
         overlay_DrawRecentMessages();
     if (o.audioMacros)

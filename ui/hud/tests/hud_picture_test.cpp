@@ -13,13 +13,16 @@
 #include "mission/session/game.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_start.h"
+#include "net/netgame.h"
 #include "render/draw2d/draw2d.h"
+#include "render/gsys/gsys_camera.h"
 #include "render/gsys/uibox.h"
 #include "render/models/model.h"
 #include "render/world/render.h"
 #include "testsupport/screen.h"
 #include "tools/datakit/sample.h"
 #include "ui/hud/hud.h"
+#include "ui/hud/hudtrack.h"
 #include "ui/hud/overlay.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
@@ -28,6 +31,7 @@
 #include "world/weapons/ammodef.h"
 #include "world/weapons/weapon.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -67,6 +71,12 @@ protected:
         weapon_ClearDefs();
         weapon_LoadDefs("weapon.def");
         hud_LoadTextures();
+        model_CreateVBs(); // the 3D HUD's models, as the mission start makes them
+        // The world's camera, looking ahead from the origin, as the frame leaves it for the HUD.
+        gsys_SetViewport(0, 0, static_cast<uint32_t>(W), static_cast<uint32_t>(H));
+        D3DMATRIX eye{};
+        eye.m[0][0] = eye.m[1][1] = eye.m[2][2] = eye.m[3][3] = 1.0f;
+        gsys_SetViewMatrix(&eye, 70.0f);
         setUpView();
         setUpSoldier();
     }
@@ -188,6 +198,8 @@ TEST_P(SampleHud, mission_end_releases_every_picture_of_the_hud_and_of_the_weapo
 {
     ASSERT_NE(hud_StanceImages[3].material, nullptr);
     ASSERT_NE(hud_SymbolSheet, nullptr);
+    ASSERT_NE(hud_Models[0].model, nullptr) << "the sample's 3D HUD";
+    ASSERT_NE(hud_Models[8].model, nullptr) << "the sample's power-up indicator";
     // Before any mission: what the device holds without the HUD.
     hud_FreeTextures();
     hud_DestroyTargets();
@@ -259,6 +271,178 @@ TEST_P(SampleHud, a_lost_mission_shows_its_box_a_won_one_nothing)
     EXPECT_EQ(changed(), 0u) << "the player's side won";
 }
 
+// A second soldier 20 units ahead and 5 to the left: on screen at virtual (384, 384).
+class SampleHudAim : public SampleHud {
+protected:
+    void aimAt(int32_t team)
+    {
+        dcb& t = dcb_Pools.pool[0][1];
+        t = dcb{};
+        t.item = obj_Player->item;
+        t.itemDef = obj_Player->itemDef;
+        t.hp = 50;
+        t.team = static_cast<uint8_t>(team);
+        t.pos.pos = GameVector{20 << 16, 5 << 16, 0};
+        aim = Aidata{};
+        aim.owner = obj_Player;
+        aim.target = &t;
+        aim.flags = 0x40;
+        obj_Player->aidata = &aim;
+    }
+    void TearDown() override
+    {
+        if (obj_Player)
+            obj_Player->aidata = nullptr;
+        game_StartSettings.optionWord = 0;
+        SampleHud::TearDown();
+    }
+    // Whether any pixel within r of the virtual point is mostly of the colour's one lit channel
+    // (red 0xFFFF0000, green 0xFF00FF00): above 200 there, below 40 in the others.
+    bool near(const std::vector<uint32_t>& p, int32_t vx, int32_t vy, int32_t r, uint32_t colour)
+    {
+        draw2d_ScaleXY(&draw2d_Screen, &vx, &vy);
+        const bool red = (colour & 0xFF0000u) != 0;
+        for (int32_t dy = -r; dy <= r; ++dy)
+            for (int32_t dx = -r; dx <= r; ++dx) {
+                const uint32_t c = at(p, vx + dx, vy + dy);
+                const uint32_t lit = red ? (c >> 16) & 0xFF : (c >> 8) & 0xFF,
+                               other = red ? (c >> 8) & 0xFF : (c >> 16) & 0xFF;
+                if (lit > 200 && other < 40 && (c & 0xFF) < 40)
+                    return true;
+            }
+        return false;
+    }
+    Aidata aim{};
+};
+
+TEST_P(SampleHudAim, a_locked_enemy_gets_the_lock_mark_in_the_hud_colour_and_no_cross)
+{
+    hud_SetDeclutterLevel(0);
+    aimAt(2);
+    const std::vector<uint32_t> p = drawHud();
+    // The mark's 32 x 32 brackets centred on (384, 384): its top-left corner is lit.
+    EXPECT_TRUE(near(p, 384 - 15, 384 - 15, 1, 0xFF00FF00u)) << "green, the HUD colour";
+    EXPECT_FALSE(near(p, 512, 384, 2, 0xFFFF0101u)) << "no friendly-fire cross on an enemy";
+}
+
+TEST_P(SampleHudAim, a_team_mate_in_the_sights_turns_the_mark_red_and_crosses_the_crosshair)
+{
+    hud_SetDeclutterLevel(0);
+    aimAt(1);
+    std::vector<uint32_t> p = drawHud();
+    EXPECT_TRUE(near(p, 384 - 15, 384 - 15, 1, 0xFFFF0000u)) << "the friendly mark, red";
+    EXPECT_FALSE(near(p, 384 - 15, 384 - 15, 1, 0xFF00FF00u));
+    // The cross: two red lines from (x - 8, y - 10) to (x + 8, y + 10) and back, through the middle.
+    EXPECT_TRUE(near(p, 512, 384, 1, 0xFFFF0101u));
+    EXPECT_TRUE(near(p, 512 - 6, 384 - 7, 1, 0xFFFF0101u));
+    EXPECT_TRUE(near(p, 512 + 6, 384 - 7, 1, 0xFFFF0101u));
+    game_StartSettings.optionWord = 8; // the server turned the cross off
+    p = drawHud();
+    EXPECT_FALSE(near(p, 512 - 6, 384 - 7, 1, 0xFFFF0101u));
+}
+
+TEST_P(SampleHud, no_text_stands_under_the_health_bar)
+{
+    hud_SetDeclutterLevel(0);
+    const std::vector<uint32_t> p = drawHud();
+    // Under the bar (24, 728)-(224, 742): the sample has no text for the bar's label.
+    int32_t x0 = 24, y0 = 744, x1 = 224, y1 = 766;
+    draw2d_ScaleXY(&draw2d_Screen, &x0, &y0);
+    draw2d_ScaleXY(&draw2d_Screen, &x1, &y1);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            ASSERT_EQ(at(p, x, y), kGround & 0xFFFFFF) << x << "," << y;
+}
+
+TEST_P(SampleHud, the_hud_frame_empties_the_tracked_objects)
+{
+    hud_SetDeclutterLevel(0);
+    hud_TrackObject(obj_Player);
+    ASSERT_EQ(hud_TrackedCount(), 1);
+    drawHud();
+    EXPECT_EQ(hud_TrackedCount(), 0);
+}
+
+class SampleEndGame : public SampleHud {
+protected:
+    void SetUp() override
+    {
+        SampleHud::SetUp();
+        hud_SetEnabled(0);
+        overlay_Pages.endOfMission = 1;
+        net_MultiplayerGame = 1;
+        game_StartSettings.gameType = 0;
+    }
+    void TearDown() override
+    {
+        net_MultiplayerGame = 0;
+        overlay_ClearEndGameTable();
+        SampleHud::TearDown();
+    }
+    void players(int32_t n)
+    {
+        std::vector<EndGameRow> rows(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            std::snprintf(rows[size_t(i)].name, sizeof rows[size_t(i)].name, "P%d", i + 1);
+            rows[size_t(i)].score = 100 - i;
+        }
+        overlay_SetEndGameTable(rows.data(), n, 0, 0);
+    }
+    // Whether the row line at y (virtual, the row's number column) has anything drawn.
+    bool rowDrawn(const std::vector<uint32_t>& p, int32_t y)
+    {
+        int32_t x0 = 130, y0 = y, x1 = 760, y1 = y + 14;
+        draw2d_ScaleXY(&draw2d_Screen, &x0, &y0);
+        draw2d_ScaleXY(&draw2d_Screen, &x1, &y1);
+        for (int32_t yy = y0; yy < y1; ++yy)
+            for (int32_t xx = x0; xx < x1; ++xx)
+                if (const uint32_t c = at(p, xx, yy); ((c >> 8) & 0xFF) > 200 && (c >> 16) < 80 && (c & 0xFF) < 80)
+                    return true;
+        return false;
+    }
+};
+
+TEST_P(SampleEndGame, twenty_players_fill_the_first_page_and_four_the_second)
+{
+    players(20);
+    std::vector<uint32_t> p = drawHud();
+    EXPECT_TRUE(rowDrawn(p, 90)) << "row 1";
+    EXPECT_TRUE(rowDrawn(p, 90 + 25 * 15)) << "row 16";
+    overlay_TurnEndGamePage(1);
+    ASSERT_EQ(overlay_Pages.endGamePage, 1);
+    p = drawHud();
+    const std::string name = "endgame_page1_" + std::to_string(W) + "x" + std::to_string(H) + ".png";
+    EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, p, W, H)) << name;
+    EXPECT_TRUE(rowDrawn(p, 90 + 25 * 3)) << "row 20";
+    EXPECT_FALSE(rowDrawn(p, 90 + 25 * 4)) << "nothing after row 20";
+}
+
+TEST(EndGamePages, pages_turn_by_game_type_and_row_count)
+{
+    struct Case {
+        int32_t type, rows, start, direction, page;
+    };
+    const Case cases[] = {
+        {0, 20, 0, 1, 1}, {0, 20, 1, 0, 0}, {0, 20, 0, 5, 1}, {0, 16, 0, 1, 0}, {4, 17, 0, -1, 0},
+        {1, 4, 3, 1, 0},  {1, 4, 0, 0, 3},  {7, 4, 1, 1, 2},  {8, 4, 2, 0, 1},  {2, 20, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        game_StartSettings.gameType = c.type;
+        std::vector<EndGameRow> rows(static_cast<size_t>(c.rows));
+        overlay_SetEndGameTable(rows.data(), c.rows, 0, 0);
+        overlay_Pages.endGamePage = c.start;
+        overlay_TurnEndGamePage(c.direction);
+        EXPECT_EQ(overlay_Pages.endGamePage, c.page)
+            << "type " << c.type << " rows " << c.rows << " from " << c.start << " direction " << c.direction;
+    }
+    game_StartSettings = GameStartSettings{};
+    overlay_Pages = OverlayPages{};
+    overlay_ClearEndGameTable();
+    EXPECT_EQ(overlay_EndGameRowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleHudAim, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleEndGame, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleHud, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 
 } // namespace
