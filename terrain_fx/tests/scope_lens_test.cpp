@@ -79,13 +79,14 @@ TEST_P(ScopeLens, lens_shows_the_picture_inside_and_leaves_no_corner_of_the_last
     const uint32_t inside = at(px, cx + 40, cy + 40);
     EXPECT_GT(ch(inside, 8), 0x30) << std::hex << inside;
     EXPECT_GT(ch(inside, 8), ch(inside, 16) + 0x10) << std::hex << inside;
-    // The left crosshair arm is black where it meets the rim (0.71 R = 213 pixels out).
-    EXPECT_TRUE(dark(at(px, cx - 211, cy))) << std::hex << at(px, cx - 211, cy);
+    // The left crosshair arm is black where it meets the rim (R = 239 + 59, 0.71 R = 211 pixels out).
+    EXPECT_TRUE(dark(at(px, cx - 210, cy))) << std::hex << at(px, cx - 210, cy);
     // Beyond the rings the mask darkens toward black.
     EXPECT_LT(ch(at(px, cx, cy - 235), 8), ch(inside, 8));
-    // The frame's later drawing sees the scope's field of view over a centred square.
-    EXPECT_EQ(render_MainView.left, W / 2 - 240);
-    EXPECT_EQ(render_MainView.right, W / 2 + 240);
+    // The frame's later drawing sees the scope's field of view over a centred square:
+    // h = (479 - 0) >> 1 = 239 either side of the middle.
+    EXPECT_EQ(render_MainView.left, W / 2 - 239);
+    EXPECT_EQ(render_MainView.right, W / 2 + 239);
     EXPECT_EQ(render_MainView.fov, 0xD5555);
 }
 
