@@ -32,10 +32,11 @@ ScopeState& S = scope_State;
 
 enum : uint32_t { kScopeFvf = 0x444, kScopeStride = 52 };
 
-// Ours in the shader text of the assembler: each body is the ps.1.1 program it stands for.
+// Our shader texts for the assembler: each body is the ps.1.1 program it stands for,
+// with that model's clamp of every result to -1..1 (sat: 0..1).
 const char kGrey[] = "ps.1.1\ndcl_2d t0\n"
                      "t0 = texture(s0, tc0.xy);\n"
-                     "r0 = vec4(dot(t0.rgb, vec3(0.30, 0.60, 0.10)));\n"
+                     "r0 = clamp(vec4(dot(t0.rgb, vec3(0.30, 0.60, 0.10))), -1.0, 1.0);\n"
                      "r0 = r0 * v0 * 4.0;\n";
 const char kBox[] = "ps.1.1\ndcl_2d t0\ndcl_2d t1\ndcl_2d t2\ndcl_2d t3\n"
                     "t0 = texture(s0, tc0.xy);\nt1 = texture(s1, tc1.xy);\n"
@@ -46,13 +47,16 @@ const char kBox[] = "ps.1.1\ndcl_2d t0\ndcl_2d t1\ndcl_2d t2\ndcl_2d t3\n"
                     "r0 = mix(r0, t3, vec4(0.25, 0.25, 0.25, 0.0));\n";
 const char kGreen[] = "ps.1.1\ndcl_2d t0\n"
                       "t0 = texture(s0, tc0.xy);\n"
-                      "r0 = vec4(dot(t0.rgb, vec3(0.50, 1.00, 0.50)));\n"
+                      "r0 = clamp(vec4(dot(t0.rgb, vec3(0.50, 1.00, 0.50))), -1.0, 1.0);\n"
                       "r0 = r0 * vec4(0.20, 0.60, 0.20, 0.0) + vec4(0.00, 0.20, 0.00, 0.0);\n";
 const char kAfterglow[] = "ps.1.1\ndcl_2d t0\ndcl_2d t1\ndcl_2d t2\ndcl_2d t3\n"
                           "t0 = texture(s0, tc0.xy);\nt1 = texture(s1, tc1.xy);\n"
                           "t2 = texture(s2, tc2.xy);\nt3 = texture(s3, tc3.xy);\n"
-                          "r0 = t0 * t0 + t1 * t1 + t2 * t2 + t3 * t3;\n"
-                          "r0 = vec4(dot(r0.rgb, vec3(0.30, 0.60, 0.10)));\n"
+                          "r0 = t0 * t0;\n"
+                          "r0 = clamp(t1 * t1 + r0, -1.0, 1.0);\n"
+                          "r0 = clamp(t2 * t2 + r0, -1.0, 1.0);\n"
+                          "r0 = clamp(t3 * t3 + r0, -1.0, 1.0);\n"
+                          "r0 = clamp(vec4(dot(r0.rgb, vec3(0.30, 0.60, 0.10))), -1.0, 1.0);\n"
                           "r0 = clamp(r0 - vec4(0.15, 0.15, 0.15, 0.0), 0.0, 1.0);\n"
                           "r0 = r0 * vec4(0.20, 0.60, 0.20, 0.0);\n"
                           "r0.a = 0.16;\n";

@@ -167,8 +167,7 @@ TEST_F(SampleFrame, white_and_red_flashes_tint_the_whole_frame)
 // place in both; the pictures are kept against their references.
 TEST_F(SampleFrame, scope_and_night_vision_frames_match_their_pictures)
 {
-    const WeaponDef* scoped = weapon_FindDefByName("WPN_DMR7");
-    ASSERT_NE(scoped, nullptr);
+    const WeaponDef* scoped = nullptr; // "weapon.def" loads with the mission
     std::vector<uint32_t> scope, night;
     const WeaponDef* held = nullptr;
     int phase = 0;
@@ -178,6 +177,9 @@ TEST_F(SampleFrame, scope_and_night_vision_frames_match_their_pictures)
             return false;
         switch (phase) {
         case 0:
+            scoped = weapon_FindDefByName("WPN_DMR7");
+            if (!scoped)
+                return true;
             held = obj_Player->weapon->def;
             obj_Player->weapon->def = scoped;
             player_State.zoom = 1;
@@ -202,6 +204,7 @@ TEST_F(SampleFrame, scope_and_night_vision_frames_match_their_pictures)
             return true;
         }
     });
+    ASSERT_NE(scoped, nullptr) << "the sample's scoped rifle";
     ASSERT_EQ(scope.size(), size_t(kW) * kH);
     ASSERT_EQ(night.size(), size_t(kW) * kH);
     // The lens's mask reaches past the corners: they are black; the lens's middle is not.
@@ -210,12 +213,12 @@ TEST_F(SampleFrame, scope_and_night_vision_frames_match_their_pictures)
             EXPECT_LT(channel(scope[at], shift), 0x20) << at;
     const uint32_t middle = scope[size_t(kH / 2 + 30) * kW + kW / 2 + 30];
     EXPECT_GT(channel(middle, 0) + channel(middle, 8) + channel(middle, 16), 0x60);
-    // Night vision: green leads over most of the frame.
+    // Night vision: green leads or ties everywhere (the day's bright sky saturates to white).
     int32_t green = 0, points = 0;
     for (int32_t y = 20; y < kH - 20; y += 23)
         for (int32_t x = 20; x < kW - 20; x += 31, ++points) {
             const uint32_t p = night[size_t(y) * kW + x];
-            green += channel(p, 8) > channel(p, 16) && channel(p, 8) > channel(p, 0);
+            green += channel(p, 8) >= channel(p, 16) && channel(p, 8) >= channel(p, 0) && channel(p, 8) > 0x80;
         }
     EXPECT_GE(green, points * 9 / 10) << green << " of " << points;
     const auto pictures = screentest::picturesBeside(__FILE__);
