@@ -50,6 +50,7 @@ inline std::vector<DkItem> testItems()
         {"BASE2", {"id 104100", "type object", "attrib: Movecb"}},
         {"BASE4", {"id 104102", "type object", "attrib: Movecb"}},
         {"BASE3", {"id 104103", "type object", "attrib: Movecb"}},
+        {"WAYPOINT", {"id 106089", "type marker"}},
     };
 }
 

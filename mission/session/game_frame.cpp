@@ -20,6 +20,7 @@
 #include "render/world/render.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/marks/scar.h"
+#include "terrain_fx/scope/scope.h"
 #include "terrain_fx/sky/sky.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/overlay.h"
@@ -61,6 +62,9 @@ void setupView()
     d.right = w - 1;
     d.bottom = h - 1;
     d.fov = sky_Env.fov.current;
+    // A sighted weapon's zoom narrows the view to 0.8 of it.
+    if (scope_IsActive() && player_SightZoom())
+        d.fov = static_cast<Fixed16>(static_cast<int64_t>(d.fov) * 4 / 5);
     if (view_Setup(&render_MainView, &d) != 0)
         return;
     const float distance = static_cast<float>(sky_FogDistance >> 16);
@@ -138,6 +142,13 @@ void game_RenderFrame()
     setupView();
     ViewRecord& view = render_MainView;
     worldgfx_PreRender();
+    // The scope and night-vision views render into their own target from the same camera.
+    const int32_t scopeCase = scope_FrameCase();
+    if (scopeCase != SCOPE_FRAME_NONE) {
+        const ViewRecord mainView = view;
+        scope_RenderFrameView(scopeCase);
+        view = mainView;
+    }
     gsys_SetViewport(static_cast<uint32_t>(view.left), static_cast<uint32_t>(view.top),
                      static_cast<uint32_t>(view.width), static_cast<uint32_t>(view.height));
     gsys_SetViewMatrix(&view.d3dView, static_cast<float>(view.fov) / 65536.0f);
@@ -150,19 +161,26 @@ void game_RenderFrame()
     light_SetD3DLights();
     light_DisableD3DLights();
 
-    Ghw.SetClearColor(0xFF000000u | sky_GetFogColor());
-    Ghw.SetClearDepth(kClearDepth);
-    Ghw.Clear(nullptr, 3);
-    if (sky)
-        worldgfx_DrawSky(1);
-    if (terrain)
-        worldgfx_DrawTerrainView();
-    gsys_SetViewport(static_cast<uint32_t>(view.left), static_cast<uint32_t>(view.top),
-                     static_cast<uint32_t>(view.width), static_cast<uint32_t>(view.height));
-    gsys_SetViewMatrix(&view.d3dView, static_cast<float>(view.fov) / 65536.0f);
-    render_World(&view);
-    if (camera_View.mode == CAMERA_FIRST)
-        player_DrawWeaponModel();
+    if (scopeCase != SCOPE_FRAME_NONE) {
+        scope_DrawFrame(scopeCase);
+    } else {
+        Ghw.SetClearColor(0xFF000000u | sky_GetFogColor());
+        Ghw.SetClearDepth(kClearDepth);
+        Ghw.Clear(nullptr, 3);
+        if (sky)
+            worldgfx_DrawSky(1);
+        if (terrain)
+            worldgfx_DrawTerrainView();
+        gsys_SetViewport(static_cast<uint32_t>(view.left), static_cast<uint32_t>(view.top),
+                         static_cast<uint32_t>(view.width), static_cast<uint32_t>(view.height));
+        gsys_SetViewMatrix(&view.d3dView, static_cast<float>(view.fov) / 65536.0f);
+        render_World(&view);
+        const bool sightZoom = scope_IsActive() && player_SightZoom();
+        if (camera_View.mode == CAMERA_FIRST && !sightZoom)
+            player_DrawWeaponModel();
+        if (sightZoom)
+            player_DrawSights();
+    }
     gsys_LightingOff();
     dbgmark_UpdateAll();
     hud_Draw();

@@ -14,6 +14,7 @@
 #include "render/world/gsys_draw.h"
 #include "render/world/render_vis.h"
 #include "render/world/worldgfx.h"
+#include "terrain_fx/effects/debris_draw.h"
 #include "terrain_fx/marks/scar.h"
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/terrain/polytrn.h"
@@ -255,6 +256,8 @@ void render_World(ViewRecord* view)
     gsys_FlushTranslucent();
     render_DrawObjects();
     render_DrawBuildings();
+    debris_CollectVisible(view);
+    debris_DrawVisible();
     render_SetLights();
     worldgfx_DrawWaterPass(0);
     gsys_FlushTranslucent();
@@ -279,6 +282,8 @@ void render_WorldReflection(int32_t)
     beginWorldPass(&render_MainView);
     render_DrawObjects();
     render_DrawBuildings();
+    debris_CollectVisible(&render_MainView);
+    debris_DrawVisible();
     gsys_FlushTranslucent();
     part_Draw();
     gsys_FlushTranslucent();

@@ -8,6 +8,7 @@
 #include "platform/crt.h"
 #include "render/models/model.h"
 #include "render/world/worldgfx.h"
+#include "terrain_fx/effects/debris_draw.h"
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "world/objects/dcb.h"
@@ -169,6 +170,7 @@ DebrisPiece* debris_Spawn(ModelRecord* model, int part, const GameVector* veloci
     for (BinAngle& s : p->spin)
         s = randomSpin();
     p->update = partFlight;
+    p->draw = debris_DrawPart;
     return p;
 }
 

@@ -9,12 +9,14 @@
 #include "platform/crt.h"
 #include "render/models/model.h"
 #include "terrain_fx/effects/debris.h"
+#include "terrain_fx/effects/debris_draw.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/particles/partmgr.h"
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
+#include "world/view/view.h"
 
 namespace {
 
@@ -226,6 +228,62 @@ TEST_F(Debris, a_piece_forgets_its_effect_when_the_particle_system_kills_it)
     part_KillAll(); // as a restart in place does
     EXPECT_EQ(p->effect, nullptr);
     part_Shutdown();
+}
+
+
+// Which pieces the view lists: those with a model, within the fog distance and inside the view.
+TEST_F(Debris, the_visible_list_holds_the_pieces_ahead_within_the_fog)
+{
+    math_InitSinTable();
+    ViewRecord view{};
+    CameraDesc cam{};
+    cam.target[0] = 640;
+    cam.target[1] = 480;
+    cam.right = 639;
+    cam.bottom = 479;
+    cam.fov = 0x5A0000;
+    ASSERT_EQ(view_Setup(&view, &cam), 0);
+    const Fixed16 savedFog = sky_FogDistance;
+    sky_FogDistance = 200 << 16;
+    ModelRecord model{};
+    struct Case {
+        const char* what;
+        int32_t x, y, z; // whole units
+        bool withModel;
+        bool listed;
+    } cases[] = {
+        {"ahead", 50, 0, 0, true, true},
+        {"ahead and a little left", 50, 10, 2, true, true},
+        {"behind", -50, 0, 0, true, false},
+        {"far off to the side", 50, 400, 0, true, false},
+        {"beyond the fog ahead", 300, 0, 0, true, false},
+        {"ahead without a model", 40, 0, 0, false, false},
+    };
+    std::vector<const DebrisPiece*> wanted;
+    for (const Case& c : cases) {
+        DebrisPiece* p = debris_AllocPiece();
+        p->model = c.withModel ? &model : nullptr;
+        p->radius = 1 << 16;
+        p->place.pos = GameVector{c.x << 16, c.y << 16, c.z << 16};
+        if (c.listed)
+            wanted.push_back(p);
+    }
+    debris_CollectVisible(&view);
+    int32_t n = 0;
+    const DebrisVisible* list = debris_GetVisible(&n);
+    std::vector<const DebrisPiece*> got;
+    for (int32_t i = 0; i < n; ++i)
+        got.push_back(list[i].piece);
+    EXPECT_EQ(got, wanted);
+    if (n > 0) {
+        EXPECT_EQ(list[0].x, 50) << "view-space depth in whole units";
+        EXPECT_GT(list[0].scale, 0);
+    }
+    sky_FogDistance = savedFog;
+    debris_Reset();
+    debris_CollectVisible(&view);
+    debris_GetVisible(&n);
+    EXPECT_EQ(n, 0);
 }
 
 } // namespace

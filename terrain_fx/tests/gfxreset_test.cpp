@@ -5,12 +5,14 @@
 
 #include "foundation/platform/standin.h"
 #include "glib2/device/ghw.h"
+#include "glib2/resources/target.h"
 #include "platform/gpu/gpu.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/light.h"
 #include "render/models/model.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/marks/scar.h"
+#include "terrain_fx/scope/scope.h"
 #include "terrain_fx/shadows/shadow.h"
 #include "terrain_fx/water/wake.h"
 #include "testsupport/screen.h"
@@ -36,6 +38,7 @@ protected:
         shadow_CreateTargets();
         scar_PostResetCB();
         wake_CreatePrimBuffers();
+        scope_CreateRTargetResources();
         ghw_SetDeviceCallbacks(gfx_OnDeviceLost, gfx_OnDeviceRestored);
         standin_Clear();
     }
@@ -47,6 +50,7 @@ protected:
         shadow_PreResetCB();
         scar_PreResetCB();
         wake_ReleasePrimBuffers();
+        scope_DestroyRTargetResources();
         light_Shutdown();
         model_Shutdown();
         dev.stop();
@@ -62,13 +66,6 @@ protected:
                 out.push_back(fvf ? std::to_string(len) + " " + std::to_string(fvf) : "ib " + std::to_string(len));
         }
         return out;
-    }
-    static std::vector<std::string> notes()
-    {
-        std::vector<std::string> v;
-        for (uint32_t i = 0; i < standin_Count(); ++i)
-            v.push_back(standin_Get(i).name);
-        return v;
     }
     static int32_t position(const std::vector<std::string>& v, const std::string& s)
     {
@@ -112,11 +109,20 @@ TEST_F(Dispatch, one_reset_releases_everything_and_recreates_the_modules_in_orde
     EXPECT_LT(primIB, gridIB);
     EXPECT_LT(gridIB, gridVB);
 
-    // The scope (still noted) goes last and comes back first; the wake disc is built again.
-    const std::vector<std::string> n = notes();
-    const int32_t scope = position(n, "scope_PreResetCB"), scopeBack = position(n, "scope_PostResetCB");
-    EXPECT_GE(scope, 0);
-    EXPECT_LT(scope, scopeBack);
+    // The scope comes back first: its 512 x 512 image before any buffer; the wake disc is built again.
+    int32_t scopeImage = -1, firstBuffer = -1;
+    for (size_t i = 0; i < d->record().size(); ++i) {
+        const std::string& line = d->record()[i];
+        if (scopeImage < 0 && line.rfind("CreateTexture 512 512 ", 0) == 0)
+            scopeImage = int32_t(i);
+        if (firstBuffer < 0 && line.rfind("CreateVertexBuffer ", 0) == 0)
+            firstBuffer = int32_t(i);
+    }
+    EXPECT_GE(scopeImage, 0);
+    EXPECT_LT(scopeImage, firstBuffer);
+    ASSERT_NE(scope_ImageTarget(), nullptr);
+    EXPECT_NE(scope_ImageTarget()->texture, nullptr);
+    EXPECT_NE(scope_RimTarget(), nullptr);
     EXPECT_TRUE(wake_HasDisc());
 
     EXPECT_EQ(scar_FlatVB()->capacity(), 1000u);
@@ -133,6 +139,7 @@ TEST_F(Dispatch, a_failed_reset_and_a_second_release_release_nothing_twice)
 {
     gfx_OnDeviceLost();
     EXPECT_EQ(shadow_GridVB(), nullptr);
+    EXPECT_EQ(scope_ImageTarget(), nullptr);
     EXPECT_EQ(scar_FlatVB()->buffer(), nullptr);
     EXPECT_EQ(wake_PrimVB()->buffer(), nullptr);
     gfx_OnDeviceLost();
@@ -149,8 +156,7 @@ TEST_F(Dispatch, a_failed_reset_and_a_second_release_release_nothing_twice)
     EXPECT_NE(d->TestCooperativeLevel(), GPU_OK) << "the first reset failed";
     EXPECT_NE(Ghw.RecoverDevice(), 0);
     EXPECT_EQ(d->TestCooperativeLevel(), GPU_OK);
-    const std::vector<std::string> n = notes();
-    EXPECT_GE(position(n, "scope_PostResetCB"), 0) << "re-created once";
+    EXPECT_NE(scope_ImageTarget(), nullptr) << "re-created";
     EXPECT_NE(shadow_GridVB(), nullptr);
     EXPECT_NE(scar_FlatIB()->buffer(), nullptr);
 }

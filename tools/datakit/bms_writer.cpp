@@ -263,6 +263,8 @@ DkBmsMission dkbms_Sample()
     // Weapon crates in a row west of the player's start: rifle, pistol, grenades, launcher.
     for (int i = 0; i < 4; ++i)
         m.items.push_back(samplePlaced(4600 + i, 40 + static_cast<uint32_t>(i), 490, 497 + 2 * i));
+    // The scoped marksman's rifle, in a crate just ahead of the start.
+    m.items.push_back(samplePlaced(4604, 147, 493, 500));
     DkBmsObject bunker = samplePlaced(3000, 20, 500, 520);
     bunker.heading = 0;
     m.decorations.push_back(bunker);

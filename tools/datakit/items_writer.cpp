@@ -68,6 +68,7 @@ std::vector<DkItem> dkitems_Sample()
         {"PISTOL_CRATE", {"id 104601", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef PISTOL"}},
         {"GRENADE_CRATE", {"id 104602", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef GRENADES"}},
         {"LAUNCHER_CRATE", {"id 104603", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef LAUNCHER"}},
+        {"MARKSMAN_CRATE", {"id 104604", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef MARKSMAN"}},
         // A town house whose window pane breaks (its model carries the point GLASS).
         {"HOUSE", {"id 103001", "type building", "graphic eurhr2", "hp 500", "ai_function bldg"}},
     };

@@ -8,7 +8,10 @@
 #include "mission/session/text_local.h"
 #include "net/client.h"
 #include "net/server.h"
+#include "glib2/device/ghw.h"
+#include "render/draw2d/draw2d.h"
 #include "render/gsys/gsys.h"
+#include "render/gsys/gsys_camera.h"
 #include "render/models/model_point.h"
 #include "render/world/gsys_draw.h"
 #include "render/world/render.h"
@@ -433,7 +436,7 @@ void player_PlaceWeaponModel()
     ps.weaponPlace.pos = {m.m[0][3], m.m[1][3], m.m[2][3]};
 }
 
-void player_DrawWeaponModelEx(float)
+void player_DrawWeaponModelEx(float scale)
 {
     dcb* body = obj_Player;
     const WeaponDef* def = currentDef();
@@ -446,6 +449,11 @@ void player_DrawWeaponModelEx(float)
     if (!mesh)
         return;
     gsys_SetNearPlane(0.05f);
+    // In front of the scene, under the weapon's own field of view; put back after it.
+    const ViewRecord& view = render_MainView;
+    gsys_SetViewportNear(uint32_t(view.left), uint32_t(view.top), uint32_t(view.right - view.left + 1),
+                         uint32_t(view.bottom - view.top + 1));
+    gsys_SetViewMatrixAspect(&view.d3dView, def->renderFov, 1.0f, scale);
     render_LightObject(body);
     Placement world = player_State.weaponPlace;
     world.pos.x += body->pos.pos.x;
@@ -476,6 +484,41 @@ void player_DrawWeaponModelEx(float)
     if (def->gfx1a && def->gfx1a->header.parts[0])
         gsys_DrawModel(def->gfx1a->header.parts[0], parts);
     gsys_SetNearPlane(0.2f);
+    gsys_SetViewport(uint32_t(view.left), uint32_t(view.top), uint32_t(view.right - view.left + 1),
+                     uint32_t(view.bottom - view.top + 1));
+    gsys_SetViewMatrix(&view.d3dView, static_cast<float>(view.fov) / 65536.0f);
+}
+
+void player_DrawSights()
+{
+    const WeaponDef* def = currentDef();
+    if (!def)
+        return;
+    const int32_t step = std::clamp(player_State.sightStep, 0, 2);
+    const int32_t count = std::clamp(def->sightCount, 0, int32_t(WEAPON_SIGHTS));
+    for (int32_t i = 0; i < count; ++i) {
+        const WeaponSight& s = def->sights[i];
+        if (!s.material)
+            continue;
+        Ghw.SelectMaterial(s.material, 0);
+        int32_t x1 = s.x1, y1 = s.y1, x2 = s.x2, y2 = s.y2;
+        if (s.scale) {
+            const int32_t cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+            const int32_t hw = ((step + 2) * (x2 - x1)) >> 3, hh = ((step + 2) * (y2 - y1)) >> 3;
+            x1 = cx - hw;
+            x2 = cx + hw;
+            y1 = cy - hh;
+            y2 = cy + hh;
+        }
+        int32_t sx1 = x1, sy1 = y1, sx2 = x2, sy2 = y2;
+        draw2d_ScaleXY(&draw2d_Screen, &sx1, &sy1);
+        draw2d_ScaleXY(&draw2d_Screen, &sx2, &sy2);
+        Ghw.SetDrawColor(0xFF808080u);
+        Ghw.SetDrawDepth(0.1f);
+        const float tex[4] = {0, 0, 1, 1};
+        const float rect[4] = {float(sx1), float(sy1), float(sx2), float(sy2)};
+        Ghw.DrawTexturedRect(tex, rect);
+    }
 }
 
 int32_t player_ScopeZoom()

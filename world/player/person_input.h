@@ -49,3 +49,6 @@ inline void player_DrawWeaponModel() { player_DrawWeaponModelEx(1.0f); }
 // The zoom value while the current weapon is "Scoped" / "Sighted", else 0.
 int32_t player_ScopeZoom();
 int32_t player_SightZoom();
+// The current weapon's sight overlays on the 1024 x 768 virtual screen (also the
+// attachments drawn into the night-vision view of a sighted weapon).
+void player_DrawSights();

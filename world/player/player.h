@@ -131,3 +131,12 @@ void player_HurtFlash();
 void player_SetMarkedObject(dcb* object);
 // The next (d >= 0) or previous entry of the marked list that has an item.
 void player_CycleTarget(int32_t direction);
+// Flag games (types 7 and 8), at least two listed objects: marks the nearest listed
+// base of the player's team (team 1 4098, 2 4100, 3 4103, 4 4102, others any object)
+// or the nearest flag (team 2 4091, team 1 4093, others any object), within 0x400000 units.
+void player_MarkNearestTeamItem();
+void player_MarkNearestFlagItem();
+// A team-mate's waypoint (item 6089) at x, y on the terrain into pool 4, replacing the
+// same sender's waypoint of that name (any case) at that spot; the message line tells
+// of one from another body. The record, or none when pool 4 is full or the item is unknown.
+dcb* player_WaypointReceived(Fixed16 x, Fixed16 y, const char* name, dcb* sender);

@@ -8,6 +8,7 @@
 #include "platform/gpu/gpu.h"
 #include "testsupport/screen.h"
 #include "world/player/player.h"
+#include "world/weapons/weapon.h"
 
 #include <cstdlib>
 #include <functional>
@@ -159,6 +160,70 @@ TEST_F(SampleFrame, white_and_red_flashes_tint_the_whole_frame)
         }
     EXPECT_GE(points, 300) << "most of the frame stands still";
     EXPECT_LE(off, points / 20) << off << " of " << points << " points off";
+}
+
+// Through the marksman's scope the frame shows the lens and no world around it; night
+// vision turns the whole frame green. The player holds still and looks at the same
+// place in both; the pictures are kept against their references.
+TEST_F(SampleFrame, scope_and_night_vision_frames_match_their_pictures)
+{
+    const WeaponDef* scoped = nullptr; // "weapon.def" loads with the mission
+    std::vector<uint32_t> scope, night;
+    const WeaponDef* held = nullptr;
+    int phase = 0;
+    shown.keepLast = true;
+    run([&](uint32_t update) {
+        if (update < 100 || !obj_Player || !obj_Player->weapon)
+            return false;
+        switch (phase) {
+        case 0:
+            scoped = weapon_FindDefByName("WPN_DMR7");
+            if (!scoped)
+                return true;
+            held = obj_Player->weapon->def;
+            obj_Player->weapon->def = scoped;
+            player_State.zoom = 1;
+            shown.last.clear();
+            phase = 1;
+            return false;
+        case 1:
+            if (update < 110 || shown.last.empty())
+                return false;
+            scope = shown.last;
+            obj_Player->weapon->def = held;
+            player_State.zoom = 0;
+            player_State.nightVision = 1;
+            shown.last.clear();
+            phase = 2;
+            return false;
+        default:
+            if (update < 120 || shown.last.empty())
+                return false;
+            night = shown.last;
+            player_State.nightVision = 0;
+            return true;
+        }
+    });
+    ASSERT_NE(scoped, nullptr) << "the sample's scoped rifle";
+    ASSERT_EQ(scope.size(), size_t(kW) * kH);
+    ASSERT_EQ(night.size(), size_t(kW) * kH);
+    // The lens's mask reaches past the corners: they are black; the lens's middle is not.
+    for (const size_t at : {size_t(kW) * 2 + 2, size_t(kW) * (kH - 3) + kW - 3})
+        for (int shift : {0, 8, 16})
+            EXPECT_LT(channel(scope[at], shift), 0x20) << at;
+    const uint32_t middle = scope[size_t(kH / 2 + 30) * kW + kW / 2 + 30];
+    EXPECT_GT(channel(middle, 0) + channel(middle, 8) + channel(middle, 16), 0x60);
+    // Night vision: green leads or ties everywhere (the day's bright sky saturates to white).
+    int32_t green = 0, points = 0;
+    for (int32_t y = 20; y < kH - 20; y += 23)
+        for (int32_t x = 20; x < kW - 20; x += 31, ++points) {
+            const uint32_t p = night[size_t(y) * kW + x];
+            green += channel(p, 8) >= channel(p, 16) && channel(p, 8) >= channel(p, 0) && channel(p, 8) > 0x80;
+        }
+    EXPECT_GE(green, points * 9 / 10) << green << " of " << points;
+    const auto pictures = screentest::picturesBeside(__FILE__);
+    EXPECT_TRUE(screentest::matchesPicture(pictures / "scope_frame_640x480.png", scope, kW, kH));
+    EXPECT_TRUE(screentest::matchesPicture(pictures / "night_frame_640x480.png", night, kW, kH));
 }
 
 } // namespace

@@ -57,12 +57,9 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "music_Open",
                                                   "powerup_LoadDefs",
                                                   "farp_LoadLayout",
-                                                  "scope_ReadCaps",
                                                   "loading screen",
-                                                  "scope_CreateRTargetResources",
                                                   "loading screen",
                                                   "farp_LoadImages",
-                                                  "scope_InitShaders",
                                                   "loading screen",
                                                   "loading screen",
 
@@ -73,18 +70,19 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-const std::vector<std::string> kProgressAnchors = {"loading screen", "scope_CreateRTargetResources",
+const std::vector<std::string> kProgressAnchors = {"loading screen", "cine_CreateTarget",
                                                    "loading screen", "farp_LoadImages",
-                                                   "loading screen", "scope_InitShaders",
                                                    "loading screen", "loading screen",
+                                                   "loading screen",
                                                    "script_Load",    "loading screen"};
 
 // The built steps of the start by what they leave, and the first redraw after each.
 const std::vector<uint32_t> kReadyBits = {
     sessiontest::READY_PARTICLES, sessiontest::READY_STOCK,       sessiontest::READY_PAGES,
     sessiontest::READY_GRAPH,     sessiontest::READY_AMMO,        sessiontest::READY_WEAPONS,
-    sessiontest::READY_AI_EMPTY,  sessiontest::READY_CLIPS_CLEAR, sessiontest::READY_QUADS};
-const std::vector<int32_t> kReadyAt = {2, 3, 4, 28, 34, 35, 36, 40, 70};
+    sessiontest::READY_AI_EMPTY,  sessiontest::READY_CLIPS_CLEAR, sessiontest::READY_QUADS,
+    sessiontest::READY_SCOPE_TARGETS, sessiontest::READY_SCOPE_MATERIALS};
+const std::vector<int32_t> kReadyAt = {2, 3, 4, 28, 34, 35, 36, 40, 70, 70, 90};
 
 // The clear, in order.
 // The menu-reload picture goes into both buffers first.
@@ -93,8 +91,6 @@ const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "demo_CloseRecord",
                                               "demo_ClosePlayback",
                                               "powerup_FreeDefs",
-                                              "scope_ReleaseShaders",
-                                              "scope_DestroyRTargetResources",
 
                                               "script_Unload",
                                               "cmap_FreeTextures"};
@@ -263,10 +259,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_NE(hostExemptAtStart & 4, 0u);
     EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep,
-    // the three flags and the four weapon crates (its gun waits for the jeep
+    // the three flags and the five weapon crates (its gun waits for the jeep
     // model's hardpoint), the bunker, six markers (two for the goal's box).
     EXPECT_EQ(objectsAtStart[0], 4);
-    EXPECT_EQ(objectsAtStart[1], 8);
+    EXPECT_EQ(objectsAtStart[1], 9);
     EXPECT_EQ(objectsAtStart[2], 1);
     EXPECT_EQ(objectsAtStart[3], 6);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
@@ -312,6 +308,7 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(firstMissing(clearCalls, kClearOrder), "");
     // The ammunition, the particle pages and quad buffers are gone, and no effect lives on.
     EXPECT_EQ(readyAfterClear & (sessiontest::READY_AMMO | sessiontest::READY_PAGES | sessiontest::READY_QUADS), 0u);
+    EXPECT_EQ(readyAfterClear & (sessiontest::READY_SCOPE_TARGETS | sessiontest::READY_SCOPE_MATERIALS), 0u);
     EXPECT_EQ(liveEffectsAfterClear, 0);
     // "Post Menu" then starts the front end again and ends the session: the server is made
     // anew, its host slot no longer the player's.

@@ -30,6 +30,8 @@
 #include "render/draw2d/draw2d.h"
 #include "render/gsys/uibox.h"
 #include "render/image/image.h"
+#include "terrain_fx/scope/scope.h"
+#include "terrain_fx/scope/scope_internal.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/particles/partmgr.h"
 #include "testsupport/tempdir.h"
@@ -108,6 +110,8 @@ constexpr uint32_t READY_WEAPONS = 0x20;     // "weapon.def"
 constexpr uint32_t READY_AI_EMPTY = 0x40;    // no AI message queued
 constexpr uint32_t READY_CLIPS_CLEAR = 0x80; // the local player's clip counters at 0
 constexpr uint32_t READY_QUADS = 0x100;      // the particle quad buffers on the device
+constexpr uint32_t READY_SCOPE_TARGETS = 0x200;   // the scope's render targets
+constexpr uint32_t READY_SCOPE_MATERIALS = 0x400; // the scope lens's materials
 inline uint32_t readyState()
 {
     uint32_t r = 0;
@@ -122,6 +126,8 @@ inline uint32_t readyState()
     r |= weapon_FindDefByName("WPN_CAR15") ? READY_WEAPONS : 0;
     r |= ai_MessageCount() == 0 ? READY_AI_EMPTY : 0;
     r |= player_State.clips[1] == 0 ? READY_CLIPS_CLEAR : 0;
+    r |= scope_ImageTarget() ? READY_SCOPE_TARGETS : 0;
+    r |= scope_State.lens ? READY_SCOPE_MATERIALS : 0;
     return r;
 }
 // Undoes what an earlier start left: no particles, definitions or graph, an AI
