@@ -22,6 +22,7 @@
 #include "world/objects/obj_move.h"
 #include "world/objects/objclass.h"
 #include "world/objects/person.h"
+#include "world/player/camera.h"
 #include "world/rounds/round.h"
 
 #include <cstdio>
@@ -664,6 +665,11 @@ void mission_UpdateSoundListener()
         Placement at;
         cine_GetViewPlacement(&at);
         sound_SetListener(&at.pos, at.ang[0]);
+        return;
+    }
+    // The ear goes with the eye: an outside or watched view hears from the camera.
+    if (camera_View.tracked) {
+        sound_SetListener(&camera_View.place.pos, camera_View.place.ang[0]);
         return;
     }
     sound_SetListener(&obj_Player->pos.pos, obj_Player->pos.ang[0]);

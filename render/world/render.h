@@ -58,3 +58,6 @@ const RenderListEntry* render_GetList(int32_t which, int32_t* count); // 0 objec
 // modes 1 and 2 default material 2.
 void render_ScreenTint(int32_t width, int32_t height, uint32_t colour, int32_t mode);
 void render_UnderwaterTint(const ViewRecord* view, uint32_t colour, uint32_t alpha);
+// How far a destroyed object's husk has come: the updates since its destruction
+// over the item's first destroy timing, 0 to 1 (1 without a timing or a time).
+float render_SetFadeChannels(dcb* object);

@@ -1,13 +1,14 @@
 // The bird class "sgul" (flocks that follow a leader), the searchlight class
-// "slgt" (sweeps, finds and follows persons) and the penguin class "peng"
-// (walks, dives into the water and comes out again). Their thinks run on the host;
-// clients only wait for the host's state. Sightings are not yet reported to the
-// mission events.
+// "slgt" (sweeps, finds and follows persons), the penguin class "peng"
+// (walks, dives into the water and comes out again) and the fish class "prnh"
+// (swims under the surface and bites persons in the water). Their thinks run on
+// the host; clients only wait for the host's state.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "foundation/math/fixmath.h"
+#include "mission/events/trigger.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -15,10 +16,14 @@
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "world/classes/classfn.h"
+#include "world/classes/classthink.h"
 #include "world/classes/classwords.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/objects/person.h"
+#include "world/rounds/blast.h"
+#include "world/rounds/impact.h"
 #include "world/view/target.h"
 
 namespace {
@@ -68,6 +73,15 @@ bool thinksHere(dcb* o, bool deadMoved)
     }
     return true;
 }
+// A watcher spotting a person, in the four pairings of the mission facts.
+void noteSighting(const dcb* w, const dcb* p)
+{
+    event_NoteGroupSpottedGroup(w->group, p->group);
+    event_NoteObjectSpottedGroup(w->missionId, p->group);
+    event_NoteGroupSpottedObject(w->group, p->missionId);
+    event_NoteObjectSpottedObject(w->missionId, p->missionId);
+}
+
 // Hit points run out: dead, husk and moved; it waits from now on.
 void runOut(dcb* o)
 {
@@ -256,6 +270,7 @@ void objclass_SlgtEvent(dcb* o, int32_t, int32_t)
     Fixed16 score = 0;
     dcb* seen = objclass_SearchlightScan(o, &score);
     if (ai && seen && score > math_Random()) {
+        noteSighting(o, seen);
         ai->target = seen;
         ai->flags &= ~kLost;
         followCountdown(o) = 8;
@@ -278,9 +293,17 @@ void objclass_PengEvent(dcb* o, int32_t event, int32_t)
         runOut(o);
         return;
     }
-    // Path following belongs to the class think functions; without a path it stands.
-    cls_TargetSpeed(o) = 0;
     const uint32_t mode = peng_Mode(o);
+    BinAngle heading;
+    Fixed16 distance;
+    if (objclass_FollowPath(o, &heading, &distance)) {
+        if (mode != 2 || distance <= 6 * kUnit)
+            cls_TargetHeading(o) = heading;
+        else if ((math_Random() & 7) == 0) // swimming far off: it wanders
+            cls_TargetHeading(o) += static_cast<uint32_t>((math_Random() & 0x7FFF) + 0x3C000) << 14;
+        cls_TargetSpeed(o) = kUnit / 2;
+    } else
+        cls_TargetSpeed(o) = 0;
     const int32_t speed = cls_Speed(o);
     const int64_t ahead = mode == 2 ? int64_t(speed) * 3 / 2 : int64_t(speed) * 2;
     Fixed22 sn, cs;
@@ -335,5 +358,189 @@ void objclass_PengEvent(dcb* o, int32_t event, int32_t)
     default:
         break;
     }
+    if (o->aidata)
+        aidata_SightTimer(o->aidata) += 8;
     o->thinkDelay = 8;
+}
+
+// ---------------------------------------------------------------- fish
+
+namespace {
+
+constexpr uint32_t kSeen = 0x80;
+constexpr uint32_t kCirclesBack = 0x4;
+constexpr int32_t kFishDelay = 8;
+
+int32_t& biteCountdown(Aidata* a) { return aidata_Countdown(a, 0); }
+
+} // namespace
+
+void objclass_KeepDepth(dcb* o, Fixed16 top, Fixed16 band, bool fast)
+{
+    fish_Height(o) = static_cast<uint32_t>(o->pos.pos.z - polytrn_GetHeight(o->pos.pos.x, o->pos.pos.y));
+    const int64_t z = o->pos.pos.z;
+    const int64_t want = z < top ? top - z : z > int64_t(top) + band ? int64_t(top) + band - z : 0;
+    const int32_t vs = static_cast<int32_t>(fish_VSpeed(o));
+    int32_t accel;
+    if (want < 0)
+        accel = vs <= -256 ? 0 : -64;
+    else if (want > 0)
+        accel = vs >= 256 ? 0 : 64;
+    else
+        accel = vs > 0 ? -32 : vs < 0 ? 32 : 0;
+    fish_VAccel(o) = static_cast<uint32_t>(fast ? accel : accel / 8);
+}
+
+dcb* objclass_PrnhScan(dcb* o, Fixed16* outScore)
+{
+    if (outScore)
+        *outScore = 0;
+    dcb* pool = dcb_Pools.pool[0];
+    if (!o || !pool)
+        return nullptr;
+    const uint32_t fov = o->aidata ? o->aidata->fov : 0;
+    const int32_t half = static_cast<int32_t>((fov | 0x200) >> 9);
+    GameVector eye = o->pos.pos;
+    eye.z += kUnit;
+    dcb* best = nullptr;
+    int64_t bestScore = 0;
+    for (int32_t i = 0; i < dcb_Pools.count[0]; ++i) {
+        dcb* p = &pool[i];
+        if (!p->item || p->team == 0 || (p->flags & DCB_DEAD))
+            continue;
+        if (p == obj_Player && (game_StartSettings.debugOptions & 0x800))
+            continue;
+        if (int64_t(p->pos.pos.z) > int64_t(sky_WaterLevel) + kUnit)
+            continue;
+        const int32_t dx = p->pos.pos.x - o->pos.pos.x, dy = p->pos.pos.y - o->pos.pos.y,
+                      dz = p->pos.pos.z - o->pos.pos.z;
+        const int32_t off = static_cast<int32_t>(fold256(headingTo(dx, dy) - o->pos.ang[0]));
+        if (off > half)
+            continue;
+        const int32_t d = math_ApproxLength(std::abs(dx), std::abs(dy), std::abs(dz)) >> 16;
+        if (d >= 100)
+            continue;
+        if (target_ClearLine(o, p, &eye, &p->pos.pos) != 1)
+            continue;
+        // Nearer and nearer the middle of its view weigh more; a swimmer far more.
+        const int64_t weight = (p->flags & PERSON_IN_WATER) ? 6 * kUnit : kUnit / 256;
+        const int64_t score = weight * (100 - d) / 100 * (half + 1 - off) / (half + 1);
+        if (score > bestScore) {
+            bestScore = score;
+            best = p;
+        }
+    }
+    if (best && outScore)
+        *outScore = static_cast<Fixed16>(bestScore);
+    return best;
+}
+
+void objclass_PrnhChase(dcb* o)
+{
+    Aidata* a = o ? o->aidata : nullptr;
+    if (!a || !a->target)
+        return;
+    dcb* t = a->target;
+    bool seen = false;
+    if (aidata_SightTimer(a) >= 373) {
+        aidata_SightTimer(a) = 0;
+        GameVector eye = o->pos.pos;
+        eye.z += kUnit;
+        seen = target_ClearLine(o, t, &eye, &t->pos.pos) == 1;
+        if (seen) {
+            noteSighting(o, t);
+            a->flags |= kSeen;
+        } else
+            a->flags &= ~kSeen;
+    } else
+        seen = (a->flags & kSeen) != 0;
+    if (seen) {
+        if (t->flags & DCB_DEAD)
+            a->flags |= kLost;
+        a->pendingPos = t->pos.pos;
+    }
+    const GameVector aim = a->pendingPos;
+    const BinAngle h = headingTo(aim.x - o->pos.pos.x, aim.y - o->pos.pos.y);
+    const int32_t d = math_ApproxDistance(&o->pos.pos, &aim);
+    const int32_t off = static_cast<int32_t>(h - o->pos.ang[0]);
+    if (d < 4 * kUnit && off <= 0x40000000 && off >= -0x40000000 && fish_Dive(o) < 112)
+        fish_Dive(o) += 32;
+    cls_TargetHeading(o) = (a->flags & kCirclesBack) ? h - 0x11000000u : h + 0x11000000u;
+    if (d < 3 * kUnit / 4) {
+        const Fixed16 mx = o->pos.pos.x + (t->pos.pos.x - o->pos.pos.x) / 2;
+        const Fixed16 my = o->pos.pos.y + (t->pos.pos.y - o->pos.pos.y) / 2;
+        const Fixed16 mz = o->pos.pos.z + (t->pos.pos.z - o->pos.pos.z) / 2;
+        if (biteCountdown(a) < 1 && (math_Random() & 7) == 0) {
+            impact_Queue(4, mx, my, mz, o);
+            biteCountdown(a) = 256;
+            const GameVector at{mx, my, mz};
+            server_BroadcastEffect(&at, Effect_BullVFlesh, nullptr);
+        }
+        cls_Speed(o) = -4 * kUnit;
+        o->flags |= DCB_MOVED;
+    }
+    objclass_KeepDepth(o, std::min<Fixed16>(aim.z, sky_WaterLevel - kUnit / 2), kUnit / 4, true);
+}
+
+void objclass_PrnhEvent(dcb* o, int32_t, int32_t)
+{
+    if (!o)
+        return;
+    if (!net_OwnsSimulation) {
+        o->thinkDelay = 1024;
+        return;
+    }
+    if (o->flags & DCB_DEAD) {
+        // A dead fish drifts up to the surface and stays there.
+        objclass_KeepDepth(o, sky_WaterLevel - kUnit / 256, kUnit / 256, false);
+        o->flags |= DCB_MOVED;
+        o->thinkDelay = 16;
+        return;
+    }
+    if (o->hp < 1) {
+        dcb_ClearScars(o);
+        o->flags |= 0x10c;
+        cls_TargetSpeed(o) = 0;
+        // Soon again, so that the dead fish's depth keeping takes over its sinking.
+        o->thinkDelay = 16;
+        return;
+    }
+    Aidata* a = o->aidata;
+    o->thinkDelay = kFishDelay;
+    if (!a)
+        return;
+    if (a->target && !(a->target->flags & PERSON_IN_WATER))
+        a->target = nullptr;
+    if (!a->target && !(a->flags & 1u)) {
+        Fixed16 score = 0;
+        dcb* p = objclass_PrnhScan(o, &score);
+        if (p && score > math_Random()) {
+            noteSighting(o, p);
+            a->target = p;
+            a->flags &= ~kLost;
+            biteCountdown(a) = (math_Random() & 63) + 32;
+            a->pendingPos = p->pos.pos;
+        }
+    }
+    if (!a->target) {
+        BinAngle heading;
+        Fixed16 distance;
+        if (objclass_FollowPath(o, &heading, &distance)) {
+            cls_TargetHeading(o) = heading;
+            cls_TargetSpeed(o) = kUnit;
+            if ((math_Random() & 31) == 0)
+                fish_Dive(o) = 256;
+        } else {
+            cls_TargetSpeed(o) = 0;
+            o->flags |= DCB_MOVED;
+        }
+        objclass_KeepDepth(o, sky_WaterLevel - kUnit / 2, kUnit / 4, true);
+        aidata_SightTimer(a) += kFishDelay;
+        return;
+    }
+    objclass_PrnhChase(o);
+    if (biteCountdown(a) > 0)
+        biteCountdown(a) -= kFishDelay;
+    aidata_SightTimer(a) += kFishDelay;
+    o->flags |= DCB_MOVED;
 }

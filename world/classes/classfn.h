@@ -105,3 +105,11 @@ uint8_t objclass_GetMode(dcb* person);
 // The best person a searchlight sees (score out), or none: within 16/256 of a
 // turn of its beam, nearer than 1000 units, on a clear line.
 dcb* objclass_SearchlightScan(dcb* light, Fixed16* score);
+// The best person in the water a fish sees (score out), or none: within half its field
+// of view, nearer than 100 units, no more than one unit above the water.
+dcb* objclass_PrnhScan(dcb* fish, Fixed16* score);
+// The fish's vertical acceleration that brings it between top and top + band
+// (fast, or an eighth of it); its height above the ground is kept too.
+void objclass_KeepDepth(dcb* fish, Fixed16 top, Fixed16 band, bool fast);
+// The fish after its target: sight tests, circling, diving and biting.
+void objclass_PrnhChase(dcb* fish);

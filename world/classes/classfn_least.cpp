@@ -1,7 +1,5 @@
 // The class functions whose classes are not built yet: each does nothing.
 #include "world/classes/classfn.h"
 
-void objclass_PrnhEvent(dcb*, int32_t, int32_t) {}      // STANDIN(classspawn): nothing
-void tgrp_Event(dcb*, int32_t, int32_t) {}              // STANDIN(classspawn): nothing
-void tgrp_Init(dcb*) {}                                 // STANDIN(classspawn): nothing
-void item_EffectsUpdate(dcb*) {}                        // STANDIN(classspawn): nothing
+// Our model files carry no sub-model list, so an object group has no sub-models to load.
+void tgrp_Init(dcb*) {} // STANDIN(models): no sub-model list in the model format yet

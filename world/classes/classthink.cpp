@@ -11,6 +11,7 @@
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
+#include "mission/events/trigger.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -18,6 +19,7 @@
 #include "render/world/worldgfx.h"
 #include "terrain_fx/particles/part.h"
 #include "world/classes/classfn.h"
+#include "world/classes/classwords.h"
 #include "world/classes/wreck.h"
 #include "world/objects/bms.h"
 #include "world/objects/items.h"
@@ -500,6 +502,29 @@ int32_t objclass_PathTarget(dcb* o, BinAngle* heading, Fixed16* distance, Fixed1
     if (extra)
         *extra = x;
     return 1;
+}
+
+int32_t objclass_FollowPath(dcb* o, BinAngle* heading, Fixed16* distance)
+{
+    Aidata* a = o ? o->aidata : nullptr;
+    if (!a || !a->followPath)
+        return 0;
+    Fixed16 speed;
+    int32_t extra;
+    if (!objclass_PathTarget(o, heading, distance, &speed, &extra))
+        return 0;
+    if (static_cast<int64_t>(*distance) > 2 * static_cast<int64_t>(cls_Speed(o)))
+        return 1;
+    event_SetGroupFlag(o->group, a->path, a->pathPoint);
+    event_SetObjectFlag(static_cast<int32_t>(o->missionId), a->path, a->pathPoint);
+    const BmsPath* path = bms_GetPath(a->path);
+    const int32_t count = path ? static_cast<int32_t>(std::min<uint32_t>(path->count, BMS_PATH_POINTS)) : 0;
+    if (++a->pathPoint >= count) {
+        a->pathPoint = 0;
+        if (path && (path->flags & 1u))
+            a->followPath = 0;
+    }
+    return a->followPath && objclass_PathTarget(o, heading, distance, &speed, &extra);
 }
 
 void objclass_BurnPart(dcb* o, int32_t part)

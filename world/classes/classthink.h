@@ -18,6 +18,11 @@ void organic_SetTeamOrder(dcb* person, int32_t order);
 void objclass_AgeAiTimers(dcb* object, int32_t n);
 // The target of the object's path following: 1 with heading, distance, speed and extra, else 0.
 int32_t objclass_PathTarget(dcb* object, BinAngle* heading, Fixed16* distance, Fixed16* speed, int32_t* extra);
+// One path step of a class that moves along its path: a point nearer than twice the
+// current speed is noted for the mission events and the next point taken (the
+// following ends after the last point of a path with flag bit 0). 1 with the
+// target's heading and distance while the object follows a path, else 0.
+int32_t objclass_FollowPath(dcb* object, BinAngle* heading, Fixed16* distance);
 // "Effect_Flame" at every face of husk part p, then one "Effect_Smoke".
 void objclass_BurnPart(dcb* object, int32_t part);
 void objclass_TreeShatter(dcb* object);

@@ -202,24 +202,9 @@ void objclass_LocoEvent(dcb* o, int32_t, int32_t)
         o->thinkDelay = 16;
         return;
     }
-    if (Aidata* a = o->aidata; a && a->followPath) {
-        BinAngle heading;
-        Fixed16 distance, speed;
-        int32_t extra;
-        if (objclass_PathTarget(o, &heading, &distance, &speed, &extra) &&
-            static_cast<int64_t>(distance) <= 2 * static_cast<int64_t>(cls_Speed(o))) {
-            event_SetGroupFlag(o->group, a->path, a->pathPoint);
-            event_SetObjectFlag(o->missionId, a->path, a->pathPoint);
-            const BmsPath* path = bms_GetPath(a->path);
-            const int32_t count = path ? static_cast<int32_t>(std::min<uint32_t>(path->count, BMS_PATH_POINTS)) : 0;
-            if (++a->pathPoint >= count) {
-                a->pathPoint = 0;
-                if (path && (path->flags & 1u))
-                    a->followPath = 0;
-            }
-            objclass_PathTarget(o, &heading, &distance, &speed, &extra);
-        }
-    }
+    BinAngle heading;
+    Fixed16 distance;
+    objclass_FollowPath(o, &heading, &distance);
     if (const ObjGroup* g = group_Get(o->group))
         cls_TargetSpeed(o) = static_cast<uint32_t>(g->targetSpeed);
     o->flags |= DCB_MOVED;

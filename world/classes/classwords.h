@@ -55,7 +55,9 @@ inline uint32_t& fish_VAccel(dcb* o) { return o->classArea[1]; }
 inline uint32_t& fish_Height(dcb* o) { return o->classArea[2]; }
 inline uint32_t& fish_Phase(dcb* o) { return o->classArea[3]; }
 inline uint32_t& fish_PhaseStep(dcb* o) { return o->classArea[4]; }
-inline uint8_t& fish_Level(dcb* o) { return o->classBytes[0]; } // the dive word
+inline uint8_t& fish_Level(dcb* o) { return o->classBytes[0]; } // the network's level byte
+// The dive word: the think raises it near a target, the update lets it decay into speed.
+inline uint32_t& fish_Dive(dcb* o) { return o->classArea[5]; }
 
 // Searchlights: base heading (odd once set), base pitch, sweep word, target pitch, turn speed.
 inline uint32_t& slgt_BaseHeading(dcb* o) { return o->classArea[0]; }

@@ -395,7 +395,7 @@ void item_FishUpdate(dcb* o)
         return;
     }
     // Excitement decays: fast below 225, and never below 97 while a target lies ahead.
-    uint32_t& excite = o->classArea[5];
+    uint32_t& excite = fish_Dive(o);
     const dcb* t = o->aidata ? o->aidata->target : nullptr;
     bool ahead = false;
     if (t) {

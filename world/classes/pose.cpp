@@ -11,9 +11,11 @@
 #include "render/models/model_channel.h"
 #include "render/world/gsys_draw.h"
 #include "render/world/render.h"
+#include "terrain_fx/effects/wash.h"
 #include "world/anim/animmap.h"
 #include "world/classes/classfn.h"
 #include "world/classes/mount.h"
+#include "world/objects/obj.h"
 #include "world/objects/person_pose.h"
 #include "world/player/camera.h"
 #include "world/player/player.h"
@@ -32,8 +34,6 @@ GameMatrix g_fixedA, g_fixedB;
 void nullChannel(dcb*) {}
 GameMatrix* noMatrices(const RenderPart*, dcb*) { return nullptr; }
 
-// STANDIN(classspawn): target groups draw as one plain object.
-void tgrpDraw(const RenderPart* mesh, int32_t w, dcb* o, int32_t level) { gnrc_PoseDraw(mesh, w, o, level); }
 void trcrChannels(dcb* o) { trcr_PoseCallback(o); }
 
 const PoseClass kVehicle[] = {
@@ -41,7 +41,7 @@ const PoseClass kVehicle[] = {
     {pose_Code("chel"), aiveh_PoseDraw, aiveh_SetChannels, gnrc_PoseMatrices},
     {pose_Code("cveh"), aiveh_PoseDraw, aiveh_SetChannels, gnrc_PoseMatrices},
     {pose_Code("cpln"), aiveh_PoseDraw, aiveh_SetChannels, gnrc_PoseMatrices},
-    {pose_Code("tgrp"), tgrpDraw, nullChannel, gnrc_PoseMatrices},
+    {pose_Code("tgrp"), tgrp_PoseDraw, nullChannel, tgrp_PoseMatrices},
     {pose_Code("aicm"), aiveh_PoseDraw, aiveh_SetChannels, heli_PoseMatrices},
 };
 
@@ -419,8 +419,98 @@ GameMatrix* door_PoseMatrices(const RenderPart* mesh, dcb* o)
     return toGameArray(done, n);
 }
 
-// STANDIN(environment): trees do not sway in the rotor wash yet; drawn upright.
-void tree_PoseDraw(const RenderPart* mesh, int32_t w, dcb* o, int32_t level) { gnrc_PoseDraw(mesh, w, o, level); }
+namespace {
+
+// The sway of a plant or a hanging group in the rotor wash: five waves of the
+// push s (16.16) with a phase from the position and the world update counter,
+// as angles in 1/65536 turn about the vertical axis and the two horizontal ones.
+struct Sway {
+    int64_t vertical, first, second;
+};
+Sway swayWaves(const GameVector& p, int32_t s)
+{
+    auto band = [s](int32_t from) { return static_cast<int64_t>(std::clamp(s - from, 0, 0x4000)); };
+    auto sine = [](uint32_t angle) {
+        Fixed22 sn, cs;
+        math_SinCos(angle, &sn, &cs);
+        return static_cast<int64_t>(sn);
+    };
+    const uint32_t q = static_cast<uint32_t>(p.x >> 14) + static_cast<uint32_t>(p.y >> 14) +
+                       static_cast<uint32_t>(p.z >> 14) + obj_WorldUpdateCounter;
+    const int64_t w1 = ((sine((7 * q) << 25) >> 11) * std::min<int64_t>(s, 0xC000)) >> 16;
+    const int64_t w2 = ((sine((11 * q) << 24) >> 10) * band(0x3000)) >> 16;
+    const int64_t w3 = ((sine(q << 27) >> 10) * band(0x6000)) >> 16;
+    const int64_t w4 = ((sine((5 * q) << 24) >> 9) * band(0x9000)) >> 16;
+    const int64_t w5 = ((sine(q << 25) >> 12) * s) >> 16;
+    return {w1 + w4 + w5, w2, w3};
+}
+
+// Node 1 turned about its pivot by the sway (angles shifted right by `shift`):
+// translation by minus the pivot, the three turns, then node 1's own matrix
+// without its translation, and the pivot carried by node 0 added back. The
+// crown stays where the object stands instead of taking its translation twice.
+void swayNode1(D3DMATRIX* nodes, const RenderPart* mesh, const Sway& sway, int32_t shift)
+{
+    const float* pv = pose_NodePivot(mesh, 1);
+    constexpr float kTurn = 6.28318530717958647692f / 65536.0f;
+    D3DMATRIX t, ry, rx, rz;
+    math_MatrixTranslationF(&t, -pv[0], -pv[1], -pv[2]);
+    math_MatrixRotationYF(&ry, static_cast<float>(sway.vertical >> shift) * kTurn);
+    math_MatrixRotationXF(&rx, static_cast<float>(sway.first >> shift) * kTurn);
+    math_MatrixRotationZF(&rz, static_cast<float>(sway.second >> shift) * kTurn);
+    D3DMATRIX r = nodes[1];
+    r.m[3][0] = r.m[3][1] = r.m[3][2] = 0.0f;
+    D3DMATRIX m = *math_MatrixMultiplyF(&t, &ry);
+    m = *math_MatrixMultiplyF(&m, &rx);
+    m = *math_MatrixMultiplyF(&m, &rz);
+    m = *math_MatrixMultiplyF(&m, &r);
+    const float pivot[3] = {pv[0], pv[1], pv[2]};
+    float at[3];
+    math_TransformPointF(&nodes[0], pivot, at);
+    m.m[3][0] += at[0];
+    m.m[3][1] += at[1];
+    m.m[3][2] += at[2];
+    nodes[1] = m;
+}
+
+// The push of the rotor wash two units above the object: its strength, 0 for none.
+int32_t washAbove(const dcb* o, GameVector* dir)
+{
+    GameVector at = o->pos.pos;
+    at.z += 0x20000;
+    int32_t strength = 0;
+    if (!wash_ForceAtPoint(&at, &strength, dir))
+        return 0;
+    return strength;
+}
+
+} // namespace
+
+void tree_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o)
+        return;
+    runChannels(o);
+    const int32_t n = partCount(mesh);
+    D3DMATRIX w;
+    worldMatrix(&w, o);
+    D3DMATRIX* nodes = pose_DrawArray();
+    fillAll(nodes, std::min(n + 1, POSE_MAX_PARTS), w);
+    hideParts(nodes, n, pose_HiddenMask(o) | render_HiddenNodes);
+    GameVector dir{};
+    const int32_t push = n > 1 ? washAbove(o, &dir) : 0;
+    if (push > 0) {
+        swayNode1(nodes, mesh, swayWaves(o->pos.pos, push), 2);
+        // The crown leans with the wash too.
+        float d[3];
+        math_GameToD3DVector(d, &dir);
+        const float f = static_cast<float>(push) * 3.0f / 65536.0f;
+        nodes[1].m[3][0] += d[0] * f;
+        nodes[1].m[3][1] += d[1] * f;
+        nodes[1].m[3][2] += d[2] * f;
+    }
+    draw(mesh, nodes);
+}
 
 GameMatrix* tree_PoseMatrices(const RenderPart* mesh, dcb* o)
 {
@@ -430,6 +520,24 @@ GameMatrix* tree_PoseMatrices(const RenderPart* mesh, dcb* o)
     dcb_BuildMatrix(&g, o);
     return allGame(g, partCount(mesh));
 }
+
+void tgrp_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
+{
+    if (!mesh || !o)
+        return;
+    const int32_t n = partCount(mesh);
+    D3DMATRIX w;
+    math_PlacementToD3DMatrix(&w, &o->pos);
+    D3DMATRIX* nodes = pose_DrawArray();
+    fillAll(nodes, n, w);
+    GameVector dir{};
+    const int32_t push = n > 1 ? washAbove(o, &dir) : 0;
+    if (push > 0)
+        swayNode1(nodes, mesh, swayWaves(o->pos.pos, push), 4);
+    draw(mesh, nodes);
+}
+
+GameMatrix* tgrp_PoseMatrices(const RenderPart* mesh, dcb* o) { return tree_PoseMatrices(mesh, o); }
 
 void bone_SetChannels(dcb* o)
 {

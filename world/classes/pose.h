@@ -79,6 +79,9 @@ void pwp0_PoseDraw(const RenderPart* mesh, int32_t, dcb* object, int32_t level);
 void door_PoseDraw(const RenderPart* mesh, int32_t, dcb* object, int32_t level);
 GameMatrix* door_PoseMatrices(const RenderPart* mesh, dcb* object);
 void tree_PoseDraw(const RenderPart* mesh, int32_t, dcb* object, int32_t level);
+// An object group: every node at the object's placement; in the rotor wash node 1 sways.
+void tgrp_PoseDraw(const RenderPart* mesh, int32_t, dcb* object, int32_t level);
+GameMatrix* tgrp_PoseMatrices(const RenderPart* mesh, dcb* object);
 GameMatrix* tree_PoseMatrices(const RenderPart* mesh, dcb* object);
 void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* object, int32_t level);
 void bone_SetChannels(dcb* object);

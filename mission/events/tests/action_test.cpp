@@ -3,11 +3,13 @@
 #include "mission/events/tests/events_fixture.h"
 
 #include "ai/core/ai.h"
+#include "audio/sound.h"
 #include "mission/dialog/dlgmgr.h"
 #include "net/server.h"
 #include "tools/datakit/dlg.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/overlay.h"
+#include "world/player/camera.h"
 
 #include <string>
 
@@ -364,6 +366,29 @@ TEST_F(MissionActions, the_player_action_word_is_cleared_by_selector_38)
     a.sub = 38;
     action_Execute(&a);
     EXPECT_EQ(event_PlayerActions, 0u);
+}
+
+TEST_F(MissionActions, the_listener_hears_from_the_view_camera_while_it_is_active_else_from_the_player)
+{
+    DkBmsMission m = smallMission();
+    ASSERT_EQ(load(m, {event({}, {})}), 1);
+    dcb* body = byId(11);
+    ASSERT_NE(body, nullptr);
+    dcb* const was = obj_Player;
+    const ViewCamera camera = camera_View;
+    obj_Player = body;
+    net_LocalPlayerExists = 1;
+    game_StartSettings.updateNumber = 10; // the listener stays put before the first update
+    camera_View.tracked = nullptr;
+    mission_UpdateSoundListener();
+    EXPECT_EQ(sound_GetListener()->x, body->pos.pos.x);
+    camera_View.tracked = body;
+    camera_View.place.pos = {7 * U, 8 * U, 9 * U};
+    mission_UpdateSoundListener();
+    EXPECT_EQ(sound_GetListener()->x, 7 * U);
+    EXPECT_EQ(sound_GetListener()->z, 9 * U);
+    camera_View = camera;
+    obj_Player = was;
 }
 
 // ---- a mission won and one lost by their events

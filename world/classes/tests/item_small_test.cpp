@@ -1,8 +1,13 @@
 // The small classes' update steps: doors, locomotives and cars, elevators,
-// attached objects, and a flock of one bird.
+// attached objects, a flock of one bird, searchlights, penguins and fish,
+// scenery with effects and object groups.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "foundation/math/fixmath.h"
+#include "mission/events/trigger.h"
+#include "render/world/render.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -12,6 +17,8 @@
 #include "world/classes/classfn.h"
 #include "world/classes/classwords.h"
 #include "world/objects/obj_move.h"
+#include "world/objects/person.h"
+#include "world/rounds/impact.h"
 
 namespace {
 
@@ -224,6 +231,28 @@ TEST_F(Searchlight, a_person_exactly_1000_units_away_is_never_spotted)
     EXPECT_EQ(objclass_SearchlightScan(light, &score), nullptr) << "its own side";
 }
 
+TEST_F(Searchlight, a_sighting_becomes_the_mission_fact_of_the_lights_group)
+{
+    trigger_ClearFacts();
+    light->group = 3;
+    dcb* p = personAt(20);
+    p->group = 4;
+    const uint32_t* facts = trigger_FactWords(FACT_GROUP_SPOTTED_GROUP);
+    const uint32_t words = trigger_FactBytes(FACT_GROUP_SPOTTED_GROUP) / 4;
+    auto anyFact = [&] {
+        for (uint32_t i = 0; i < words; ++i)
+            if (facts[i])
+                return true;
+        return false;
+    };
+    // The scan's score is about 5.0 against a random number below 1.0: it spots at once.
+    objclass_SlgtEvent(light, 0, 0);
+    ASSERT_EQ(light->aidata->target, p);
+    EXPECT_TRUE(anyFact());
+    trigger_ClearFacts();
+    EXPECT_FALSE(anyFact());
+}
+
 TEST_F(Searchlight, a_target_that_dies_is_marked_lost_and_dropped_at_the_next_think)
 {
     dcb* p = personAt(50);
@@ -275,6 +304,204 @@ TEST_F(SmallItems, a_penguin_walks_to_the_shore_dives_and_leaves_the_water)
     EXPECT_EQ(p->thinkDelay, 1024);
     net_OwnsSimulation = 1;
     sky_WaterLevel = was;
+}
+
+// ---- fish
+
+class Fish : public SmallItems {
+protected:
+    void SetUp() override
+    {
+        SmallItems::SetUp();
+        was = sky_WaterLevel;
+        ground = polytrn_GetHeight(0, 0);
+        sky_WaterLevel = ground + 10 * 65536;
+        fish = make(4130, 0, 0, 0);
+        fish->pos.pos.z = sky_WaterLevel - 2 * 65536;
+        fish->aidata = bms_AllocAidata(fish);
+        fish->aidata->fov = 0x4000; // a quarter turn
+        fish->hp = 5;
+        impact_ResetQueue();
+    }
+    void TearDown() override
+    {
+        impact_ResetQueue();
+        sky_WaterLevel = was;
+        SmallItems::TearDown();
+    }
+    dcb* swimmer(int32_t x, int32_t y)
+    {
+        dcb* p = make(1000, x, y, 0);
+        p->pos.pos.z = fish->pos.pos.z;
+        p->team = 1;
+        p->flags |= PERSON_IN_WATER;
+        return p;
+    }
+    Fixed16 was = 0, ground = 0;
+    dcb* fish = nullptr;
+};
+
+struct DepthCase {
+    const char* name;
+    int32_t zFromTop; // 1/256 units
+    int32_t vspeed;
+    bool fast;
+    int32_t accel;
+};
+
+class KeepDepth : public Fish, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(KeepDepth, steers_toward_the_band)
+{
+    const DepthCase c = GetParam();
+    const Fixed16 top = sky_WaterLevel - 65536;
+    fish->pos.pos.z = top + c.zFromTop * 256;
+    fish_VSpeed(fish) = static_cast<uint32_t>(c.vspeed);
+    objclass_KeepDepth(fish, top, 0x4000, c.fast);
+    EXPECT_EQ(static_cast<int32_t>(fish_VAccel(fish)), c.accel);
+    EXPECT_EQ(static_cast<int32_t>(fish_Height(fish)), fish->pos.pos.z - ground);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fish, KeepDepth,
+                         ::testing::Values(DepthCase{"below_rises", -10, 0, true, 64},
+                                           DepthCase{"below_at_full_rise_speed", -10, 256, true, 0},
+                                           DepthCase{"above_the_band_sinks", 100, 0, true, -64},
+                                           DepthCase{"above_at_full_sink_speed", 100, -256, true, 0},
+                                           DepthCase{"in_the_band_rising_slows", 10, 40, true, -32},
+                                           DepthCase{"in_the_band_sinking_slows", 10, -40, true, 32},
+                                           DepthCase{"in_the_band_still", 10, 0, true, 0},
+                                           DepthCase{"slow_mode_takes_an_eighth", -10, 0, false, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Fish, sees_swimmers_ahead_within_its_view_and_range)
+{
+    Fixed16 score = 0;
+    dcb* p = swimmer(20, 0);
+    EXPECT_EQ(objclass_PrnhScan(fish, &score), p);
+    EXPECT_GT(score, 65535) << "a swimmer outweighs any random number";
+    p->pos.pos.x = -20 * 65536;
+    EXPECT_EQ(objclass_PrnhScan(fish, &score), nullptr) << "behind it";
+    p->pos.pos.x = 100 * 65536;
+    EXPECT_EQ(objclass_PrnhScan(fish, &score), nullptr) << "100 units away";
+    p->pos.pos.x = 20 * 65536;
+    p->pos.pos.z = sky_WaterLevel + 2 * 65536;
+    EXPECT_EQ(objclass_PrnhScan(fish, &score), nullptr) << "two units above the water";
+}
+
+TEST_F(Fish, a_target_that_leaves_the_water_is_dropped_at_once)
+{
+    dcb* p = swimmer(5, 0);
+    fish->aidata->flags |= 0x1; // it does not hunt again
+    fish->aidata->target = p;
+    objclass_PrnhEvent(fish, 0, 0);
+    EXPECT_EQ(fish->aidata->target, p);
+    p->flags &= ~PERSON_IN_WATER;
+    objclass_PrnhEvent(fish, 0, 0);
+    EXPECT_EQ(fish->aidata->target, nullptr);
+    EXPECT_EQ(fish->thinkDelay, 8);
+}
+
+TEST_F(Fish, bites_a_swimmer_within_reach_then_waits_its_countdown)
+{
+    dcb* p = swimmer(0, 0);
+    p->pos.pos.x = 0x8000; // half a unit ahead
+    Aidata* a = fish->aidata;
+    a->target = p;
+    a->flags |= 0x80; // seen at the last test
+    int32_t tries = 0;
+    while (impact_QueueCount() == 0 && tries < 400) {
+        a->ai[4] = 0; // the bite countdown has run out
+        objclass_PrnhChase(fish);
+        ++tries;
+    }
+    ASSERT_EQ(impact_QueueCount(), 1) << "a bite comes with a chance of one in eight";
+    const ImpactEvent* bite = impact_QueuedEvent(0);
+    EXPECT_EQ(bite->kind, 4);
+    EXPECT_EQ(bite->point.x, 0x4000) << "between the two";
+    EXPECT_EQ(static_cast<int32_t>(a->ai[4]), 256);
+    EXPECT_EQ(cls_Speed(fish), -4 * 65536) << "it backs off";
+    for (int32_t i = 0; i < 50; ++i)
+        objclass_PrnhChase(fish);
+    EXPECT_EQ(impact_QueueCount(), 1) << "no bite while the countdown runs";
+}
+
+TEST_F(Fish, a_dead_fish_keeps_slowly_to_the_surface_and_a_client_waits)
+{
+    fish->flags |= DCB_DEAD;
+    objclass_PrnhEvent(fish, 0, 0);
+    EXPECT_EQ(static_cast<int32_t>(fish_VAccel(fish)), 8) << "up, at an eighth";
+    EXPECT_EQ(fish->thinkDelay, 16);
+    net_OwnsSimulation = 0;
+    objclass_PrnhEvent(fish, 0, 0);
+    EXPECT_EQ(fish->thinkDelay, 1024);
+    net_OwnsSimulation = 1;
+}
+
+// ---- scenery with effects, object groups
+
+struct FadeCase {
+    uint32_t destroyTime, timing, now;
+    float fraction;
+};
+
+TEST_F(SmallItems, the_husk_fade_runs_from_destruction_over_the_first_destroy_timing)
+{
+    const FadeCase cases[] = {{0, 100, 500, 1.0f}, {1000, 0, 1040, 1.0f}, {1000, 100, 1040, 0.4f},
+                              {1000, 100, 1100, 1.0f}, {1000, 100, 1250, 1.0f}, {1000, 100, 1000, 0.0f}};
+    dcb* o = make(4130);
+    for (const FadeCase& c : cases) {
+        o->destroyTime = c.destroyTime;
+        o->destroyTiming = c.timing;
+        game_StartSettings.updateNumber = c.now;
+        EXPECT_FLOAT_EQ(render_SetFadeChannels(o), c.fraction) << c.destroyTime << " " << c.timing << " " << c.now;
+    }
+}
+
+TEST_F(SmallItems, a_faded_building_husk_queues_its_two_impacts_once)
+{
+    impact_ResetQueue();
+    dcb* o = make(4130);
+    o->flags |= DCB_HUSK;
+    o->itemDef->type = 5;
+    item_EffectsUpdate(o);
+    ASSERT_EQ(impact_QueueCount(), 2);
+    EXPECT_EQ(impact_QueuedEvent(0)->kind, 9);
+    EXPECT_EQ(impact_QueuedEvent(1)->kind, 10);
+    item_EffectsUpdate(o);
+    EXPECT_EQ(impact_QueueCount(), 2) << "once per object";
+    impact_ResetQueue();
+    dcb* other = make(4130);
+    other->flags |= DCB_HUSK;
+    other->itemDef->type = 4;
+    item_EffectsUpdate(other);
+    EXPECT_EQ(impact_QueueCount(), 0) << "only buildings";
+    impact_ResetQueue();
+}
+
+TEST_F(SmallItems, an_object_group_is_destroyed_once_and_waits_long_after)
+{
+    dcb* g = make(4130, 3, 4, 0);
+    g->hp = 10;
+    game_StartSettings.updateNumber = 777;
+    tgrp_Event(g, 0, 0);
+    EXPECT_EQ(g->thinkDelay, 64) << "intact";
+    EXPECT_FALSE(g->flags & DCB_DEAD);
+    g->hp = -3;
+    tgrp_Event(g, 0, 0);
+    EXPECT_EQ(g->hp, 0);
+    EXPECT_EQ(g->flags & (DCB_DEAD | DCB_HUSK), DCB_DEAD | DCB_HUSK);
+    EXPECT_EQ(g->destroyTime, 777u);
+    EXPECT_EQ(g->thinkDelay, 1024);
+    game_StartSettings.updateNumber = 900;
+    tgrp_Event(g, 0, 0);
+    EXPECT_EQ(g->destroyTime, 777u) << "destroyed once";
+    net_OwnsSimulation = 0;
+    dcb* seen = make(4130);
+    seen->hp = 10;
+    tgrp_Event(seen, 4, 0);
+    EXPECT_EQ(seen->flags & (DCB_DEAD | DCB_HUSK), DCB_DEAD | DCB_HUSK) << "the host's report";
+    EXPECT_EQ(seen->thinkDelay, 1024);
+    net_OwnsSimulation = 1;
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // Pose classes: the lookup by four-character code, the binding of items and
 // models, the channels of the skeleton classes, door channels and hidden parts.
+#include "foundation/math/fixmath.h"
+#include "foundation/math/fmath.h"
+#include "foundation/text/config.h"
 #include "render/models/model_channel.h"
 #include "render/models/model_file.h"
 #include "render/world/render.h"
+#include "terrain_fx/effects/wash.h"
 #include "testsupport/mission.h"
 #include "world/classes/pose.h"
+#include "world/objects/obj.h"
 
 #include <array>
 #include <cstdio>
@@ -162,6 +167,63 @@ TEST(PoseParts, an_object_with_a_third_model_ignores_the_hidden_masks)
     gnrc_PoseDraw(&mesh.part, 0, &o, 0);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(pose_DrawArray()[i].m[3][3], 1.0f);
+}
+
+// Trees and object groups in the rotor wash: unbent without it; with it the crown
+// (node 1) turns about its pivot, which stays where node 0 puts it.
+class Sway : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        math_InitSinTable();
+        wash_Reset();
+        savedWash = config_Block.rotorwash;
+        config_Block.rotorwash = 1;
+        obj_WorldUpdateCounter = 3;
+    }
+    void TearDown() override
+    {
+        wash_Reset();
+        config_Block.rotorwash = savedWash;
+        obj_WorldUpdateCounter = 0;
+    }
+    // A rotor 40 units up with full strength: two units above an object at 36 units it pushes 1.0.
+    void rotorAbove()
+    {
+        GameMatrix m{};
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] = 1 << 22;
+        m.m[2][3] = 40 * 65536;
+        const uint32_t h = wash_Register(&rotor, 12 * 65536, 15 * 65536, 65536);
+        wash_Update(h, &rotor, &m, 30 * 65536, 65536);
+    }
+    dcb rotor{};
+    int32_t savedWash = 0;
+};
+
+TEST_F(Sway, trees_and_object_groups_bend_their_crown_about_its_pivot_only_in_the_wash)
+{
+    using Draw = void (*)(const RenderPart*, int32_t, dcb*, int32_t);
+    const Draw draws[] = {tree_PoseDraw, tgrp_PoseDraw};
+    for (Draw drawFn : draws) {
+        wash_Reset();
+        Mesh mesh(2, {{0, 0, 0}, {0, 5, 0}});
+        dcb o{};
+        o.pos.pos = {0, 0, 36 * 65536};
+        drawFn(&mesh.part, 0, &o, 0);
+        const D3DMATRIX* m = pose_DrawArray();
+        EXPECT_EQ(std::memcmp(&m[0], &m[1], sizeof m[0]), 0) << "no wash: unbent";
+        rotorAbove();
+        drawFn(&mesh.part, 0, &o, 0);
+        EXPECT_NE(std::memcmp(&m[0], &m[1], sizeof m[0]), 0) << "the crown sways";
+        // The pivot, five units up the trunk, is where the trunk's matrix puts it.
+        const float pivot[3] = {0, 5, 0};
+        float byTrunk[3], byCrown[3];
+        math_TransformPointF(&m[0], pivot, byTrunk);
+        math_TransformPointF(&m[1], pivot, byCrown);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(byCrown[i], byTrunk[i], 1e-3f) << "axis " << i;
+    }
 }
 
 class DoorChannels : public worldtest::World {
