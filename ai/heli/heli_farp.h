@@ -25,7 +25,7 @@ uint32_t heli_StationByte(const dcb* helicopter, int32_t index);
 void heli_EmptyStation(dcb* helicopter, int32_t index);
 int32_t heli_WingsFitted(const dcb* helicopter);
 // The pilot controls' input mode: 8 while the rearming menu is open.
-int32_t& heli_InputMode();
+uint8_t& heli_InputMode();
 // The weapons the session allows: cannon, Hydra, Stinger, Hellfire, wings.
 struct HeliAllowances {
     int32_t cannon, hydra, stinger, hellfire, wings;
