@@ -7,3 +7,7 @@ struct SoundSet;
 extern const SoundSet* hud_LockWarningSound;
 // The frame stamp and the fade change times back to 0 (every mission start).
 void hud_ResetFrameState();
+// The frame counter's triangle wave 0..32 that pulsing colours follow.
+int32_t hud_FramePulse();
+// Each colour channel c becomes c + (255 - c) * b / 32; alpha stays.
+uint32_t hud_Brighten(uint32_t colour, int32_t b);

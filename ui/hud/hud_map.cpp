@@ -8,6 +8,7 @@
 #include "render/draw2d/font.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "ui/hud/hud.h"
+#include "ui/hud/hud_internal.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -52,23 +53,6 @@ uint32_t letterColour(uint8_t team) { return team == 1 ? 0xFF4040FFu : team == 2
 
 uint32_t halved(uint32_t c) { return (c & 0xFF000000u) | ((c >> 1) & 0x007F7F7Fu); }
 
-// The frame counter's triangle wave 0..32 that the team's spawn points pulse with.
-int32_t pulse()
-{
-    const int32_t b = static_cast<int32_t>((ghw_GetFrameCounter() - 8u) & 63u);
-    return b > 32 ? 63 - b : b;
-}
-
-uint32_t brightened(uint32_t colour, int32_t b)
-{
-    uint32_t out = colour & 0xFF000000u;
-    for (int32_t shift = 0; shift < 24; shift += 8) {
-        const int32_t c = static_cast<int32_t>((colour >> shift) & 0xFFu);
-        out |= static_cast<uint32_t>(c + (255 - c) * b / 32) << shift;
-    }
-    return out;
-}
-
 // Hidden while bit 4 of a running timer is set: the opposite phase of the HUD elements.
 bool mapTimerHides(int32_t index) { return (hud_BlinkTimers[index] & 16) != 0; }
 
@@ -92,6 +76,22 @@ void symbolQuad(float x, float y, float hx, float hy, BinAngle heading, float* q
 dcb* currentTarget() { return hud_Target.target; }
 
 } // namespace
+
+int32_t hud_FramePulse()
+{
+    const int32_t b = static_cast<int32_t>((ghw_GetFrameCounter() - 8u) & 63u);
+    return b > 32 ? 63 - b : b;
+}
+
+uint32_t hud_Brighten(uint32_t colour, int32_t b)
+{
+    uint32_t out = colour & 0xFF000000u;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const int32_t c = static_cast<int32_t>((colour >> shift) & 0xFFu);
+        out |= static_cast<uint32_t>(c + (255 - c) * b / 32) << shift;
+    }
+    return out;
+}
 
 uint32_t hud_MapTriangleCount() { return g_triCount; }
 uint32_t hud_MapLineCount() { return g_lineCount; }
@@ -289,7 +289,7 @@ void hud_DrawMovingMap(Fixed16 wx0, Fixed16 wy0, Fixed16 wx1, Fixed16 wy1)
             else
                 std::snprintf(text, sizeof text, "%c", letter);
             if (mine && respawn <= 0)
-                colour = brightened(colour, pulse());
+                colour = hud_Brighten(colour, hud_FramePulse());
             font_DrawCentered(font, static_cast<int32_t>(m[0]), static_cast<int32_t>(m[1]) - cellH / 2, text, colour,
                               0);
             if (letter < 'Z')

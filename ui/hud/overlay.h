@@ -79,6 +79,9 @@ void overlay_TurnEndGamePage(int32_t direction);
 // The results table (team types: the four team pages), also for the dedicated-server console.
 void overlay_DrawEndGamePages();
 
+// A frame of the "stdbox" style on the virtual rectangle, its title centred at the top.
+void overlay_DrawBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const char* title);
+
 // All overlays, in the 2D layer after the HUD.
 void overlay_DrawFrame();
 void overlay_DrawQuitConfirm();

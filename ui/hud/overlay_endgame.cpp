@@ -3,7 +3,7 @@
 #include "mission/session/text_local.h"
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
-#include "render/gsys/uibox.h"
+#include "ui/hud/hud_internal.h"
 #include "ui/hud/overlay.h"
 
 #include <algorithm>
@@ -16,8 +16,6 @@ constexpr uint32_t kGreen = 0x0000FF00u;
 
 EndGameRow g_rows[OVERLAY_ENDGAME_ROWS];
 int32_t g_rowCount = 0, g_localRow = -1, g_winningTeam = 0;
-
-const FontRecord* titleFont() { return &game_Fonts[1]; }
 
 int32_t visibleTop() { return 0; }
 int32_t visibleBottom() { return 768; }
@@ -50,22 +48,10 @@ uint32_t teamColour(int32_t team)
     }
 }
 
-// The frame counter's triangle wave 0..32, as the maps use it.
-int32_t pulse()
-{
-    int32_t b = static_cast<int32_t>((ghw_GetFrameCounter() - 8u) & 63u);
-    return b > 32 ? 63 - b : b;
-}
-
+// The local player's row: halved, then brightened with the frame counter's wave.
 uint32_t pulsed(uint32_t colour)
 {
-    const int32_t b = pulse();
-    uint32_t out = colour & 0xFF000000u;
-    for (int32_t shift = 0; shift < 24; shift += 8) {
-        const int32_t c = static_cast<int32_t>((colour >> shift) & 0xFFu) / 2;
-        out |= static_cast<uint32_t>(c + (255 - c) * b / 32) << shift;
-    }
-    return out;
+    return hud_Brighten((colour & 0xFF000000u) | ((colour >> 1) & 0x007F7F7Fu), hud_FramePulse());
 }
 
 void drawFrame()
@@ -73,14 +59,7 @@ void drawFrame()
     const char* title = overlayText("REVUDIZ_ENDGAME", "!End Game");
     if (title[0] == '!')
         ++title;
-    int32_t r[4] = {8, visibleTop() + 8, 1015, visibleBottom() - 8};
-    draw2d_ScaleXY(&draw2d_Screen, &r[0], &r[1]);
-    draw2d_ScaleXY(&draw2d_Screen, &r[2], &r[3]);
-    const int32_t titleWidth = title[0] ? font_TextWidth(title, titleFont()) + 16 : 0;
-    if (const UiBoxStyle* box = uibox_Find("stdbox"))
-        uibox_Draw(box, r, titleWidth, static_cast<float>(draw2d_Screen.width) / 1024.0f);
-    if (titleWidth)
-        font_DrawCentered(titleFont(), (r[0] + r[2]) / 2, r[1] + 4, title, kGreen, 0);
+    overlay_DrawBox(8, visibleTop() + 8, 1015, visibleBottom() - 8, title);
 }
 
 void columnHeaders(int32_t y, bool teamPages)

@@ -235,6 +235,11 @@ void drawNotice(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const char* key,
 
 } // namespace
 
+void overlay_DrawBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const char* title)
+{
+    drawBox(x0, y0, x1, y1, title);
+}
+
 bool overlay_FormatFits(const char* format, const char* kinds)
 {
     if (!format || !kinds)

@@ -67,3 +67,25 @@ TEST_P(HudMapDrawn, every_symbol_of_a_crowded_map_reaches_the_screen)
 INSTANTIATE_TEST_SUITE_P(Sizes, HudMapDrawn, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 
 } // namespace
+
+namespace {
+
+class HudMedicCross : public screentest::ScreenTest {};
+
+TEST_P(HudMedicCross, a_white_square_carries_a_red_cross_a_quarter_wide)
+{
+    dev.begin(0xFF000000u);
+    hud_DrawMedicCross(40, 40, 104, 104, 0); // 64 pixels: bars 16 wide, inset by 8
+    dev.end();
+    const std::vector<uint32_t> p = dev.pixels();
+    EXPECT_EQ(at(p, 72, 72), 0xFF0000u) << "the middle";
+    EXPECT_EQ(at(p, 72, 50), 0xFF0000u) << "the upright, inside its inset";
+    EXPECT_EQ(at(p, 50, 72), 0xFF0000u) << "the cross-bar";
+    EXPECT_EQ(at(p, 72, 44), 0xFFFFFFu) << "above the upright's inset";
+    EXPECT_EQ(at(p, 44, 44), 0xFFFFFFu) << "a corner of the square";
+    EXPECT_EQ(at(p, 20, 20), 0u) << "outside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudMedicCross, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
+
+} // namespace
