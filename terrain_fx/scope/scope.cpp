@@ -390,7 +390,7 @@ int32_t scope_IsActive()
         return 0;
     if (!scoped && !sighted)
         return 0;
-    if (!sighted && (p->flags & 0x20000u) && p->pos.pos.z < sky_Env.waterLevel - 0x7333)
+    if (!sighted && (p->flags & 0x20000u) && int64_t(p->pos.pos.z) < int64_t(sky_Env.waterLevel) - 0x7333)
         return 0;
     return 1;
 }
