@@ -26,6 +26,18 @@
 
 ScopeState scope_State;
 
+CameraDesc scope_CameraDesc(Fixed16 fov)
+{
+    Placement cam;
+    camera_GetPlacement(&cam);
+    CameraDesc d{};
+    d.pos = cam.pos;
+    for (int i = 0; i < 3; ++i)
+        d.angle[i] = cam.ang[i];
+    d.fov = fov;
+    return d;
+}
+
 namespace {
 
 ScopeState& S = scope_State;
@@ -89,8 +101,8 @@ GStageDesc opaqueDesc()
     return d;
 }
 
-void setStage(GStageDesc& d, int32_t stage, uint32_t colourOp, uint32_t c1, uint32_t c2, uint32_t alphaOp,
-              uint32_t a1, uint32_t a2)
+void setStage(GStageDesc& d, int32_t stage, uint32_t colourOp, uint32_t c1, uint32_t c2, uint32_t alphaOp, uint32_t a1,
+              uint32_t a2)
 {
     d.w[gperm_Word(stage, GPERM_S_COLOROP)] = colourOp;
     d.w[gperm_Word(stage, GPERM_S_COLORARG1)] = c1;
@@ -180,17 +192,11 @@ void renderView(Fixed16 fov, float aspect, bool weapon, bool parts, uint32_t tin
     if (!S.image || !S.rim)
         return;
     const int32_t s = S.size;
-    Placement cam;
-    camera_GetPlacement(&cam);
-    CameraDesc d{};
-    d.pos = cam.pos;
-    for (int i = 0; i < 3; ++i)
-        d.angle[i] = cam.ang[i];
+    CameraDesc d = scope_CameraDesc(fov);
     d.target[0] = s;
     d.target[1] = s;
     d.right = s - 1;
     d.bottom = s - 1;
-    d.fov = fov;
     ViewRecord& v = render_MainView;
     if (view_Setup(&v, &d) != 0)
         return;
@@ -384,7 +390,7 @@ int32_t scope_IsActive()
         return 0;
     if (!scoped && !sighted)
         return 0;
-    if (!sighted && (p->flags & 0x20000u) && p->pos.pos.z < sky_Env.waterLevel - 0x7333)
+    if (!sighted && (p->flags & 0x20000u) && int64_t(p->pos.pos.z) < int64_t(sky_Env.waterLevel) - 0x7333)
         return 0;
     return 1;
 }
@@ -508,11 +514,20 @@ int32_t scope_FrameCase()
 void scope_RenderFrameView(int32_t c)
 {
     switch (c) {
-    case SCOPE_FRAME_A: scope_RenderViewA(); break;
-    case SCOPE_FRAME_B: scope_RenderViewB(); break;
-    case SCOPE_FRAME_C: scope_RenderViewC(); break;
-    case SCOPE_FRAME_D: scope_RenderViewD(); break;
-    default: break;
+    case SCOPE_FRAME_A:
+        scope_RenderViewA();
+        break;
+    case SCOPE_FRAME_B:
+        scope_RenderViewB();
+        break;
+    case SCOPE_FRAME_C:
+        scope_RenderViewC();
+        break;
+    case SCOPE_FRAME_D:
+        scope_RenderViewD();
+        break;
+    default:
+        break;
     }
 }
 

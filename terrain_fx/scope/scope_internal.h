@@ -3,6 +3,7 @@
 #include "glib2/device/ghw.h"
 #include "glib2/resources/material.h"
 #include "glib2/resources/target.h"
+#include "world/view/view.h"
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ struct ScopeState {
     GTarget* image = nullptr;
     GTarget* processed = nullptr;
     GTarget* rim = nullptr;
-    GDynamicVB vb; // made only with pixel shaders
+    GDynamicVB vb;           // made only with pixel shaders
     uint32_t shader[4] = {}; // grey, box, green, afterglow
     GMaterial* lens = nullptr;
     GMaterial* rimMask = nullptr;
@@ -24,5 +25,8 @@ struct ScopeState {
     GhwScreenVertex strip[130];
 };
 extern ScopeState scope_State;
+
+// The view camera's placement with that field of view; viewport and size left 0.
+CameraDesc scope_CameraDesc(Fixed16 fov);
 
 constexpr float kScopeFarDepth = 0.999969482421875f;

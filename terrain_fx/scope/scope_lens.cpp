@@ -143,19 +143,13 @@ void scope_DrawMask(int32_t night)
 
     Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0);
     gsys_LightingOff();
-    Placement cam;
-    camera_GetPlacement(&cam);
-    CameraDesc d{};
-    d.pos = cam.pos;
-    for (int i = 0; i < 3; ++i)
-        d.angle[i] = cam.ang[i];
+    CameraDesc d = scope_CameraDesc(0xD5555);
     d.target[0] = r.width;
     d.target[1] = r.height;
     d.left = r.width / 2 - h;
     d.right = r.width / 2 + h;
     d.top = r.clipTop;
     d.bottom = r.clipBottom;
-    d.fov = 0xD5555;
     (void)view_Setup(&render_MainView, &d);
 }
 

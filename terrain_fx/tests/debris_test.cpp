@@ -230,7 +230,6 @@ TEST_F(Debris, a_piece_forgets_its_effect_when_the_particle_system_kills_it)
     part_Shutdown();
 }
 
-
 // Which pieces the view lists: those with a model, within the fog distance and inside the view.
 TEST_F(Debris, the_visible_list_holds_the_pieces_ahead_within_the_fog)
 {

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScopeLens,
                                            LensCase{854, 480, 0}),
                          [](const ::testing::TestParamInfo<LensCase>& i) {
                              return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) +
-                                    (i.param.shaders ? "_shaders" : "_stages");
+                                 (i.param.shaders ? "_shaders" : "_stages");
                          });
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(Pickups, the_sample_mission_lays_a_crate_of_each_weapon_by_the_start)
         EXPECT_LT(std::abs(o.pos.pos.y - body->pos.pos.y), 12 * 65536) << def;
         given.push_back(weapon);
     }
-    EXPECT_EQ(given, (std::vector<std::string>{"WPN_CAR15", "WPN_colt45", "WPN_GRENADEHE", "WPN_LAW"}));
+    EXPECT_EQ(given, (std::vector<std::string>{"WPN_CAR15", "WPN_colt45", "WPN_GRENADEHE", "WPN_LAW", "WPN_DMR7"}));
 }
 
 } // namespace
