@@ -4,6 +4,7 @@
 
 #include "foundation/text/config.h"
 #include "mission/session/game.h"
+#include "terrain_fx/particles/part.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/case_name.h"
 #include "testsupport/mission.h"
@@ -53,9 +54,13 @@ protected:
         game_StartSettings.carryOver = 0;
         sky_Env.fogDistance.current = 100 * 65536;
         msg_ClearAll();
+        // Effects off: no name is an effect, whatever particle system an earlier test left.
+        particlesWere = part_Disabled;
+        part_Disabled = 1;
     }
     void TearDown() override
     {
+        part_Disabled = particlesWere;
         script_Unload();
         World::TearDown();
     }
@@ -79,6 +84,7 @@ protected:
     }
     int32_t v(int n) { return *script_VCell(n); }
     std::string source;
+    uint8_t particlesWere = 0;
 };
 
 struct CodeCase {
