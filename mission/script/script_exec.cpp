@@ -242,7 +242,7 @@ void script_Tick()
 {
     standin_Note("script_Tick"); // the session's order tests still read the call ring
     if (++S.divider % kPeriod == 0) {
-        ++S.vars[SV_TICKS];
+        S.vars[SV_TICKS] = int32_t(uint32_t(S.vars[SV_TICKS]) + 1); // wraps, as the word it is
         script_Execute();
     }
 }
