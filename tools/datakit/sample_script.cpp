@@ -61,7 +61,8 @@ std::vector<int16_t> voice()
         double v = 0;
         for (int h = 1; h <= 24; ++h) {
             const double f = h * f0;
-            const double g = 1.0 / (1.0 + std::pow((f - f1) / 90.0, 2.0)) + 0.6 / (1.0 + std::pow((f - f2) / 120.0, 2.0));
+            const double g =
+                1.0 / (1.0 + std::pow((f - f1) / 90.0, 2.0)) + 0.6 / (1.0 + std::pow((f - f2) / 120.0, 2.0));
             v += g * std::sin(h * phase) / h;
         }
         const double fade = std::fmin(1.0, std::fmin(t * 20.0, (double(count - i) / rate) * 20.0));
