@@ -326,9 +326,8 @@ int32_t aSsnWave(Cells c, Texts t)
 }
 int32_t aMeWave(Cells c, Texts t)
 {
-    if (!S.nearest) // as the other two: no speech while no one is near
-        return 1;
-    return script_StartSpeech(obj_Player, text(t, 0), B(c));
+    script_StartSpeech(obj_Player, text(t, 0), B(c));
+    return S.nearest ? 0 : 1;
 }
 int32_t aNearAnim(Cells c, Texts)
 {
