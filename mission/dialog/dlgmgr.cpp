@@ -59,7 +59,10 @@ struct Manager {
 };
 Manager M;
 
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t u32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // A name field of the file, cut to fit its terminator.
 void name(char (&out)[DLG_NAME], const uint8_t* p)
@@ -415,4 +418,7 @@ int32_t dlgmgr_TickRate() { return M.rate; }
 DlgVolumeCallback dlgmgr_VolumeCallback() { return M.volume; }
 DlgTextCallback dlgmgr_TextCallback() { return M.text; }
 uint32_t dlgmgr_PlayingCount() { return M.playing; }
-const char* dlgmgr_PlayedName(uint32_t i) { return i < M.played.size() ? M.dialogs[size_t(M.played[i])].name : nullptr; }
+const char* dlgmgr_PlayedName(uint32_t i)
+{
+    return i < M.played.size() ? M.dialogs[size_t(M.played[i])].name : nullptr;
+}

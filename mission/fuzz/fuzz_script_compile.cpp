@@ -2,9 +2,9 @@
 // number of periodic runs against a small world with a player and a person.
 #include "foundation/math/fixmath.h"
 #include "mission/script/script.h"
+#include "terrain_fx/sky/sky.h"
 #include "testsupport/fuzz_seed.h"
 #include "testsupport/fuzz_world.h"
-#include "terrain_fx/sky/sky.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"

@@ -300,7 +300,7 @@ bool keyword(FileState& f, std::string_view w)
             if (str_CompareNoCase(n.text, rows[i].name) != 0)
                 continue;
             uint32_t call = (f.pendingNot ? uint32_t(SCRIPT_CALL_NOT) : 0u) | (uint32_t(f.join) << 24) |
-                            (rows[i].operands << 16) | (table ? uint32_t(SCRIPT_CALL_ACTION) : 0u) | i;
+                (rows[i].operands << 16) | (table ? uint32_t(SCRIPT_CALL_ACTION) : 0u) | i;
             emit(f, call);
             f.pendingNot = false;
             f.join = Join::None;

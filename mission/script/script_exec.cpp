@@ -24,10 +24,9 @@
 
 ScriptState script_State = {};
 
-const char* const script_VarNames[SV_COUNT] = {"result",   "ticks",     "wind",     "health",    "mana",
-                                               "NearTID",  "NearDist",  "NearType", "NearSSN",   "NearFlying",
-                                               "NearGuard", "NearBlind", "NearCoward", "NearWP", "NearMode",
-                                               "NearMove", "NearHP",    "NearID"};
+const char* const script_VarNames[SV_COUNT] = {
+    "result",     "ticks",     "wind",      "health",     "mana",   "NearTID",  "NearDist", "NearType", "NearSSN",
+    "NearFlying", "NearGuard", "NearBlind", "NearCoward", "NearWP", "NearMode", "NearMove", "NearHP",   "NearID"};
 
 namespace {
 ScriptState& S = script_State;
@@ -96,10 +95,7 @@ dcb* nearPerson(int32_t id)
 
 int32_t ref(const dcb* o) { return o ? dcb_Index(o) + 1 : 0; }
 
-void setFlag(uint32_t& flags, uint32_t bit, int32_t on)
-{
-    flags = on ? (flags | bit) : (flags & ~bit);
-}
+void setFlag(uint32_t& flags, uint32_t bit, int32_t on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
 void writeBack()
 {
@@ -150,7 +146,8 @@ void compileAll(std::span<const char* const> names, std::span<const char* const>
 {
     uint32_t pos = 0;
     for (size_t i = 0; i < texts.size() && i < lengths.size(); ++i)
-        if (texts[i] && script_Compile(i < names.size() ? names[i] : "", &pos, SCRIPT_OUTPUT_LIMIT, texts[i], lengths[i]))
+        if (texts[i] &&
+            script_Compile(i < names.size() ? names[i] : "", &pos, SCRIPT_OUTPUT_LIMIT, texts[i], lengths[i]))
             break; // the block is full: nothing more goes in
     if (S.code && pos < SCRIPT_CODE_WORDS) {
         S.code[pos] = SCRIPT_END_WORD;
@@ -242,7 +239,7 @@ void script_Tick()
 {
     standin_Note("script_Tick"); // the session's order tests still read the call ring
     if (++S.divider % kPeriod == 0) {
-        ++S.vars[SV_TICKS];
+        S.vars[SV_TICKS] = int32_t(uint32_t(S.vars[SV_TICKS]) + 1); // wraps, as the word it is
         script_Execute();
     }
 }

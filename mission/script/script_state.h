@@ -18,8 +18,8 @@ extern const ScriptKeyword script_Actions[SCRIPT_ACTION_COUNT];
 extern const char* const script_VarNames[SV_COUNT];
 
 struct ScriptState {
-    uint32_t* code;       // the "WacScript" block, null when none
-    uint32_t codeEnd;     // word index of the end word (0 before a load)
+    uint32_t* code;   // the "WacScript" block, null when none
+    uint32_t codeEnd; // word index of the end word (0 before a load)
     uint32_t ruleCount;
     int32_t constants[SCRIPT_CONSTANTS];
     uint32_t constantCount;

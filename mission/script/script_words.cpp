@@ -104,7 +104,10 @@ void box(const char* message, const char* title)
 Fixed16 units(int32_t v) { return v > 0x7FFF ? INT32_MAX : v < -0x8000 ? INT32_MIN : v * 65536; }
 
 // Conditions.
-int32_t cPrevious(Cells, Texts) { return S.currentRule > 0 && stampOf(int64_t(S.currentRule) - 1) != SCRIPT_STAMP_NEVER; }
+int32_t cPrevious(Cells, Texts)
+{
+    return S.currentRule > 0 && stampOf(int64_t(S.currentRule) - 1) != SCRIPT_STAMP_NEVER;
+}
 int32_t cChain(Cells c, Texts) { return S.currentRule > 0 && firedAgo(int64_t(S.currentRule) - 1, A(c)); }
 int32_t cLink(Cells c, Texts)
 {
@@ -323,9 +326,8 @@ int32_t aSsnWave(Cells c, Texts t)
 }
 int32_t aMeWave(Cells c, Texts t)
 {
-    if (!S.nearest) // as the other two: no speech while no one is near
-        return 1;
-    return script_StartSpeech(obj_Player, text(t, 0), B(c));
+    script_StartSpeech(obj_Player, text(t, 0), B(c));
+    return S.nearest ? 0 : 1;
 }
 int32_t aNearAnim(Cells c, Texts)
 {
@@ -483,14 +485,30 @@ uint32_t script_StepRandom()
 }
 
 const ScriptKeyword script_Conditions[SCRIPT_CONDITION_COUNT] = {
-    {"previous", cPrevious, 0},   {"chain", cChain, 1},         {"link", cLink, 2},
-    {"elapse", cElapse, 1},       {"never", cNever, 0},         {"past", cPast, 1},
-    {"random", cRandom, 1},       {"outside", cOutside, 0},     {"location", cLocation, 1},
-    {"true", cTrue, 1},           {"false", script_CondFalse, 1}, {"eq", cEq, 2},
-    {"ne", cNe, 2},               {"lt", cLt, 2},               {"gt", cGt, 2},
-    {"le", cLe, 2},               {"ge", cGe, 2},               {"waveready", cWaveReady, 0},
-    {"groupdead", cGroupDead, 1}, {"groupalive", cGroupAlive, 1}, {"ssndead", cSsnDead, 1},
-    {"ssnalive", cSsnAlive, 1},   {"ssnride", cSsnRide, 1},     {"ssnloc", cSsnLoc, 2},
+    {"previous", cPrevious, 0},
+    {"chain", cChain, 1},
+    {"link", cLink, 2},
+    {"elapse", cElapse, 1},
+    {"never", cNever, 0},
+    {"past", cPast, 1},
+    {"random", cRandom, 1},
+    {"outside", cOutside, 0},
+    {"location", cLocation, 1},
+    {"true", cTrue, 1},
+    {"false", script_CondFalse, 1},
+    {"eq", cEq, 2},
+    {"ne", cNe, 2},
+    {"lt", cLt, 2},
+    {"gt", cGt, 2},
+    {"le", cLe, 2},
+    {"ge", cGe, 2},
+    {"waveready", cWaveReady, 0},
+    {"groupdead", cGroupDead, 1},
+    {"groupalive", cGroupAlive, 1},
+    {"ssndead", cSsnDead, 1},
+    {"ssnalive", cSsnAlive, 1},
+    {"ssnride", cSsnRide, 1},
+    {"ssnloc", cSsnLoc, 2},
     {"dooropen", cDoorOpen, 1},
 };
 

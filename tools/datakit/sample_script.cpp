@@ -32,7 +32,7 @@ const char* kGameScript = "; game.wac: the rules every mission shares.\n"
 
 const char* kMissionScript = "; Stonewatch Ridge: the ridge greets the squad, then the fog comes down.\n"
                              "IF past 3 AND never THEN\n"
-                             "    consol \"Stonewatch Ridge: keep to the dead ground.\"\n"
+                             "    consol \"Keep to the dead ground, move on the bunker.\"\n"
                              "ENDIF\n"
                              "IF past 12 AND never THEN\n"
                              "    consol \"Fog is rolling in off the ridge.\"\n"
@@ -61,7 +61,8 @@ std::vector<int16_t> voice()
         double v = 0;
         for (int h = 1; h <= 24; ++h) {
             const double f = h * f0;
-            const double g = 1.0 / (1.0 + std::pow((f - f1) / 90.0, 2.0)) + 0.6 / (1.0 + std::pow((f - f2) / 120.0, 2.0));
+            const double g =
+                1.0 / (1.0 + std::pow((f - f1) / 90.0, 2.0)) + 0.6 / (1.0 + std::pow((f - f2) / 120.0, 2.0));
             v += g * std::sin(h * phase) / h;
         }
         const double fade = std::fmin(1.0, std::fmin(t * 20.0, (double(count - i) / rate) * 20.0));

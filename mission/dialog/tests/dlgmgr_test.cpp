@@ -56,15 +56,17 @@ protected:
         // Speech: 2205 samples at 22050 Hz each, "2L1" the version for prefix 2.
         DkLwf f;
         for (const char* e : {"L1", "L2", "L3", "2L1"})
-            f.entries.push_back(DkLwfEntry{e, 0, dksound_WriteAud1(dksound_Tone(22050, 2205, 300, 9000), 1, AUDIO_RATE_22050, 0), ""});
+            f.entries.push_back(
+                DkLwfEntry{e, 0, dksound_WriteAud1(dksound_Tone(22050, 2205, 300, 9000), 1, AUDIO_RATE_22050, 0), ""});
         save("m.lwf", dklwf_Write(f));
         DkDlgFile d;
         d.idDefs = 2;
         d.dialogs.push_back(DkDialog{"dlg001", {line("L1", 0), line("L2", 15), line("L3", 0)}});
         d.dialogs.push_back(DkDialog{"dlg002", {line("NOPE_NOT_IN_THE_FILE_AT_ALL", 0, "TXT_1")}});
         save("m.dbf", dkdlg_Write(d));
-        save("m.bin", dkstr_Build({{"Mission Dialog", {{"L1", "First."}, {"L2", "Second."}, {"L3", "Third."}}},
-                                   {"Other", {{"X", "By number."}}}}));
+        save("m.bin",
+             dkstr_Build({{"Mission Dialog", {{"L1", "First."}, {"L2", "Second."}, {"L3", "Third."}}},
+                          {"Other", {{"X", "By number."}}}}));
         text_LoadMissionTable("m.bms");
         ASSERT_EQ(dlgmgr_Load("m.dbf"), 1);
         dlgmgr_SetTickRate(62);
@@ -78,7 +80,10 @@ protected:
         text_FreeMissionTable();
         AudioTest::TearDown();
     }
-    void save(const std::string& name, const std::vector<uint8_t>& b) { writeFile(name, std::string(b.begin(), b.end())); }
+    void save(const std::string& name, const std::vector<uint8_t>& b)
+    {
+        writeFile(name, std::string(b.begin(), b.end()));
+    }
     // Updates (a frame drawn before each) until the subtitles reach n; the number taken, -1 past the bound.
     int32_t updatesUntil(size_t n, int32_t bound = 400)
     {
@@ -204,7 +209,7 @@ struct BadFile {
     const char* name;
     uint32_t offset; // where the word is broken
     uint32_t value;
-    uint32_t cut;    // bytes left at the end (0 = all)
+    uint32_t cut; // bytes left at the end (0 = all)
 };
 class DialogFile : public Dialogs, public ::testing::WithParamInterface<BadFile> {};
 

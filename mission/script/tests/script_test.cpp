@@ -4,6 +4,7 @@
 
 #include "foundation/text/config.h"
 #include "mission/session/game.h"
+#include "terrain_fx/particles/part.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/case_name.h"
 #include "testsupport/mission.h"
@@ -53,9 +54,13 @@ protected:
         game_StartSettings.carryOver = 0;
         sky_Env.fogDistance.current = 100 * 65536;
         msg_ClearAll();
+        // Effects off: no name is an effect, whatever particle system an earlier test left.
+        particlesWere = part_Disabled;
+        part_Disabled = 1;
     }
     void TearDown() override
     {
+        part_Disabled = particlesWere;
         script_Unload();
         World::TearDown();
     }
@@ -79,6 +84,7 @@ protected:
     }
     int32_t v(int n) { return *script_VCell(n); }
     std::string source;
+    uint8_t particlesWere = 0;
 };
 
 struct CodeCase {
@@ -143,8 +149,9 @@ TEST_F(Script, both_files_share_one_block_and_the_first_error)
     const char* texts[] = {a.c_str(), b.c_str()};
     const uint32_t lengths[] = {uint32_t(a.size()), uint32_t(b.size())};
     script_LoadTexts(names, texts, lengths);
-    EXPECT_EQ(code(), (std::vector<uint32_t>{R(0), Cond(NEVER), T(4), Act(FLASH), R(1), Cond(NEVER), T(8),
-                                             Act(FARFLASH), END}));
+    EXPECT_EQ(
+        code(),
+        (std::vector<uint32_t>{R(0), Cond(NEVER), T(4), Act(FLASH), R(1), Cond(NEVER), T(8), Act(FARFLASH), END}));
     EXPECT_STREQ(script_FirstError(), "game.wac (2) Unexpected 'BOGUS'");
     load("flash");
     EXPECT_STREQ(script_FirstError(), "") << "a load clears the first error";
@@ -268,12 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
                 4, 1, 1 + 10 * 3},
         RunCase{"link_reaches_a_later_rule_and_not_past_the_stamps",
                 "IF link 1 0 THEN set V1 1 ENDIF\nIF never THEN ENDIF\nIF link 5000 0 THEN set V2 1 ENDIF", 0, 0, 0},
-        RunCase{"link_reaches_an_earlier_rule_but_not_rule_zero",
-                "IF never THEN ENDIF\nIF never THEN ENDIF\nIF link -1 0 THEN inc V1 ENDIF\nIF link -3 0 THEN inc V2 ENDIF",
-                2, 1, 0},
+        RunCase{
+            "link_reaches_an_earlier_rule_but_not_rule_zero",
+            "IF never THEN ENDIF\nIF never THEN ENDIF\nIF link -1 0 THEN inc V1 ENDIF\nIF link -3 0 THEN inc V2 ENDIF",
+            2, 1, 0},
         RunCase{"not_and_else", "IF NOT true V1 THEN set V2 7 ELSE set V2 9 ENDIF", 0, 0, 7},
-        RunCase{"an_action_lands_in_the_result", "set V1 1 IF XOR true V1 THEN set V2 1 ELSE set V2 2 ENDIF", 0, 1,
-                2},
+        RunCase{"an_action_lands_in_the_result", "set V1 1 IF XOR true V1 THEN set V2 1 ELSE set V2 2 ENDIF", 0, 1, 2},
         RunCase{"comparisons_are_signed",
                 "IF lt -1 1 AND ge 3 3 AND ne 1 2 AND gt 0 -5 AND le -5 -5 AND eq 4 4 THEN set V1 1 ENDIF", 0, 1, 0},
         RunCase{"a_set_constant_changes_every_later_use", "set 5 6 set V1 5", 0, 6, 0},
@@ -414,10 +421,10 @@ TEST_F(Script, values_from_cells_are_checked_where_they_index)
         const char* text;
         int32_t result;
     };
-    for (const Row& r : {Row{"SSNanim 5 256", 1}, Row{"SSNanim 5 -1", 1}, Row{"forceanim 300", 1},
-                         Row{"ammo2tgt 9999 1", 1}, Row{"fx2tgt 9999 1", 1}, Row{"fxrain 70000", 1},
-                         Row{"ammorain -3", 1}, Row{"sound2tgt 131072 1", 1}, Row{"SSNanim 6 3", 1},
-                         Row{"SSNanim 5 9", 0}, Row{"kill 900 GtoWP -2 1 opendoors 64", 0}}) {
+    for (const Row& r :
+         {Row{"SSNanim 5 256", 1}, Row{"SSNanim 5 -1", 1}, Row{"forceanim 300", 1}, Row{"ammo2tgt 9999 1", 1},
+          Row{"fx2tgt 9999 1", 1}, Row{"fxrain 70000", 1}, Row{"ammorain -3", 1}, Row{"sound2tgt 131072 1", 1},
+          Row{"SSNanim 6 3", 1}, Row{"SSNanim 5 9", 0}, Row{"kill 900 GtoWP -2 1 opendoors 64", 0}}) {
         load(r.text);
         EXPECT_EQ(script_Var(SV_RESULT), r.result) << r.text;
         EXPECT_EQ(script_ForcedAnim(), 0) << r.text;
