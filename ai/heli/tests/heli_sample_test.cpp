@@ -20,6 +20,10 @@ TEST_F(SampleHeli, stands_near_the_start_loaded_and_flies_when_boarded)
     for (const SampleFile& f : set)
         dir.write(f.name, f.bytes);
     ASSERT_EQ(loadSampleMission(), 1);
+    // As the mission start does: hit points from the items, then the class set-up.
+    for (int32_t pool : {1, 2, 0})
+        for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i)
+            dcb_SetBaseHitPoints(&dcb_Pools.pool[pool][i]);
     bms_SetupAllDcbs();
     dcb* heli = nullptr;
     dcb* pool = dcb_Pools.pool[1];
@@ -47,10 +51,10 @@ TEST_F(SampleHeli, stands_near_the_start_loaded_and_flies_when_boarded)
     obj_Player = body;
     ASSERT_EQ(rider_Attach(body, heli, 1), 1);
     EXPECT_EQ(heli_PlayerHeli(), heli);
-    const Fixed16 ground = heli->pos.pos.z;
     int32_t n = 0;
     for (; n < 8 * 62; ++n)
-        update(heli); // the rotor spins up
+        update(heli); // the rotor spins up; it settles on the flat ground of the test
+    const Fixed16 ground = heli->pos.pos.z;
     heli_PilotInput(254, 0, 0, 0, 0);
     for (; n < 16 * 62; ++n)
         update(heli);
