@@ -209,6 +209,11 @@ int32_t heli_PilotInput(int32_t id, int32_t a, int32_t b, int32_t, int32_t rever
     case 175:
         pc.lookTurn = axis(-a);
         return 1;
+    case 166:
+        // Horizontal mouse motion flies the rudder: the pilot has no body to turn.
+        if (!delay)
+            pc.rudder = axis(std::clamp(-a * 8, -1020, 1020));
+        return 1;
     case 201:
     case 202:
     case 203:

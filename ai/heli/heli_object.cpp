@@ -171,7 +171,13 @@ void heli_ResetAll()
     heli_ResetTargeting();
 }
 
-const SoundSet* heli_Sound(const char* name) { return sndtrig_FindSet(name, sound_MissionTriggerFile()); }
+const SoundSet* heli_Sound(const char* name)
+{
+    const int32_t n = sound_NamedIndex(name);
+    if (n >= 0 && sound_Named[n])
+        return sound_Named[n];
+    return sndtrig_FindSet(name, sound_MissionTriggerFile());
+}
 
 void heli_Voice(const dcb* o, const char* name)
 {

@@ -284,8 +284,8 @@ int32_t heli_LoadoutLine(DefTokens* t, int32_t)
 
 void heli_LoadLoadout(dcb* o, const char* name)
 {
-    char file[64];
-    std::snprintf(file, sizeof file, "%.50s.ldo", name ? name : "");
+    char file[300];
+    std::snprintf(file, sizeof file, "%.280s.ldo", name ? name : "");
     g_reading = o;
     const int32_t r = def_LoadFile(file, heli_LoadoutLine, def_GetSeed());
     g_reading = nullptr;

@@ -138,6 +138,23 @@ Seeker seeker(dcb* o, uint32_t cone)
     return s;
 }
 
+// The action's effect, moving with the helicopter, and its sound at the launch point.
+void actionEffects(Action* action, dcb* o, const GameVector& at)
+{
+    if (!action)
+        return;
+    if (action->particle) {
+        SpawnRecord r{};
+        r.effect = action->particle;
+        r.owner = o;
+        r.pos = at;
+        r.dir = o->velocity;
+        part_SpawnEffect(&r, 1);
+    }
+    GameVector where = at;
+    acttab_PlaySoundSet(action, 0, o, &where);
+}
+
 } // namespace
 
 const Placement* heli_SightPlacement() { return &g_t.sight; }
@@ -360,17 +377,7 @@ void heli_LaunchFromStation(dcb* o, int32_t station, Action* action)
     if (kind >= 1 && kind <= 5)
         h->firedCountdown = 310;
     client_SendRoundFired(&place, o, 0, 2, h->currentWeapon);
-    if (action && action->particle) {
-        SpawnRecord r{};
-        r.flags = 0;
-        r.effect = action->particle;
-        r.owner = o;
-        r.pos = place.pos;
-        r.dir = o->velocity;
-        part_SpawnEffect(&r, 1);
-    }
-    if (action)
-        acttab_PlaySoundSet(action, 0, o, &place.pos);
+    actionEffects(action, o, place.pos);
     (void)target;
 }
 
@@ -420,16 +427,7 @@ int32_t tlvk_fireflare(Action* action, WeaponState* state, dcb* shooter)
     client_SendRoundFired(&place, shooter, 0, 2, h->currentWeapon);
     h->selectedKind = kind;
     h->currentWeapon = weapon;
-    if (action && action->particle) {
-        SpawnRecord r{};
-        r.effect = action->particle;
-        r.owner = shooter;
-        r.pos = place.pos;
-        r.dir = shooter->velocity;
-        part_SpawnEffect(&r, 1);
-    }
-    if (action)
-        acttab_PlaySoundSet(action, 0, shooter, &place.pos);
+    actionEffects(action, shooter, place.pos);
     if (heli_IsPlayers(shooter))
         heliblock_Local.flarePulse = 255;
     return 0;

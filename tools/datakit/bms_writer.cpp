@@ -265,6 +265,11 @@ DkBmsMission dkbms_Sample()
         m.items.push_back(samplePlaced(4600 + i, 40 + static_cast<uint32_t>(i), 490, 497 + 2 * i));
     // The scoped marksman's rifle, in a crate just ahead of the start.
     m.items.push_back(samplePlaced(4604, 147, 493, 500));
+    // The attack helicopter on its pad north-east of the player's start, with the loadout "sample.ldo".
+    DkBmsObject heli = samplePlaced(2900, 60, 512, 490);
+    heli.team = 1;
+    m.items.push_back(heli);
+    m.loadout = "sample";
     DkBmsObject bunker = samplePlaced(3000, 20, 500, 520);
     bunker.heading = 0;
     m.decorations.push_back(bunker);

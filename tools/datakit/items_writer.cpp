@@ -71,5 +71,10 @@ std::vector<DkItem> dkitems_Sample()
         {"MARKSMAN_CRATE", {"id 104604", "type powerup", "graphic crate01", "attrib: Movecb", "powerupdef MARKSMAN"}},
         // A town house whose window pane breaks (its model carries the point GLASS).
         {"HOUSE", {"id 103001", "type building", "graphic eurhr2", "hp 500", "ai_function bldg"}},
+        // The player's attack helicopter, flown through the "pilot" controls.
+        {"talvek",
+         {"id 102900", "type vehicle", "graphic talvek", "hp 640", "attrib: Aidata PlayerControl Good",
+          "ai_function tlvk", "move_function tlvk", "render_function tlvk", "input_function pilot", "heatsig 300",
+          "radarsig 300", "soundloop HELI_LOOP", "particledeath Effect_expl_small"}},
     };
 }

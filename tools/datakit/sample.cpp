@@ -99,6 +99,7 @@ int sample_Build(const std::string& dir)
     sample_Water(set);
     sample_AiPersons(set);
     sample_Cine(set);
+    sample_Heli(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

@@ -51,6 +51,7 @@ void sample_AiPersonsItems(std::vector<DkItem>& items);
 void sample_AiPersonsMission(DkBmsMission& mission);
 std::vector<DkNavNode> sample_AiPersonsGraph();
 void sample_Script(SampleSet& set);    // the mission scripts, the campaign mission's dialog and its event
+void sample_Heli(SampleSet& set);      // the helicopter's loadout and control file
 // The sample set's particle definitions as ".ptl" text.
 std::string sample_ParticleText();
 

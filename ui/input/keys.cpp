@@ -156,6 +156,23 @@ const DefaultRow kRows[] = {
     {304, "wingmanattack", "!Wingman Attack My Target", 0x1, 0, 0},
     {305, "wingmanguard", "!Wingman Guard Area", 0x1, 0, 0},
     {306, "wingmanrtb", "!Wingman Return to Base", 0x1, 0, 0},
+    // The helicopter's own commands (the rearming menu keeps 330-344, the wingman menu 337-343).
+    {252, "heli_engine", "!Engine On/Off", 0x801, 1, 0x49},
+    {251, "heli_gear", "!Landing Gear", 0xC01, 1, 0x4A},
+    {253, "heli_bays", "!Weapon Bays", 0xC01, 1, 0x42},
+    {254, "heli_alt_low", "!Low Altitude", 0xC01, 1, 0x74},
+    {255, "heli_alt_med", "!Medium Altitude", 0xC01, 1, 0x76},
+    {256, "heli_alt_high", "!High Altitude", 0xC01, 1, 0x77},
+    {257, "heli_step_down", "!Collective Down", 0xC05, 1, 0x6D},
+    {258, "heli_step_up", "!Collective Up", 0xC05, 1, 0x6B},
+    {263, "heli_rudder_left", "!Rudder Left", 0xC05, 1, 0x2D},
+    {264, "heli_rudder_right", "!Rudder Right", 0xC05, 1, 0x21},
+    {271, "heli_lever_up", "!Collective Lever Up", 0xC01, 1, 0x6F},
+    {272, "heli_lever_down", "!Collective Lever Down", 0xC01, 1, 0x6A},
+    {230, "heli_lock", "!Lock Target", 0xC01, 2, 0x09},
+    {231, "heli_unlock", "!Clear Target", 0xC01, 2, 0x08},
+    {273, "heli_flares", "!Flares", 0xC01, 2, 0x56},
+    {207, "heli_wingman", "!Wingman Order", 0xC01, 2, 0x73},
 };
 
 void putU16(uint8_t* p, uint32_t v)

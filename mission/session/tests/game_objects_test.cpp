@@ -175,8 +175,7 @@ TEST_F(GamePasses, the_owner_binds_objects_to_their_definitions_and_kills_nobody
     EXPECT_EQ(walker->anim->object, walker);
     EXPECT_EQ(truck->anim, nullptr);
     animmap_FreeAll();
-    // The fixed item types come with the helicopter controls and the rearming pad.
-    EXPECT_EQ(count("heli_LoadConfig"), 1);
+    // The fixed item types come with the rearming pad.
     EXPECT_EQ(count("farp_EnableItem"), 1);
 }
 

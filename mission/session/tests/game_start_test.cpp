@@ -52,7 +52,6 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
 const std::vector<std::string> kFullStartOrder = {"loading screen",
-                                                  "heli_LoadConfig",
                                                   "farp_EnableItem",
                                                   "music_Open",
                                                   "powerup_LoadDefs",
@@ -259,10 +258,10 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_NE(hostExemptAtStart & 4, 0u);
     EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep,
-    // the three flags and the five weapon crates (its gun waits for the jeep
+    // the three flags, the five weapon crates and the helicopter (its gun waits for the jeep
     // model's hardpoint), the bunker, six markers (two for the goal's box).
     EXPECT_EQ(objectsAtStart[0], 4);
-    EXPECT_EQ(objectsAtStart[1], 9);
+    EXPECT_EQ(objectsAtStart[1], 10);
     EXPECT_EQ(objectsAtStart[2], 1);
     EXPECT_EQ(objectsAtStart[3], 6);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");

@@ -2,6 +2,7 @@
 // in their order with the pause and menu gates, the countdowns, and the
 // game-end decision.
 #include "mission/session/game_update.h"
+#include "ai/heli/heliblock.h"
 
 #include "foundation/input/mouse.h"
 #include "mission/events/event.h"
@@ -154,15 +155,17 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "server_ReportToLobby", "script_Tick", "heliblock_UpdateForces"}));
+              (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "server_ReportToLobby", "script_Tick"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)
 {
     state_NearDraw = 0;
     standin_Clear();
+    heliblock_Local.flarePulse = 255;
     game_Update();
-    EXPECT_FALSE(called("heliblock_UpdateForces"));
+    EXPECT_EQ(heliblock_Local.flarePulse, 255) << "the feedback block's pulses decay only when it runs";
+    heliblock_Local = HeliFeedbackBlock{};
 }
 
 TEST_F(GameUpdate, paused_stops_dialogs_the_count_the_server_and_the_world_graphics)

@@ -65,7 +65,7 @@ TEST_P(SampleDefinitions, read_scrambled_with_the_program_seed_into_closed_block
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleDefinitions,
-                         ::testing::Values(DefCase{"ammo.def", "ammo", 5}, DefCase{"weapon.def", "weapon", 6},
+                         ::testing::Values(DefCase{"ammo.def", "ammo", 7}, DefCase{"weapon.def", "weapon", 11},
                                            DefCase{"powerup.def", "powerup", 7}),
                          [](const auto& i) { return std::string(i.param.block); });
 
@@ -82,8 +82,10 @@ TEST_F(SampleSession, weapons_name_the_default_loadout_and_the_ammunition_they_f
     }
     EXPECT_EQ(weapons,
               (std::vector<std::string>{"WPN_CAR15", "WPN_colt45", "WPN_GRENADEHE", "WPN_LAW", "WPN_M60MOUNT",
-                                        "WPN_DMR7"}));
-    EXPECT_EQ(rounds, (std::vector<std::string>{"556NATO", "45ACP", "FRAG", "ROCKET", "556NATO", "556NATO"}));
+                                        "WPN_DMR7", "WPN_20MM", "WPN_HYDRA70", "WPN_Stinger", "WPN_HELLFIRE",
+                                        "WPN_FLARE"}));
+    EXPECT_EQ(rounds, (std::vector<std::string>{"556NATO", "45ACP", "FRAG", "ROCKET", "556NATO", "556NATO", "20MM",
+                                                "ROCKET", "ROCKET", "ROCKET", "FLARE"}));
 }
 
 TEST_F(SampleSession, mission_texts_hold_the_triggered_texts_and_the_people)

@@ -32,6 +32,9 @@ protected:
         ammodef_Free();
         for (int32_t& l : weapon_ClassLimits)
             l = 0;
+        // The action table lives for the run; earlier tests' actions must not use up its records.
+        for (int32_t i = 0; i < ACTTAB_RECORDS; ++i)
+            acttab_ResetRecord(&acttab_Table()[i]);
     }
     void TearDown() override
     {
