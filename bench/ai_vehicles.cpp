@@ -30,7 +30,8 @@ void setUp(TempDir& dir)
 {
     bench_StartWorld();
     dir.write("items.def",
-              dkitems_Build({{"GUNSHIP",
+              dkitems_Build({{"DUMMY", {"id 100000"}},
+                             {"GUNSHIP",
                               {"id 102100", "type vehicle", "hp 300", "attrib: Aidata", "default_aip gunship",
                                "ai_function CHel", "move_function CHel"}},
                              {"JEEP",

@@ -358,8 +358,10 @@ void ai_ForgetObject(dcb* object)
         for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i) {
             dcb* r = &first[i];
             if (AiBlock* b = r->aiBlock) {
-                if (b->target == object)
+                if (b->target == object) {
                     ai_SetTargetNotify(r, nullptr);
+                    b->target = nullptr; // also for a block without Aidata, which the notice leaves alone
+                }
                 if (b->orderedTarget == object)
                     b->orderedTarget = nullptr;
                 if (b->lastAttacker == object)

@@ -321,12 +321,14 @@ bool slowTick(dcb* o, AiBlock* b)
     return true;
 }
 
+// Shared by all helicopters, so that neighbours break apart; renewed with the state table.
+int32_t s_sideToggle;
+
 void chooseSide(AiVehicle& s)
 {
-    static int32_t toggle; // shared by all helicopters, so that neighbours break apart
     if (s.evadeSide == 0) {
-        --toggle;
-        s.evadeSide = (toggle & 1) ? -1 : 1;
+        --s_sideToggle;
+        s.evadeSide = (s_sideToggle & 1) ? -1 : 1;
     }
 }
 
@@ -1196,6 +1198,7 @@ void groundDeadEnter(dcb* o) { deadCommon(o, blockOf(o), false); }
 
 void aiveh_InstallStates()
 {
+    s_sideToggle = 0;
     AiStateHandlers* t = ai_StateTable;
     t[AI_HELO_LAND] = {heloLandEnter, heloLandThink, nullptr, heloMessage};
     t[AI_HELO_FOLLOWWP] = {interval16, heloFollowThink, nullptr, heloMessage};

@@ -147,6 +147,22 @@ const DefaultRow kRows[] = {
     {304, "wingmanattack", "!Wingman Attack My Target", 0x1, 0, 0},
     {305, "wingmanguard", "!Wingman Guard Area", 0x1, 0, 0},
     {306, "wingmanrtb", "!Wingman Return to Base", 0x1, 0, 0},
+    // The rearming menu's commands, taken only while it is open; keys no other row uses.
+    {330, "farp_done", "!Rearm: Leave", 0x801, 2, 0x08},
+    {331, "farp_emptyall", "!Rearm: Empty All Stations", 0x801, 2, 0x24},
+    {332, "farp_less", "!Rearm: Less", 0x801, 2, 0x6D},
+    {333, "farp_more", "!Rearm: More", 0x801, 2, 0x6B},
+    {334, "farp_select", "!Rearm: Select", 0x801, 2, 0x60},
+    {335, "farp_down", "!Rearm: Next Row", 0x801, 2, 0x4A},
+    {336, "farp_up", "!Rearm: Previous Row", 0x801, 2, 0x49},
+    {337, "farp_kept", "!Rearm: Kept Loadout", 0x801, 2, 0x48},
+    {338, "farp_hydra", "!Rearm: Hydra", 0x801, 2, 0x73},
+    {339, "farp_stinger", "!Rearm: Stinger", 0x801, 2, 0x74},
+    {340, "farp_hellfire", "!Rearm: Hellfire", 0x801, 2, 0x76},
+    {341, "farp_wings", "!Rearm: Wings", 0x801, 2, 0x77},
+    {342, "farp_presetA", "!Rearm: Preset A", 0x801, 2, 0x79},
+    {343, "farp_presetB", "!Rearm: Preset B", 0x801, 2, 0x7A},
+    {344, "farp_emptykind", "!Rearm: Empty Kind", 0x801, 2, 0x6E},
 };
 
 void putU16(uint8_t* p, uint32_t v)

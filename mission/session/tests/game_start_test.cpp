@@ -53,17 +53,14 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 // screen where it shows first, around the graphics resources and last.
 const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "heli_LoadConfig",
-                                                  "farp_EnableItem",
                                                   "music_Open",
                                                   "powerup_LoadDefs",
-                                                  "farp_LoadLayout",
                                                   "wingman_LoadMenu",
                                                   "scope_ReadCaps",
                                                   "loading screen",
                                                   "cine_CreateTarget",
                                                   "scope_CreateRTargetResources",
                                                   "loading screen",
-                                                  "farp_LoadImages",
                                                   "scope_InitShaders",
                                                   "loading screen",
                                                   "loading screen",
@@ -80,8 +77,7 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
 const std::vector<std::string> kProgressAnchors = {"loading screen", "scope_CreateRTargetResources",
-                                                   "loading screen", "farp_LoadImages",
-                                                   "loading screen", "scope_InitShaders",
+                                                   "loading screen", "loading screen", "scope_InitShaders",
                                                    "loading screen", "loading screen",
                                                    "script_Load",    "loading screen"};
 
