@@ -31,10 +31,12 @@ bool isHelo(const AiBlock* b) { return b->profile && b->profile->type == AI_TYPE
 bool isGround(const AiBlock* b) { return b->profile && b->profile->type == AI_TYPE_GROUND; }
 uint32_t evadeFlags(const AiBlock* b) { return b->profile ? b->profile->evadeFlags : 0; }
 
-const AiStateHandlers& row(int32_t state)
+// A row's handlers, the empty ones where it has none (also before ai_Init filled the table).
+AiStateHandlers row(int32_t state)
 {
-    static const AiStateHandlers empty = {emptyProc, emptyProc, emptyProc, zeroMessage};
-    return state >= 0 && state < AI_STATE_COUNT ? ai_StateTable[state] : empty;
+    AiStateHandlers h = state >= 0 && state < AI_STATE_COUNT ? ai_StateTable[state] : AiStateHandlers{};
+    return {h.enter ? h.enter : emptyProc, h.think ? h.think : emptyProc, h.exit ? h.exit : emptyProc,
+            h.message ? h.message : zeroMessage};
 }
 
 // Sends a vehicle that may act to its kind's EVADE state.

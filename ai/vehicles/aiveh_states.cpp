@@ -392,7 +392,6 @@ int32_t stateMessage(dcb* o, const AiMessage* m, bool helo)
     }
 }
 int32_t heloMessage(dcb* o, const AiMessage* m) { return stateMessage(o, m, true); }
-}
 int32_t deadOnly(dcb* o, const AiMessage* m, int32_t code, int32_t state)
 {
     AiBlock* b = blockOf(o);
@@ -982,7 +981,6 @@ void groundCrashCheck(dcb* o, AiBlock* b)
 }
 
 int32_t groundMessage(dcb* o, const AiMessage* m) { return stateMessage(o, m, false); }
-}
 int32_t groundDyingMessage(dcb* o, const AiMessage* m) { return deadOnly(o, m, 4, AI_GROUND_DEAD); }
 int32_t groundPrettyMessage(dcb* o, const AiMessage* m)
 {
