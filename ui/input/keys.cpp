@@ -156,12 +156,12 @@ const DefaultRow kRows[] = {
     {335, "farp_down", "!Rearm: Next Row", 0x801, 2, 0x4A},
     {336, "farp_up", "!Rearm: Previous Row", 0x801, 2, 0x49},
     {337, "farp_kept", "!Rearm: Kept Loadout", 0x801, 2, 0x48},
-    {338, "farp_hydra", "!Rearm: Hydra", 0x801, 2, 0x73},
-    {339, "farp_stinger", "!Rearm: Stinger", 0x801, 2, 0x74},
-    {340, "farp_hellfire", "!Rearm: Hellfire", 0x801, 2, 0x76},
-    {341, "farp_wings", "!Rearm: Wings", 0x801, 2, 0x77},
-    {342, "farp_presetA", "!Rearm: Preset A", 0x801, 2, 0x79},
-    {343, "farp_presetB", "!Rearm: Preset B", 0x801, 2, 0x7A},
+    {338, "farp_hydra", "!Rearm: Hydra", 0x801, 2, 0x36},
+    {339, "farp_stinger", "!Rearm: Stinger", 0x801, 2, 0x37},
+    {340, "farp_hellfire", "!Rearm: Hellfire", 0x801, 2, 0x38},
+    {341, "farp_wings", "!Rearm: Wings", 0x801, 2, 0x30},
+    {342, "farp_presetA", "!Rearm: Preset A", 0x801, 2, 0x42},
+    {343, "farp_presetB", "!Rearm: Preset B", 0x801, 2, 0x56},
     {344, "farp_emptykind", "!Rearm: Empty Kind", 0x801, 2, 0x6E},
 };
 
