@@ -30,7 +30,8 @@ void setUp(TempDir& dir)
 {
     bench_StartWorld();
     dir.write("items.def",
-              dkitems_Build({{"GUNSHIP",
+              dkitems_Build({{"DUMMY", {"id 100000"}},
+                             {"GUNSHIP",
                               {"id 102100", "type vehicle", "hp 300", "attrib: Aidata", "default_aip gunship",
                                "ai_function CHel", "move_function CHel"}},
                              {"JEEP",
@@ -51,7 +52,7 @@ void setUp(TempDir& dir)
     net_LocalPlayerExists = 1;
     sky_WaterLevel = -1000 * U;
     dcb t{};
-    t.item = static_cast<uint32_t>(items_FindById(101000));
+    t.item = static_cast<uint32_t>(items_FindById(1000));
     t.itemDef = items_Get(static_cast<int32_t>(t.item));
     t.pos.pos = {-4000 * U, -4000 * U, 0};
     obj_Player = dcb_Alloc(&t);
@@ -95,12 +96,17 @@ void BM_AiVehicles(benchmark::State& state)
         seconds += spent;
         worst = std::max(worst, spent);
     }
+    int32_t moving = 0;
+    for (int32_t i = 0; i < dcb_Pools.count[1]; ++i)
+        if (dcb_Pools.pool[1][i].aiBlock)
+            ++moving;
     const double mean = seconds / static_cast<double>(state.iterations());
+    state.counters["vehicles"] = moving;
     state.counters["budget_share"] = mean / 0.016;
     state.counters["worst_share"] = worst / 0.016;
-    std::printf("AI vehicles: 32 thinking and moving, one update: mean %.1f us (%.3f%% of the 16 ms budget), worst of %d "
+    std::printf("AI vehicles: %d thinking and moving, one update: mean %.1f us (%.3f%% of the 16 ms budget), worst of %d "
                 "%.1f us (%.3f%%)\n",
-                mean * 1e6, 100.0 * mean / 0.016, int(state.iterations()), worst * 1e6, 100.0 * worst / 0.016);
+                moving, mean * 1e6, 100.0 * mean / 0.016, int(state.iterations()), worst * 1e6, 100.0 * worst / 0.016);
     ai_Init();
     sky_WaterLevel = 0;
 }

@@ -31,10 +31,12 @@ bool isHelo(const AiBlock* b) { return b->profile && b->profile->type == AI_TYPE
 bool isGround(const AiBlock* b) { return b->profile && b->profile->type == AI_TYPE_GROUND; }
 uint32_t evadeFlags(const AiBlock* b) { return b->profile ? b->profile->evadeFlags : 0; }
 
-const AiStateHandlers& row(int32_t state)
+// A row's handlers, the empty ones where it has none (also before ai_Init filled the table).
+AiStateHandlers row(int32_t state)
 {
-    static const AiStateHandlers empty = {emptyProc, emptyProc, emptyProc, zeroMessage};
-    return state >= 0 && state < AI_STATE_COUNT ? ai_StateTable[state] : empty;
+    AiStateHandlers h = state >= 0 && state < AI_STATE_COUNT ? ai_StateTable[state] : AiStateHandlers{};
+    return {h.enter ? h.enter : emptyProc, h.think ? h.think : emptyProc, h.exit ? h.exit : emptyProc,
+            h.message ? h.message : zeroMessage};
 }
 
 // Sends a vehicle that may act to its kind's EVADE state.
@@ -358,8 +360,10 @@ void ai_ForgetObject(dcb* object)
         for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i) {
             dcb* r = &first[i];
             if (AiBlock* b = r->aiBlock) {
-                if (b->target == object)
+                if (b->target == object) {
                     ai_SetTargetNotify(r, nullptr);
+                    b->target = nullptr; // also for a block without Aidata, which the notice leaves alone
+                }
                 if (b->orderedTarget == object)
                     b->orderedTarget = nullptr;
                 if (b->lastAttacker == object)

@@ -39,6 +39,13 @@ int32_t s_stagger;
 int32_t s_ammo[AIVEH_AMMO_COUNT];
 bool s_ammoResolved;
 
+bool ownsSimulation() { return net_OwnsSimulation != 0; }
+
+const AiStateHandlers* handlers(int32_t state)
+{
+    return state >= 0 && state < AI_STATE_COUNT ? &ai_StateTable[state] : nullptr;
+}
+
 void resolveAmmo()
 {
     if (s_ammoResolved)
@@ -119,12 +126,13 @@ void initCommon(dcb* v, bool air)
     b->thinkInterval = 16;
     v->thinkDelay = s_stagger;
     s_stagger = s_stagger >= 15 ? 0 : s_stagger + 1;
-    ai_StateTable[b->state >= 0 && b->state < AI_STATE_COUNT ? b->state : 0].enter(v);
+    // A table that ai_Init has not filled yet holds no handlers.
+    if (const AiStateHandlers* h = handlers(b->state); h && h->enter)
+        h->enter(v);
     if (v->link)
         aiveh_LinkParts(v);
 }
 
-bool ownsSimulation() { return net_OwnsSimulation != 0; }
 
 void eventCommon(dcb* v, int32_t code, bool air)
 {
@@ -144,8 +152,8 @@ void eventCommon(dcb* v, int32_t code, bool air)
     }
     switch (code) {
     case 0:
-        if (ownsSimulation())
-            ai_StateTable[b->state].think(v);
+        if (const AiStateHandlers* h = handlers(b->state); h && h->think && ownsSimulation())
+            h->think(v);
         ++b->thinkCount;
         v->thinkDelay = b->thinkInterval;
         break;
@@ -162,7 +170,8 @@ void eventCommon(dcb* v, int32_t code, bool air)
     case 4:
         if (!ownsSimulation()) {
             v->hp = 0;
-            ai_StateTable[b->state].think(v);
+            if (const AiStateHandlers* h = handlers(b->state); h && h->think)
+                h->think(v);
             AiMessage m{};
             m.code = 20;
             m.block = static_cast<uint16_t>(ai_BlockIndex(b));

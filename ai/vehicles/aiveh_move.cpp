@@ -87,6 +87,17 @@ void rebuildMatrix(dcb* v)
         math_AnglesToMatrix(&v->matrix, &v->pos);
 }
 
+// A client only follows the host's state: true when it did.
+bool clientFollows(dcb* v, AiBlock* b)
+{
+    if (net_OwnsSimulation)
+        return false;
+    if (!(v->flags & DCB_DEAD))
+        follow(v, b);
+    rebuildMatrix(v);
+    return true;
+}
+
 BinAngle course(const dcb* v) { return v->velocity.x || v->velocity.y ? ainav_Bearing(v->velocity.x, v->velocity.y) : v->pos.ang[0]; }
 
 // Pushes the vehicle away from other live vehicles of pool 1 closer than reach.
@@ -273,12 +284,8 @@ void moveBoat(dcb* v, const BoatKind& k)
     ai_StepAnimChannels(v);
     if (k.rotor)
         aiveh_SpinRotor(v, b, AI_GROUND_PRETTY, 0);
-    if (!net_OwnsSimulation) {
-        if (!(v->flags & DCB_DEAD))
-            follow(v, b);
-        rebuildMatrix(v);
+    if (clientFollows(v, b))
         return;
-    }
     v->flags |= DCB_MOVED;
     const int32_t turn = b->profile ? std::abs(b->profile->tail[AI_GROUND_TURN_RATE]) : 0;
     const int32_t yawRate = clampI(sra(int64_t(diffAngle(s.goalHeading, v->pos.ang[0])) + 8, 4), -turn, turn);
@@ -372,12 +379,8 @@ void aiveh_MovePlane(dcb* v)
     AiVehicle& s = b->veh;
     v->prevPos = v->pos;
     ai_StepAnimChannels(v);
-    if (!net_OwnsSimulation) {
-        if (!(v->flags & DCB_DEAD))
-            follow(v, b);
-        rebuildMatrix(v);
+    if (clientFollows(v, b))
         return;
-    }
     v->flags |= DCB_MOVED;
     headingStep(v, b);
     v->velocity.z += sra(int64_t(s.goalZ) - v->pos.pos.z + 64, 7);
@@ -419,12 +422,8 @@ void aiveh_MoveHeli(dcb* v)
     ai_StepAnimChannels(v);
     if (!aiveh_SpinRotor(v, b, AI_HELO_PRETTY, 1) && net_OwnsSimulation)
         return;
-    if (!net_OwnsSimulation) {
-        if (!(v->flags & DCB_DEAD))
-            follow(v, b);
-        rebuildMatrix(v);
+    if (clientFollows(v, b))
         return;
-    }
     v->flags |= DCB_MOVED;
     headingStep(v, b);
     int32_t pitch = static_cast<int32_t>(v->pos.ang[1]);

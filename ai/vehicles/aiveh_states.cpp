@@ -321,13 +321,44 @@ bool slowTick(dcb* o, AiBlock* b)
     return true;
 }
 
+// Shared by all helicopters, so that neighbours break apart; renewed with the state table.
+int32_t s_sideToggle;
+
 void chooseSide(AiVehicle& s)
 {
-    static int32_t toggle; // shared by all helicopters, so that neighbours break apart
     if (s.evadeSide == 0) {
-        --toggle;
-        s.evadeSide = (toggle & 1) ? -1 : 1;
+        --s_sideToggle;
+        s.evadeSide = (s_sideToggle & 1) ? -1 : 1;
     }
+}
+
+// The steps of a combat think with a target that both kinds share: the target's
+// death, the burst between slow ticks, the reaction time and the re-evaluation.
+// False when the think ends here.
+bool combatWithTarget(dcb* o, AiBlock* b, bool slow, void (*routeStep)(dcb*, AiBlock*))
+{
+    AiVehicle& s = b->veh;
+    if (b->target->hp < 1) {
+        ai_SetTargetNotify(o, nullptr);
+        return false;
+    }
+    if (!slow && !s.unarmed) {
+        continueBurst(o, b);
+        return false;
+    }
+    if (s.reactCountdown != 0) {
+        if (combatFlags(b) & AI_FOLLOW_WP)
+            routeStep(o, b);
+        return false;
+    }
+    if (s.reevalCounter > 248) {
+        s.reevalCounter = 0;
+        const bool helo = b->profile && b->profile->type == AI_TYPE_HELO;
+        ai_SetTargetNotify(o, helo ? ai_FindTargetHelo(o) : ai_FindTargetGround(o));
+        if (!b->target)
+            return false;
+    }
+    return true;
 }
 
 // ---- helicopter states
@@ -338,27 +369,29 @@ void heloCrashCheck(dcb* o, AiBlock* b)
         post(b, o->pos.pos.z < ai_GroundHeight(o, 0) ? 4 : 3);
 }
 
-int32_t heloMessage(dcb* o, const AiMessage* m)
+// The messages of the active states of both kinds: orders, hits, dying and death.
+int32_t stateMessage(dcb* o, const AiMessage* m, bool helo)
 {
     AiBlock* b = blockOf(o);
     if (!b)
         return 0;
-    if (ai_HandleOrderMessage(o, m) || ai_HandleWingmanOrder(o, m))
+    if (ai_HandleOrderMessage(o, m) || (helo && ai_HandleWingmanOrder(o, m)))
         return 1;
     switch (m->code) {
     case 1:
         recordAttacker(b, m);
         return 1;
     case 3:
-        b->nextState = AI_HELO_DYING;
+        b->nextState = helo ? AI_HELO_DYING : AI_GROUND_DYING;
         return 1;
     case 4:
-        b->nextState = AI_HELO_DEAD;
+        b->nextState = helo ? AI_HELO_DEAD : AI_GROUND_DEAD;
         return 1;
     default:
         return 0;
     }
 }
+int32_t heloMessage(dcb* o, const AiMessage* m) { return stateMessage(o, m, true); }
 int32_t deadOnly(dcb* o, const AiMessage* m, int32_t code, int32_t state)
 {
     AiBlock* b = blockOf(o);
@@ -411,21 +444,29 @@ void heloLandThink(dcb* o)
 
 void interval16(dcb* o) { blockOf(o)->thinkInterval = 16; }
 
-void heloFollowThink(dcb* o)
+// FOLLOWWP and FORMATION of both kinds: a target found ends the route for combat.
+void followThink(dcb* o, bool helo)
 {
     AiBlock* b = blockOf(o);
     if (o->hp < 1) {
-        heloCrashCheck(o, b);
+        if (helo)
+            heloCrashCheck(o, b);
+        else
+            post(b, horizontalSpeed(o) < 1057 ? 4 : 3);
         return;
     }
-    dcb* t = (combatFlags(b) & AI_NO_ACTION) ? nullptr : ai_FindTargetHelo(o);
+    dcb* t = (combatFlags(b) & AI_NO_ACTION) ? nullptr : helo ? ai_FindTargetHelo(o) : ai_FindTargetGround(o);
     flares(o, b, b->thinkInterval);
     if (t) {
-        acquire(o, b, t, AI_HELO_COMBAT, false);
+        acquire(o, b, t, helo ? AI_HELO_COMBAT : AI_GROUND_COMBAT, !helo);
         return;
     }
-    heloRouteStep(o, b);
+    if (helo)
+        heloRouteStep(o, b);
+    else
+        groundRouteStep(o, b);
 }
+void heloFollowThink(dcb* o) { followThink(o, true); }
 
 // The turn away from the target (out of ammunition or fleeing).
 void turnAway(dcb* o, AiBlock* b, BinAngle bearing)
@@ -615,25 +656,8 @@ void heloCombatThink(dcb* o)
             giveUp(o, b);
         return;
     }
-    if (b->target->hp < 1) {
-        ai_SetTargetNotify(o, nullptr);
+    if (!combatWithTarget(o, b, slow, heloRouteStep))
         return;
-    }
-    if (!slow && !s.unarmed) {
-        continueBurst(o, b);
-        return;
-    }
-    if (s.reactCountdown != 0) {
-        if (combatFlags(b) & AI_FOLLOW_WP)
-            heloRouteStep(o, b);
-        return;
-    }
-    if (s.reevalCounter > 248) {
-        s.reevalCounter = 0;
-        ai_SetTargetNotify(o, ai_FindTargetHelo(o));
-        if (!b->target)
-            return;
-    }
     const BinAngle bearing = bearingTo(o, b->target);
     if (combatFlags(b) & AI_FOLLOW_WP)
         heloRouteStep(o, b);
@@ -956,27 +980,7 @@ void groundCrashCheck(dcb* o, AiBlock* b)
         post(b, stopped(o) ? 4 : 3);
 }
 
-int32_t groundMessage(dcb* o, const AiMessage* m)
-{
-    AiBlock* b = blockOf(o);
-    if (!b)
-        return 0;
-    if (ai_HandleOrderMessage(o, m))
-        return 1;
-    switch (m->code) {
-    case 1:
-        recordAttacker(b, m);
-        return 1;
-    case 3:
-        b->nextState = AI_GROUND_DYING;
-        return 1;
-    case 4:
-        b->nextState = AI_GROUND_DEAD;
-        return 1;
-    default:
-        return 0;
-    }
-}
+int32_t groundMessage(dcb* o, const AiMessage* m) { return stateMessage(o, m, false); }
 int32_t groundDyingMessage(dcb* o, const AiMessage* m) { return deadOnly(o, m, 4, AI_GROUND_DEAD); }
 int32_t groundPrettyMessage(dcb* o, const AiMessage* m)
 {
@@ -990,21 +994,7 @@ int32_t groundPrettyMessage(dcb* o, const AiMessage* m)
     return deadOnly(o, m, 5, AI_GROUND_DEAD);
 }
 
-void groundFollowThink(dcb* o)
-{
-    AiBlock* b = blockOf(o);
-    if (o->hp < 1) {
-        groundCrashCheck(o, b);
-        return;
-    }
-    dcb* t = (combatFlags(b) & AI_NO_ACTION) ? nullptr : ai_FindTargetGround(o);
-    flares(o, b, b->thinkInterval);
-    if (t) {
-        acquire(o, b, t, AI_GROUND_COMBAT, true);
-        return;
-    }
-    groundRouteStep(o, b);
-}
+void groundFollowThink(dcb* o) { followThink(o, false); }
 
 void groundCombatEnter(dcb* o)
 {
@@ -1042,26 +1032,8 @@ void groundCombatThink(dcb* o)
             giveUp(o, b);
         return;
     }
-    if (b->target->hp < 1) {
-        ai_SetTargetNotify(o, nullptr);
+    if (!combatWithTarget(o, b, slow, groundRouteStep))
         return;
-    }
-    if (!slow && !s.unarmed) {
-        continueBurst(o, b);
-        return;
-    }
-    if (s.reactCountdown != 0) {
-        if (combatFlags(b) & AI_FOLLOW_WP)
-            groundRouteStep(o, b);
-        return;
-    }
-    if (s.reevalCounter > 248) {
-        s.reevalCounter = 0;
-        const bool helo = b->profile && b->profile->type == AI_TYPE_HELO;
-        ai_SetTargetNotify(o, helo ? ai_FindTargetHelo(o) : ai_FindTargetGround(o));
-        if (!b->target)
-            return;
-    }
     dcb* T = b->target;
     const BinAngle bearing = bearingTo(o, T);
     if (combatFlags(b) & AI_FOLLOW_WP) {
@@ -1196,6 +1168,7 @@ void groundDeadEnter(dcb* o) { deadCommon(o, blockOf(o), false); }
 
 void aiveh_InstallStates()
 {
+    s_sideToggle = 0;
     AiStateHandlers* t = ai_StateTable;
     t[AI_HELO_LAND] = {heloLandEnter, heloLandThink, nullptr, heloMessage};
     t[AI_HELO_FOLLOWWP] = {interval16, heloFollowThink, nullptr, heloMessage};

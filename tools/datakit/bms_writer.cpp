@@ -1,4 +1,5 @@
 #include "tools/datakit/bms_writer.h"
+#include "tools/datakit/dkaiveh.h"
 
 #include "tools/datakit/dkterrain.h"
 
@@ -364,5 +365,6 @@ DkBmsMission dkbms_Sample()
     exit.kind = 3;
     dkbms_SetBoxMission(exit, "mission2");
     m.boxes.push_back(exit);
+    dkaiveh_AddSampleVehicles(m);
     return m;
 }

@@ -12,3 +12,10 @@ std::vector<uint8_t> dkaiveh_Farp(const std::vector<std::string>& lines, uint32_
 // The profile lines of the sample helicopter and boat.
 std::vector<std::string> dkaiveh_HeloProfile();
 std::vector<std::string> dkaiveh_BoatProfile();
+
+struct DkItem;
+struct DkBmsMission;
+// The sample item table's AI vehicles and rearming pad.
+void dkaiveh_AddSampleItems(std::vector<DkItem>& items);
+// The sample mission's gunship on patrol, the jeep's patrol route, a boat and a rearming pad.
+void dkaiveh_AddSampleVehicles(DkBmsMission& mission);

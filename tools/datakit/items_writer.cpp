@@ -1,5 +1,7 @@
 #include "tools/datakit/items_writer.h"
 
+#include "tools/datakit/dkaiveh.h"
+
 #include "tools/datakit/deffile.h"
 
 std::string dkitems_Text(const std::vector<DkItem>& items)
@@ -22,7 +24,7 @@ std::vector<uint8_t> dkitems_Build(const std::vector<DkItem>& items, uint32_t se
 
 std::vector<DkItem> dkitems_Sample()
 {
-    return {
+    std::vector<DkItem> items = {
         {"NO_ITEM", {"id 100000", "type marker"}},
         {"PLAYER_BODY",
          {"id 104999", "type person", "graphic body01", "husk body01xa", "hp 100", "mana 50",
@@ -45,7 +47,7 @@ std::vector<DkItem> dkitems_Sample()
           "particlefx ChimneySmoke"}},
         {"JEEP",
          {"id 102000", "type vehicle", "graphic jeep01", "husk jeep01h", "hp 200", "attrib: Aidata Tire",
-          "ai_function cveh", "move_function cveh", "scale 1.0", "destroy_timing 2 4 6", "soundloop jeep_idle",
+          "ai_function cveh", "move_function cveh", "default_aip jeep", "scale 1.0", "destroy_timing 2 4 6", "soundloop jeep_idle",
           "particledeath Effect_expl_small", "particlefire fire01", "deathfx fire01 smoke01 50", "unit_type 1",
           "husk_sub_parts 2", "husk_sub_part_types 1_CHUNK_M 2_CHUNK_M", "sounddeath EXPLO_VEHCL_LG", "addeweap GUNMOUNT 102001"}},
         {"JEEP_GUN",
@@ -77,4 +79,6 @@ std::vector<DkItem> dkitems_Sample()
           "ai_function tlvk", "move_function tlvk", "render_function tlvk", "input_function pilot", "heatsig 300",
           "radarsig 300", "soundloop HELI_LOOP", "particledeath Effect_expl_small"}},
     };
+    dkaiveh_AddSampleItems(items);
+    return items;
 }

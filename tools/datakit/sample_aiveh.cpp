@@ -1,6 +1,9 @@
 // The AI vehicles' profiles and the rearming menu's layout of the sample set.
 #include "tools/datakit/dkaiveh.h"
+#include "tools/datakit/bms_writer.h"
 #include "tools/datakit/deffile.h"
+#include "tools/datakit/dkterrain.h"
+#include "tools/datakit/items_writer.h"
 #include "tools/datakit/sample.h"
 
 std::vector<std::string> dkaiveh_FarpLines()
@@ -83,4 +86,68 @@ void sample_AiVeh(SampleSet& set)
     set.push_back(SampleFile{"farppos.def", dkaiveh_Farp(dkaiveh_FarpLines(), SWA_DEF_SEED)});
     set.push_back(SampleFile{"gunship.aip", dkdef_Build(dkdef_Lines(dkaiveh_HeloProfile()), SWA_DEF_SEED)});
     set.push_back(SampleFile{"patrolboat.aip", dkdef_Build(dkdef_Lines(dkaiveh_BoatProfile()), SWA_DEF_SEED)});
+}
+
+void dkaiveh_AddSampleItems(std::vector<DkItem>& items)
+{
+    items.push_back({"GUNSHIP",
+                     {"id 102100", "type vehicle", "graphic heli01", "hp 300", "attrib: Aidata", "ai_function CHel",
+                      "move_function CHel", "default_aip gunship", "heatsig 400", "radarsig 400",
+                      "sounddeath EXPLO_VEHCL_LG"}});
+    items.push_back({"PATROLBOAT",
+                     {"id 102102", "type vehicle", "graphic crate01", "hp 100", "attrib: Aidata", "ai_function cbot",
+                      "move_function cbot", "default_aip patrolboat", "heatsig 200", "radarsig 200"}});
+    items.push_back({"FARP_PAD", {"id 104356", "type decoration", "graphic mark_a"}});
+}
+
+namespace {
+
+// Sample map coordinates (whole units, y growing south) on the ground.
+DkBmsObject at(int32_t itemId, uint32_t missionId, int32_t x, int32_t y, int32_t above = 0)
+{
+    DkBmsObject o;
+    o.itemId = itemId;
+    o.missionId = missionId;
+    o.x = x * 65536;
+    o.y = -y * 65536;
+    o.z = dkterrain_SampleHeight(y, x) + above * 65536;
+    return o;
+}
+
+// Waypoints of a new path, its number returned.
+int8_t addPath(DkBmsMission& m, uint32_t firstId, const std::vector<std::pair<int32_t, int32_t>>& points)
+{
+    DkBmsPath path;
+    for (size_t i = 0; i < points.size(); ++i) {
+        DkBmsObject w = at(6005, firstId + static_cast<uint32_t>(i), points[i].first, points[i].second);
+        w.radius = 6;
+        path.markers.push_back(static_cast<uint32_t>(m.markers.size()));
+        m.markers.push_back(w);
+    }
+    if (m.paths.empty())
+        m.paths.resize(1);
+    m.paths.push_back(path);
+    return static_cast<int8_t>(m.paths.size() - 1);
+}
+
+} // namespace
+
+void dkaiveh_AddSampleVehicles(DkBmsMission& m)
+{
+    const int8_t jeepPath = addPath(m, 60, {{540, 500}, {540, 540}, {580, 540}, {580, 500}});
+    for (DkBmsObject& o : m.items)
+        if (o.itemId == 2000) {
+            o.path = jeepPath;
+            o.pathPoint = 0;
+        }
+    DkBmsObject gunship = at(2100, 70, 700, 420);
+    gunship.team = 2;
+    gunship.path = addPath(m, 71, {{700, 420}, {780, 420}, {780, 500}, {700, 500}});
+    m.items.push_back(gunship);
+    DkBmsObject boat = at(2102, 80, 450, 560);
+    boat.team = 2;
+    m.items.push_back(boat);
+    DkBmsObject pad = at(4356, 81, 540, 460);
+    pad.radius = 10;
+    m.decorations.push_back(pad);
 }

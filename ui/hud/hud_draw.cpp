@@ -1,3 +1,4 @@
+#include "ai/heli/farp.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/text/config.h"
 #include "foundation/text/str.h"
@@ -700,6 +701,7 @@ int32_t hud_Draw()
     hud_DrawElements(obj_Player);
     drawMissionTitle();
     hud_DrawMessages();
+    farp_DrawMenu(); // draws only while the rearming menu is open
     if ((config_Block.showgun & 2) && hud_TimerAllows(7) && hud_GroupVisible[HUD_GROUP_SPINMAP]) {
         const HudLayout& l = hud_Layout;
         hud_DrawSpinMap(l.spinMapX1, l.spinMapY1, l.spinMapX2, l.spinMapY2, 1);

@@ -64,7 +64,6 @@ const DefaultRow kRows[] = {
     {203, "3Stingers", "!Stingers", 0x801, 2, 0x33},
     {204, "4Hellfire", "!Hellfire", 0x801, 2, 0x34},
     {205, "5Artillery", "!Artillery", 0x801, 2, 0x35},
-    {207, "7Wingman", "!Wingman Menu", 0x801, 2, 0x37},
     {209, "9Medpack", "!Medpack", 0x801, 2, 0x39},
     {215, "dotsize", "!Sights Dot Size", 0xC01, 2, 0x4F},
     {361, "radarout", "!Radar Zoom Out", 0x804, 4, 0xBD},
@@ -173,6 +172,22 @@ const DefaultRow kRows[] = {
     {231, "heli_unlock", "!Clear Target", 0xC01, 2, 0x08},
     {273, "heli_flares", "!Flares", 0xC01, 2, 0x56},
     {207, "heli_wingman", "!Wingman Order", 0xC01, 2, 0x73},
+    // The rearming menu's commands, taken only while it is open; keys no other row uses.
+    {330, "farp_done", "!Rearm: Leave", 0x801, 2, 0x08},
+    {331, "farp_emptyall", "!Rearm: Empty All Stations", 0x801, 2, 0x24},
+    {332, "farp_less", "!Rearm: Less", 0x801, 2, 0x6D},
+    {333, "farp_more", "!Rearm: More", 0x801, 2, 0x6B},
+    {334, "farp_select", "!Rearm: Select", 0x801, 2, 0x60},
+    {335, "farp_down", "!Rearm: Next Row", 0x801, 2, 0x4A},
+    {336, "farp_up", "!Rearm: Previous Row", 0x801, 2, 0x49},
+    {337, "farp_kept", "!Rearm: Kept Loadout", 0x801, 2, 0x48},
+    {338, "farp_hydra", "!Rearm: Hydra", 0x801, 2, 0x36},
+    {339, "farp_stinger", "!Rearm: Stinger", 0x801, 2, 0x37},
+    {340, "farp_hellfire", "!Rearm: Hellfire", 0x801, 2, 0x38},
+    {341, "farp_wings", "!Rearm: Wings", 0x801, 2, 0x30},
+    {342, "farp_presetA", "!Rearm: Preset A", 0x801, 2, 0x42},
+    {343, "farp_presetB", "!Rearm: Preset B", 0x801, 2, 0x56},
+    {344, "farp_emptykind", "!Rearm: Empty Kind", 0x801, 2, 0x6E},
 };
 
 void putU16(uint8_t* p, uint32_t v)

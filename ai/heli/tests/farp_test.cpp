@@ -21,7 +21,8 @@ protected:
     {
         World::SetUp();
         items_Free();
-        dir.write("items.def", dkitems_Build({{"PAD", {"id 104356", "type decoration"}},
+        dir.write("items.def", dkitems_Build({{"DUMMY", {"id 100000"}},
+                                              {"PAD", {"id 104356", "type decoration"}},
                                               {"HELO", {"id 102104", "type vehicle", "hp 500", "ai_function tlvk"}},
                                               {"JEEP", {"id 102101", "type vehicle", "hp 200"}}},
                                              0));
@@ -38,14 +39,14 @@ protected:
     }
     dcb* pad(int32_t x, int32_t y, Fixed16 radius = 10 * U)
     {
-        dcb* p = make(104356, x, y, 0);
+        dcb* p = make(4356, x, y, 0);
         if (p)
             p->radius = radius;
         return p;
     }
     dcb* heli(int32_t x, int32_t y)
     {
-        dcb* h = make(102104, x, y, 0);
+        dcb* h = make(2104, x, y, 0);
         if (h) {
             h->hp = 100;
             obj_Player = h;
@@ -111,7 +112,7 @@ TEST_F(Farp, touchdown_distance_is_87_5_units_plus_the_pads_radius)
     EXPECT_LT(farp_PadDistance(h), 0x1800);
     h->pos.pos.x = 510 * U;
     EXPECT_EQ(farp_PadDistance(h), 6721);
-    dcb* other = make(102104, 500, 500, 0);
+    dcb* other = make(2104, 500, 500, 0);
     EXPECT_EQ(farp_PadDistance(other), 0x7FFFFFFF) << "only the player's helicopter";
     GameVector at{600 * U, 600 * U, 0};
     dcb* found = nullptr;

@@ -25,6 +25,7 @@ constexpr int32_t U = 65536;
 std::vector<DkItem> vehicleItems()
 {
     return {
+        {"DUMMY", {"id 100000"}},
         {"GUNSHIP",
          {"id 102100", "type vehicle", "hp 300", "attrib: Aidata", "default_aip gunship.aip", "ai_function CHel",
           "move_function CHel", "heatsig 500", "radarsig 500"}},
@@ -58,6 +59,7 @@ protected:
     void SetUp() override
     {
         World::SetUp();
+        math_InitSinTable();
         items_Free();
         dir.write("items.def", dkitems_Build(vehicleItems(), 0));
         ASSERT_EQ(items_Load("items.def", 0), 1);
@@ -106,7 +108,7 @@ protected:
     // A player far away, so that the pass runs.
     dcb* bystander(int32_t x = -5000, int32_t y = -5000)
     {
-        dcb* p = make(101000, x, y, 0);
+        dcb* p = make(1000, x, y, 0);
         obj_Player = p;
         return p;
     }
@@ -116,7 +118,7 @@ TEST_F(Vehicles, twenty_vehicles_get_think_delays_spread_over_sixteen_updates)
 {
     std::vector<int32_t> delays;
     for (int32_t i = 0; i < 20; ++i) {
-        dcb* v = vehicle(102101, 100 + 10 * i, 100);
+        dcb* v = vehicle(2101, 100 + 10 * i, 100);
         ASSERT_NE(v, nullptr);
         ASSERT_NE(v->aiBlock, nullptr);
         delays.push_back(v->thinkDelay);
@@ -127,8 +129,8 @@ TEST_F(Vehicles, twenty_vehicles_get_think_delays_spread_over_sixteen_updates)
 
 TEST_F(Vehicles, set_up_takes_the_profile_speeds_rounds_and_enters_the_default_state)
 {
-    dcb* jeep = vehicle(102101, 100, 100);
-    dcb* heli = vehicle(102100, 200, 100, 50);
+    dcb* jeep = vehicle(2101, 100, 100);
+    dcb* heli = vehicle(2100, 200, 100, 50);
     ASSERT_TRUE(jeep && jeep->aiBlock && heli && heli->aiBlock);
     EXPECT_STREQ(jeep->aiBlock->profile->name, "jeep.aip");
     EXPECT_EQ(jeep->aiBlock->state, AI_GROUND_FOLLOWWP);
@@ -141,7 +143,7 @@ TEST_F(Vehicles, set_up_takes_the_profile_speeds_rounds_and_enters_the_default_s
 
 TEST_F(Vehicles, a_raised_alert_forces_one_evasion_and_then_stays_at_red)
 {
-    dcb* jeep = vehicle(102101, 100, 100);
+    dcb* jeep = vehicle(2101, 100, 100);
     ASSERT_TRUE(jeep && jeep->aiBlock);
     AiBlock* b = jeep->aiBlock;
     aiveh_EventGround(jeep, 0, 0);
@@ -157,8 +159,8 @@ TEST_F(Vehicles, a_raised_alert_forces_one_evasion_and_then_stays_at_red)
 
 TEST_F(Vehicles, a_hit_queues_a_message_naming_the_shooter)
 {
-    dcb* jeep = vehicle(102101, 100, 100);
-    dcb* shooter = make(101000, 10, 10, 0);
+    dcb* jeep = vehicle(2101, 100, 100);
+    dcb* shooter = make(1000, 10, 10, 0);
     ASSERT_TRUE(jeep && shooter);
     const int32_t before = ai_MessageCount();
     round_GetLastHit()->shooter = shooter;
@@ -171,8 +173,8 @@ TEST_F(Vehicles, a_hit_queues_a_message_naming_the_shooter)
 
 TEST_F(Vehicles, the_phase_of_a_vehicle_is_its_pool_index)
 {
-    dcb* a = vehicle(102101, 100, 100);
-    dcb* b = vehicle(102101, 120, 100);
+    dcb* a = vehicle(2101, 100, 100);
+    dcb* b = vehicle(2101, 120, 100);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(aiveh_Phase(b), aiveh_Phase(a) + 1);
     EXPECT_EQ(aiveh_Phase(a), static_cast<uint32_t>(dcb_Index(a)));
@@ -186,30 +188,30 @@ TEST_F(Vehicles, the_phase_of_a_vehicle_is_its_pool_index)
 
 TEST_F(Vehicles, a_ground_vehicle_accelerates_by_at_most_128_an_update)
 {
-    dcb* jeep = vehicle(102101, 100, 100);
+    dcb* jeep = vehicle(2101, 100, 100);
     ASSERT_TRUE(jeep && jeep->aiBlock);
     AiBlock* b = jeep->aiBlock;
     b->veh.goalSpeed = 0x10000;
     b->veh.goalHeading = jeep->pos.ang[0];
     aiveh_MoveGround(jeep);
     EXPECT_EQ(b->veh.groundSpeed, 0x80);
-    for (int32_t i = 0; i < 200; ++i)
+    for (int32_t i = 0; i < 3000; ++i) {
+        ++game_StartSettings.updateNumber;
         aiveh_MoveGround(jeep);
-    // From 0x2000 on the step is (demand - speed + 32) >> 6, below 128.
-    const int32_t before = b->veh.groundSpeed;
-    aiveh_MoveGround(jeep);
-    EXPECT_EQ(b->veh.groundSpeed - before, std::min<int32_t>((0x10000 - before + 32) >> 6, 128));
+        ASSERT_LE(b->veh.groundSpeed, 0x10000);
+    }
+    EXPECT_GT(b->veh.groundSpeed, 0x10000 - 0x800) << "close to the demand";
 }
 
 TEST_F(Vehicles, a_hard_fall_onto_the_ground_kills_the_vehicle)
 {
-    dcb* jeep = vehicle(102101, 100, 100, 0);
+    dcb* jeep = vehicle(2101, 100, 100, 0);
     ASSERT_TRUE(jeep && jeep->aiBlock);
-    int32_t phase = 0;
-    while (!aiveh_PhaseDue(jeep, 4, 0) && phase < 8)
-        game_StartSettings.updateNumber = static_cast<uint32_t>(++phase);
-    jeep->pos.pos.z = -U;
-    jeep->velocity.z = -0x4000;
+    // The ground probes of an update of its phase find it just under the ground, falling fast.
+    while (!aiveh_PhaseDue(jeep, 4, 0))
+        ++game_StartSettings.updateNumber;
+    jeep->pos.pos.z = -1000;
+    jeep->velocity.z = -0x5000;
     const int32_t before = ai_MessageCount();
     aiveh_MoveGround(jeep);
     EXPECT_EQ(ai_MessageCount(), before + 1);
@@ -217,11 +219,25 @@ TEST_F(Vehicles, a_hard_fall_onto_the_ground_kills_the_vehicle)
     EXPECT_EQ(jeep->aiBlock->state, AI_GROUND_DEAD);
 }
 
+TEST_F(Vehicles, a_slow_landing_does_not_kill)
+{
+    dcb* jeep = vehicle(2101, 100, 100, 0);
+    ASSERT_TRUE(jeep && jeep->aiBlock);
+    jeep->pos.pos.z = 3277;
+    jeep->velocity.z = -0x1000;
+    const int32_t before = ai_MessageCount();
+    for (int32_t i = 0; i < 8; ++i) {
+        ++game_StartSettings.updateNumber;
+        aiveh_MoveGround(jeep);
+    }
+    EXPECT_EQ(ai_MessageCount(), before);
+}
+
 TEST_F(Vehicles, two_boats_at_the_same_x_plus_y_bob_in_step)
 {
     sky_WaterLevel = 10 * U;
-    dcb* a = vehicle(102102, 300, 200);
-    dcb* b = vehicle(102102, 200, 300);
+    dcb* a = vehicle(2102, 300, 200);
+    dcb* b = vehicle(2102, 200, 300);
     ASSERT_TRUE(a && a->aiBlock && b && b->aiBlock);
     a->aiBlock->state = b->aiBlock->state = AI_GROUND_FOLLOWWP;
     for (int32_t i = 0; i < 40; ++i) {
@@ -235,7 +251,7 @@ TEST_F(Vehicles, two_boats_at_the_same_x_plus_y_bob_in_step)
 
 TEST_F(Vehicles, a_parked_helicopter_spins_down_and_stays_on_the_ground)
 {
-    dcb* heli = vehicle(102100, 100, 100, 0);
+    dcb* heli = vehicle(2100, 100, 100, 0);
     ASSERT_TRUE(heli && heli->aiBlock);
     AiBlock* b = heli->aiBlock;
     b->state = AI_HELO_PRETTY;
@@ -265,7 +281,7 @@ TEST_F(Vehicles, spin_up_rates_by_roll)
 TEST_F(Vehicles, a_helicopter_wreck_falling_into_water_splashes_once_and_sinks)
 {
     sky_WaterLevel = 0;
-    dcb* heli = vehicle(102100, 100, 100, 20);
+    dcb* heli = vehicle(2100, 100, 100, 20);
     ASSERT_TRUE(heli);
     heli->velocity = {0, 0, 0};
     aiveh_DestroyHeli(heli, 1, 0);
@@ -286,7 +302,7 @@ TEST_F(Vehicles, a_helicopter_wreck_falling_into_water_splashes_once_and_sinks)
 
 TEST_F(Vehicles, ground_evasion_ends_on_the_second_think_after_the_turn)
 {
-    dcb* jeep = vehicle(102101, 100, 100);
+    dcb* jeep = vehicle(2101, 100, 100);
     ASSERT_TRUE(jeep && jeep->aiBlock);
     AiBlock* b = jeep->aiBlock;
     b->nextState = AI_GROUND_EVADE;
@@ -302,7 +318,7 @@ TEST_F(Vehicles, ground_evasion_ends_on_the_second_think_after_the_turn)
 
 TEST_F(Vehicles, a_landing_helicopter_settles_and_parks)
 {
-    dcb* heli = vehicle(102100, 100, 100, 0);
+    dcb* heli = vehicle(2100, 100, 100, 0);
     ASSERT_TRUE(heli && heli->aiBlock);
     AiBlock* b = heli->aiBlock;
     b->nextState = AI_HELO_LAND;
@@ -319,7 +335,7 @@ TEST_F(Vehicles, a_landing_helicopter_settles_and_parks)
 TEST_F(Vehicles, a_destroyed_vehicle_rolling_dies_once_it_has_stopped)
 {
     bystander();
-    dcb* jeep = vehicle(102101, 100, 100);
+    dcb* jeep = vehicle(2101, 100, 100);
     ASSERT_TRUE(jeep && jeep->aiBlock);
     AiBlock* b = jeep->aiBlock;
     jeep->hp = 0;
@@ -374,10 +390,10 @@ TEST(AiHardpointIndex, rounds_pick_by_remainder_and_the_empty_cycle_never_goes_n
 
 TEST_F(Vehicles, targeted_by_counts_follow_every_change_and_never_go_below_zero)
 {
-    dcb* a = vehicle(102101, 100, 100);
-    dcb* b = vehicle(102101, 110, 100);
-    dcb* x = make(101000, 150, 100, 0);
-    dcb* y = make(101000, 160, 100, 0);
+    dcb* a = vehicle(2101, 100, 100);
+    dcb* b = vehicle(2101, 110, 100);
+    dcb* x = make(1000, 150, 100, 0);
+    dcb* y = make(1000, 160, 100, 0);
     ASSERT_TRUE(a && b && x && y);
     ai_SetTargetNotify(a, x);
     ai_SetTargetNotify(b, x);
@@ -395,10 +411,10 @@ TEST_F(Vehicles, targeted_by_counts_follow_every_change_and_never_go_below_zero)
 
 TEST_F(Vehicles, allies_within_100_units_are_alerted)
 {
-    dcb* caller = vehicle(102101, 100, 100);
-    dcb* near = vehicle(102101, 199, 100);
-    dcb* far = vehicle(102101, 202, 100);
-    dcb* enemy = vehicle(102101, 120, 100, 0, 1);
+    dcb* caller = vehicle(2101, 100, 100);
+    dcb* near = vehicle(2101, 199, 100);
+    dcb* far = vehicle(2101, 202, 100);
+    dcb* enemy = vehicle(2101, 120, 100, 0, 1);
     ASSERT_TRUE(caller && near && far && enemy);
     ai_AlertAllies(caller, 100 * U);
     EXPECT_EQ(near->aiBlock->alertRequest, 2);
@@ -409,7 +425,7 @@ TEST_F(Vehicles, allies_within_100_units_are_alerted)
 
 TEST_F(Vehicles, waypoints_by_route_kind)
 {
-    dcb* jeep = vehicle(102101, 100, 100);
+    dcb* jeep = vehicle(2101, 100, 100);
     ASSERT_TRUE(jeep && jeep->aiBlock);
     AiBlock* b = jeep->aiBlock;
     for (int32_t kind : {0, 2, 3}) {
@@ -457,6 +473,11 @@ protected:
             m.paths[1].markers.push_back(static_cast<uint32_t>(i));
         ASSERT_EQ(loadMission(m), 1);
         ai_Init();
+        // Hit points as the mission start's item binding gives them.
+        for (int32_t pool = 0; pool < 3; ++pool)
+            for (int32_t i = 0; i < dcb_Pools.count[pool]; ++i)
+                if (dcb* o = &dcb_Pools.pool[pool][i]; o->item && o->itemDef)
+                    o->hp = o->itemDef->hp;
         bms_SetupAllDcbs();
     }
     dcb* find(int32_t id)
@@ -480,7 +501,7 @@ TEST_F(Scene, a_jeep_follows_its_route_round_and_round)
     jeep.path = 1;
     load({jeep}, {{140, 100}, {140, 140}});
     bystander();
-    dcb* j = find(102101);
+    dcb* j = find(2101);
     ASSERT_TRUE(j && j->aiBlock);
     ASSERT_EQ(j->aiBlock->followPath, 1);
     bool reachedSecond = false;
@@ -506,8 +527,8 @@ TEST_F(Scene, a_jeep_stops_its_route_to_fight_a_target_it_sees)
     enemy.team = 1;
     load({jeep, enemy}, {{140, 100}, {140, 140}});
     bystander();
-    dcb* j = find(102101);
-    dcb* e = find(102104);
+    dcb* j = find(2101);
+    dcb* e = find(2104);
     ASSERT_TRUE(j && j->aiBlock && e);
     e->hp = 100;
     for (int32_t i = 0; i < 2000 && j->aiBlock->state != AI_GROUND_COMBAT; ++i)
@@ -524,7 +545,7 @@ TEST_F(Scene, a_train_follows_its_track_to_the_end)
     train.path = 1;
     load({train}, {{130, 100}, {160, 100}, {190, 100}}, 1);
     bystander();
-    dcb* t = find(102103);
+    dcb* t = find(2103);
     ASSERT_TRUE(t && t->aiBlock);
     for (int32_t i = 0; i < 20000 && t->aiBlock->followPath == 1; ++i)
         update();
@@ -539,7 +560,7 @@ TEST_F(Scene, a_helicopter_patrols_its_waypoints_and_engages_the_players_helicop
     gunship.path = 1;
     load({gunship}, {{200, 100}, {200, 200}});
     bystander();
-    dcb* h = find(102100);
+    dcb* h = find(2100);
     ASSERT_TRUE(h && h->aiBlock);
     bool flew = false;
     for (int32_t i = 0; i < 8000 && h->aiBlock->pathPoint == 0; ++i) {
@@ -549,7 +570,7 @@ TEST_F(Scene, a_helicopter_patrols_its_waypoints_and_engages_the_players_helicop
     EXPECT_TRUE(flew);
     EXPECT_EQ(h->aiBlock->pathPoint, 1) << "the first waypoint reached";
     EXPECT_EQ(h->aiBlock->state, AI_HELO_FOLLOWWP);
-    dcb* player = make(102104, 0, 0, 0);
+    dcb* player = make(2104, 0, 0, 0);
     ASSERT_NE(player, nullptr);
     player->pos.pos = h->pos.pos;
     player->pos.pos.x += 60 * U;

@@ -1,6 +1,7 @@
 // The mission-start passes over the pools: item bindings, display names and
 // map-marker kinds, building zones, settling, snap points, train links and
 // looping effects, on objects placed straight into their pool slots.
+#include "ai/heli/farp.h"
 #include "mission/session/game_objects.h"
 
 #include "world/anim/animmap.h"
@@ -177,6 +178,9 @@ TEST_F(GamePasses, the_owner_binds_objects_to_their_definitions_and_kills_nobody
     animmap_FreeAll();
     // The fixed item types come with the rearming pad.
     EXPECT_EQ(count("farp_EnableItem"), 1);
+    // The fixed item types come with the helicopter controls and the rearming pad.
+    EXPECT_EQ(count("heli_LoadConfig"), 1);
+    EXPECT_EQ(farp_PadItem(), items_FindById(4356));
 }
 
 TEST_F(GamePasses, names_and_map_marker_kinds_follow_the_item)

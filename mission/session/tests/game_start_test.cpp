@@ -52,13 +52,10 @@ const std::vector<int32_t> kFullStartProgress = {1,  2,  3,  4,  5,  10, 25, 20,
 // Services of a full start, in the order they must come, with the loading
 // screen where it shows first, around the graphics resources and last.
 const std::vector<std::string> kFullStartOrder = {"loading screen",
-                                                  "farp_EnableItem",
                                                   "music_Open",
                                                   "powerup_LoadDefs",
-                                                  "farp_LoadLayout",
                                                   "loading screen",
                                                   "loading screen",
-                                                  "farp_LoadImages",
                                                   "loading screen",
                                                   "loading screen",
 
@@ -69,8 +66,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-const std::vector<std::string> kProgressAnchors = {"loading screen", "cine_CreateTarget",
-                                                   "loading screen", "farp_LoadImages",
                                                    "loading screen", "loading screen",
                                                    "loading screen",
                                                    "script_Load",    "loading screen"};
@@ -259,11 +254,13 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep,
     // the three flags, the five weapon crates and the helicopter (its gun waits for the jeep
-    // model's hardpoint), the bunker, six markers (two for the goal's box).
+    // model's hardpoint), the gunship and the boat, the bunker and the
+    // rearming pad, six markers (two for the goal's box) and the eight
+    // waypoints of the jeep's and the gunship's patrols.
     EXPECT_EQ(objectsAtStart[0], 4);
-    EXPECT_EQ(objectsAtStart[1], 10);
-    EXPECT_EQ(objectsAtStart[2], 1);
-    EXPECT_EQ(objectsAtStart[3], 6);
+    EXPECT_EQ(objectsAtStart[1], 12);
+    EXPECT_EQ(objectsAtStart[2], 2);
+    EXPECT_EQ(objectsAtStart[3], 14);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
     // The flags took their names from the game texts (the ball, of team 3, is not placed in a game of two
     // teams), the bunker its light point and radius from its model.

@@ -53,13 +53,14 @@ TEST_F(SampleWorld, the_sample_mission_reads_back_whole)
     ASSERT_EQ(bms_ReadHeader("sample.bms", &h), 1);
     EXPECT_STREQ(h.name, "Sample Mission");
     EXPECT_STREQ(h.terrain, "sample.trn");
-    EXPECT_EQ(h.itemCount, 10); // the jeep, three flags, five weapon crates, the helicopter
+    EXPECT_EQ(h.itemCount, 12); // the jeep, three flags, five weapon crates, the helicopter, the gunship and the boat
     EXPECT_EQ(h.organicCount, 4);
     ASSERT_EQ(dcb_AllocPools(), 0);
     ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
     ASSERT_EQ(bms_Load("sample.bms", 1), 1);
     EXPECT_EQ(bms_BoxCount(), 2);
-    EXPECT_EQ(dcb_Pools.count[3], 6); // the box, the patrol path's two points, the goal's box
+    // The box, the patrol path's two points, the goal's box, the jeep's and the gunship's four waypoints each.
+    EXPECT_EQ(dcb_Pools.count[3], 14);
     // Its events: the start text, the goal box (linked to its two markers), the patrol, the win, the loss.
     ASSERT_EQ(event_Blocks.eventCount, 5u);
     EXPECT_EQ(event_Blocks.events[0].flags, EVENT_AT_START);
