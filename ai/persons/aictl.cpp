@@ -4,7 +4,9 @@
 #include "foundation/math/fixmath.h"
 #include "ui/hud/hud.h"
 #include "world/objects/dcb.h"
+#include "world/objects/obj.h"
 #include "world/objects/person.h"
+#include "world/player/player.h"
 #include "world/route/route.h"
 
 #include <algorithm>
@@ -130,7 +132,13 @@ void organise(AiSquad* s)
     s->columnCount = column;
 }
 
-NavNode* routeNode(const dcb* o) { return o && o->aidata ? o->aidata->route.current : nullptr; }
+// The leader's current node: the local player's is kept by the player's body update.
+NavNode* routeNode(const dcb* o)
+{
+    if (o && o == obj_Player && player_NavNode)
+        return player_NavNode;
+    return o && o->aidata ? o->aidata->route.current : nullptr;
+}
 
 // 1 when within the distance to keep; the state is changed as the rule says.
 bool keepDistance(const dcb* self, const dcb* other, Fixed16 keep, int32_t* state)
