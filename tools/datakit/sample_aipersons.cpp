@@ -93,7 +93,9 @@ std::vector<DkNavNode> sample_AiPersonsGraph()
             n.pos[0] = x * U;
             n.pos[1] = -y * U;
             n.pos[2] = dkterrain_SampleHeight(y, x);
-            n.radius = 16;
+            // A unit and a half: no point of the grid lies outside every node's radius, so the
+            // player's body always finds the node it stands at.
+            n.radius = 24;
             // Beside the east wall: cover from the east, both ways.
             if (x == 506 && y >= 516 && y <= 524) {
                 n.coverStart = 224;

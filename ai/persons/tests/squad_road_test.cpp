@@ -15,6 +15,7 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/objects/person.h"
+#include "world/player/player.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +150,9 @@ TEST_F(SquadRoad, the_friendly_squad_follows_the_running_player)
             closed = closed && now < 7.0;
         }
         note(ran > 4.0 ? "player ran" : "player stood");
-        detail("leader-node", obj_Player->aidata && obj_Player->aidata->route.current ? 1 : 0);
+        detail("player-node", player_NavNode ? 1 : 0);
         for (dcb* o : f)
-            detail("anim", o->moveState), detail("has-task", o->aidata->squadMember && o->aidata->squadMember->task ? 1 : 0);
+            detail("anim", o->moveState);
         note(moved ? "friends moved" : "friends stood");
         note(closed ? "friends closed up" : "friends behind");
         note(personsOf(4201).size() == 2 ? "two riflemen" : "riflemen missing");
