@@ -271,11 +271,12 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(server_PacketsOn, 1);
     // The mission's objects: the player's body and three soldiers, the jeep,
     // the three flags and the four weapon crates (its gun waits for the jeep
-    // model's hardpoint), the bunker, six markers (two for the goal's box).
-    EXPECT_EQ(objectsAtStart[0], 4);
+    // model's hardpoint), the bunker, six markers (two for the goal's box); the AI
+    // persons' two friends, two riflemen and their path's two waypoints.
+    EXPECT_EQ(objectsAtStart[0], 4 + 4);
     EXPECT_EQ(objectsAtStart[1], 8);
     EXPECT_EQ(objectsAtStart[2], 1);
-    EXPECT_EQ(objectsAtStart[3], 6);
+    EXPECT_EQ(objectsAtStart[3], 6 + 2);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
     // The flags took their names from the game texts (the ball, of team 3, is not placed in a game of two
     // teams), the bunker its light point and radius from its model.
