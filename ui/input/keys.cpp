@@ -51,20 +51,11 @@ const DefaultRow kRows[] = {
     {2, "PrintScreen", "!Screen Shot", 0x800, 10, 0x91},
     {34, "pause", "!Pause Game", 0x800, 10, 0x13, 0, 9},
     {1, "command", "!Command Promptx", 0x800, 10, 0xC0},
-    // The wingman menu's lines: only while the menu is up (context 8), ahead of the stations' keys.
-    {337, "wingline1", "!Wingman Patrol Here", 0x1, 8, 0x31},
-    {338, "wingline2", "!Wingman Return to Base", 0x1, 8, 0x32},
-    {339, "wingline3", "!Wingman Cover Me", 0x1, 8, 0x33},
-    {340, "wingline4", "!Wingman Cover My Target", 0x1, 8, 0x34},
-    {341, "wingline5", "!Wingman Follow and Evade", 0x1, 8, 0x35},
-    {342, "wingline6", "!Wingman Attack My Target", 0x1, 8, 0x36},
-    {343, "wingline7", "!Wingman Follow and Engage", 0x1, 8, 0x37},
     {201, "1Cannon", "!Cannon", 0x801, 2, 0x31},
     {202, "2Rockets", "!Rockets", 0x801, 2, 0x32},
     {203, "3Stingers", "!Stingers", 0x801, 2, 0x33},
     {204, "4Hellfire", "!Hellfire", 0x801, 2, 0x34},
     {205, "5Artillery", "!Artillery", 0x801, 2, 0x35},
-    {207, "7Wingman", "!Wingman Menu", 0x801, 2, 0x37},
     {209, "9Medpack", "!Medpack", 0x801, 2, 0x39},
     {215, "dotsize", "!Sights Dot Size", 0xC01, 2, 0x4F},
     {361, "radarout", "!Radar Zoom Out", 0x804, 4, 0xBD},
@@ -156,6 +147,17 @@ const DefaultRow kRows[] = {
     {304, "wingmanattack", "!Wingman Attack My Target", 0x1, 0, 0},
     {305, "wingmanguard", "!Wingman Guard Area", 0x1, 0, 0},
     {306, "wingmanrtb", "!Wingman Return to Base", 0x1, 0, 0},
+    // The helicopter's wingman menu (7, beside the stations 1 to 9) and its lines on the
+    // keypad's 1 to 7: those rows are live only while the menu is up (context 8), and
+    // stand ahead of the camera rows on the same keys.
+    {207, "7Wingman", "!Wingman Menu", 0x801, 2, 0x37},
+    {337, "wingline1", "!Wingman Patrol Here", 0x1, 8, 0x61},
+    {338, "wingline2", "!Wingman Return to Base", 0x1, 8, 0x62},
+    {339, "wingline3", "!Wingman Cover Me", 0x1, 8, 0x63},
+    {340, "wingline4", "!Wingman Cover My Target", 0x1, 8, 0x64},
+    {341, "wingline5", "!Wingman Follow and Evade", 0x1, 8, 0x65},
+    {342, "wingline6", "!Wingman Attack My Target", 0x1, 8, 0x66},
+    {343, "wingline7", "!Wingman Follow and Engage", 0x1, 8, 0x67},
 };
 
 void putU16(uint8_t* p, uint32_t v)
