@@ -293,6 +293,9 @@ void aictl_ResetSquads()
 {
     while (!g_squads.empty())
         delete g_squads.back();
+    // The player's nodes, which squad 1 follows, belonged to the last mission's graph.
+    player_NavNode = nullptr;
+    player_PrevNavNode = nullptr;
     for (int32_t made = 0, id = 1; made < 2; ++id) {
         if (std::any_of(g_squads.begin(), g_squads.end(), [id](const AiSquad* s) { return s->id == id; }))
             continue;
