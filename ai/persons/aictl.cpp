@@ -4,7 +4,9 @@
 #include "foundation/math/fixmath.h"
 #include "ui/hud/hud.h"
 #include "world/objects/dcb.h"
+#include "world/objects/obj.h"
 #include "world/objects/person.h"
+#include "world/player/player.h"
 #include "world/route/route.h"
 
 #include <algorithm>
@@ -130,7 +132,13 @@ void organise(AiSquad* s)
     s->columnCount = column;
 }
 
-NavNode* routeNode(const dcb* o) { return o && o->aidata ? o->aidata->route.current : nullptr; }
+// The leader's current node: the local player's is kept by the player's body update.
+NavNode* routeNode(const dcb* o)
+{
+    if (o && o == obj_Player && player_NavNode)
+        return player_NavNode;
+    return o && o->aidata ? o->aidata->route.current : nullptr;
+}
 
 // 1 when within the distance to keep; the state is changed as the rule says.
 bool keepDistance(const dcb* self, const dcb* other, Fixed16 keep, int32_t* state)
@@ -285,6 +293,9 @@ void aictl_ResetSquads()
 {
     while (!g_squads.empty())
         delete g_squads.back();
+    // The player's nodes, which squad 1 follows, belonged to the last mission's graph.
+    player_NavNode = nullptr;
+    player_PrevNavNode = nullptr;
     for (int32_t made = 0, id = 1; made < 2; ++id) {
         if (std::any_of(g_squads.begin(), g_squads.end(), [id](const AiSquad* s) { return s->id == id; }))
             continue;

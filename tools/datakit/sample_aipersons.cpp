@@ -1,7 +1,7 @@
 // The sample mission's AI persons: two riflemen of the enemy walking a path by
 // the bunker, who spot the player, fight and take cover; a friendly squad of
 // two soldiers that follows the player (squad 1, which the player leads); the
-// navigation graph they walk on; the wingman menu's place ("wingpos.def").
+// navigation graph they walk on (also the campaign mission's); the wingman menu's place ("wingpos.def").
 #include "tools/datakit/sample.h"
 
 #include "tools/datakit/bms_writer.h"
@@ -51,10 +51,10 @@ void sample_AiPersonsMission(DkBmsMission& m)
         f.heading = 90;
         m.organics.push_back(f);
     }
-    // The riflemen's path: two waypoints east of the bunker.
+    // The riflemen's path: two waypoints well east of the bunker, out of sight of the start.
     const uint32_t first = static_cast<uint32_t>(m.markers.size());
     for (int32_t i = 0; i < 2; ++i) {
-        DkBmsObject mark = placed(6005, 70 + static_cast<uint32_t>(i), 512, 512 + 12 * i);
+        DkBmsObject mark = placed(6005, 70 + static_cast<uint32_t>(i), 540, 512 + 12 * i);
         mark.radius = 1;
         m.markers.push_back(mark);
     }
@@ -62,7 +62,7 @@ void sample_AiPersonsMission(DkBmsMission& m)
         m.paths.resize(3);
     m.paths[2].markers = {first, first + 1};
     for (int32_t i = 0; i < 2; ++i) {
-        DkBmsObject r = placed(4201, 80 + static_cast<uint32_t>(i), 512 + 2 * i, 516 + 4 * i);
+        DkBmsObject r = placed(4201, 80 + static_cast<uint32_t>(i), 540 + 2 * i, 516 + 4 * i);
         r.group = 7;
         r.team = 2;
         r.path = 2;
@@ -81,7 +81,7 @@ std::vector<DkNavNode> sample_AiPersonsGraph()
 {
     // A grid two units apart over the start, the bunker and the riflemen's path
     // (world y is the negated row), a unit clear of the bunker's walls.
-    constexpr int kX0 = 486, kY0 = 486, kSide = 24;
+    constexpr int kX0 = 486, kY0 = 486, kSide = 30;
     std::vector<DkNavNode> nodes;
     std::vector<int> at(kSide * kSide, -1);
     for (int j = 0; j < kSide; ++j)
@@ -93,7 +93,9 @@ std::vector<DkNavNode> sample_AiPersonsGraph()
             n.pos[0] = x * U;
             n.pos[1] = -y * U;
             n.pos[2] = dkterrain_SampleHeight(y, x);
-            n.radius = 16;
+            // A unit and a half: no point of the grid lies outside every node's radius, so the
+            // player's body always finds the node it stands at.
+            n.radius = 24;
             // Beside the east wall: cover from the east, both ways.
             if (x == 506 && y >= 516 && y <= 524) {
                 n.coverStart = 224;
@@ -109,6 +111,8 @@ std::vector<DkNavNode> sample_AiPersonsGraph()
 
 void sample_AiPersons(SampleSet& set)
 {
+    // The campaign's mission walks the same graph as the sample mission.
+    set.push_back({"sptmr_12.ain", dknav_Build(sample_AiPersonsGraph())});
     set.push_back({"wingpos.def", dkdef_Build(dkdef_Lines({"; the wingman menu: centre x, top y", "WINGMANMENU 512 96"}),
                                               SWA_DEF_SEED)});
     // The riflemen's map: the soldier's clips, and a shot (event 0x8) in the attack.

@@ -62,7 +62,9 @@ std::vector<uint32_t> arrow(int32_t s, bool down)
 void sample_Frontend(SampleSet& set)
 {
     // The campaign's mission is the sample mission.
-    set.push_back(SampleFile{"sptmr_12.bms", dkbms_Build(dkbms_Sample())});
+    DkBmsMission campaign = dkbms_Sample();
+    sample_AiPersonsMission(campaign);
+    set.push_back(SampleFile{"sptmr_12.bms", dkbms_Build(campaign)});
     sample_AddStringTable(set, "sptmr_12.txt", "sptmr_12.bin", false);
     // The built-in multiplayer missions are the sample mission under their own names.
     for (const char* name : {"TDMM_01a.bms", "TDMM_01b.bms", "TDMM_01c.bms"})

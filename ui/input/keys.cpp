@@ -51,14 +51,6 @@ const DefaultRow kRows[] = {
     {2, "PrintScreen", "!Screen Shot", 0x800, 10, 0x91},
     {34, "pause", "!Pause Game", 0x800, 10, 0x13, 0, 9},
     {1, "command", "!Command Promptx", 0x800, 10, 0xC0},
-    // The wingman menu's lines: only while the menu is up (context 8), ahead of the stations' keys.
-    {337, "wingline1", "!Wingman Patrol Here", 0x1, 8, 0x31},
-    {338, "wingline2", "!Wingman Return to Base", 0x1, 8, 0x32},
-    {339, "wingline3", "!Wingman Cover Me", 0x1, 8, 0x33},
-    {340, "wingline4", "!Wingman Cover My Target", 0x1, 8, 0x34},
-    {341, "wingline5", "!Wingman Follow and Evade", 0x1, 8, 0x35},
-    {342, "wingline6", "!Wingman Attack My Target", 0x1, 8, 0x36},
-    {343, "wingline7", "!Wingman Follow and Engage", 0x1, 8, 0x37},
     {201, "1Cannon", "!Cannon", 0x801, 2, 0x31},
     {202, "2Rockets", "!Rockets", 0x801, 2, 0x32},
     {203, "3Stingers", "!Stingers", 0x801, 2, 0x33},
@@ -188,6 +180,16 @@ const DefaultRow kRows[] = {
     {342, "farp_presetA", "!Rearm: Preset A", 0x801, 2, 0x42},
     {343, "farp_presetB", "!Rearm: Preset B", 0x801, 2, 0x56},
     {344, "farp_emptykind", "!Rearm: Empty Kind", 0x801, 2, 0x6E},
+    // The helicopter's wingman menu (7, beside the stations 1 to 9) and its lines on the
+    // keypad's 1 to 7: those rows are live only while the menu is up (context 8), and
+    // stand ahead of the camera rows on the same keys.
+    {337, "wingline1", "!Wingman Patrol Here", 0x1, 8, 0x61},
+    {338, "wingline2", "!Wingman Return to Base", 0x1, 8, 0x62},
+    {339, "wingline3", "!Wingman Cover Me", 0x1, 8, 0x63},
+    {340, "wingline4", "!Wingman Cover My Target", 0x1, 8, 0x64},
+    {341, "wingline5", "!Wingman Follow and Evade", 0x1, 8, 0x65},
+    {342, "wingline6", "!Wingman Attack My Target", 0x1, 8, 0x66},
+    {343, "wingline7", "!Wingman Follow and Engage", 0x1, 8, 0x67},
 };
 
 void putU16(uint8_t* p, uint32_t v)

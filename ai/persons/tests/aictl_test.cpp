@@ -199,6 +199,7 @@ TEST_P(Keep, follower_state_by_distance)
     AiSquad* s = squad({GetParam().distance});
     blocks[0].route.current = ainav_GetNode(0);
     bodies[1].radius = U / 2;
+    bodies[1].pos.ang[0] = bodies[1].prevPos.ang[0] = 0x80000000u; // facing the leader
     int32_t state = GetParam().in;
     ASSERT_EQ(aictl_UpdateMember(s->members[1], &state), 1);
     EXPECT_EQ(state, GetParam().out);
@@ -210,6 +211,6 @@ INSTANTIATE_TEST_SUITE_P(Squads, Keep,
                                            KeepCase{2.5, 37, 64},  // just outside: walks
                                            KeepCase{2.5, 1, 1},    // standing stays standing
                                            KeepCase{4.0, 37, 142}, // near: jogs instead of running
-                                           KeepCase{6.0, 37, 37})); // far: runs on
+                                           KeepCase{6.0, 64, 64})); // far: walks on
 
 } // namespace

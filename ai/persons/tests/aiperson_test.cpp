@@ -46,12 +46,19 @@ protected:
     void define(const char* name) { slots[static_cast<size_t>(animmap_NameToId(name))] = &clips[1]; }
     // The chosen animation: taken at once or queued behind the current one.
     int32_t chosen() const { return person.classNumber ? person.classNumber : person.moveState; }
-    // A row of nodes along y = 10 from x = 0 to 40 so that routes exist.
-    void row()
+    // A row of nodes along y = 10 from x = 0 to 40 so that routes exist; with cover,
+    // each gives cover all round.
+    void row(bool cover = false)
     {
         std::vector<DkNavNode> g;
-        for (int i = 0; i <= 20; ++i)
+        for (int i = 0; i <= 20; ++i) {
             g.push_back(at(2.0 * i, 10, 40));
+            if (cover) {
+                g.back().coverStart = 1;
+                g.back().coverEnd = 255;
+                g.back().flags = 0x2;
+            }
+        }
         for (int i = 0; i < 20; ++i)
             dknav_Link(g, i, i + 1);
         ASSERT_TRUE(load(g));
@@ -188,9 +195,10 @@ TEST_F(AiPerson, within_attack_range_the_person_attacks_and_waits_its_delay)
 TEST_F(AiPerson, a_person_holding_position_takes_cover_instead_of_attacking)
 {
     define("anim_attack");
-    row();
+    row(true);
     engage(4, 8);
     data.flags |= 0x10000;
+    person_AlertTimer(&person) = 3; // alert: a person in cover keeps mode 5
     person.markerWait = 0;
     aiperson_Think(&person, true, 16);
     EXPECT_NE(chosen(), animmap_NameToId("anim_attack"));

@@ -36,7 +36,7 @@ struct SampleWorld : ::testing::Test {
 TEST_F(SampleWorld, items_def_is_scrambled_with_the_program_seed)
 {
     ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
-    EXPECT_EQ(items_Count, static_cast<int32_t>(dkitems_Sample().size()));
+    EXPECT_EQ(items_Count, static_cast<int32_t>(dkitems_Sample().size()) + 2); // and the two AI persons
     EXPECT_EQ(items_Get(0)->id, 0);
     for (int32_t id : {4999, 7037, 7038, 3000, 2000, 4091, 4093, 4095})
         EXPECT_GT(items_FindById(id), 0) << id;
@@ -54,13 +54,14 @@ TEST_F(SampleWorld, the_sample_mission_reads_back_whole)
     EXPECT_STREQ(h.name, "Sample Mission");
     EXPECT_STREQ(h.terrain, "sample.trn");
     EXPECT_EQ(h.itemCount, 12); // the jeep, three flags, five weapon crates, the helicopter, the gunship and the boat
-    EXPECT_EQ(h.organicCount, 4);
+    EXPECT_EQ(h.organicCount, 4 + 4); // and two friends and two riflemen
     ASSERT_EQ(dcb_AllocPools(), 0);
     ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
     ASSERT_EQ(bms_Load("sample.bms", 1), 1);
     EXPECT_EQ(bms_BoxCount(), 2);
-    // The box, the patrol path's two points, the goal's box, the jeep's and the gunship's four waypoints each.
-    EXPECT_EQ(dcb_Pools.count[3], 14);
+    // The box, the patrol path's two points, the goal's box, the jeep's and the gunship's four waypoints each,
+    // the riflemen's path.
+    EXPECT_EQ(dcb_Pools.count[3], 14 + 2);
     // Its events: the start text, the goal box (linked to its two markers), the patrol, the win, the loss.
     ASSERT_EQ(event_Blocks.eventCount, 5u);
     EXPECT_EQ(event_Blocks.events[0].flags, EVENT_AT_START);

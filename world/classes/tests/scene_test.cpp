@@ -181,7 +181,8 @@ TEST(SampleStart, the_player_start_becomes_the_body_of_the_chosen_class)
             int32_t id = -1;
             for (int32_t i = 0; ok && i < dcb_Pools.count[0]; ++i)
                 if (const dcb* o = &dcb_Pools.pool[0][i];
-                    o->item && o->itemDef && o->itemDef->type == ITEM_PERSON && o->itemDef->id != 4200) {
+                    o->item && o->itemDef && o->itemDef->type == ITEM_PERSON && o->itemDef->id != 4200 &&
+                    o->itemDef->id != 4201 && o->itemDef->id != 4202) { // the AI persons
                     id = o->itemDef->id;
                     EXPECT_EQ(o->charClass, cls);
                 }

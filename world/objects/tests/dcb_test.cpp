@@ -1,3 +1,4 @@
+#include "ai/persons/aictl.h"
 #include "testsupport/mission.h"
 
 #include "foundation/math/fixmath.h"
@@ -95,7 +96,9 @@ TEST_F(World, allocation_marks_new_and_copies_the_template_aidata)
     EXPECT_EQ(o->aidata->owner, o);
     EXPECT_EQ(o->aidata->flags, 0x22u);
     EXPECT_EQ(o->aidata->alert, 2);
-    EXPECT_EQ(o->aidata->squadMember, nullptr);
+    // Its own squad member, never the template's.
+    ASSERT_NE(o->aidata->squadMember, nullptr);
+    EXPECT_EQ(o->aidata->squadMember->owner, o);
     dcb_ClearNew(o);
     EXPECT_EQ(o->isNew, 0);
     dcb_Free(o);
