@@ -310,6 +310,8 @@ void cine_Tick()
     cine_UpdateEvents();
     if (S.epilogMode)
         epilog_Update();
+    // The end test here too: a skip draws no frame, and only the end ends the skip.
+    (void)goesOn();
 }
 
 bool cine_IsPlaying() { return goesOn(); }

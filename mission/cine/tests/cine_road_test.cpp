@@ -83,13 +83,9 @@ TEST_F(CineRoad, a_quick_tap_of_escape_skips_the_opening_cinematic)
     road.menuSteps.push_back([] { sdlinput::type("s"); });
     auto& g = road.gameSteps;
     g.push_back([] { note(cine_IsCameraActive() ? "cinematic" : "no cinematic"); });
-    g.push_back([] { sdlinput::tap("Escape"); }); // down and up before the next pump
-    // The skip runs the cinematic's remaining updates without drawing: wait for it, boundedly.
-    g.push_back([] {
-        static int waits = 0;
-        if (cine_SkipActive && ++waits < 400)
-            --g_road->nextGame;
-    });
+    // Escape down and up before the next pump; the skip then runs the cinematic's
+    // remaining updates without drawing.
+    programroad::addCinematicSkip(g, &road.nextGame);
     g.push_back([] {
         note(cine_IsPlaying() ? "still playing" : "skipped");
         note(cine_SkipActive ? "still skipping" : "skip over");
