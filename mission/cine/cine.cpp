@@ -62,7 +62,8 @@ bool goesOn()
     if (!S.playing)
         return false;
     S.lastEnd = cine_LastEnd();
-    if (S.lastEnd <= S.clock) {
+    // The epilog ends the game itself: its flight may outlast its first events.
+    if (S.lastEnd <= S.clock && !S.epilogMode) {
         endNow();
         return false;
     }
