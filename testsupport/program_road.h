@@ -3,6 +3,8 @@
 // the test holds: the test's readings and pauses play its steps.
 #include "foundation/platform/state.h"
 #include "foundation/platform/winmain.h"
+#include "mission/cine/cine.h"
+#include "testsupport/sdlinput.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/sample.h"
 
@@ -26,6 +28,23 @@ namespace programroad {
     const int result = sys_Main(1, argv.data(), false);
     std::fputs(report().c_str(), stderr);
     std::exit(result);
+}
+
+// Game steps that skip the mission's opening cinematic as a player does (one tap of
+// Escape once it shows), then wait until the skip is over. A waiting step runs again
+// (through next, the index of the step to run next) at most 400 times.
+inline void addCinematicSkip(std::vector<std::function<void()>>& steps, size_t* next)
+{
+    steps.push_back([next, waits = 0]() mutable {
+        if (cine_IsCameraActive())
+            sdlinput::tap("Escape");
+        else if (++waits < 400)
+            --*next;
+    });
+    steps.push_back([next, waits = 0]() mutable {
+        if (cine_SkipActive && ++waits < 400)
+            --*next;
+    });
 }
 
 // A fresh sample data set as the working folder. The program runs in a child that

@@ -62,7 +62,8 @@ bool goesOn()
     if (!S.playing)
         return false;
     S.lastEnd = cine_LastEnd();
-    if (S.lastEnd <= S.clock) {
+    // The epilog ends the game itself: its flight may outlast its first events.
+    if (S.lastEnd <= S.clock && !S.epilogMode) {
         endNow();
         return false;
     }
@@ -310,6 +311,8 @@ void cine_Tick()
     cine_UpdateEvents();
     if (S.epilogMode)
         epilog_Update();
+    // The end test here too: a skip draws no frame, and only the end ends the skip.
+    (void)goesOn();
 }
 
 bool cine_IsPlaying() { return goesOn(); }

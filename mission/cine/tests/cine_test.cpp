@@ -101,12 +101,15 @@ TEST_F(Cine, an_empty_cinematic_ends_at_the_first_end_test_once_the_clock_reache
 {
     start();
     EXPECT_TRUE(cine_IsPlaying()); // clock -1: the last end 0 is still ahead
-    cine_Tick();
     cine_RequestSkip();
     EXPECT_EQ(cine_SkipActive, 1);
-    EXPECT_FALSE(cine_IsPlaying());
+    // The tick's own end test ends it: a skipped cinematic draws no frame to do so.
+    cine_Tick();
     EXPECT_EQ(cine_State.playing, 0);
-    EXPECT_EQ(cine_SkipActive, 0); // the end clears the skip
+    EXPECT_EQ(cine_SkipActive, 0);
+    EXPECT_FALSE(cine_IsPlaying());
+    cine_RequestSkip(); // nothing plays: no skip
+    EXPECT_EQ(cine_SkipActive, 0);
 }
 
 TEST_F(Cine, the_latest_ending_event_of_any_kind_holds_the_cinematic)

@@ -119,6 +119,7 @@ TEST_F(MissionRoad, keys_reach_their_commands_and_the_quit_prompt_leaves_for_the
     key(road.menuSteps, "Return");
     road.menuSteps.push_back([] { sdlinput::type("s"); });
     auto& g = road.gameSteps;
+    programroad::addCinematicSkip(g, &road.nextGame); // the campaign mission opens with one
     g.push_back([] { note(help_State.visible ? "help shown" : "no help"); });
     key(g, "F7");
     g.push_back([] { note(help_State.visible ? "F7 shows help" : "F7 did nothing"); });

@@ -107,6 +107,7 @@ TEST_F(PlayerRoad, the_soldier_runs_jumps_looks_fires_and_crouches_in_first_pers
     road.menuSteps.push_back([] { sdlinput::tap("Return"); });
     road.menuSteps.push_back([] { sdlinput::type("s"); });
     auto& g = road.gameSteps;
+    programroad::addCinematicSkip(g, &road.nextGame); // the campaign mission opens with one
     wait(g, 3);
     g.push_back([] {
         Road& r = *g_road;
