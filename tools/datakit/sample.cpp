@@ -95,6 +95,7 @@ int sample_Build(const std::string& dir)
     sample_Sky(set);
     sample_Hud(set);
     sample_Water(set);
+    sample_Screens(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

@@ -40,6 +40,7 @@ void sample_Marks(SampleSet& set);     // the pictures of the hit marks and brok
 void sample_Water(SampleSet& set);     // the river's water level and the wake textures
 void sample_Sky(SampleSet& set);       // the sample terrain's environment, cloud pictures, a night mission
 void sample_Hud(SampleSet& set);       // hudfx.def, hudpos.def and the HUD's pictures
+void sample_Screens(SampleSet& set);   // the front end's credits, overlay menus and their pictures
 // The sample set's particle definitions as ".ptl" text.
 std::string sample_ParticleText();
 
