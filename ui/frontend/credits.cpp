@@ -203,6 +203,8 @@ void uninit_3di(MnuImage* image)
         g_fresh = true;
         model_FreeAllTextures();
         model_ReleaseVBs();
+        // The next fresh start makes the maps again; freed here while their device still exists.
+        gsys_FreeEnvMaps();
     }
 }
 
@@ -214,6 +216,7 @@ void modelview_FreeAll()
             light_Free(v->lights[i]);
         delete v;
     }
+    gsys_FreeEnvMaps();
     g_fresh = true;
 }
 
