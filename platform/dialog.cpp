@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -68,9 +70,16 @@ gboolean autoDrive(gpointer user)
     return G_SOURCE_REMOVE;
 }
 
+// Unattended runs (headless, or boxes sent to stderr) answer without showing it.
+bool unattended()
+{
+    const char* where = std::getenv("SWA_MESSAGEBOX");
+    return plat_IsHeadless() || (where && !std::strcmp(where, "stderr"));
+}
+
 } // namespace
 
-bool plat_CanShowDialog() { return !plat_IsHeadless() && ready(); }
+bool plat_CanShowDialog() { return !unattended() && ready(); }
 
 int32_t plat_RunChoiceDialog(PlatChoiceDialog* d)
 {
@@ -79,7 +88,7 @@ int32_t plat_RunChoiceDialog(PlatChoiceDialog* d)
     if (d->selected < 0 || d->selected >= d->count)
         d->selected = 0;
     const bool driven = d->autoChoice >= 0;
-    if ((!driven && plat_IsHeadless()) || !ready()) {
+    if ((!driven && unattended()) || !ready()) {
         char text[1024] = "";
         if (d->describe)
             d->describe(d->selected, text, sizeof text, d->user);

@@ -1,8 +1,9 @@
 #pragma once
 // A modal dialog with one choice among a few radio buttons, an information
 // text the caller rewrites when the choice changes, a note, and OK / Cancel
-// (GTK 3). Under SDL's offscreen or dummy video driver, or when no display
-// can be opened, it is not shown: the answer is OK with the initial choice.
+// (GTK 3). Under SDL's offscreen or dummy video driver, with
+// SWA_MESSAGEBOX=stderr, or when no display can be opened, it is not shown:
+// the answer is OK with the initial choice.
 #include <cstdint>
 
 constexpr int32_t PLAT_DIALOG_CHOICES = 3;
