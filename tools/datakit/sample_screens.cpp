@@ -61,8 +61,8 @@ std::vector<uint32_t> logo()
     return px;
 }
 
-const char* const kLoadout = R"(// The loadout overlay: a primary, a secondary and an accessory weapon and the grenades.
-VERSION { VERSION 1; }
+// What both overlay scripts start with: colours, the font, the pictures, the pointer.
+const char* const kOverlayHead = R"(VERSION { VERSION 1; }
 STRING_RESOURCE { FILE mnustr.bin; }
 RGB white { RED 232; GREEN 234; BLUE 238; }
 RGB amber { RED 255; GREEN 188; BLUE 72; }
@@ -76,6 +76,9 @@ IMAGE arrdn { FILE mnuarrdn.tga; CELLS 4; FLAGS STANDARD_TRANSPARENT; }
 IMAGE arrow { FILE mnucursr.tga; FLAGS STANDARD_TRANSPARENT; }
 SPRITE pointer { IMAGE arrow; }
 CURSOR arrow { SPRITE pointer; X 1; Y 1; }
+)";
+
+const char* const kLoadout = R"(// The loadout overlay: a primary, a secondary and an accessory weapon and the grenades.
 IMAGE IMAGE_PRIMARY   { FILE wpnpic.gam; RENDERCB render_wep; }
 IMAGE IMAGE_SECONDARY { FILE wpnpic.gam; RENDERCB render_wep; }
 WND loadout { IMAGE frame; X 150; Y 80; WIDTH 500; HEIGHT 440; ZORDER 1; }
@@ -102,20 +105,6 @@ SCREEN Startup { WND loadout; WND wpnPrimary; WND wpnSecondary; CURSOR arrow; }
 
 const char* const kTweak =
     R"(// The colour tweak overlay: pick a colour of the map's environment, then move its sliders.
-VERSION { VERSION 1; }
-STRING_RESOURCE { FILE mnustr.bin; }
-RGB white { RED 232; GREEN 234; BLUE 238; }
-RGB amber { RED 255; GREEN 188; BLUE 72; }
-RGB grey  { RED 120; GREEN 126; BLUE 134; }
-RGB black { RED 0; GREEN 0; BLUE 0; }
-FONT menu { FILE arial16b.fnt; NORM_FG white; LIT_FG amber; DIS_FG grey; NORM_BG black; LIT_BG black; DIS_BG black; }
-IMAGE frame { FILE mnuframe.tga; FLAGS STANDARD_TRANSPARENT; }
-IMAGE panel { FILE mnubtn.tga; CELLS 4; FLAGS STANDARD_TRANSPARENT; }
-IMAGE arrup { FILE mnuarrup.tga; CELLS 4; FLAGS STANDARD_TRANSPARENT; }
-IMAGE arrdn { FILE mnuarrdn.tga; CELLS 4; FLAGS STANDARD_TRANSPARENT; }
-IMAGE arrow { FILE mnucursr.tga; FLAGS STANDARD_TRANSPARENT; }
-SPRITE pointer { IMAGE arrow; }
-CURSOR arrow { SPRITE pointer; X 1; Y 1; }
 WND tweak   { IMAGE frame; X 150; Y 60; WIDTH 500; HEIGHT 480; ZORDER 1; }
 WND sliders { IMAGE frame; X 150; Y 60; WIDTH 500; HEIGHT 480; ZORDER 1; }
 BUTTON twSky   { WND tweak; X 130; Y 40;  IMAGE panel; STRING TW_SKY;   FONT menu; CALLBACK tw_choice; PARAM1 SKY_COLOR; }
@@ -157,8 +146,8 @@ void sample_Screens(SampleSet& set)
     tga.type = 2;
     tga.bits = 32;
     set.push_back({"mnulogo.tga", dktga_Build(128, 64, logo(), tga)});
-    set.push_back({"swaovrly.mnu", bytes(kLoadout)});
-    set.push_back({"swadbgov.mnu", bytes(kTweak)});
+    set.push_back({"swaovrly.mnu", bytes(std::string(kOverlayHead) + kLoadout)});
+    set.push_back({"swadbgov.mnu", bytes(std::string(kOverlayHead) + kTweak)});
     // Keeps the video test's dialog from opening at every fresh start of the sample
     // set (its display device is never stored there); delete it to run the test.
     set.push_back({"_VIDTEST.TXT", bytes("The video test is skipped while this file is here.\r\n"), true});

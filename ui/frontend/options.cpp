@@ -207,9 +207,10 @@ void notMouseFlight(MnuButton* b, int32_t* v)
     opt_Enable(b, flightDevice() != 1);
     opt_ShowValue(b, *v);
 }
-void throttleRefresh(MnuButton* b, int32_t* v)
+// A device feature the controller lacks: off and disabled; else usable off mouse flight.
+void featureRefresh(MnuButton* b, int32_t* v, bool present)
 {
-    if (!hasThrottle()) {
+    if (!present) {
         *v = 0;
         opt_Enable(b, false);
     } else {
@@ -217,6 +218,7 @@ void throttleRefresh(MnuButton* b, int32_t* v)
     }
     opt_ShowValue(b, *v);
 }
+void throttleRefresh(MnuButton* b, int32_t* v) { featureRefresh(b, v, hasThrottle()); }
 void reverseThrottleRefresh(MnuButton* b, int32_t* v)
 {
     opt_Enable(b, flightDevice() != 1 && pilot()->throttleOn);
@@ -232,16 +234,7 @@ void reverseRudderRefresh(MnuButton* b, int32_t* v)
     opt_Enable(b, flightDevice() != 1 && pilot()->rudderOn);
     opt_ShowValue(b, *v);
 }
-void forceRefresh(MnuButton* b, int32_t* v)
-{
-    if (!hasForce()) {
-        *v = 0;
-        opt_Enable(b, false);
-    } else {
-        opt_Enable(b, flightDevice() != 1);
-    }
-    opt_ShowValue(b, *v);
-}
+void forceRefresh(MnuButton* b, int32_t* v) { featureRefresh(b, v, hasForce()); }
 void friendliesRefresh(MnuButton* b, int32_t* v)
 {
     if (pilot()->targetingMode == 1) {

@@ -124,22 +124,24 @@ void video_Play(const char* file)
     sys_Block.quitRequested |= quitting;
 }
 
+namespace {
+// A pilot option the button shows through its list index.
+int32_t toggleShown(MnuButton* b, uint32_t& option, int32_t arg)
+{
+    option ^= static_cast<uint32_t>(arg);
+    b->listIndex = static_cast<int32_t>(option);
+    return b->listIndex;
+}
+} // namespace
+
 int32_t playintro(MnuButton* b, int32_t arg)
 {
-    if (!pilot_Current)
-        return 0;
-    pilot_Current->playIntro ^= static_cast<uint32_t>(arg);
-    b->listIndex = static_cast<int32_t>(pilot_Current->playIntro);
-    return b->listIndex;
+    return pilot_Current ? toggleShown(b, pilot_Current->playIntro, arg) : 0;
 }
 
 int32_t playcredits(MnuButton* b, int32_t arg)
 {
-    if (!pilot_Current)
-        return 0;
-    pilot_Current->playCredits ^= static_cast<uint32_t>(arg);
-    b->listIndex = static_cast<int32_t>(pilot_Current->playCredits);
-    return b->listIndex;
+    return pilot_Current ? toggleShown(b, pilot_Current->playCredits, arg) : 0;
 }
 
 int32_t playintronow(MnuButton* b, int32_t arg)
