@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -71,4 +72,74 @@ int plat_SpawnSystemProcess(const char* program, const char* const* argv)
     if (!program || !*program || std::strchr(program, '/'))
         return -1;
     return spawn(program, program, false, argv, false, nullptr);
+}
+
+bool plat_FindProgram(const char* program, char* out, unsigned outSize)
+{
+    if (!program || !*program || outSize == 0)
+        return false;
+    if (plat_ResolvePath(program, out, outSize))
+        return true;
+    if (std::strchr(program, '/')) {
+        if (access(program, X_OK) != 0 || std::strlen(program) >= outSize)
+            return false;
+        std::snprintf(out, outSize, "%s", program);
+        return true;
+    }
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    // Each folder of the search path in turn; an empty entry is the working folder.
+    const char* p = path;
+    while (true) {
+        const char* end = std::strchr(p, ':');
+        const size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        char candidate[4096];
+        const int w = std::snprintf(candidate, sizeof candidate, "%.*s/%s", static_cast<int>(n), n ? p : ".", program);
+        if (n == 0)
+            std::snprintf(candidate, sizeof candidate, "./%s", program);
+        if (w > 0 && static_cast<size_t>(w) < sizeof candidate && access(candidate, X_OK) == 0 &&
+            std::strlen(candidate) < outSize) {
+            std::snprintf(out, outSize, "%s", candidate);
+            return true;
+        }
+        if (!end)
+            return false;
+        p = end + 1;
+    }
+}
+
+long plat_StartProcess(const char* program, const char* const* argv)
+{
+    char path[4096];
+    if (!plat_FindProgram(program, path, sizeof path)) {
+        std::fprintf(stderr, "process: cannot find \"%s\"\n", program ? program : "");
+        return -1;
+    }
+    const char* fallback[2] = {program, nullptr};
+    char* const* args = const_cast<char* const*>(argv ? argv : fallback);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, path, nullptr, nullptr, args, environ);
+    if (rc != 0) {
+        std::fprintf(stderr, "process: cannot start \"%s\": %s\n", program, std::strerror(rc));
+        return -1;
+    }
+    return static_cast<long>(pid);
+}
+
+int plat_PollProcess(long handle, int* exitCode)
+{
+    if (handle <= 0)
+        return -1;
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(static_cast<pid_t>(handle), &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r < 0)
+        return -1;
+    if (r == 0)
+        return 0;
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return 1;
 }

@@ -17,3 +17,14 @@ int plat_SpawnProcessOut(const char* program, const char* const* argv, int outpu
 // working folder, whose files are data), without waiting. program is a bare
 // name. 0 when it was started, -1 when it could not be (logged to stderr).
 int plat_SpawnSystemProcess(const char* program, const char* const* argv);
+
+// Where program would be started from: the working folder (as data names
+// are matched), else the first folder of the search path that holds an
+// executable file of that name. true with the path in out.
+bool plat_FindProgram(const char* program, char* out, unsigned outSize);
+// Starts program (found as plat_FindProgram finds it) without waiting: a
+// process handle (> 0), or -1 when it could not be started (logged to stderr).
+long plat_StartProcess(const char* program, const char* const* argv);
+// 1 when the process has ended (its exit code in exitCode, -1 when killed by
+// a signal; the handle is then spent), 0 while it runs, -1 for a bad handle.
+int plat_PollProcess(long handle, int* exitCode);

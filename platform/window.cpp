@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -541,4 +542,55 @@ void plat_ClipCursor(const PlatRect* rect)
     }
     SDL_Rect r{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
     SDL_SetWindowMouseRect(g_window, &r);
+}
+
+namespace {
+PlatDisplayMode g_modeOverride[PLAT_MAX_DISPLAY_MODES];
+int32_t g_modeOverrideCount = -1; // -1: the display's own list
+} // namespace
+
+int32_t plat_GetDisplayModes(PlatDisplayMode* out, int32_t max)
+{
+    if (max <= 0)
+        return 0;
+    if (g_modeOverrideCount >= 0) {
+        const int32_t n = std::min(max, g_modeOverrideCount);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = g_modeOverride[i];
+        return n;
+    }
+    if (!ensureVideo())
+        return 0;
+    const int listed = SDL_GetNumDisplayModes(0);
+    int32_t n = 0;
+    for (int i = 0; i < listed && n < max; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0)
+            continue;
+        out[n++] = PlatDisplayMode{m.w, m.h, static_cast<int32_t>(SDL_BITSPERPIXEL(m.format))};
+    }
+    return n;
+}
+
+void plat_SetDisplayModes(const PlatDisplayMode* modes, int32_t count)
+{
+    if (!modes || count < 0) {
+        g_modeOverrideCount = -1;
+        return;
+    }
+    g_modeOverrideCount = std::min(count, PLAT_MAX_DISPLAY_MODES);
+    for (int32_t i = 0; i < g_modeOverrideCount; ++i)
+        g_modeOverride[i] = modes[i];
+}
+
+bool plat_DisplayFits(int32_t width, int32_t height)
+{
+    PlatDisplayMode modes[PLAT_MAX_DISPLAY_MODES];
+    const int32_t n = plat_GetDisplayModes(modes, PLAT_MAX_DISPLAY_MODES);
+    if (n == 0)
+        return g_modeOverrideCount != 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (modes[i].width >= width && modes[i].height >= height)
+            return true;
+    return false;
 }

@@ -149,3 +149,17 @@ int32_t plat_ShowCursor(bool show);
 void plat_SetCursorPos(PlatWindow window, int32_t x, int32_t y);
 // Keeps the cursor inside a client rectangle of the main window; null frees it.
 void plat_ClipCursor(const PlatRect* rect);
+
+// The full-screen display modes of the first display.
+struct PlatDisplayMode {
+    int32_t width, height, bits;
+};
+constexpr int32_t PLAT_MAX_DISPLAY_MODES = 64;
+// Up to max modes into out (largest first, as the display lists them); the count.
+int32_t plat_GetDisplayModes(PlatDisplayMode* out, int32_t max);
+// Replaces what the display reports (count 0 with null: back to the display);
+// tests give the modes whose fallbacks they check.
+void plat_SetDisplayModes(const PlatDisplayMode* modes, int32_t count);
+// true when a listed mode is at least width x height: the display can show a
+// screen that large (a display that lists nothing takes every size).
+bool plat_DisplayFits(int32_t width, int32_t height);

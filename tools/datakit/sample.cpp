@@ -100,6 +100,7 @@ int sample_Build(const std::string& dir)
     sample_AiPersons(set);
     sample_Cine(set);
     sample_Heli(set);
+    sample_Screens(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

@@ -73,7 +73,7 @@ void bindTexts()
     bind("tCOMPSoundFXVol", t.sfxVolume, sizeof t.sfxVolume, 4, true);
     bind("tCOMPMusicVol", t.musicVolume, sizeof t.musicVolume, 4, true);
     bind("tCOMPDialogVol", t.dialogVolume, sizeof t.dialogVolume, 4, true);
-    bind("tCOMPRotorVol", t.dialogVolume, sizeof t.dialogVolume, 4, true);
+    bind("tCOMPRotorVol", t.rotorVolume, sizeof t.rotorVolume, 4, true);
     bind("tCOMPScopeSense", t.scopeSense, sizeof t.scopeSense, 4, true);
     bind("tCOMP_Pilot", t.pilot, sizeof t.pilot, 16, true);
     std::snprintf(t.version, sizeof t.version, "%s", sys_ShortVersion);

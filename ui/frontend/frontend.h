@@ -42,6 +42,7 @@ struct MenusTexts {
     char tabs[4][16]; // "tCP_Tab0".."tCP_Tab3"
     char gameStatusLabel[128], gameStatus[128], hostStatus[128];
     char playerLimit[8], timeLimit[32], scoreLimit[8], searchStatus[128];
+    char rotorVolume[4];
 };
 extern MenusTexts menus_Texts;
 

@@ -180,7 +180,7 @@ const DefaultRow kRows[] = {
     {342, "farp_presetA", "!Rearm: Preset A", 0x801, 2, 0x42},
     {343, "farp_presetB", "!Rearm: Preset B", 0x801, 2, 0x56},
     {344, "farp_emptykind", "!Rearm: Empty Kind", 0x801, 2, 0x6E},
-    // The helicopter's wingman menu (7, beside the stations 1 to 9) and its lines on the
+    // The wingman menu's lines (the menu itself opens on the helicopter's F4) on the
     // keypad's 1 to 7: those rows are live only while the menu is up (context 8), and
     // stand ahead of the camera rows on the same keys.
     {337, "wingline1", "!Wingman Patrol Here", 0x1, 8, 0x61},

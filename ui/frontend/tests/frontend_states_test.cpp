@@ -165,7 +165,7 @@ TEST_P(FrontStates, the_overlay_menu_command_opens_it_and_the_same_command_close
     EXPECT_EQ(menus_IsInGameMenuOpen(), 0);
     EXPECT_EQ(mnu_GetRegistry(MNU_KIND_BUTTON)->count, 0);
     // A script that is not there opens nothing.
-    EXPECT_EQ(menus_OpenInGameMenu("swadbgov.mnu", nullptr), 0);
+    EXPECT_EQ(menus_OpenInGameMenu("nosuch.mnu", nullptr), 0);
     EXPECT_EQ(menus_IsInGameMenuOpen(), 0);
 }
 
