@@ -1,6 +1,7 @@
 #include "ai/heli/heli_pose.h"
 
 #include "ai/heli/heli.h"
+#include "ai/vehicles/aiveh_pose.h"
 #include "ai/heli/heli_state.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/math/fmath.h"
@@ -100,8 +101,8 @@ void heli_Draw(const RenderPart* mesh, int32_t, dcb* o, int32_t level)
     if (!mesh || !o || !h)
         return;
     if (o->flags & DCB_DEAD) {
-        // STANDIN(aivehicles): the wreck draws as the plain model until the AI vehicles' draw lands.
-        gnrc_PoseDraw(mesh, 0, o, level);
+        // A wreck draws as the AI helicopters' wrecks do.
+        aiveh_PoseDraw(mesh, 0, o, level);
         return;
     }
     heli_SetModelChannels(o);

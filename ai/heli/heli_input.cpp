@@ -1,4 +1,5 @@
 #include "ai/heli/heli.h"
+#include "ai/heli/wingman.h"
 
 #include "ai/heli/heli_state.h"
 #include "foundation/math/fixmath.h"
@@ -26,8 +27,7 @@ namespace {
 
 int32_t g_hudLevel = 0;
 
-// STANDIN(wingman): the wingman menu decides who is available; until it lands nobody is.
-bool wingmanAvailable() { return false; }
+bool wingmanAvailable() { return wingman_IsAvailable() != 0; }
 
 int32_t truncated(double v)
 {
@@ -229,8 +229,10 @@ int32_t heli_PilotInput(int32_t id, int32_t a, int32_t b, int32_t, int32_t rever
         }
         return 0;
     case 207:
-        if (wingmanAvailable())
+        if (wingmanAvailable()) {
             pc.keys |= 1u << 22;
+            wingman_OpenMenu(o);
+        }
         return 1;
     case 211:
         heli_CycleWeapon(o, reverse ? -1 : 1);

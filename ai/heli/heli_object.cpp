@@ -1,4 +1,8 @@
 #include "ai/heli/heli.h"
+#include "ai/core/ai_combat.h"
+#include "ai/heli/farp.h"
+#include "ai/heli/wingman.h"
+#include "ai/vehicles/aiveh.h"
 
 #include "ai/heli/heli_internal.h"
 #include "ai/heli/heli_state.h"
@@ -90,10 +94,23 @@ void think(dcb* o, HeliState* h)
         low = std::min(low, m->header.points[i].pos[2]);
     h->groundClearance = low < 0 ? -low : low;
     obj_GroundHeight(o, 0, 0, 2 * kUnit, kUnit, 0);
-    // STANDIN(farp): the rearming pad's entry, quick service and release come with
-    // the rearming point; until then a landed helicopter only keeps its latch clear.
-    if (!(h->heliFlags & HELI_LANDED) && (h->heliFlags & HELI_FARP_LATCH))
+    // The rearming point: entered when parked with the engine off, a touchdown
+    // service once per landing, and the pad given up on lifting off.
+    const bool landed = (h->heliFlags & HELI_LANDED) && (h->heliFlags & HELI_GEAR_DOWN);
+    const bool still = std::abs(o->velocity.x) < kUnit && std::abs(o->velocity.y) < kUnit &&
+                       std::abs(o->velocity.z) < kUnit;
+    if (!(o->flags & DCB_DEAD) && landed && still) {
+        if (!(h->heliFlags & HELI_ENGINE))
+            farp_TryEnter(o);
+        if (!(h->heliFlags & HELI_FARP_LATCH) && farp_PadDistance(o) < 0x1800) {
+            farp_QuickService(o);
+            h->heliFlags |= HELI_FARP_LATCH;
+        }
+    }
+    if (!(h->heliFlags & HELI_LANDED) && (h->heliFlags & HELI_FARP_LATCH)) {
         h->heliFlags &= ~HELI_FARP_LATCH;
+        farp_ReleasePad(o);
+    }
     HeliGlobals& g = heli_Globals;
     const uint32_t now = obj_WorldUpdateCounter;
     if (g.missileWarning != 0) {
@@ -298,7 +315,7 @@ void heli_Destroy(dcb* o)
     HeliState* h = heli_State(o);
     if (!h || (o->flags & DCB_DEAD))
         return;
-    // STANDIN(aivehicles): the wreck's fall and burning come with the AI vehicle classes.
+    aiveh_DestroyHeli(o, ai_GroundHeight(o, 0) < o->pos.pos.z ? 1 : 0, 0);
     part_SpawnEffectAt(o, nullptr, &o->pos.pos, part_FindEffect("Effect_AirExp"));
     dcb_ClearScars(o);
     o->flags |= 0x10C;
@@ -309,7 +326,9 @@ void heli_Destroy(dcb* o)
         if (!o->destroyTime)
             o->destroyTime = obj_WorldUpdateCounter ? obj_WorldUpdateCounter : 1;
     }
+    farp_Leave(o);
     if (heli_IsPlayers(o)) {
+        wingman_CloseMenu(o);
         heli_Controls.inputMode = 0;
         heliblock_Clear();
     }

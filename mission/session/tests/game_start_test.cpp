@@ -66,9 +66,9 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
 
 // The same, with the loading screen's redraws between their steps; none while
 // the picture is away for the graphics resources.
-                                                   "loading screen", "loading screen",
-                                                   "loading screen",
-                                                   "script_Load",    "loading screen"};
+const std::vector<std::string> kProgressAnchors = {"loading screen", "loading screen", "loading screen",
+                                                   "loading screen", "loading screen", "script_Load",
+                                                   "loading screen"};
 
 // The built steps of the start by what they leave, and the first redraw after each.
 const std::vector<uint32_t> kReadyBits = {
