@@ -267,7 +267,7 @@ DkBmsMission dkbms_Sample()
     // The scoped marksman's rifle, in a crate just ahead of the start.
     m.items.push_back(samplePlaced(4604, 147, 493, 500));
     // The attack helicopter on its pad north-east of the player's start, with the loadout "sample.ldo".
-    DkBmsObject heli = samplePlaced(2900, 60, 512, 490);
+    DkBmsObject heli = samplePlaced(2900, 90, 512, 490);
     heli.team = 1;
     m.items.push_back(heli);
     m.loadout = "sample";

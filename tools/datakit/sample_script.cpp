@@ -95,6 +95,7 @@ void sample_Script(SampleSet& set)
 
     // The campaign mission again, with one more event: the dialog two seconds in.
     DkBmsMission m = dkbms_Sample();
+    sample_AiPersonsMission(m);
     DkBmsEvent start;
     start.delay = 2000;
     DkBmsAction play;

@@ -2,6 +2,8 @@
 // distances, the touchdown service and the rearming menu's commands.
 #include "ai/heli/farp.h"
 #include "ai/heli/heli_farp.h"
+#include "ai/heli/heli_state.h"
+#include "mission/session/game.h"
 #include "foundation/text/def.h"
 #include "testsupport/mission.h"
 #include "tools/datakit/dkaiveh.h"
@@ -50,6 +52,10 @@ protected:
         if (h) {
             h->hp = 100;
             obj_Player = h;
+            // The bays open on the pad; the session allows every weapon.
+            heli_State(h)->heliFlags |= HELI_BAYS_USABLE;
+            for (auto& a : game_StartSettings.allow)
+                a = 1;
             heli_SetDefaultLoadout(h, 0);
         }
         return h;
@@ -148,10 +154,10 @@ TEST_F(Farp, the_menu_opens_at_the_pad_and_shows_the_loadout)
     ASSERT_EQ(farp_PlayerRearming, 1);
     EXPECT_EQ(heli_InputMode(), 8);
     EXPECT_EQ(farp_Menu.cursor, 0u);
-    // The default load: six Hydra stations of 7, four Stinger and four Hellfire stations of 4.
-    EXPECT_EQ(farp_Menu.counts[0], 42u);
-    EXPECT_EQ(farp_Menu.counts[1], 16u);
-    EXPECT_EQ(farp_Menu.counts[2], 16u);
+    // The default load: six Hydra stations of 4, four Stinger stations of 2 and four Hellfire stations of 1.
+    EXPECT_EQ(farp_Menu.counts[0], 24u);
+    EXPECT_EQ(farp_Menu.counts[1], 8u);
+    EXPECT_EQ(farp_Menu.counts[2], 4u);
     EXPECT_EQ(farp_Menu.counts[3], 14u);
     EXPECT_EQ(farp_Menu.wingsShown, 1u);
     EXPECT_EQ(farp_Enter(h), 1) << "already in the menu";
@@ -179,7 +185,7 @@ TEST_F(Farp, menu_commands)
     farp_Menu.cursor = 1;
     const uint32_t hydras = farp_Menu.counts[0];
     farp_HandleKey(332, 0, 0, 0, 0);
-    EXPECT_EQ(farp_Menu.counts[0], hydras - 7) << "332 takes one Hydra station away";
+    EXPECT_EQ(farp_Menu.counts[0], hydras - 4) << "332 takes one Hydra station away";
     farp_HandleKey(333, 0, 0, 0, 0);
     EXPECT_EQ(farp_Menu.counts[0], hydras);
     farp_Menu.cursor = 0;

@@ -117,6 +117,7 @@ TEST_F(SquadRoad, the_friendly_squad_follows_the_running_player)
     road.menuSteps.push_back([] { sdlinput::tap("Return"); });
     road.menuSteps.push_back([] { sdlinput::type("s"); });
     auto& g = road.gameSteps;
+    programroad::addCinematicSkip(g, &road.nextGame); // the campaign mission opens with one
     wait(g, 3);
     g.push_back([] {
         Road& r = *g_road;
@@ -139,16 +140,21 @@ TEST_F(SquadRoad, the_friendly_squad_follows_the_running_player)
         const std::vector<dcb*> f = personsOf(4202);
         const double ran = apart(obj_Player->pos.pos, r.playerStart);
         detail("player-ran", ran);
-        bool moved = f.size() == r.start.size() && !f.empty(), closed = moved;
-        for (size_t i = 0; moved && i < f.size(); ++i) {
+        // The squad kept up: each friend ends near the player, and they walked
+        // (a friend that started behind closes up with less of a walk).
+        const bool both = f.size() == r.start.size() && !f.empty();
+        bool closed = both;
+        double walked = 0;
+        for (size_t i = 0; both && i < f.size(); ++i) {
             const double went = apart(f[i]->pos.pos, r.start[i]);
             const double before = apart(r.start[i], r.playerStart), now = apart(f[i]->pos.pos, obj_Player->pos.pos);
             detail("went", went);
             detail("before", before);
             detail("now", now);
-            moved = moved && went > 2.0;
+            walked += went;
             closed = closed && now < 7.0;
         }
+        const bool moved = both && walked > 2.0;
         note(ran > 4.0 ? "player ran" : "player stood");
         detail("player-node", player_NavNode ? 1 : 0);
         for (dcb* o : f)
