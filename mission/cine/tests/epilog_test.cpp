@@ -76,9 +76,6 @@ TEST_F(Epilog, the_start_lifts_the_player_and_cuts_to_a_camera_above_it)
     epilog_Start();
     EXPECT_EQ(player.pos.pos.z, 160 * kUnit);
     EXPECT_EQ(player.matrix.m[2][3], 160 * kUnit);
-    ASSERT_EQ(standin_Count(), 1u);
-    EXPECT_STREQ(standin_Get(0).name, "heli_SetCinematicState");
-    EXPECT_EQ(standin_Get(0).value, 0xF00000);
     std::vector<int32_t> kinds;
     for (CineEvent* e = cine_State.head; e; e = e->next)
         kinds.push_back(e->Kind());

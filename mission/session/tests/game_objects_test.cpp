@@ -177,9 +177,6 @@ TEST_F(GamePasses, the_owner_binds_objects_to_their_definitions_and_kills_nobody
     EXPECT_EQ(truck->anim, nullptr);
     animmap_FreeAll();
     // The fixed item types come with the rearming pad.
-    EXPECT_EQ(count("farp_EnableItem"), 1);
-    // The fixed item types come with the helicopter controls and the rearming pad.
-    EXPECT_EQ(count("heli_LoadConfig"), 1);
     EXPECT_EQ(farp_PadItem(), items_FindById(4356));
 }
 

@@ -5,7 +5,10 @@
 // 640 x 480 window. Missions are then started as the front end starts them.
 #include "ai/core/ai.h"
 #include "ai/nav/ainav.h"
+#include "platform/crt.h"
+#include "terrain_fx/particles/emitter.h"
 #include "foundation/files/file.h"
+#include "foundation/math/fixmath.h"
 #include "foundation/files/pff.h"
 #include "foundation/input/mouse.h"
 #include "foundation/memory/mem.h"
@@ -45,6 +48,9 @@
 #include "world/weapons/ammodef.h"
 #include "world/weapons/weapon.h"
 
+#include "foundation/math/fixmath.h"
+#include "platform/crt.h"
+#include "terrain_fx/particles/emitter.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -412,6 +418,14 @@ protected:
         server_Init(); // as the program's start does: slot 0 is the host's own, in use
         state_Set(nullptr);
         standin_Clear();
+        // Every game of one process starts from the same random streams and world clock,
+        // as a fresh program does: the AI's staggered steps and decisions key off them.
+        math_RandomState = 0;
+        math_SeedRandom2(0);
+        math_SeedRandom3(0);
+        plat_SRand(1);
+        part_SeedRandom(0);
+        obj_WorldUpdateCounter = 0;
     }
 
     void TearDown() override
