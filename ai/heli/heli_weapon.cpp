@@ -43,7 +43,6 @@ struct Targeting {
     GameVector sightPoint;
 } g_t;
 
-const int32_t kNode[17] = {10, 11, 10, 11, 10, 11, 12, 13, 12, 13, 12, 13, 12, 13, 18, 3, 18};
 const int32_t kPoint[17] = {27, 24, 28, 25, 29, 26, 31, 34, 30, 35, 32, 37, 33, 36, 38, 21, 38};
 
 const char* weaponName(int32_t kind)

@@ -217,7 +217,7 @@ void renderView(Fixed16 fov, float aspect, bool weapon, bool parts, uint32_t tin
     if (ghw_SelectTarget(S.image, clear, kScopeFarDepth) != 0)
         return;
     Ghw.BeginScene();
-    const auto viewport = [&v, aspect] {
+    const auto viewport = [&] {
         gsys_SetViewport(uint32_t(v.left), uint32_t(v.top), uint32_t(v.width), uint32_t(v.height));
         gsys_SetViewMatrixAspect(&v.d3dView, static_cast<float>(v.fov) / 65536.0f, 1.0f, aspect);
     };

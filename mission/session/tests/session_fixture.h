@@ -4,6 +4,7 @@
 // types, object pools, the score table and a graphics device on a hidden
 // 640 x 480 window. Missions are then started as the front end starts them.
 #include "ai/core/ai.h"
+#include "ai/heli/heli_state.h"
 #include "ai/nav/ainav.h"
 #include "platform/crt.h"
 #include "terrain_fx/particles/emitter.h"
@@ -426,6 +427,9 @@ protected:
         plat_SRand(1);
         part_SeedRandom(0);
         obj_WorldUpdateCounter = 0;
+        // A rearming point's kept loadout and the pilot's controls of an earlier game.
+        heli_Globals = HeliGlobals{};
+        heli_Controls = PilotControls{};
     }
 
     void TearDown() override

@@ -115,6 +115,12 @@ TEST_P(ScreenParts, the_tweak_overlay_edits_a_colour_live_and_cancel_puts_it_bac
     mnu_Shutdown();
     ASSERT_EQ(menus_OpenInGameMenu("swadbgov.mnu", tweak_Setup), 1);
     render();
+    // The environment is program-wide: the next test's world is lit by the one left here.
+    const auto savedEnv = sky_Env;
+    struct Restore {
+        const decltype(sky_Env)& env;
+        ~Restore() { sky_Env = env; }
+    } restore{savedEnv};
     sky_Env.sky.base = sky_Env.sky.current = 0x204080;
     MnuButton* sky = mnu_FindButton("twSky");
     ASSERT_NE(sky, nullptr);
