@@ -556,7 +556,9 @@ void heli_FlightModel(dcb* o)
     const int32_t z = o->matrix.m[2][3];
     int32_t demand = liftDemand(h, z, floorLevel, full);
     // 20
-    const int32_t course = static_cast<int32_t>(std::atan2(double(v.y), double(v.x)) / (2 * M_PI) * 4294967296.0);
+    // Half a turn comes out as +2^31, past int: taken through 64 bits it wraps to the same angle.
+    const int32_t course = static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<int64_t>(std::atan2(double(v.y), double(v.x)) / (2 * M_PI) * 4294967296.0)));
     const int32_t slip = static_cast<int32_t>(o->pos.ang[0] - static_cast<uint32_t>(course));
     int32_t slip16 = slip >> 16;
     if (slip > degrees(90))

@@ -106,7 +106,8 @@ struct Name {
     explicit Name(std::string_view w, size_t from = 0)
     {
         std::string_view rest = from < w.size() ? w.substr(from) : std::string_view();
-        std::memcpy(text, rest.data(), rest.size());
+        if (!rest.empty())
+            std::memcpy(text, rest.data(), rest.size());
         text[rest.size()] = 0;
     }
 };
