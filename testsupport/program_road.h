@@ -3,10 +3,12 @@
 // the test holds: the test's readings and pauses play its steps.
 #include "foundation/platform/state.h"
 #include "foundation/platform/winmain.h"
+#include "mission/session/game.h"
 #include "mission/cine/cine.h"
 #include "testsupport/sdlinput.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/sample.h"
+#include "world/objects/obj.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,53 @@
 #include <vector>
 
 namespace programroad {
+
+// A road test's clock and steps: menu steps at the menus' pauses (until the game starts,
+// and again once it was left with its steps done), game steps every 60 clock readings
+// while the game loop runs with a player, and a clear exit when either gets stuck.
+struct Road {
+    static constexpr uint32_t kStepMs = 150;
+    std::vector<std::function<void()>> menuSteps, gameSteps;
+    size_t nextMenu = 0, nextGame = 0;
+    uint32_t now = 1000, due = 1000 + kStepMs;
+    uint32_t readings = 0;
+    std::string log, detail; // what the steps noted and measured, in order
+    bool left = false;       // the mission was left for the menus
+    int idle = 0;
+
+    [[noreturn]] void stuck(const char* where) const
+    {
+        std::fprintf(stderr, "log %s\ndetail %s\nstuck in the %s\n", log.c_str(), detail.c_str(), where);
+        std::exit(where[0] == 'g' ? 98 : 99);
+    }
+    uint32_t tick()
+    {
+        ++now;
+        // In the game the loop does not sleep: a step every 60 readings, some updates apart.
+        if (state_GetCurrent() == &game_LoopState && obj_Player) {
+            if (++readings % 60 == 0 && nextGame < gameSteps.size())
+                gameSteps[nextGame++]();
+        } else if (nextGame > 0) {
+            left = true;
+        }
+        if (readings > 600000)
+            stuck("game");
+        return now;
+    }
+    void sleep(uint32_t ms)
+    {
+        now += ms;
+        if (now < due)
+            return;
+        due = now + kStepMs;
+        if (nextMenu < menuSteps.size() && (nextGame == 0 || (left && nextGame >= gameSteps.size()))) {
+            menuSteps[nextMenu++]();
+            return;
+        }
+        if (++idle > 200)
+            stuck("menus");
+    }
+};
 
 // Runs the program with the clock; writes the report to stderr and exits with the program's result.
 [[noreturn]] inline void run(uint32_t (*ticks)(), void (*sleep)(uint32_t), const std::function<std::string()>& report)

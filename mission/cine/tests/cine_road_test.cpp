@@ -21,55 +21,15 @@
 
 namespace {
 
-constexpr uint32_t kStepMs = 150;
-
-struct Road {
-    std::vector<std::function<void()>> menuSteps, gameSteps;
-    size_t nextMenu = 0, nextGame = 0;
-    uint32_t now = 1000, due = 1000 + kStepMs;
-    uint32_t readings = 0;
-    std::string log;
-    bool left = false;
-    int idle = 0;
+struct Road : programroad::Road {
 };
 Road* g_road = nullptr;
 
 void note(const std::string& s) { g_road->log += s + "|"; }
 
-uint32_t tickCount()
-{
-    Road& r = *g_road;
-    ++r.now;
-    if (state_GetCurrent() == &game_LoopState && obj_Player) {
-        if (++r.readings % 60 == 0 && r.nextGame < r.gameSteps.size())
-            r.gameSteps[r.nextGame++]();
-    } else if (r.nextGame > 0) {
-        r.left = true;
-    }
-    if (r.readings > 400000) {
-        std::fprintf(stderr, "log %s\nstuck in the game\n", r.log.c_str());
-        std::exit(98);
-    }
-    return r.now;
-}
+uint32_t tickCount() { return g_road->tick(); }
 
-void sleepMs(uint32_t ms)
-{
-    Road& r = *g_road;
-    r.now += ms;
-    if (r.now < r.due)
-        return;
-    r.due = r.now + kStepMs;
-    const bool menus = (r.left && r.nextGame >= r.gameSteps.size()) || (!r.left && r.nextGame == 0);
-    if (menus && r.nextMenu < r.menuSteps.size()) {
-        r.menuSteps[r.nextMenu++]();
-        return;
-    }
-    if (++r.idle > 200) {
-        std::fprintf(stderr, "log %s\nstuck in the menus\n", r.log.c_str());
-        std::exit(99);
-    }
-}
+void sleepMs(uint32_t ms) { g_road->sleep(ms); }
 
 using CineRoad = programroad::SampleProgram;
 

@@ -28,16 +28,7 @@
 
 namespace {
 
-constexpr uint32_t kStepMs = 150;
-
-struct Road {
-    std::vector<std::function<void()>> menuSteps, gameSteps;
-    size_t nextMenu = 0, nextGame = 0;
-    uint32_t now = 1000, due = 1000 + kStepMs;
-    uint32_t readings = 0;
-    std::string log, detail;
-    bool left = false;
-    int idle = 0;
+struct Road : programroad::Road {
     // What the steps measured.
     Placement start{};
     Fixed16 groundZ = 0, topZ = 0;
@@ -54,39 +45,9 @@ void detail(const char* what, double value)
     g_road->detail += b;
 }
 
-uint32_t tickCount()
-{
-    Road& r = *g_road;
-    ++r.now;
-    if (state_GetCurrent() == &game_LoopState && obj_Player) {
-        if (++r.readings % 60 == 0 && r.nextGame < r.gameSteps.size())
-            r.gameSteps[r.nextGame++]();
-    } else if (r.nextGame > 0) {
-        r.left = true;
-    }
-    if (r.readings > 600000) {
-        std::fprintf(stderr, "log %s\ndetail %s\nstuck in the game\n", r.log.c_str(), r.detail.c_str());
-        std::exit(98);
-    }
-    return r.now;
-}
+uint32_t tickCount() { return g_road->tick(); }
 
-void sleepMs(uint32_t ms)
-{
-    Road& r = *g_road;
-    r.now += ms;
-    if (r.now < r.due)
-        return;
-    r.due = r.now + kStepMs;
-    if (r.nextMenu < r.menuSteps.size() && (r.nextGame == 0 || (r.left && r.nextGame >= r.gameSteps.size()))) {
-        r.menuSteps[r.nextMenu++]();
-        return;
-    }
-    if (++r.idle > 200) {
-        std::fprintf(stderr, "log %s\ndetail %s\nstuck in the menus\n", r.log.c_str(), r.detail.c_str());
-        std::exit(99);
-    }
-}
+void sleepMs(uint32_t ms) { g_road->sleep(ms); }
 
 double units(Fixed16 v) { return v / 65536.0; }
 int32_t bodyWord() { return static_cast<int32_t>(person_StateWord(obj_Player)); }
