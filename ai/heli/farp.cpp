@@ -152,13 +152,13 @@ int32_t change(dcb* h, int32_t kind, int32_t op)
         const int32_t i = heli_FindStationOfKind(h, kind);
         if (i < 0)
             return 0;
-        heli_EmptyStation(h, i);
+        heli_ClearStation(h, i);
         return 1;
     }
     case 0: {
         int32_t n = 0;
         for (int32_t i; (i = heli_FindStationOfKind(h, kind)) >= 0 && n < 14; ++n)
-            heli_EmptyStation(h, i);
+            heli_ClearStation(h, i);
         return n ? 1 : 0;
     }
     default:
@@ -191,7 +191,7 @@ int32_t rowKind(int32_t row) { return row == 1 ? 3 : row == 2 ? 1 : row == 3 ? 5
 void emptyAll(dcb* h)
 {
     for (int32_t i = 0; i < 14; ++i)
-        heli_EmptyStation(h, i);
+        heli_ClearStation(h, i);
 }
 
 void leaveWithKinds(dcb* h)

@@ -27,7 +27,7 @@ struct FarpMenu {
     uint32_t wingsShown;
     uint32_t cursor; // 0..7
     uint32_t counts[4];
-    uint32_t keptKinds[14];
+    uint8_t keptKinds[14];
     uint32_t shownKinds[14];
 };
 

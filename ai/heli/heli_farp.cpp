@@ -10,29 +10,11 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
-void heli_SaveStationKinds(dcb* helicopter, uint32_t kinds[14])
-{
-    uint8_t k[HELI_STATIONS] = {};
-    heli_SaveStationKinds(helicopter, k);
-    for (int32_t i = 0; i < HELI_STATIONS; ++i)
-        kinds[i] = k[i];
-}
-
-int32_t heli_ApplyStationKinds(dcb* helicopter, const uint32_t kinds[14])
-{
-    uint8_t k[HELI_STATIONS];
-    for (int32_t i = 0; i < HELI_STATIONS; ++i)
-        k[i] = static_cast<uint8_t>(kinds[i] & 15);
-    return heli_ApplyStationKinds(helicopter, k);
-}
-
 uint32_t heli_StationByte(const dcb* helicopter, int32_t index)
 {
     const HeliState* h = heli_State(helicopter);
     return h && index >= 0 && index < HELI_STATIONS ? h->stations[index] : 0;
 }
-
-void heli_EmptyStation(dcb* helicopter, int32_t index) { heli_ClearStation(helicopter, index); }
 
 int32_t heli_WingsFitted(const dcb* helicopter)
 {

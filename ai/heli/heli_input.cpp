@@ -27,8 +27,6 @@ namespace {
 
 int32_t g_hudLevel = 0;
 
-bool wingmanAvailable() { return wingman_IsAvailable() != 0; }
-
 int32_t truncated(double v)
 {
     if (!(v > -2147483648.0 && v < 2147483647.0))
@@ -223,13 +221,13 @@ int32_t heli_PilotInput(int32_t id, int32_t a, int32_t b, int32_t, int32_t rever
         pc.keys |= 1u << (id - 185);
         return 1;
     case 206:
-        if (wingmanAvailable()) {
+        if (wingman_IsAvailable()) {
             heli_SelectWeapon(6);
             pc.keys |= 1u << 21;
         }
         return 0;
     case 207:
-        if (wingmanAvailable()) {
+        if (wingman_IsAvailable()) {
             pc.keys |= 1u << 22;
             wingman_OpenMenu(o);
         }

@@ -134,9 +134,9 @@ TEST_F(Farp, the_helicopter_landing_on_a_pad_is_repaired_and_rearmed)
     ASSERT_NE(h, nullptr);
     h->hp = 20;
     for (int32_t i = 0; i < 14; ++i)
-        heli_EmptyStation(h, i);
+        heli_ClearStation(h, i);
     heli_SetStation(h, 3, 0);
-    heli_EmptyStation(h, 0);
+    heli_ClearStation(h, 0);
     heli_SetStation(h, 3, 0); // one Hydra station left
     ASSERT_LT(farp_PadDistance(h), 0x1800);
     farp_QuickService(h);
