@@ -6,6 +6,7 @@
 #include "ai/heli/heli.h"
 #include "ai/vehicles/aiveh.h"
 #include "foundation/math/fixmath.h"
+#include "foundation/text/str.h"
 #include "net/objdata.h"
 #include "render/models/model_file.h"
 #include "render/models/model_point.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -56,7 +56,7 @@ void fillHardpoints(AiBlock* b, const ModelRecord* model)
         if (!p)
             break;
         for (int32_t l = 0; l < 3; ++l)
-            if (strncasecmp(p->name, prefix[l], std::strlen(prefix[l])) == 0 && b->hardpointCount[l] < AI_HARDPOINTS)
+            if (str_CompareNoCaseN(p->name, prefix[l], std::strlen(prefix[l])) == 0 && b->hardpointCount[l] < AI_HARDPOINTS)
                 b->hardpoint[l][b->hardpointCount[l]++] = i;
     }
 }
@@ -92,7 +92,7 @@ const AiStateName ai_StateNames[] = {
 int32_t ai_StateByName(const char* name)
 {
     for (const AiStateName* s = ai_StateNames; s->id != -1; ++s)
-        if (strcasecmp(s->name, name) == 0)
+        if (str_CompareNoCase(s->name, name) == 0)
             return s->id;
     return 0;
 }

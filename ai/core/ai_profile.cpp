@@ -3,12 +3,12 @@
 #include "ai/core/ai_internal.h"
 #include "foundation/math/fmath.h"
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 #include "world/weapons/ammodef.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -16,7 +16,7 @@ AiProfile s_profiles[AI_MAX_PROFILES];
 int32_t s_count;
 AiProfile* s_current;
 
-bool is(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+bool is(const char* a, const char* b) { return str_CompareNoCase(a, b) == 0; }
 
 int32_t integer(const char* v) { return static_cast<int32_t>(std::strtol(v, nullptr, 10)); }
 double number(const char* v) { return std::strtod(v, nullptr); }
@@ -146,9 +146,9 @@ bool commonKey(AiProfile* p, DefTokens* t)
         p->minChaseDist = fracUnits(v);
     else if (is(key, "max_chase_dist"))
         p->maxChaseDist = fracUnits(v);
-    else if (strncasecmp(key, "primary_", 8) == 0)
+    else if (str_CompareNoCaseN(key, "primary_", 8) == 0)
         return weaponKey(p->primary, key + 8, t);
-    else if (strncasecmp(key, "secondary_", 10) == 0)
+    else if (str_CompareNoCaseN(key, "secondary_", 10) == 0)
         return weaponKey(p->secondary, key + 10, t);
     else
         return false;

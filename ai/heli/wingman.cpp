@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "foundation/text/config.h"
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 #include "mission/events/event.h"
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 WingmanMenu wingman_Menu;
 
@@ -43,7 +43,7 @@ const char* text(const char* key)
 
 int32_t readLine(DefTokens* t, int32_t)
 {
-    if (!t || t->count < 3 || strcasecmp(t->token[0], "WINGMANMENU") != 0)
+    if (!t || t->count < 3 || str_CompareNoCase(t->token[0], "WINGMANMENU") != 0)
         return 0;
     // Decimal numbers, truncated to whole units; anything unreadable or far off-screen is refused.
     char* end = nullptr;

@@ -6,6 +6,7 @@
 #include "ai/core/ai_combat.h"
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
+#include "foundation/text/str.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "platform/crt.h"
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -249,7 +249,7 @@ void aiveh_LinkParts(dcb* v)
         const ModelPoint* p = model_PointAt(v->model, i);
         if (!p)
             break;
-        if (strncasecmp(p->name, "agun", 4) != 0)
+        if (str_CompareNoCaseN(p->name, "agun", 4) != 0)
             continue;
         Placement w{};
         model_GetAttachPos(&w, &v->matrix, nullptr, v, p, v->model);
@@ -315,7 +315,7 @@ void aiveh_SpawnHardpointEffects(dcb* v, const char* name, const char* effect)
         const ModelPoint* p = model_PointAt(v->model, i);
         if (!p)
             break;
-        if (strcasecmp(p->name, name) != 0)
+        if (str_CompareNoCase(p->name, name) != 0)
             continue;
         Placement w{};
         GameVector dir{};

@@ -48,6 +48,16 @@ int str_CompareNoCase(const char* a, const char* b)
     return static_cast<int>(lower(*x)) - static_cast<int>(lower(*y));
 }
 
+int str_CompareNoCaseN(const char* a, const char* b, uint32_t n)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    for (; n; --n, ++x, ++y)
+        if (!*x || lower(*x) != lower(*y))
+            return static_cast<int>(lower(*x)) - static_cast<int>(lower(*y));
+    return 0;
+}
+
 int32_t str_EqualNoCase(const char* a, const char* b) { return a && b && str_CompareNoCase(a, b) == 0 ? 1 : 0; }
 
 void str_CopyCut(char* dst, const char* src, uint32_t size)

@@ -9,6 +9,8 @@
 int32_t str_SetExtension(char* name, const char* ext);
 // ASCII case-insensitive comparison of NUL-terminated texts: <0, 0, >0.
 int str_CompareNoCase(const char* a, const char* b);
+// The same over at most n characters.
+int str_CompareNoCaseN(const char* a, const char* b, uint32_t n);
 // 1 when both texts are equal ignoring case; 0 otherwise and when either is null.
 int32_t str_EqualNoCase(const char* a, const char* b);
 // Copies at most size - 1 characters and always terminates (size 0 or a null

@@ -2,13 +2,13 @@
 #include "render/gsys/uibox.h"
 
 #include "foundation/memory/mem.h"
+#include "foundation/text/str.h"
 #include "glib2/device/ghw.h"
 #include "render/image/image.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -84,7 +84,7 @@ UiBoxStyle* uibox_Find(const char* name)
     if (!name)
         return nullptr;
     for (int32_t i = 0; i < g_count; i++)
-        if (!strcasecmp(g_styles[i].name, name))
+        if (!str_CompareNoCase(g_styles[i].name, name))
             return &g_styles[i];
     return nullptr;
 }

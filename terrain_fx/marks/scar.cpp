@@ -1,4 +1,5 @@
 #include "terrain_fx/marks/scar.h"
+#include "foundation/text/str.h"
 #include "terrain_fx/marks/scar_internal.h"
 
 #include "foundation/math/fixmath.h"
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -121,7 +121,7 @@ bool sameStem(const char* modelName, const char* paneModel)
     size_t n = 0;
     while (modelName[n] && modelName[n] != '.')
         ++n;
-    return std::strlen(paneModel) == n && strncasecmp(modelName, paneModel, n) == 0;
+    return std::strlen(paneModel) == n && str_CompareNoCaseN(modelName, paneModel, n) == 0;
 }
 
 void spawnPaneEffects(const GlassPane& row, const GameVector& at, const GameVector& dir)
@@ -134,7 +134,7 @@ void spawnPaneEffects(const GlassPane& row, const GameVector& at, const GameVect
         if (!name[0])
             continue;
         for (const ScarEffect& e : kEffects)
-            if (strcasecmp(e.name, name) == 0) {
+            if (str_CompareNoCase(e.name, name) == 0) {
                 plat_SRand(uint32_t(plat_Rand()));
                 if (plat_Rand() % 100 > int32_t(e.chance * 100.0f))
                     goto skip;
@@ -157,13 +157,13 @@ int32_t breakPanes(const char* glassClass, dcb* object, const GameMatrix& world,
         return 0;
     int32_t broken = 0;
     for (const GlassPane& row : kPanes) {
-        if (strcasecmp(row.glassClass, glassClass) != 0 || !sameStem(model->name, row.model))
+        if (str_CompareNoCase(row.glassClass, glassClass) != 0 || !sameStem(model->name, row.model))
             continue;
         if (!scar_FindKind(row.kind) || (!blast && !scar_FindKind(kind)))
             continue;
         const ModelPoint* points = model->header.points;
         for (int32_t i = 0; points && i < model->header.pointCount; ++i) {
-            if (strcasecmp(points[i].name, row.point) != 0)
+            if (str_CompareNoCase(points[i].name, row.point) != 0)
                 continue;
             const GameVector local{points[i].pos[0], points[i].pos[1], points[i].pos[2]};
             GameVector p;

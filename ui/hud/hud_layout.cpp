@@ -1,5 +1,6 @@
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
+#include "foundation/text/str.h"
 #include "mission/session/game.h"
 #include "render/models/model.h"
 #include "ui/hud/hud.h"
@@ -10,7 +11,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 int32_t hud_Enabled = 3;
 HudModelSlot hud_Models[HUD_MODELS];
@@ -125,7 +125,7 @@ const char* const kGroups[HUD_GROUPS] = {
     "HUDDECLUT_VELVECT",  "HUDDECLUT_FARPIND",  "HUDDECLUT_TARGDMGDISP", "HUDDECLUT_SPINMAP",    "HUDDECLUT_TRGTCNT",
     "HUDDECLUT_TEAMID"};
 
-bool is(const char* key, const char* name) { return strcasecmp(key, name) == 0; }
+bool is(const char* key, const char* name) { return str_CompareNoCase(key, name) == 0; }
 
 template <size_t N> bool readNumbers(const NumberKey (&table)[N], const DefTokens* t)
 {

@@ -4,6 +4,7 @@
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/def.h"
+#include "foundation/text/str.h"
 #include "render/models/model.h"
 #include "world/classes/pose.h"
 #include "world/objects/dcb.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 uint32_t animmap_LastEvent;
@@ -266,10 +266,10 @@ const char* animmap_IdToName(AnimId id)
 
 AnimId animmap_NameToId(const char* name)
 {
-    if (!name || !name[0] || strncasecmp(name, "anim_", 5) != 0)
+    if (!name || !name[0] || str_CompareNoCaseN(name, "anim_", 5) != 0)
         return -1;
     for (const NameRow& r : nameTable())
-        if (strcasecmp(name + 5, r.name.c_str()) == 0)
+        if (str_CompareNoCase(name + 5, r.name.c_str()) == 0)
             return r.id;
     return -1;
 }
@@ -333,7 +333,7 @@ int32_t animmap_Load(const char* name, uint32_t key, AnimState** out)
         return -1;
     std::string file = withExtension(name, ".adm");
     for (AnimMap* m = g_root->maps; m; m = m->next)
-        if (m->states && strcasecmp(m->name, file.c_str()) == 0) {
+        if (m->states && str_CompareNoCase(m->name, file.c_str()) == 0) {
             g_root->current = m->states;
             if (out)
                 *out = m->states;
@@ -393,7 +393,7 @@ AnimClip* animmap_FindClip(const char* token)
                 continue;
             AnimClip* v = c;
             do {
-                if (strcasecmp(v->name, name.c_str()) == 0)
+                if (str_CompareNoCase(v->name, name.c_str()) == 0)
                     return v->bones ? newClip(v->name, v->bones) : nullptr;
                 v = v->next;
             } while (v && v != c);

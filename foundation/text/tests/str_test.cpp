@@ -37,6 +37,10 @@ TEST(StrHelpers, compare_ignores_ascii_case_and_copy_cuts)
     EXPECT_EQ(str_CompareNoCase("Team Names", "TEAM names"), 0);
     EXPECT_LT(str_CompareNoCase("abc", "abd"), 0);
     EXPECT_GT(str_CompareNoCase("abcd", "ABC"), 0);
+    EXPECT_EQ(str_CompareNoCaseN("AGUN2", "agun", 4), 0);
+    EXPECT_EQ(str_CompareNoCaseN("ab", "AB", 9), 0);
+    EXPECT_LT(str_CompareNoCaseN("ab", "abc", 3), 0);
+    EXPECT_EQ(str_CompareNoCaseN("x", "y", 0), 0);
     EXPECT_EQ(str_EqualNoCase("KICK", "kick"), 1);
     EXPECT_EQ(str_EqualNoCase("kick", "kicks"), 0);
     EXPECT_EQ(str_EqualNoCase(nullptr, "kick"), 0);
