@@ -32,7 +32,7 @@ const char* kGameScript = "; game.wac: the rules every mission shares.\n"
 
 const char* kMissionScript = "; Stonewatch Ridge: the ridge greets the squad, then the fog comes down.\n"
                              "IF past 3 AND never THEN\n"
-                             "    consol \"Keep to the dead ground, move on the bunker.\"\n"
+                             "    consol \"Stay low and move on the bunker.\"\n"
                              "ENDIF\n"
                              "IF past 12 AND never THEN\n"
                              "    consol \"Fog is rolling in off the ridge.\"\n"
