@@ -7,6 +7,7 @@
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "render/models/model.h"
+#include "terrain_fx/particles/part.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/dk3di.h"
@@ -14,6 +15,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -172,6 +174,39 @@ TEST_F(Visibility, a_door_in_view_shows_the_room_behind_it_and_one_out_of_view_d
     render_Visibility(&view);
     EXPECT_EQ(render_CellMask(0), 0x80000003u); // outside, the room, traversed from outside
     EXPECT_EQ(render_CellMask(1), 0x80000001u); // its door lies outside the view
+}
+
+// An effect shows while a cell its owner's area tags name shows: the tags are
+// the owner's building links (building in bits 20-31, cell in bits 12-16).
+TEST_F(Visibility, an_effect_shows_while_a_cell_its_owner_is_tagged_with_shows)
+{
+    dcb* hut = place(2, "hut", 20, 0);
+    hut->pos.ang[0] = 0x80000000u;
+    place(2, "hutaside", 20, 0);
+    render_Visibility(&view); // cells 0 and 1 of the hut show, only cell 0 of the other
+    auto tag = [](uint32_t building, uint32_t cell) { return building << 20 | cell << 12; };
+    const struct {
+        const char* what;
+        uint32_t tags[4];
+        int visible;
+    } cases[] = {
+        {"outdoors", {0, 0, 0, 0}, 1},
+        {"in the hut's room", {tag(0, 1), 0, 0, 0}, 1},
+        {"in the other's room", {tag(1, 1), 0, 0, 0}, 0},
+        {"a later tag in view", {tag(1, 1), 0, tag(0, 1), 0}, 1},
+        {"a cell number on the mask's flag bit", {tag(0, 31), 0, 0, 0}, 0},
+        {"a building past the bitmap", {tag(1500, 0), 0, 0, 0}, 0},
+    };
+    dcb owner{};
+    for (const auto& c : cases) {
+        std::memcpy(owner.contact, c.tags, sizeof owner.contact);
+        EffectInstance fx(nullptr, nullptr);
+        fx.owner = &owner;
+        EXPECT_EQ(part_IsVisibleCB(&fx), c.visible) << c.what;
+        EXPECT_EQ(std::memcmp(fx.tags, c.tags, sizeof fx.tags), 0) << c.what;
+    }
+    EffectInstance alone(nullptr, nullptr);
+    EXPECT_EQ(part_IsVisibleCB(&alone), 1);
 }
 
 TEST_F(Visibility, the_occluder_list_takes_128_and_a_pass_keeps_14)
