@@ -41,6 +41,9 @@ void render_SetInteriorLights();
 void render_LightObject(dcb* object);
 // Outdoor lights for one object: the sun scaled by its share.
 void render_SetObjectLights(dcb* object, int32_t shadowLevel);
+// How many of the object's four sun rays (to its position + (-50, 0, 100) units,
+// the starts stepped by (0, 0.5, 0.5), (0, -1, 0), (0, 0.5, 0.5)) meet nothing near it.
+int32_t render_ClearSunRays(dcb* object);
 // The sun's share on an object: (1 + clear rays of 4) / 5 x (65536 - shadow level / 2) / 65536.
 float render_SunShare(int32_t clearRays, int32_t shadowLevel);
 // Fills the draw lists for the view.

@@ -6,6 +6,7 @@
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
+#include "render/gsys/gsys_light.h"
 #include "render/models/model.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/sky/sky.h"
@@ -207,6 +208,31 @@ TEST_F(Visibility, an_effect_shows_while_a_cell_its_owner_is_tagged_with_shows)
     }
     EffectInstance alone(nullptr, nullptr);
     EXPECT_EQ(part_IsVisibleCB(&alone), 1);
+}
+
+// An object linked into a building is lit as indoors and takes the building's
+// projected lights; one outdoors has the sun and none of them.
+TEST_F(Visibility, an_object_inside_a_building_takes_its_projected_lights)
+{
+    Dk3diModel m;
+    std::vector<DkModelImage> images;
+    std::string error;
+    ASSERT_TRUE(dkmodel_Parse(std::string(kHut).replace(6, 3, "lamphut"), &m, &images, &error)) << error;
+    m.parts[0].projectors.resize(2);
+    const std::vector<uint8_t> bytes = dk3di_Build(m);
+    std::ofstream("lamphut.3di", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    place(2, "lamphut", 20, 0);
+    dcb* crate = place(1, "crate", 20, 1);
+    crate->contact[0] = 0u << 20 | 1u << 12; // building 0, its room
+    render_LightObject(crate);
+    EXPECT_EQ(gsys_ProjectorCount(), 2);
+    EXPECT_EQ(gsys_SceneLights().sunOn, 0);
+    crate->contact[0] = 0;
+    render_LightObject(crate);
+    EXPECT_EQ(gsys_ProjectorCount(), 0);
+    EXPECT_EQ(gsys_SceneLights().sunOn, 1);
+    gsys_ClearProjectors();
 }
 
 TEST_F(Visibility, the_occluder_list_takes_128_and_a_pass_keeps_14)
