@@ -266,11 +266,16 @@ void render_DrawBuildings()
 namespace {
 
 // The start of every world pass: the view, its LOD scale, lights and visibility.
-void beginWorldPass(ViewRecord* view)
+void setLodScale(ViewRecord* view)
 {
     g_view = view;
     g_lodScale =
         (640.0f / static_cast<float>(view->width)) * (static_cast<float>(config_Block.object_detail) * 0.33f + 0.34f);
+}
+
+void beginWorldPass(ViewRecord* view)
+{
+    setLodScale(view);
     gsys_ClearAnimFrames();
     render_SetLights();
     render_Visibility(view);
@@ -308,16 +313,30 @@ void render_World(ViewRecord* view)
     gsys_LightingOff();
 }
 
-void render_WorldReflection(int32_t)
+void render_WorldReflection(int32_t allObjects)
 {
-    beginWorldPass(&render_MainView);
+    ViewRecord* view = &render_MainView;
+    setLodScale(view);
+    gsys_ClearAnimFrames();
+    // Buildings without the line-of-sight throttle, and of the rest only what reflects unless all is asked for.
+    render_ClearLists();
+    render_CollectBuildings(view, RENDER_REFLECTION);
+    render_SortOccluders();
+    render_BuildingVisibility(view);
+    const uint32_t attributes = allObjects ? 0u : static_cast<uint32_t>(ATTR_REFLECT);
+    for (int32_t pool : {2, 0, 1})
+        render_CollectObjects(view, pool, attributes, 0);
+    render_SetLights();
     render_DrawObjects();
     render_DrawBuildings();
-    debris_CollectVisible(&render_MainView);
-    debris_DrawVisible();
     gsys_FlushTranslucent();
-    part_Draw();
-    gsys_FlushTranslucent();
+    if (config_Block.object_detail > 2) {
+        debris_CollectVisible(view);
+        debris_DrawVisible();
+        part_Draw();
+        gsys_FlushTranslucent();
+        light_DrawSprites();
+    }
 }
 
 void render_ScreenTint(int32_t, int32_t, uint32_t colour, int32_t mode)

@@ -31,8 +31,10 @@ enum : int32_t { RENDER_MAX_OBJECTS = 4000, RENDER_MAX_PERSONS = 262, RENDER_MAX
 
 void render_World(ViewRecord* view);
 // The world for the water's reflection camera (the main view record as set up
-// for it): lights, visibility, objects, buildings and particles, no water passes.
-void render_WorldReflection(int32_t belowWater);
+// for it): buildings without the line-of-sight throttle, and of the other
+// objects only those whose item reflects (every one when allObjects is not 0);
+// debris, particles and light sprites above object detail 2; no water passes.
+void render_WorldReflection(int32_t allObjects);
 // The LOD scale of the pass: (640 / width) x (detail x 0.33 + 0.34).
 float render_LodScale();
 // Outdoor scene lights from the environment's colours.

@@ -6,6 +6,7 @@
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
+#include "foundation/text/config.h"
 #include "render/gsys/gsys_light.h"
 #include "render/models/model.h"
 #include "terrain_fx/particles/part.h"
@@ -16,6 +17,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -233,6 +235,34 @@ TEST_F(Visibility, an_object_inside_a_building_takes_its_projected_lights)
     EXPECT_EQ(gsys_ProjectorCount(), 0);
     EXPECT_EQ(gsys_SceneLights().sunOn, 1);
     gsys_ClearProjectors();
+}
+
+// The water's reflection lists only what reflects, unless every object is asked for.
+TEST_F(Visibility, the_reflection_lists_only_what_reflects_unless_all_is_asked_for)
+{
+    ItemDef shiny{};
+    shiny.type = 2;
+    shiny.attrib = ATTR_REFLECT;
+    dcb* plain = place(1, "crate", 10, 0);
+    dcb* mirror = place(1, "crate", 10, 3);
+    mirror->itemDef = &shiny;
+    const ViewRecord saved = render_MainView;
+    const int32_t detail = config_Block.object_detail;
+    render_MainView = view;
+    config_Block.object_detail = 2;
+    auto listed = [](const dcb* o) {
+        int32_t n = 0;
+        const RenderListEntry* list = render_GetList(0, &n);
+        return std::any_of(list, list + n, [o](const RenderListEntry& e) { return e.object == o; });
+    };
+    render_WorldReflection(0);
+    EXPECT_FALSE(listed(plain));
+    EXPECT_TRUE(listed(mirror));
+    render_WorldReflection(1);
+    EXPECT_TRUE(listed(plain));
+    EXPECT_TRUE(listed(mirror));
+    render_MainView = saved;
+    config_Block.object_detail = detail;
 }
 
 TEST_F(Visibility, the_occluder_list_takes_128_and_a_pass_keeps_14)
