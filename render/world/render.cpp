@@ -170,6 +170,8 @@ void render_DrawObject(dcb* object, Fixed16 size, int32_t)
         : (object->flags & 1 ? dcb_GetModel(object) : object->model);
     if (!model)
         return;
+    // The destruction channels are the object's own (all 0 while it stands).
+    render_SetFadeChannels(object);
     const int32_t lod = render_ChooseLod(model, static_cast<int32_t>(static_cast<float>(size) * g_lodScale));
     if (lod < 0)
         return;

@@ -64,5 +64,9 @@ const RenderListEntry* render_GetList(int32_t which, int32_t* count); // 0 objec
 void render_ScreenTint(int32_t width, int32_t height, uint32_t colour, int32_t mode);
 void render_UnderwaterTint(const ViewRecord* view, uint32_t colour, uint32_t alpha);
 // How far a destroyed object's husk has come: the updates since its destruction
-// over the item's first destroy timing, 0 to 1 (1 without a timing or a time).
+// over the object's destroy timing, 0 to 1 (1 without a timing or a time).
+// Also sets the destruction channels once that timing has run out (e updates
+// after it; duration D and step S the item's second and third destroy timings,
+// 50 and 25 when 0): "OBJECT_DESTROY0k" = clamp((e - (k - 1) S) / D) and
+// "OBJECT_DESTROY" = clamp(e / (4 S + D)), x 65536; all 0 before and without a time.
 float render_SetFadeChannels(dcb* object);
