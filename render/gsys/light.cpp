@@ -145,7 +145,8 @@ Span spanOf(const GameVector& mn, const GameVector& mx)
 int32_t squareOf(int32_t x, int32_t y) { return (x & (kSquares - 1)) * kSquares + (y & (kSquares - 1)); }
 
 bool g_indexStale = true; // set by whatever moves a light or takes a slot
-std::vector<uint32_t> g_squareStart(kSquares * kSquares + 1);
+constexpr size_t kSquareCount = size_t(kSquares) * size_t(kSquares);
+std::vector<uint32_t> g_squareStart(kSquareCount + 1);
 std::vector<uint16_t> g_squareLights, g_wideLights, g_candidates;
 std::vector<uint32_t> g_seen(LIGHT_SLOTS);
 uint32_t g_seenMark = 0;

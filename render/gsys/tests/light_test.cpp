@@ -238,7 +238,7 @@ TEST_F(Lights, selection_near_a_box_is_the_whole_table_walk)
         made.push_back(at(next(1200) - 100, next(1200) - 100, next(40), radius));
     }
     for (int i = 0; i < 70; i++)
-        at(500, 500, 10, 3 * U); // a crowd: more than 64 meet one box
+        at(500, 500, 10, 3 * U);     // a crowd: more than 64 meet one box
     selectFor({0, 0, 0}, {U, U, U}); // the moves below come after a selection
     for (int i = 0; i < 3000; i += 7) {
         GameVector p{(next(1100) - 50) * U, (next(1100) - 50) * U, next(30) * U};
