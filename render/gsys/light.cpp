@@ -158,32 +158,31 @@ template <class F> void forSquares(const Span& s, F f)
             f(squareOf(x, y));
 }
 
+template <class F> void forIndexedLights(F f)
+{
+    for (int32_t s = 0; s < g_count; s++)
+        if (g_table[s].flags & LIGHT_IN_USE)
+            f(s, spanOf(g_table[s].boxMin, g_table[s].boxMax));
+}
+
 void buildIndex()
 {
     std::fill(g_squareStart.begin(), g_squareStart.end(), 0u);
     g_wideLights.clear();
-    for (int32_t s = 0; s < g_count; s++) {
-        const LightRecord& r = g_table[s];
-        if (!(r.flags & LIGHT_IN_USE))
-            continue;
-        const Span sp = spanOf(r.boxMin, r.boxMax);
+    forIndexedLights([](int32_t s, const Span& sp) {
         if (sp.narrow)
             forSquares(sp, [](int32_t q) { g_squareStart[size_t(q) + 1]++; });
         else
             g_wideLights.push_back(uint16_t(s));
-    }
+    });
     for (size_t q = 1; q < g_squareStart.size(); q++)
         g_squareStart[q] += g_squareStart[q - 1];
     g_squareLights.assign(g_squareStart.back(), 0);
     std::vector<uint32_t> fill(g_squareStart.begin(), g_squareStart.end() - 1);
-    for (int32_t s = 0; s < g_count; s++) {
-        const LightRecord& r = g_table[s];
-        if (!(r.flags & LIGHT_IN_USE))
-            continue;
-        const Span sp = spanOf(r.boxMin, r.boxMax);
+    forIndexedLights([&fill](int32_t s, const Span& sp) {
         if (sp.narrow)
             forSquares(sp, [s, &fill](int32_t q) { g_squareLights[fill[size_t(q)]++] = uint16_t(s); });
-    }
+    });
     g_indexStale = false;
 }
 

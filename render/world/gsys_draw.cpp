@@ -602,6 +602,14 @@ void gsys_PlainMaterial(float ambient, float diffuseAlpha)
     d->SetRenderState(GPU_RS_EMISSIVEMATERIALSOURCE, GPU_MCS_MATERIAL);
 }
 
+void gsys_BeginLitBase()
+{
+    Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0);
+    GsysState* s = gsys_PushCopy();
+    gsys_ClearOverrides(s);
+    s->colourRecord = 1;
+}
+
 void gsys_BeginProjectedLight(const D3DMATRIX& toProjection, const PartSection* section, const float direction[3])
 {
     D3DMATRIX tm = mul(gsys_InverseViewMatrix(), toProjection);
@@ -730,14 +738,9 @@ void drawProjectors(const RenderPart* part, const D3DMATRIX* nodes)
 {
     GpuDevice* d = device();
     gsys_PushCopy()->skipMask |= GSYS_SECTION_PLAIN;
-    Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0);
-    {
-        GsysState* s = gsys_PushCopy();
-        clearOverrides(s);
-        s->colourRecord = 1;
-        gsys_DrawParts(part, nodes, nullptr, 0);
-        gsys_PopState();
-    }
+    gsys_BeginLitBase();
+    gsys_DrawParts(part, nodes, nullptr, 0);
+    gsys_PopState();
     D3DMATRIX inverseNode = *math_MatrixInverseF(&nodes[0]);
     for (int32_t i = 0; i < part->projectorCount; i++) {
         const ProjectorRecord& rec = part->projectors[i];

@@ -359,12 +359,10 @@ void gsys_DrawModelSkinned(const RenderPart* part, const D3DMATRIX* nodes)
         return;
     }
     // Inside a building: the lit base, each of the building's projected lights, then the sections' own materials.
-    Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0);
-    GsysState* s = gsys_PushCopy();
-    gsys_ClearOverrides(s);
-    s->colourRecord = 1;
+    gsys_BeginLitBase();
     gsys_DrawBlendedParts(part, nodes, nullptr, 0);
     gsys_PopState();
+    GsysState* s = nullptr;
     for (int32_t i = 0; i < gsys_ProjectorCount(); ++i) {
         const ProjectorEntry* e = gsys_Projector(i);
         float dir[3];
