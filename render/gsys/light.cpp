@@ -14,6 +14,7 @@
 #include "terrain_fx/effects/prim.h"
 #include "terrain_fx/sky/sky.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -120,21 +121,116 @@ void exchangeSort(Kept* k, int32_t n)
                 std::swap(k[j], k[j - 1]);
 }
 
+// ---- the ground index of selection ----
+// Every light in use is listed in each 16-unit square of the ground that its
+// box meets (the squares repeat every 64), so that a selection reads the
+// lights near its box instead of the whole table. Its result is the table
+// scan's: the first overlapping lights in slot order.
+constexpr int kSquareShift = 20; // 16 units
+constexpr int32_t kSquares = 64;
+constexpr int32_t kMaxSpan = 8; // squares across; wider lights and boxes take the whole table
+
+struct Span {
+    int32_t x0, x1, y0, y1;
+    bool narrow;
+};
+
+Span spanOf(const GameVector& mn, const GameVector& mx)
+{
+    Span s{mn.x >> kSquareShift, mx.x >> kSquareShift, mn.y >> kSquareShift, mx.y >> kSquareShift, false};
+    s.narrow = mn.x <= mx.x && mn.y <= mx.y && mn.z <= mx.z && s.x1 - s.x0 < kMaxSpan && s.y1 - s.y0 < kMaxSpan;
+    return s;
+}
+
+int32_t squareOf(int32_t x, int32_t y) { return (x & (kSquares - 1)) * kSquares + (y & (kSquares - 1)); }
+
+bool g_indexStale = true; // set by whatever moves a light or takes a slot
+constexpr size_t kSquareCount = size_t(kSquares) * size_t(kSquares);
+std::vector<uint32_t> g_squareStart(kSquareCount + 1);
+std::vector<uint16_t> g_squareLights, g_wideLights, g_candidates;
+std::vector<uint32_t> g_seen(LIGHT_SLOTS);
+uint32_t g_seenMark = 0;
+
+template <class F> void forSquares(const Span& s, F f)
+{
+    for (int32_t x = s.x0; x <= s.x1; x++)
+        for (int32_t y = s.y0; y <= s.y1; y++)
+            f(squareOf(x, y));
+}
+
+template <class F> void forIndexedLights(F f)
+{
+    for (int32_t s = 0; s < g_count; s++)
+        if (g_table[s].flags & LIGHT_IN_USE)
+            f(s, spanOf(g_table[s].boxMin, g_table[s].boxMax));
+}
+
+void buildIndex()
+{
+    std::fill(g_squareStart.begin(), g_squareStart.end(), 0u);
+    g_wideLights.clear();
+    forIndexedLights([](int32_t s, const Span& sp) {
+        if (sp.narrow)
+            forSquares(sp, [](int32_t q) { g_squareStart[size_t(q) + 1]++; });
+        else
+            g_wideLights.push_back(uint16_t(s));
+    });
+    for (size_t q = 1; q < g_squareStart.size(); q++)
+        g_squareStart[q] += g_squareStart[q - 1];
+    g_squareLights.assign(g_squareStart.back(), 0);
+    std::vector<uint32_t> fill(g_squareStart.begin(), g_squareStart.end() - 1);
+    forIndexedLights([&fill](int32_t s, const Span& sp) {
+        if (sp.narrow)
+            forSquares(sp, [s, &fill](int32_t q) { g_squareLights[fill[size_t(q)]++] = uint16_t(s); });
+    });
+    g_indexStale = false;
+}
+
+void consider(int32_t s, const GameVector* mn, const GameVector* mx, Kept* kept, int32_t* n, int32_t limit)
+{
+    const LightRecord& r = g_table[s];
+    if (*n < limit && usable(r) && overlaps(r, mn, mx))
+        kept[(*n)++] = Kept{s, distanceTo(r, mn, mx)};
+}
+
+int32_t scanNear(const GameVector* mn, const GameVector* mx, Kept* kept, int32_t limit)
+{
+    const Span sp = spanOf(*mn, *mx);
+    int32_t n = 0;
+    if (!sp.narrow) {
+        for (int32_t s = 0; s < g_count && n < limit; s++)
+            consider(s, mn, mx, kept, &n, limit);
+        return n;
+    }
+    if (g_indexStale)
+        buildIndex();
+    if (++g_seenMark == 0) {
+        std::fill(g_seen.begin(), g_seen.end(), 0u);
+        g_seenMark = 1;
+    }
+    g_candidates.assign(g_wideLights.begin(), g_wideLights.end());
+    forSquares(sp, [](int32_t q) {
+        for (uint32_t i = g_squareStart[size_t(q)]; i < g_squareStart[size_t(q) + 1]; i++) {
+            const uint16_t s = g_squareLights[i];
+            if (g_seen[s] != g_seenMark) {
+                g_seen[s] = g_seenMark;
+                g_candidates.push_back(s);
+            }
+        }
+    });
+    std::sort(g_candidates.begin(), g_candidates.end());
+    for (uint16_t s : g_candidates)
+        consider(s, mn, mx, kept, &n, limit);
+    return n;
+}
+
 int32_t scan(const GameVector* mn, const GameVector* mx, Kept* kept, int32_t limit, bool disable)
 {
-    GpuDevice* d = ghw_GetDevice();
-    int32_t n = 0;
-    for (int32_t s = 0; s < g_count; s++) {
-        const LightRecord& r = g_table[s];
-        if (disable && d && (r.flags & LIGHT_IN_USE))
-            d->LightEnable(LIGHT_FIRST_D3D + uint32_t(s), 0);
-        if (!usable(r) || !overlaps(r, mn, mx))
-            continue;
-        if (n >= limit)
-            break;
-        kept[n++] = Kept{s, distanceTo(r, mn, mx)};
-    }
-    return n;
+    if (GpuDevice* d = ghw_GetDevice(); disable && d)
+        for (int32_t s = 0; s < g_count; s++)
+            if (g_table[s].flags & LIGHT_IN_USE)
+                d->LightEnable(LIGHT_FIRST_D3D + uint32_t(s), 0);
+    return scanNear(mn, mx, kept, limit);
 }
 
 void selectKept(Kept* kept, int32_t n, int32_t most)
@@ -161,6 +257,7 @@ void emptyTable()
     std::memset(static_cast<void*>(g_table), 0, sizeof g_table);
     g_count = 0;
     g_selCount = 0;
+    g_indexStale = true;
 }
 
 bool liveTexture(GTexture* t, uint32_t serial) { return t && ghw_IsTexture(t) && t->res.serial == serial; }
@@ -329,6 +426,7 @@ LightHandle light_Create(const GameVector* p, Fixed16 radius, uint32_t colour, i
     r.pos = *p;
     r.radius = radius;
     setBox(r);
+    g_indexStale = true;
     r.colour[0] = float((colour >> 16) & 255) / 256.0f;
     r.colour[1] = float((colour >> 8) & 255) / 256.0f;
     r.colour[2] = float(colour & 255) / 256.0f;
@@ -398,6 +496,7 @@ void light_SetPosition(LightHandle h, const GameVector* p)
     if (LightRecord* r = recordOf(h); r && p) {
         r->pos = *p;
         setBox(*r);
+        g_indexStale = true;
     }
 }
 

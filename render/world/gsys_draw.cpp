@@ -581,18 +581,16 @@ void gsys_DrawTranslucentBatch(const D3DMATRIX* node, const VbSlotBlock* slots, 
     d->SetRenderState(GPU_RS_SOFTWAREVERTEXPROCESSING, 0);
 }
 
-// ---- the rigid model ----
+// ---- shared by the rigid and the blended projected-light passes ----
 
-namespace {
-
-void clearOverrides(GsysState* s)
+void gsys_ClearOverrides(GsysState* s)
 {
     s->animate = s->passMaterial = s->sectionMaterial = 0;
     s->forced = nullptr;
     s->alphaTest = s->texAnim = s->colourRecord = 0;
 }
 
-void plainMaterial(float ambient, float diffuseAlpha)
+void gsys_PlainMaterial(float ambient, float diffuseAlpha)
 {
     GpuMaterial mat{};
     mat.ambient = GpuColorValue{ambient, ambient, ambient, 0.0f};
@@ -603,6 +601,44 @@ void plainMaterial(float ambient, float diffuseAlpha)
     d->SetRenderState(GPU_RS_AMBIENTMATERIALSOURCE, GPU_MCS_MATERIAL);
     d->SetRenderState(GPU_RS_EMISSIVEMATERIALSOURCE, GPU_MCS_MATERIAL);
 }
+
+void gsys_BeginLitBase()
+{
+    Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0);
+    GsysState* s = gsys_PushCopy();
+    gsys_ClearOverrides(s);
+    s->colourRecord = 1;
+}
+
+void gsys_BeginProjectedLight(const D3DMATRIX& toProjection, const PartSection* section, const float direction[3])
+{
+    D3DMATRIX tm = mul(gsys_InverseViewMatrix(), toProjection);
+    if (section && ((section->animU.op >> 4) || (section->animV.op >> 4))) {
+        // The 2D translation of the animation moves into the fourth row.
+        D3DMATRIX anim = *gsys_GetTexAnimMatrix(&section->animU, &section->animV);
+        anim.m[3][0] = anim.m[2][0];
+        anim.m[3][1] = anim.m[2][1];
+        anim.m[2][0] = anim.m[2][1] = 0.0f;
+        tm = mul(tm, anim);
+    }
+    GpuMatrix g;
+    gsys_ToGpuMatrix(&g, &tm);
+    Ghw.SetTexCoordGen(0, 12, &g);
+    Ghw.SetTexCoordGen(1, 12, &g);
+    gsys_DisableSceneLights();
+    GpuMaterial white{};
+    white.diffuse = GpuColorValue{1, 1, 1, 1};
+    device()->SetMaterial(&white);
+    gsys_SetDirLight(0, direction, 0x7F7F7F);
+}
+
+// ---- the rigid model ----
+
+namespace {
+
+void clearOverrides(GsysState* s) { gsys_ClearOverrides(s); }
+
+void plainMaterial(float ambient, float diffuseAlpha) { gsys_PlainMaterial(ambient, diffuseAlpha); }
 
 // The texture matrix of the mirror plane: the first coordinate is 1 + scale x
 // the distance of the camera-space point from the plane.
@@ -702,37 +738,17 @@ void drawProjectors(const RenderPart* part, const D3DMATRIX* nodes)
 {
     GpuDevice* d = device();
     gsys_PushCopy()->skipMask |= GSYS_SECTION_PLAIN;
-    Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0);
-    {
-        GsysState* s = gsys_PushCopy();
-        clearOverrides(s);
-        s->colourRecord = 1;
-        gsys_DrawParts(part, nodes, nullptr, 0);
-        gsys_PopState();
-    }
+    gsys_BeginLitBase();
+    gsys_DrawParts(part, nodes, nullptr, 0);
+    gsys_PopState();
     D3DMATRIX inverseNode = *math_MatrixInverseF(&nodes[0]);
     for (int32_t i = 0; i < part->projectorCount; i++) {
         const ProjectorRecord& rec = part->projectors[i];
         D3DMATRIX proj;
         std::memcpy(proj.m, rec.projection, sizeof proj.m);
-        D3DMATRIX tm = mul(mul(gsys_InverseViewMatrix(), inverseNode), proj);
-        const PartSection* sec = rec.section;
-        if (sec && ((sec->animU.op >> 4) || (sec->animV.op >> 4))) {
-            D3DMATRIX anim = *gsys_GetTexAnimMatrix(&sec->animU, &sec->animV);
-            anim.m[3][0] = anim.m[2][0];
-            anim.m[3][1] = anim.m[2][1];
-            anim.m[2][0] = anim.m[2][1] = 0.0f;
-            tm = mul(tm, anim);
-        }
-        texGen(0, 12, tm);
-        texGen(1, 12, tm);
-        gsys_DisableSceneLights();
-        GpuMaterial white{};
-        white.diffuse = GpuColorValue{1, 1, 1, 1};
-        d->SetMaterial(&white);
         float dir[3];
         math_RotateVectorF(&inverseNode, rec.direction, dir);
-        gsys_SetDirLight(0, dir, 0x7F7F7F);
+        gsys_BeginProjectedLight(mul(inverseNode, proj), rec.section, dir);
         GsysState* s = gsys_PushCopy();
         clearOverrides(s);
         s->forced = rec.material[0];

@@ -48,3 +48,17 @@ void gsys_DrawTranslucentBatch(const D3DMATRIX* node, const VbSlotBlock* slots, 
 // True inside a mirror reflection, and the mirror matrix then.
 int32_t gsys_InMirror();
 const D3DMATRIX* gsys_MirrorMatrix();
+
+// Shared by the rigid and blended projected-light passes.
+struct GsysState;
+// Overrides 0-6 off and no forced material.
+void gsys_ClearOverrides(GsysState* s);
+// A material of that ambient grey and diffuse alpha, every source from it.
+void gsys_PlainMaterial(float ambient, float diffuseAlpha);
+// The lit base of the projected-light passes: default material 1 and a pushed
+// entry with overrides off but the colour record; the caller draws and pops.
+void gsys_BeginLitBase();
+// One projected light: coordinate generation mode 12 on stages 0 and 1 with
+// inverse view x toProjection (x the section's texture animation), lights 0-3
+// off, a white material and directional light 0 of grey 0x7F7F7F.
+void gsys_BeginProjectedLight(const D3DMATRIX& toProjection, const PartSection* section, const float direction[3]);

@@ -2,6 +2,7 @@
 // the processor.
 #include "render/world/gsys_skinned.h"
 
+#include "foundation/math/fmath.h"
 #include "glib2/device/ghw.h"
 #include "platform/gpu/gpu.h"
 #include "render/gsys/gsys.h"
@@ -352,7 +353,35 @@ void gsys_DrawModelSkinned(const RenderPart* part, const D3DMATRIX* nodes)
         gsys_ResetMaterialState();
         return;
     }
-    // STANDIN(worldrender): the projected lights of an object inside a building are not drawn on blended models yet.
+    if (gsys_ProjectorCount() == 0) {
+        gsys_DrawBlendedParts(part, nodes, nullptr, 0);
+        gsys_ResetMaterialState();
+        return;
+    }
+    // Inside a building: the lit base, each of the building's projected lights, then the sections' own materials.
+    gsys_BeginLitBase();
     gsys_DrawBlendedParts(part, nodes, nullptr, 0);
+    gsys_PopState();
+    GsysState* s = nullptr;
+    for (int32_t i = 0; i < gsys_ProjectorCount(); ++i) {
+        const ProjectorEntry* e = gsys_Projector(i);
+        float dir[3];
+        math_RotateVectorF(&gsys_InverseViewMatrix(), e->direction, dir);
+        gsys_BeginProjectedLight(e->worldProjection, e->record.section, dir);
+        s = gsys_PushCopy();
+        gsys_ClearOverrides(s);
+        s->forced = e->record.material[0];
+        gsys_DrawBlendedParts(part, nodes, nullptr, 0);
+        gsys_PopState();
+    }
+    gsys_ResetMaterialState();
+    gsys_DisableSceneLights();
+    gsys_PlainMaterial(0.5f, 1.0f);
+    s = gsys_PushCopy();
+    s->passMaterial = 0;
+    s->sectionMaterial = 1;
+    s->colourRecord = 0;
+    gsys_DrawBlendedParts(part, nodes, nullptr, 0);
+    gsys_PopState();
     gsys_ResetMaterialState();
 }

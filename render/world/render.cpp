@@ -21,6 +21,7 @@
 #include "world/classes/pose.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
+#include "world/view/target.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -97,19 +98,49 @@ float render_SunShare(int32_t clearRays, int32_t shadowLevel)
     return static_cast<float>(1 + rays) / 5.0f * static_cast<float>(65536 - shadow / 2) / 65536.0f;
 }
 
-void render_SetObjectLights(dcb*, int32_t shadowLevel)
+int32_t render_ClearSunRays(dcb* object)
 {
-    // STANDIN(world3): no line-of-fire test yet; the four sun rays count as clear.
-    const int32_t clearRays = 4;
+    if (!object)
+        return 4;
+    constexpr int32_t kUnit = 65536, kHalf = kUnit / 2;
+    // Each ray starts where the previous one did, moved by these steps.
+    const GameVector steps[4] = {{0, 0, 0}, {0, kHalf, kHalf}, {0, -kUnit, 0}, {0, kHalf, kHalf}};
+    GameVector from = object->pos.pos;
+    int32_t clear = 0;
+    for (const GameVector& s : steps) {
+        from = GameVector{from.x + s.x, from.y + s.y, from.z + s.z};
+        const GameVector to{from.x - 50 * kUnit, from.y, from.z + 100 * kUnit};
+        clear += target_ClearLineNear(object, nullptr, &from, &to) ? 1 : 0;
+    }
+    return clear;
+}
+
+void render_SetObjectLights(dcb* object, int32_t shadowLevel)
+{
+    const int32_t clearRays = render_ClearSunRays(object);
     applyLights(true, render_SunShare(clearRays, shadowLevel), sky_GetSkyColor(), sky_GetGroundColor(), 0.16f);
 }
 
 void render_LightObject(dcb* object)
 {
-    const GameVector& p = object->pos.pos;
-    render_SetObjectLights(object, polytrn_GetShadow(p.x, p.y, p.z));
+    int32_t cell = 0;
+    dcb* building = render_LinkedBuilding(object->contact[0], &cell);
+    const ModelRecord* model = building ? dcb_GetModel(building) : nullptr;
     gsys_ClearProjectors();
-    light_SetOwnerFilter(nullptr, 0);
+    if (model) {
+        GameMatrix g;
+        dcb_BuildMatrix(&g, building);
+        D3DMATRIX world;
+        math_GameToD3DMatrix(&world, &g);
+        render_SetInteriorLights();
+        // The building's projected lights fall on what stands inside it.
+        gsys_CollectProjectors(&model->header, &world);
+        light_SetOwnerFilter(building, static_cast<uint32_t>(cell));
+    } else {
+        const GameVector& p = object->pos.pos;
+        render_SetObjectLights(object, polytrn_GetShadow(p.x, p.y, p.z));
+        light_SetOwnerFilter(nullptr, 0);
+    }
     selectLightsFor(object);
 }
 
@@ -139,6 +170,8 @@ void render_DrawObject(dcb* object, Fixed16 size, int32_t)
         : (object->flags & 1 ? dcb_GetModel(object) : object->model);
     if (!model)
         return;
+    // The destruction channels are the object's own (all 0 while it stands).
+    render_SetFadeChannels(object);
     const int32_t lod = render_ChooseLod(model, static_cast<int32_t>(static_cast<float>(size) * g_lodScale));
     if (lod < 0)
         return;
@@ -235,11 +268,16 @@ void render_DrawBuildings()
 namespace {
 
 // The start of every world pass: the view, its LOD scale, lights and visibility.
-void beginWorldPass(ViewRecord* view)
+void setLodScale(ViewRecord* view)
 {
     g_view = view;
     g_lodScale =
         (640.0f / static_cast<float>(view->width)) * (static_cast<float>(config_Block.object_detail) * 0.33f + 0.34f);
+}
+
+void beginWorldPass(ViewRecord* view)
+{
+    setLodScale(view);
     gsys_ClearAnimFrames();
     render_SetLights();
     render_Visibility(view);
@@ -277,16 +315,30 @@ void render_World(ViewRecord* view)
     gsys_LightingOff();
 }
 
-void render_WorldReflection(int32_t)
+void render_WorldReflection(int32_t allObjects)
 {
-    beginWorldPass(&render_MainView);
+    ViewRecord* view = &render_MainView;
+    setLodScale(view);
+    gsys_ClearAnimFrames();
+    // Buildings without the line-of-sight throttle, and of the rest only what reflects unless all is asked for.
+    render_ClearLists();
+    render_CollectBuildings(view, RENDER_REFLECTION);
+    render_SortOccluders();
+    render_BuildingVisibility(view);
+    const uint32_t attributes = allObjects ? 0u : static_cast<uint32_t>(ATTR_REFLECT);
+    for (int32_t pool : {2, 0, 1})
+        render_CollectObjects(view, pool, attributes, 0);
+    render_SetLights();
     render_DrawObjects();
     render_DrawBuildings();
-    debris_CollectVisible(&render_MainView);
-    debris_DrawVisible();
     gsys_FlushTranslucent();
-    part_Draw();
-    gsys_FlushTranslucent();
+    if (config_Block.object_detail > 2) {
+        debris_CollectVisible(view);
+        debris_DrawVisible();
+        part_Draw();
+        gsys_FlushTranslucent();
+        light_DrawSprites();
+    }
 }
 
 void render_ScreenTint(int32_t, int32_t, uint32_t colour, int32_t mode)

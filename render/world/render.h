@@ -31,8 +31,10 @@ enum : int32_t { RENDER_MAX_OBJECTS = 4000, RENDER_MAX_PERSONS = 262, RENDER_MAX
 
 void render_World(ViewRecord* view);
 // The world for the water's reflection camera (the main view record as set up
-// for it): lights, visibility, objects, buildings and particles, no water passes.
-void render_WorldReflection(int32_t belowWater);
+// for it): buildings without the line-of-sight throttle, and of the other
+// objects only those whose item reflects (every one when allObjects is not 0);
+// debris, particles and light sprites above object detail 2; no water passes.
+void render_WorldReflection(int32_t allObjects);
 // The LOD scale of the pass: (640 / width) x (detail x 0.33 + 0.34).
 float render_LodScale();
 // Outdoor scene lights from the environment's colours.
@@ -41,6 +43,9 @@ void render_SetInteriorLights();
 void render_LightObject(dcb* object);
 // Outdoor lights for one object: the sun scaled by its share.
 void render_SetObjectLights(dcb* object, int32_t shadowLevel);
+// How many of the object's four sun rays (to its position + (-50, 0, 100) units,
+// the starts stepped by (0, 0.5, 0.5), (0, -1, 0), (0, 0.5, 0.5)) meet nothing near it.
+int32_t render_ClearSunRays(dcb* object);
 // The sun's share on an object: (1 + clear rays of 4) / 5 x (65536 - shadow level / 2) / 65536.
 float render_SunShare(int32_t clearRays, int32_t shadowLevel);
 // Fills the draw lists for the view.
@@ -59,5 +64,9 @@ const RenderListEntry* render_GetList(int32_t which, int32_t* count); // 0 objec
 void render_ScreenTint(int32_t width, int32_t height, uint32_t colour, int32_t mode);
 void render_UnderwaterTint(const ViewRecord* view, uint32_t colour, uint32_t alpha);
 // How far a destroyed object's husk has come: the updates since its destruction
-// over the item's first destroy timing, 0 to 1 (1 without a timing or a time).
+// over the object's destroy timing, 0 to 1 (1 without a timing or a time).
+// Also sets the destruction channels once that timing has run out (e updates
+// after it; duration D and step S the item's second and third destroy timings,
+// 50 and 25 when 0): "OBJECT_DESTROY0k" = clamp((e - (k - 1) S) / D) and
+// "OBJECT_DESTROY" = clamp(e / (4 S + D)), x 65536; all 0 before and without a time.
 float render_SetFadeChannels(dcb* object);

@@ -238,6 +238,21 @@ bool render_SphereInside(const float (*planes)[4], int32_t count, const float ce
     return true;
 }
 
+int32_t render_RegionVisible(uint32_t tag)
+{
+    const uint32_t index = tag >> 20;
+    return index < RENDER_CELL_MASKS && (g_cellMask[index] & cellBit(static_cast<int32_t>((tag >> 12) & 31))) ? 1 : 0;
+}
+
+dcb* render_LinkedBuilding(uint32_t link, int32_t* cell)
+{
+    int32_t c = 0;
+    dcb* b = link ? linkedBuilding(link, &c) : nullptr;
+    if (cell)
+        *cell = b ? c : 0;
+    return b;
+}
+
 void render_ClearLists()
 {
     g_objectCount = g_personCount = g_buildingCount = 0;

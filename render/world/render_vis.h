@@ -55,6 +55,13 @@ const RenderOccluderEntry* render_GetOccluders(int32_t* count);
 RenderListEntry* render_ListEntries(int32_t which, int32_t* count);
 // Node mask of a building type with that many cells: the nodes past the cells always show.
 uint32_t render_NodesBeyondCells(int32_t cellCount);
+// 1 when the visible-region bitmap (the buildings' visible cells of the last
+// pass) holds the bit an area tag word names: bit (tag >> 12) & 31 of word
+// tag >> 20. Cells past 27 name flag bits, not cells: never visible.
+int32_t render_RegionVisible(uint32_t tag);
+// The building a link word names (bits 20-31; its cell in bits 12-16), or none
+// for 0, an index past the pool or a free record.
+dcb* render_LinkedBuilding(uint32_t link, int32_t* cell);
 // Global frustums of a camera inside a building.
 int32_t render_FrustumCount();
 // True when the sphere lies inside all planes of the set.

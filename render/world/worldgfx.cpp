@@ -1,6 +1,7 @@
 #include "render/world/worldgfx.h"
 
 #include "foundation/files/file.h"
+#include "foundation/math/fmath.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/config.h"
 #include "foundation/text/crc.h"
@@ -22,6 +23,8 @@
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "terrain_fx/water/wake.h"
 #include "terrain_fx/water/water.h"
+#include "world/objects/obj.h"
+#include "world/view/view.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -218,6 +221,67 @@ void mainCamera()
 
 } // namespace
 
+namespace {
+
+GameVector g_capture{};
+
+// STANDIN(frame): the in-game frame's cube-face renderer; the least of it: the
+// sky, the low-detail terrain and the sun seen from the capture point.
+int32_t renderCubeFace(const GpuMatrix*, int32_t face)
+{
+    constexpr BinAngle kQuarter = 0x40000000u;
+    const BinAngle yaw[6] = {0u - kQuarter, kQuarter, 0, 0, 0, 2 * kQuarter};
+    const BinAngle pitch[6] = {0, 0, kQuarter, 0u - kQuarter, 0, 0};
+    if (face < 0 || face > 5)
+        return 0;
+    const ViewRecord saved = render_MainView;
+    CameraDesc d{};
+    d.pos = g_capture;
+    d.angle[0] = yaw[face];
+    d.angle[1] = pitch[face];
+    d.target[0] = d.target[1] = 256;
+    d.right = d.bottom = 255;
+    d.fov = 90 * 65536;
+    if (view_Setup(&render_MainView, &d) == 0) {
+        Ghw.SetClearColor(0xFF000000u | sky_GetFogColor());
+        Ghw.SetClearDepth(0.99997f);
+        Ghw.Clear(nullptr, 3);
+        worldgfx_BuildTerrainViewLow();
+        if (Ghw.BeginScene() == 0) {
+            worldgfx_DrawSky(1);
+            worldgfx_DrawTerrainNoShadow();
+            gsys_ResetMaterialState();
+            sky_DrawSun();
+            sky_DrawGlare();
+            gsys_FlushTranslucent();
+            Ghw.EndScene();
+        }
+    }
+    render_MainView = saved;
+    return 0;
+}
+
+} // namespace
+
+void worldgfx_UpdateEnvMap()
+{
+    if (!gsys_EnvMapsUsable() || !gsys_SkyCube() || !obj_Player)
+        return;
+    if (g_envCubeRenders >= 7)
+        return;
+    // The cube at the player, a unit up; no dynamic lights on its faces.
+    g_capture = obj_Player->pos.pos;
+    g_capture.z += 65536;
+    float eye[3];
+    math_GameToD3DVector(eye, &g_capture);
+    for (int i = 0; i < 6; ++i) {
+        light_SetSuppressed(1);
+        gsys_RenderEnvFaces(eye[0], eye[1], eye[2], renderCubeFace);
+        light_SetSuppressed(0);
+    }
+    g_envCubeRenders += 6;
+}
+
 void worldgfx_PreRender()
 {
     light_SetSuppressed(0);
@@ -226,9 +290,7 @@ void worldgfx_PreRender()
         shadow_RenderTargets(1);
     }
     water_RenderMainReflection();
-    // STANDIN(environment): the environment cube is not re-rendered yet; its face renders are counted.
-    if (g_envCubeRenders < 7)
-        g_envCubeRenders += 6;
+    worldgfx_UpdateEnvMap();
     uint32_t ambient = sky_GetSkyColor();
     if (g_night) {
         uint32_t a = 0;

@@ -39,6 +39,11 @@ uint32_t worldgfx_NightFlag();
 // Off-screen passes before the scene: lights, shadow targets, the water
 // reflection, the environment cube, terrain lighting.
 void worldgfx_PreRender();
+// The sky cube drawn from the player's position a unit up, six faces a frame
+// while fewer than seven face renders were made since the last reset (so twice
+// after a map set-up or a device restore); only with cube maps and hardware
+// transform and lighting.
+void worldgfx_UpdateEnvMap();
 void worldgfx_BuildTerrainView();
 // Reduced detail, for the environment-cube faces.
 void worldgfx_BuildTerrainViewLow();

@@ -17,6 +17,7 @@
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
 #include "render/models/model_point.h"
+#include "render/world/render_vis.h"
 #include "terrain_fx/particles/emitter.h"
 #include "terrain_fx/particles/partdef.h"
 #include "terrain_fx/particles/partmgr.h"
@@ -483,10 +484,19 @@ void part_ResolveTables()
     part_BuildPages();
 }
 
-int part_IsVisibleCB(EffectInstance*)
+int part_IsVisibleCB(EffectInstance* instance)
 {
-    return 1;
-} // STANDIN(worldrender): no visible-region bitmap nor owner tag words yet; every effect counts as visible
+    if (!instance || !instance->owner)
+        return 1;
+    // The owner's area tags are its building links: the effect shows while one of its cells does.
+    std::memcpy(instance->tags, instance->owner->contact, sizeof instance->tags);
+    if (instance->tags[0] == 0)
+        return 1;
+    for (uint32_t tag : instance->tags)
+        if (tag && render_RegionVisible(tag))
+            return 1;
+    return 0;
+}
 
 int part_CullSphereCB(const float centre[3], float radius)
 {

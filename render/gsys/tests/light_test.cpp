@@ -15,6 +15,7 @@
 #include "terrain_fx/water/wake.h"
 #include "testsupport/case_name.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -218,6 +219,74 @@ TEST_F(Lights, six_or_fewer_stay_in_slot_order_and_boxes_must_meet)
     EXPECT_EQ(s, (std::vector<LightHandle>{0x8000, 0x8001}));
     light_SetSuppressed(1);
     EXPECT_TRUE(selectFor({0, 0, 0}, {U, U, U}).empty());
+}
+
+// The selection reads the lights near its box; what it returns must be what a
+// walk of the whole table gives: the first 64 that meet the box in slot order,
+// the six nearest of them (ties in slot order). Lights of every size, some
+// moved after they were made, some freed, some off; boxes small and large.
+TEST_F(Lights, selection_near_a_box_is_the_whole_table_walk)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % uint32_t(range));
+    };
+    std::vector<LightHandle> made;
+    for (int i = 0; i < 3000; i++) {
+        const int32_t radius = i % 97 == 0 ? 300 * U : (1 + next(12)) * U;
+        made.push_back(at(next(1200) - 100, next(1200) - 100, next(40), radius));
+    }
+    for (int i = 0; i < 70; i++)
+        at(500, 500, 10, 3 * U);     // a crowd: more than 64 meet one box
+    selectFor({0, 0, 0}, {U, U, U}); // the moves below come after a selection
+    for (int i = 0; i < 3000; i += 7) {
+        GameVector p{(next(1100) - 50) * U, (next(1100) - 50) * U, next(30) * U};
+        light_SetPosition(made[size_t(i)], &p);
+    }
+    for (int i = 3; i < 3000; i += 11)
+        light_Free(made[size_t(i)]);
+    for (int i = 5; i < 3000; i += 13)
+        light_SetIntensity(made[size_t(i)], 0.0f);
+    auto walk = [](const GameVector& mn, const GameVector& mx) {
+        struct Hit {
+            int32_t slot;
+            int64_t dist;
+        };
+        std::vector<Hit> hits;
+        for (int32_t s = 0; s < light_Count() && hits.size() < 64; s++) {
+            const LightRecord* r = light_Get(s);
+            if (!(r->flags & LIGHT_IN_USE) || (r->flags & LIGHT_OFF))
+                continue;
+            if (r->boxMin.x > mx.x || mn.x > r->boxMax.x || r->boxMin.y > mx.y || mn.y > r->boxMax.y ||
+                r->boxMin.z > mx.z || mn.z > r->boxMax.z)
+                continue;
+            const int64_t c[3] = {(int64_t(mn.x) + mx.x) >> 1, (int64_t(mn.y) + mx.y) >> 1,
+                                  (int64_t(mn.z) + mx.z) >> 1};
+            const int64_t d[3] = {r->pos.x - c[0], r->pos.y - c[1], r->pos.z - c[2]};
+            hits.push_back({s, ((d[0] * d[0]) >> 16) + ((d[1] * d[1]) >> 16) + ((d[2] * d[2]) >> 16)});
+        }
+        if (hits.size() > 6) {
+            std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.dist < b.dist; });
+            hits.resize(6);
+        }
+        std::vector<LightHandle> out;
+        for (const Hit& h : hits)
+            out.push_back(LightHandle(h.slot) | 0x8000u);
+        return out;
+    };
+    int32_t nonEmpty = 0;
+    for (int i = 0; i < 400; i++) {
+        const int32_t half = i % 50 == 0 ? 200 * U : (1 + next(6)) * U;
+        const GameVector c{(next(1100) - 50) * U, (next(1100) - 50) * U, next(40) * U};
+        GameVector mn{c.x - half, c.y - half, c.z - half}, mx{c.x + half, c.y + half, c.z + half};
+        if (i == 1)
+            mn = mx = GameVector{500 * U, 500 * U, 10 * U};
+        const std::vector<LightHandle> want = walk(mn, mx);
+        nonEmpty += !want.empty();
+        ASSERT_EQ(selectFor(mn, mx), want) << "box " << i;
+    }
+    EXPECT_GT(nonEmpty, 100);
 }
 
 TEST_F(Lights, a_box_enables_the_four_nearest_direct3d_slots)

@@ -4,6 +4,7 @@
 #include "render/world/gsys_skinned.h"
 
 #include "glib2/device/ghw.h"
+#include "render/gsys/gsys_light.h"
 #include "render/world/tests/model_draw_fixture.h"
 #include "testsupport/case_name.h"
 
@@ -165,6 +166,44 @@ TEST_P(SkinnedSoldier, a_batch_reaching_past_the_models_vertices_is_not_skinned)
     b.baseVertex = -1;
     EXPECT_EQ(gsys_SkinBatchSoftware(&b, nodes.data(), NODES, h.vertices, h.vertexCount, soldier->skin->slots, &first),
               -1);
+}
+
+// A person inside a building takes the building's projected lights: after the
+// lit base, one pass for each light, then the sections' own materials; each
+// pass draws every batch once, and the state stack ends where it began.
+TEST_P(SkinnedSoldier, each_projected_light_of_the_building_adds_one_pass)
+{
+    startSoldier(0);
+    ProjectorRecord lights[2] = {};
+    for (ProjectorRecord& r : lights) {
+        r.direction[1] = -1.0f;
+        for (int i = 0; i < 4; i++)
+            r.projection[i * 5] = 1.0f;
+    }
+    RenderPart shell{};
+    shell.projectors = lights;
+    ModelFileHeader building{};
+    building.parts[0] = &shell;
+    const D3DMATRIX at = placed(0.0f, 0.0f, 0.0f, 0.0f);
+    GpuDevice* d = ghw_GetDevice();
+    auto drawsWith = [&](int32_t count) {
+        gsys_ClearProjectors();
+        shell.projectorCount = count;
+        gsys_CollectProjectors(&building, &at);
+        d->record().clear();
+        d->StartRecording();
+        render();
+        d->StopRecording();
+        EXPECT_EQ(gsys_StackDepth(), 0) << count;
+        return d->CountRecorded("DrawIndexedPrimitive");
+    };
+    const int32_t plain = drawsWith(0);
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(drawsWith(1), 3 * plain);
+    EXPECT_EQ(drawsWith(2), 4 * plain);
+    gsys_ClearProjectors();
+    // The soldier still shows where it stands.
+    EXPECT_TRUE(bodyAt(render(), 0.0f, 1.3f, 0.0f));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SkinnedSoldier, ::testing::Values(screentest::kSizes[0]), screentest::sizeName);

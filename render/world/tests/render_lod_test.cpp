@@ -1,7 +1,11 @@
 // Level-of-detail choice of the world renderer, and the translucent list's capacity.
+#include "mission/session/game.h"
 #include "render/models/model.h"
+#include "render/models/model_channel.h"
 #include "render/world/gsys_translucent.h"
 #include "render/world/render.h"
+#include "world/objects/dcb.h"
+#include "world/objects/items.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +74,46 @@ TEST(RenderLights, the_suns_share_on_an_object_follows_its_clear_rays_and_the_te
     } cases[] = {{4, 0, 1.0f}, {0, 0, 0.2f}, {4, 65536, 0.5f}, {2, 32768, 0.45f}, {9, -5, 1.0f}};
     for (const Case& c : cases)
         EXPECT_NEAR(render_SunShare(c.rays, c.shadow), c.share, 1e-6f) << c.rays << " " << c.shadow;
+}
+
+// The destruction channels of a husk: nothing while the object's destroy timing
+// runs, then each piece one step after the last over the duration.
+TEST(RenderFade, destruction_channels_follow_the_item_timings_after_the_objects_own)
+{
+    const int32_t first = model_FindChannel("OBJECT_DESTROY");
+    ASSERT_GT(first, 0);
+    struct Case {
+        int32_t duration, step; // the item's second and third timings
+        uint32_t now;           // destroyed at 1000, the object's timing 10
+        int32_t values[6];      // OBJECT_DESTROY, then 01 to 05
+        float fraction;
+    } cases[] = {
+        {40, 20, 1005, {0, 0, 0, 0, 0, 0}, 0.5f},
+        {40, 20, 1010, {0, 0, 0, 0, 0, 0}, 1.0f},
+        // e = 20: 20 / 120 of the whole; the first piece halfway, the second starting.
+        {40, 20, 1030, {10922, 32768, 0, 0, 0, 0}, 1.0f},
+        {40, 20, 1170, {65536, 65536, 65536, 65536, 65536, 65536}, 1.0f},
+        // Timings of 0 are 50 and 25: e = 50 is a third of 150.
+        {0, 0, 1060, {21845, 65536, 32768, 0, 0, 0}, 1.0f},
+    };
+    ItemDef item{};
+    dcb o{};
+    o.itemDef = &item;
+    o.destroyTime = 1000;
+    o.destroyTiming = 10;
+    const uint32_t saved = game_StartSettings.updateNumber;
+    for (const Case& c : cases) {
+        item.destroyTiming[1] = c.duration;
+        item.destroyTiming[2] = c.step;
+        game_StartSettings.updateNumber = c.now;
+        EXPECT_FLOAT_EQ(render_SetFadeChannels(&o), c.fraction) << c.now;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(model_ChannelValues[first + k], c.values[k]) << c.now << " channel " << k;
+    }
+    o.destroyTime = 0;
+    EXPECT_FLOAT_EQ(render_SetFadeChannels(&o), 1.0f);
+    EXPECT_EQ(model_ChannelValues[first + 1], 0);
+    game_StartSettings.updateNumber = saved;
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
+#include "foundation/text/config.h"
+#include "render/gsys/gsys_light.h"
 #include "render/models/model.h"
+#include "terrain_fx/particles/part.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/dk3di.h"
@@ -14,6 +17,8 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -172,6 +177,92 @@ TEST_F(Visibility, a_door_in_view_shows_the_room_behind_it_and_one_out_of_view_d
     render_Visibility(&view);
     EXPECT_EQ(render_CellMask(0), 0x80000003u); // outside, the room, traversed from outside
     EXPECT_EQ(render_CellMask(1), 0x80000001u); // its door lies outside the view
+}
+
+// An effect shows while a cell its owner's area tags name shows: the tags are
+// the owner's building links (building in bits 20-31, cell in bits 12-16).
+TEST_F(Visibility, an_effect_shows_while_a_cell_its_owner_is_tagged_with_shows)
+{
+    dcb* hut = place(2, "hut", 20, 0);
+    hut->pos.ang[0] = 0x80000000u;
+    place(2, "hutaside", 20, 0);
+    render_Visibility(&view); // cells 0 and 1 of the hut show, only cell 0 of the other
+    auto tag = [](uint32_t building, uint32_t cell) { return building << 20 | cell << 12; };
+    const struct {
+        const char* what;
+        uint32_t tags[4];
+        int visible;
+    } cases[] = {
+        {"outdoors", {0, 0, 0, 0}, 1},
+        {"in the hut's room", {tag(0, 1), 0, 0, 0}, 1},
+        {"in the other's room", {tag(1, 1), 0, 0, 0}, 0},
+        {"a later tag in view", {tag(1, 1), 0, tag(0, 1), 0}, 1},
+        {"a cell number on the mask's flag bit", {tag(0, 31), 0, 0, 0}, 0},
+        {"a building past the bitmap", {tag(1500, 0), 0, 0, 0}, 0},
+    };
+    dcb owner{};
+    for (const auto& c : cases) {
+        std::memcpy(owner.contact, c.tags, sizeof owner.contact);
+        EffectInstance fx(nullptr, nullptr);
+        fx.owner = &owner;
+        EXPECT_EQ(part_IsVisibleCB(&fx), c.visible) << c.what;
+        EXPECT_EQ(std::memcmp(fx.tags, c.tags, sizeof fx.tags), 0) << c.what;
+    }
+    EffectInstance alone(nullptr, nullptr);
+    EXPECT_EQ(part_IsVisibleCB(&alone), 1);
+}
+
+// An object linked into a building is lit as indoors and takes the building's
+// projected lights; one outdoors has the sun and none of them.
+TEST_F(Visibility, an_object_inside_a_building_takes_its_projected_lights)
+{
+    Dk3diModel m;
+    std::vector<DkModelImage> images;
+    std::string error;
+    ASSERT_TRUE(dkmodel_Parse(std::string(kHut).replace(6, 3, "lamphut"), &m, &images, &error)) << error;
+    m.parts[0].projectors.resize(2);
+    const std::vector<uint8_t> bytes = dk3di_Build(m);
+    std::ofstream("lamphut.3di", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    place(2, "lamphut", 20, 0);
+    dcb* crate = place(1, "crate", 20, 1);
+    crate->contact[0] = 0u << 20 | 1u << 12; // building 0, its room
+    render_LightObject(crate);
+    EXPECT_EQ(gsys_ProjectorCount(), 2);
+    EXPECT_EQ(gsys_SceneLights().sunOn, 0);
+    crate->contact[0] = 0;
+    render_LightObject(crate);
+    EXPECT_EQ(gsys_ProjectorCount(), 0);
+    EXPECT_EQ(gsys_SceneLights().sunOn, 1);
+    gsys_ClearProjectors();
+}
+
+// The water's reflection lists only what reflects, unless every object is asked for.
+TEST_F(Visibility, the_reflection_lists_only_what_reflects_unless_all_is_asked_for)
+{
+    ItemDef shiny{};
+    shiny.type = 2;
+    shiny.attrib = ATTR_REFLECT;
+    dcb* plain = place(1, "crate", 10, 0);
+    dcb* mirror = place(1, "crate", 10, 3);
+    mirror->itemDef = &shiny;
+    const ViewRecord saved = render_MainView;
+    const int32_t detail = config_Block.object_detail;
+    render_MainView = view;
+    config_Block.object_detail = 2;
+    auto listed = [](const dcb* o) {
+        int32_t n = 0;
+        const RenderListEntry* list = render_GetList(0, &n);
+        return std::any_of(list, list + n, [o](const RenderListEntry& e) { return e.object == o; });
+    };
+    render_WorldReflection(0);
+    EXPECT_FALSE(listed(plain));
+    EXPECT_TRUE(listed(mirror));
+    render_WorldReflection(1);
+    EXPECT_TRUE(listed(plain));
+    EXPECT_TRUE(listed(mirror));
+    render_MainView = saved;
+    config_Block.object_detail = detail;
 }
 
 TEST_F(Visibility, the_occluder_list_takes_128_and_a_pass_keeps_14)
