@@ -2,13 +2,16 @@
 // and what a run leaves in the variables, the world and the environment.
 #include "mission/script/script.h"
 
+#include "ai/persons/aiperson.h"
 #include "foundation/text/config.h"
 #include "mission/session/game.h"
+#include "net/netgame.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/case_name.h"
 #include "testsupport/mission.h"
 #include "ui/input/msg.h"
+#include "world/anim/animmap.h"
 #include "world/objects/obj.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +449,27 @@ TEST_F(Script, forced_animation_shows_its_line)
     EXPECT_EQ(script_ForcedAnim(), 2);
     load("");
     EXPECT_EQ(script_ForcedAnim(), 0) << "cleared at load";
+}
+
+// A stand-alone AI person's decision takes the forced animation as its request at once.
+TEST_F(Script, a_forced_animation_is_requested_by_the_next_decision_of_an_ai_person)
+{
+    const int32_t owns = net_OwnsSimulation;
+    net_OwnsSimulation = 1;
+    dcb p{};
+    Aidata data{};
+    AnimState state{};
+    p.aidata = &data;
+    p.anim = &state;
+    p.moveState = 1;
+    p.hp = 100;
+    load("forceanim 230");
+    aiperson_Think(&p, true, 16);
+    EXPECT_EQ(p.moveState, 230);
+    load("forceanim 0");
+    aiperson_Think(&p, true, 32);
+    EXPECT_EQ(p.classNumber ? p.classNumber : p.moveState, 1) << "without it the person chooses its idle again";
+    net_OwnsSimulation = owns;
 }
 
 TEST_F(Script, the_mission_files_are_read_and_a_missing_one_is_skipped)
