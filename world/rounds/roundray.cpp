@@ -237,21 +237,44 @@ int32_t ray_NodeMatrices(dcb* o, const ModelRecord* m, RayNode* out)
         return 0;
     const int32_t count = std::min<int32_t>(c->nodeCount, RAY_MAX_NODES);
     const GameMatrix world = *ray_WorldMatrix(o);
+    const RenderPart* mesh = m->header.parts[0];
+    const int32_t parts = mesh ? std::clamp<int32_t>(mesh->groupCount, 0, POSE_MAX_PARTS) : 0;
+    // A model bound to a pose class gives its parts' matrices, hidden ones marked in the
+    // last word; an unbound person is posed by its skeleton; any other node moves with
+    // the object, so that an unbound model stays hittable.
+    const PoseMatricesProc callback = parts ? pose_ModelMatrices(m) : nullptr;
+    const GameMatrix* bound = callback ? callback(mesh, o) : nullptr;
     int32_t posed = 0;
     D3DMATRIX pose[POSE_MAX_PARTS];
-    const RenderPart* mesh = m->header.parts[0];
-    if (o->itemDef && o->itemDef->type == ITEM_PERSON && mesh && mesh->groupCount > 0) {
+    if (!bound && o->itemDef && o->itemDef->type == ITEM_PERSON && parts > 0) {
         objclass_PoseSkeletonPart(pose, o, mesh, nullptr);
-        posed = std::min<int32_t>(mesh->groupCount, POSE_MAX_PARTS);
+        posed = parts;
     }
     for (int32_t n = 0; n < count; n++) {
-        if (n < posed)
+        uint32_t hidden = ray_NodeHidden(o, n) ? 1u : 0u;
+        if (bound && n < parts) {
+            out[n].matrix = bound[n];
+            hidden |= static_cast<uint32_t>(bound[n].m[3][3]) & 1u;
+            out[n].matrix.m[3][3] = 0;
+        } else if (n < posed) {
             math_D3DToGameMatrix(&out[n].matrix, &pose[n]);
-        else
+        } else {
             out[n].matrix = world;
-        out[n].flags = ray_NodeHidden(o, n) ? 1u : 0u;
+        }
+        out[n].flags = hidden;
     }
     return count;
+}
+
+bool RayFrames::hidden(const dcb* o, int32_t n) const
+{
+    return n >= 0 && n < count ? (node[n].flags & RAYNODE_LEFTOUT) != 0 : ray_NodeHidden(o, n) != 0;
+}
+
+void ray_GetFrames(dcb* o, const ModelRecord* m, RayFrames* out)
+{
+    out->count = ray_NodeMatrices(o, m, out->node);
+    out->world = *ray_WorldMatrix(o);
 }
 
 bool ray_NodeSphere(const CollisionPart* c, int32_t node, GameVector* centre, Fixed16* radius)
