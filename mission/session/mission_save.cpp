@@ -35,7 +35,7 @@ enum Block { B_EVENTS, B_TRIGGERS, B_ACTIONS, B_DOORS, B_GROUPS, B_USED, B_COUNT
 constexpr uint32_t kBlockSlot[B_COUNT] = {196, 208, 220, 236, 248, 260};
 // The header slot (offset 72 + 8 n) of each fact table, by table.
 constexpr uint32_t kFactSlot[FACT_TABLES] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 6, 7, 8, 12, 13};
-static_assert(SAVE_PLAYER_SIZE == PLAYER_BLOCK_SIZE);
+static_assert(uint32_t(SAVE_PLAYER_SIZE) == uint32_t(PLAYER_BLOCK_SIZE));
 
 uint32_t g_messageColour = 0xFFFFFFFFu;
 

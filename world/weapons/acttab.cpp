@@ -12,6 +12,7 @@
 #include "terrain_fx/scope/scope.h"
 #include "world/classes/mount.h"
 #include "world/objects/dcb.h"
+#include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/objects/person_pose.h"
 #include "world/player/player.h"
