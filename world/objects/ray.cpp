@@ -212,12 +212,10 @@ int32_t ray_HitModelPolygons(dcb* first, int32_t count, RaySegment* s)
                 continue;
             GameMatrix inv;
             math_MatrixInvertRigid(&frames.matrix(n), &inv);
-            GameVector ls, le, ld;
-            math_TranslateThenRotate(&inv, &s->start, &ls);
-            math_TranslateThenRotate(&inv, &s->end, &le);
-            math_RotateVector(&inv, &s->direction, &ld);
-            const int32_t lo[3] = {std::min(ls.x, le.x), std::min(ls.y, le.y), std::min(ls.z, le.z)};
-            const int32_t hi[3] = {std::max(ls.x, le.x), std::max(ls.y, le.y), std::max(ls.z, le.z)};
+            LocalSegment local;
+            ray_ToNodeSpace(&inv, s->start, s->end, s->direction, &local);
+            const GameVector &ls = local.start, &le = local.end, &ld = local.dir;
+            const int32_t *lo = local.lo, *hi = local.hi;
             const CollisionNode& node = c->nodes[n];
             for (int32_t k = 0; k < node.polygons.count; k++) {
                 const CollisionPolygon& poly = c->polygons[node.polygons.first + k];

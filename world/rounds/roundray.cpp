@@ -139,12 +139,10 @@ bool testObject(RoundRay* s, dcb* o, uint32_t index, const FaceTest& f)
             math_MatrixInverseScaled(&nodes[n].matrix, &inv, scale);
         else
             math_MatrixInvertRigid(&nodes[n].matrix, &inv);
-        GameVector ls, le, ld;
-        math_TranslateThenRotate(&inv, &s->start, &ls);
-        math_TranslateThenRotate(&inv, &s->end, &le);
-        math_RotateVector(&inv, &s->direction, &ld);
-        const int32_t lo[3] = {std::min(ls.x, le.x), std::min(ls.y, le.y), std::min(ls.z, le.z)};
-        const int32_t hi[3] = {std::max(ls.x, le.x), std::max(ls.y, le.y), std::max(ls.z, le.z)};
+        LocalSegment local;
+        ray_ToNodeSpace(&inv, s->start, s->end, s->direction, &local);
+        const GameVector &ls = local.start, &le = local.end, &ld = local.dir;
+        const int32_t *lo = local.lo, *hi = local.hi;
         const CollisionNode& node = c->nodes[n];
         for (int32_t k = 0; k < node.polygons.count; k++) {
             const CollisionPolygon& face = c->polygons[node.polygons.first + k];
@@ -264,6 +262,21 @@ int32_t ray_NodeMatrices(dcb* o, const ModelRecord* m, RayNode* out)
         out[n].flags = hidden;
     }
     return count;
+}
+
+void ray_ToNodeSpace(const GameMatrix* inv, const GameVector& start, const GameVector& end, const GameVector& dir,
+                     LocalSegment* out)
+{
+    math_TranslateThenRotate(inv, &start, &out->start);
+    math_TranslateThenRotate(inv, &end, &out->end);
+    math_RotateVector(inv, &dir, &out->dir);
+    const GameVector &a = out->start, &b = out->end;
+    out->lo[0] = std::min(a.x, b.x);
+    out->lo[1] = std::min(a.y, b.y);
+    out->lo[2] = std::min(a.z, b.z);
+    out->hi[0] = std::max(a.x, b.x);
+    out->hi[1] = std::max(a.y, b.y);
+    out->hi[2] = std::max(a.z, b.z);
 }
 
 bool RayFrames::hidden(const dcb* o, int32_t n) const

@@ -82,6 +82,14 @@ struct RayFrames {
     bool hidden(const dcb* object, int32_t n) const;
 };
 void ray_GetFrames(dcb* object, const ModelRecord* model, RayFrames* out);
+// A segment brought into one node's space by the node's inverse matrix: its ends,
+// its direction and the box of its ends.
+struct LocalSegment {
+    GameVector start, end, dir;
+    int32_t lo[3], hi[3];
+};
+void ray_ToNodeSpace(const GameMatrix* inverse, const GameVector& start, const GameVector& end,
+                     const GameVector& direction, LocalSegment* out);
 // Centre (middle of the node's vertex box, node space) and radius (the
 // approximate half diagonal); false for a node without vertices.
 bool ray_NodeSphere(const CollisionPart* part, int32_t node, GameVector* centre, Fixed16* radius);
