@@ -102,6 +102,20 @@ protected:
             bms_AllocAidata(o);
         return o;
     }
+    // A person of the item with the map "walker": standing still, or walking by the clip.
+    dcb* walker(int32_t id, const DkBonesClip& walk)
+    {
+        dir.write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
+        dir.write("stand.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
+        dir.write("walk.bad", dkbones_Build(walk));
+        dir.write("walker.adm",
+                  dkdef_Build(dkbones_AdmText({{"anim_reset", {"stand"}}, {"anim_walk_forward", {"walk"}}}), 0));
+        animmap_Init();
+        EXPECT_EQ(animmap_Load("walker", 0, nullptr), 0);
+        dcb* p = make(id, 0);
+        animmap_AttachDcb(p);
+        return p;
+    }
 };
 
 TEST_F(Persons, a_person_killed_in_water_lies_drowned_whatever_its_hit_picked)
@@ -223,15 +237,7 @@ TEST_F(Persons, a_person_placed_anew_without_a_rise_animation_starts_in_idle_2)
 // there and its body stays ("org0").
 TEST_F(Persons, a_walking_soldier_enters_water_dies_and_leaves_a_body)
 {
-    dir.write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
-    dir.write("stand.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
-    dir.write("walk.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 20, 0.05f, 0, true)));
-    dir.write("walker.adm",
-              dkdef_Build(dkbones_AdmText({{"anim_reset", {"stand"}}, {"anim_walk_forward", {"walk"}}}), 0));
-    animmap_Init();
-    ASSERT_EQ(animmap_Load("walker", 0, nullptr), 0);
-    dcb* p = make(1000, 0);
-    animmap_AttachDcb(p);
+    dcb* p = walker(1000, dkbones_Swing(1, 30, 0, 20, 0.05f, 0, true));
     ASSERT_NE(p->anim, nullptr);
     ASSERT_TRUE(person_AnimDefined(p, 64));
     p->pos.ang[0] = p->prevPos.ang[0] = p->desiredHeading = 0x40000000u; // body faces +y, and turns nowhere
@@ -303,15 +309,7 @@ TEST_F(Persons, a_walking_soldier_steps_with_its_foot_sounds_and_splashes_in_wat
     ASSERT_GE(walk.keys.size(), 3u);
     walk.keys[1].events = 0x1; // left foot down
     walk.keys[2].events = 0x2; // right foot down
-    dir.write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
-    dir.write("stand.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
-    dir.write("walk.bad", dkbones_Build(walk));
-    dir.write("walker.adm",
-              dkdef_Build(dkbones_AdmText({{"anim_reset", {"stand"}}, {"anim_walk_forward", {"walk"}}}), 0));
-    animmap_Init();
-    ASSERT_EQ(animmap_Load("walker", 0, nullptr), 0);
-    dcb* p = make(1002, 0);
-    animmap_AttachDcb(p);
+    dcb* p = walker(1002, walk);
     ASSERT_NE(p->anim, nullptr);
     p->pos.ang[0] = p->prevPos.ang[0] = p->desiredHeading = 0x40000000u;
     p->moveState = 64;
