@@ -80,15 +80,15 @@ protected:
         polytrn_Free();
         Rounds::TearDown();
     }
-    // A shot at the jeep's middle from 25 units off, a unit above the ground, along a
-    // line that neither the terrain nor a building blocks.
-    bool clearShot(Placement* from)
+    // A shot at the jeep's middle from that many units off, a unit above the ground,
+    // along a line that neither the terrain nor a building blocks.
+    bool clearShot(Placement* from, int32_t units = 25)
     {
         const GameVector target{jeep->pos.pos.x, jeep->pos.pos.y, jeep->pos.pos.z + 3 * U / 4};
         for (int k = 0; k < 16; k++) {
             const double a = k * 3.14159265358979 / 8;
             *from = Placement{};
-            from->pos = {target.x - int32_t(std::cos(a) * 25 * U), target.y - int32_t(std::sin(a) * 25 * U),
+            from->pos = {target.x - int32_t(std::cos(a) * units * U), target.y - int32_t(std::sin(a) * units * U),
                          target.z};
             bool clear = true;
             for (int s = 0; s <= 32 && clear; s++)
@@ -184,8 +184,9 @@ TEST_F(WreckScene, a_rocket_destroys_the_sample_jeep_and_its_ai_makes_the_wreck)
     obj_Player = shooter;
     const WeaponDef* law = weapon_FindDefByName("WPN_LAW");
     ASSERT_NE(law, nullptr);
+    // From 45 units: the rocket arms after 0.2 s (about 24 units), a dud before.
     Placement from{};
-    ASSERT_TRUE(clearShot(&from));
+    ASSERT_TRUE(clearShot(&from, 45));
     impact_ResetQueue();
     const int32_t slot = round_Fire(&from, shooter, law->roundType, ROUND_NO_SPREAD, 0);
     ASSERT_GE(slot, 0);

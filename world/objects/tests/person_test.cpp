@@ -5,6 +5,8 @@
 #include "audio/sndtrig.h"
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
+#include "foundation/text/config.h"
+#include "net/netgame.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/audio_start.h"
 #include "testsupport/mission.h"
@@ -77,7 +79,7 @@ protected:
                          "move_function org1"}},
                        {"SEAT", {"id 102000", "type vehicle", "hp 10"}},
                        {"STEPPER",
-                        {"id 101002", "type person", "hp 10", "attrib: Aidata", "deathtime 2", "move_function org0",
+                        {"id 101002", "type person", "hp 10", "attrib: Aidata", "deathtime 2", "move_function org1",
                          "SSLFootGND LSTEP", "SSRFootGND RSTEP", "SSFootWater WSTEP"}}},
                       0));
         ASSERT_EQ(items_Load("items.def", 0), 1);
@@ -276,8 +278,26 @@ TEST_F(Persons, a_walking_soldier_enters_water_dies_and_leaves_a_body)
 
 // The walk clip's cues step with the left and then the right foot on the ground;
 // in the water every step is the water step. Each sound starts on a mixer channel.
+// A stand-alone AI person on a client: it decides nothing, so it walks as the test
+// sets it walking.
 TEST_F(Persons, a_walking_soldier_steps_with_its_foot_sounds_and_splashes_in_water)
 {
+    // Put back whatever the test changes, even when it stops early.
+    struct Restore {
+        int32_t local = player_State.localPlayer, sfx = config_Block.SFXLevel, owns = net_OwnsSimulation;
+        uint32_t layers = sndtrig_SetLayerMask(6);
+        ~Restore()
+        {
+            animmap_FreeAll();
+            sound_UnloadMission();
+            audio_Shutdown();
+            player_State.localPlayer = local;
+            config_Block.SFXLevel = sfx;
+            sndtrig_SetLayerMask(layers);
+            net_OwnsSimulation = owns;
+        }
+    } restore;
+    net_OwnsSimulation = 0;
     test_StartQuietAudio();
     DkLwf lwf;
     for (uint32_t i = 0; i < 3; ++i)
@@ -299,8 +319,8 @@ TEST_F(Persons, a_walking_soldier_steps_with_its_foot_sounds_and_splashes_in_wat
     sound_LoadMission("steps.lwf", nullptr);
     ASSERT_NE(sound_MissionTriggerFile(), nullptr);
     items_ResolveSounds();
-    const int32_t local = player_State.localPlayer;
     player_State.localPlayer = 1;
+    config_Block.SFXLevel = 255;
     const GameVector here{0, 0, 0};
     sound_SetListener(&here, 0);
     sound_SetListener(&here, 0);
@@ -325,7 +345,7 @@ TEST_F(Persons, a_walking_soldier_steps_with_its_foot_sounds_and_splashes_in_wat
     bool left = false, right = false;
     for (uint32_t u = 0; u < 80 && !(left && right); ++u) {
         obj_WorldUpdateCounter = u;
-        person_UpdateOrg0(p);
+        person_UpdateOrg1(p);
         if (playing("t1")) {
             EXPECT_TRUE(left) << "the right foot came first at update " << u;
         }
@@ -340,17 +360,13 @@ TEST_F(Persons, a_walking_soldier_steps_with_its_foot_sounds_and_splashes_in_wat
     bool splash = false;
     for (uint32_t u = 80; u < 200 && !splash; ++u) {
         obj_WorldUpdateCounter = u;
-        person_UpdateOrg0(p);
+        person_UpdateOrg1(p);
         splash = playing("t2");
     }
     EXPECT_TRUE(p->flags & PERSON_IN_WATER);
     EXPECT_TRUE(splash);
     EXPECT_FALSE(playing("t0") || playing("t1")) << "in the water no ground step";
     animmap_DetachDcb(p);
-    animmap_FreeAll();
-    sound_UnloadMission();
-    audio_Shutdown();
-    player_State.localPlayer = local;
 }
 
 struct PushCase {

@@ -500,6 +500,7 @@ TEST_F(Targets, what_an_ai_person_finds_is_noted_as_spotted_and_engaged)
     withTerrain();
     trigger_ClearFacts();
     dcb* looker = person(0, 0, 1);
+    looker->aidata->flags |= 0x200;
     looker->group = 3;
     looker->missionId = 11;
     dcb* seen = person(-40, 0);
