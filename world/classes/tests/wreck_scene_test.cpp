@@ -13,7 +13,6 @@
 #include "terrain_fx/particles/partmgr.h"
 #include "terrain_fx/terrain/polytrn.h"
 #include "world/classes/wreck.h"
-#include "world/objects/obj.h"
 #include "world/rounds/impact.h"
 #include "world/rounds/tests/rounds_fixture.h"
 
@@ -181,7 +180,6 @@ TEST_F(WreckScene, a_rocket_destroys_the_sample_jeep_and_its_ai_makes_the_wreck)
     if (jeep->itemDef->init)
         jeep->itemDef->init(jeep);
     ASSERT_NE(jeep->aiBlock, nullptr) << "the jeep drives by its profile";
-    obj_Player = shooter;
     const WeaponDef* law = weapon_FindDefByName("WPN_LAW");
     ASSERT_NE(law, nullptr);
     // From 45 units: the rocket arms after 0.2 s (about 24 units), a dud before.
@@ -198,18 +196,26 @@ TEST_F(WreckScene, a_rocket_destroys_the_sample_jeep_and_its_ai_makes_the_wreck)
     EXPECT_EQ(round_GetLastHit()->hit, jeep);
     EXPECT_LE(jeep->hp, 0);
 
-    // The object pass runs the jeep's AI; its next thinks take it to the death state.
+    // The jeep's part of the object pass (its think event when its delay runs out, its
+    // update, the delay counting down) and the AI's timed messages, once per update. Its
+    // AI's next thinks take it to the death state.
+    const uint32_t updates = game_StartSettings.updateNumber;
     int32_t n = 0;
     while (!(jeep->flags & DCB_HUSK) && n++ < 600) {
         ++game_StartSettings.updateNumber;
-        obj_UpdateAll(game_StartSettings.updateNumber);
+        if (jeep->thinkDelay <= 0 && jeep->event)
+            jeep->event(jeep, OBJEV_THINK, 0);
+        if (jeep->update)
+            jeep->update(jeep);
+        --jeep->thinkDelay;
+        ai_ProcessMessages();
     }
+    game_StartSettings.updateNumber = updates;
     ASSERT_TRUE(jeep->flags & DCB_HUSK) << "no wreck after " << n << " updates";
     EXPECT_TRUE(jeep->flags & DCB_DEAD);
     EXPECT_EQ(dcb_GetModel(jeep), &huskModel);
     EXPECT_EQ(wreck_ThrownMask(jeep), 0x6u) << "both axles thrown";
     EXPECT_NE(wreck_Slot(jeep, WRECK_FIRE_SLOTS), nullptr) << "the wreck burns";
-    obj_Player = nullptr;
     ai_Init();
 }
 
