@@ -106,8 +106,7 @@ int32_t locationOf(const dcb* o)
     const GameVector& at = o->pos.pos;
     for (int32_t i = 0; i < bms_BoxCount(); ++i)
         if (const ZoneBox* z = bms_GetBox(i); z && z->kind == 5 && at.x > z->min.x && at.x < z->max.x &&
-                                                at.y > z->min.y && at.y < z->max.y && at.z > z->min.z &&
-                                                at.z < z->max.z)
+            at.y > z->min.y && at.y < z->max.y && at.z > z->min.z && at.z < z->max.z)
             where = static_cast<int32_t>(z->value[0]);
     return where;
 }

@@ -218,7 +218,7 @@ TEST_F(Saves, the_player_block_round_trips_its_fields_and_keeps_the_running_refe
     EXPECT_EQ(s.marked, marker);
     EXPECT_EQ(s.heliControlMode, 6);
     EXPECT_EQ(s.lastObjective, nullptr);
-    EXPECT_EQ(s.flash[0], 9);           // kept
+    EXPECT_EQ(s.flash[0], 9);          // kept
     EXPECT_EQ(s.teamCursor, byId(11)); // kept
     player_State = before;
 }
