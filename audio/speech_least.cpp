@@ -1,3 +1,7 @@
 #include "audio/speech.h"
 
-dcb* speech_Object() { return nullptr; } // STANDIN(audio2): no dialog line names a speaker yet
+#include "audio/sound.h"
+
+// Only scripted speech (mixer channel 0, whose level the talking channel reads) has a
+// source object; dialog lines name no speaker.
+dcb* speech_Object() { return sound_SpeechObject(); }

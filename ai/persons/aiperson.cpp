@@ -4,6 +4,7 @@
 #include "ai/persons/aictl.h"
 #include "foundation/math/fixmath.h"
 #include "mission/events/trigger.h"
+#include "mission/script/script.h"
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -490,6 +491,12 @@ void decideOrg1(dcb* p, uint32_t phase)
     }
     if (a->flags & PERSON_SEATED) {
         anim = has(p, I.guard) ? I.guard : I.idle;
+        mode = 0;
+    }
+    // The script's debug animation overrides the choice and is requested at once.
+    if (const int32_t forced = script_ForcedAnim()) {
+        anim = forced;
+        p->moveState = forced;
         mode = 0;
     }
 

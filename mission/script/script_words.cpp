@@ -19,6 +19,7 @@
 #include "world/anim/animmap.h"
 #include "world/classes/classfn.h"
 #include "world/classes/classthink.h"
+#include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/group.h"
 #include "world/objects/items.h"
@@ -91,9 +92,24 @@ const SoundSet* soundSet(int32_t v)
     return &f->sets[index];
 }
 
-// The location number of an object: 0 outdoors.
-// STANDIN(objects): buildings carry no location number yet and no mission zone is typed, so every place reads 0
-int32_t locationOf(const dcb*) { return 0; }
+// The location number of an object: inside a building its item's number ("music"); else
+// the value of the last music zone (kind 5) that strictly holds it; else 0.
+int32_t locationOf(const dcb* o)
+{
+    if (o->contact[0]) {
+        const int32_t index = static_cast<int32_t>(o->contact[0] >> 20);
+        const dcb* b = dcb_Pools.pool[2] && index < dcb_Pools.count[2] ? &dcb_Pools.pool[2][index] : nullptr;
+        if (b && b->item && b->itemDef)
+            return b->itemDef->music;
+    }
+    int32_t where = 0;
+    const GameVector& at = o->pos.pos;
+    for (int32_t i = 0; i < bms_BoxCount(); ++i)
+        if (const ZoneBox* z = bms_GetBox(i); z && z->kind == 5 && at.x > z->min.x && at.x < z->max.x &&
+            at.y > z->min.y && at.y < z->max.y && at.z > z->min.z && at.z < z->max.z)
+            where = static_cast<int32_t>(z->value[0]);
+    return where;
+}
 
 void box(const char* message, const char* title)
 {

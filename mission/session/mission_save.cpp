@@ -21,6 +21,7 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/objects/obj_move.h"
+#include "world/player/player_save.h"
 #include "world/rounds/round.h"
 
 #include <cstdio>
@@ -34,8 +35,7 @@ enum Block { B_EVENTS, B_TRIGGERS, B_ACTIONS, B_DOORS, B_GROUPS, B_USED, B_COUNT
 constexpr uint32_t kBlockSlot[B_COUNT] = {196, 208, 220, 236, 248, 260};
 // The header slot (offset 72 + 8 n) of each fact table, by table.
 constexpr uint32_t kFactSlot[FACT_TABLES] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 6, 7, 8, 12, 13};
-// Runtime words of the player block that a load keeps.
-constexpr uint32_t kPlayerMarkerAt = 1416, kPlayerPool4At = 1936;
+static_assert(uint32_t(SAVE_PLAYER_SIZE) == uint32_t(PLAYER_BLOCK_SIZE));
 
 uint32_t g_messageColour = 0xFFFFFFFFu;
 
@@ -547,12 +547,10 @@ int32_t mission_WriteSave(const char* file, const char* title)
     w.put32(68, static_cast<uint32_t>(config_Block.player_index));
     w.put32(272, check);
 
-    // The player block: only its two object references are ours to write (as
-    // mission ids); the rest belongs to the player's state.
+    // The player block, field by field, its two references as mission ids.
     const uint32_t playerAt = w.at();
     w.zero(SAVE_PLAYER_SIZE);
-    w.put32(playerAt + kPlayerMarkerAt, 0);
-    w.put32(playerAt + kPlayerPool4At, 0);
+    player_WriteBlock(w.b.data() + playerAt);
     if (obj_Player)
         writeObject(w, obj_Player);
     else
@@ -673,6 +671,7 @@ int32_t mission_ReadSave(const char* file, int32_t restart)
     }
 
     const uint8_t* p = bytes.data();
+    player_ReadBlock(p + SAVE_HEADER_SIZE, SAVE_PLAYER_SIZE);
     Reader r{p, SAVE_HEADER_SIZE + SAVE_PLAYER_SIZE};
     readObject(r, obj_Player);
     if (!obj_Player)

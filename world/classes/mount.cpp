@@ -561,6 +561,50 @@ void ewep_MountedView(dcb* person, dcb* gun)
     person->pos.ang[1] = pitch;
 }
 
+void ewep_CameraPlacement(Placement* out, dcb* person)
+{
+    dcb* gun = person ? person->used : nullptr;
+    if (!out || !gun || !gun->itemDef)
+        return;
+    if (gun->itemDef->poseChannel)
+        gun->itemDef->poseChannel(gun);
+    Gun* g = gunOf(gun);
+    const ModelRecord* model = dcb_GetModel(gun);
+    const ModelPoint* camera = g && model && g->s.cameraPoint ? model_PointAt(model, g->s.cameraPoint) : nullptr;
+    if (!camera) {
+        *out = gun->pos;
+        return;
+    }
+    buildMatrix(gun);
+    GameMatrix m;
+    model_GetAttachMatrix(&m, &gun->matrix, gun, camera, model);
+    math_MatrixToAngles(out, &m);
+}
+
+void ewep_GunPointPlacement(Placement* out, GameVector* direction, GameMatrix* matrix, dcb* gun, WeaponState* weapon,
+                            const ModelPoint* point)
+{
+    if (!out || !gun || !gun->itemDef)
+        return;
+    if (gun->itemDef->poseChannel)
+        gun->itemDef->poseChannel(gun);
+    const WeaponState* w = weapon ? weapon : ewep_GetWeaponSlot(gun);
+    const WeaponDef* def = w ? w->def : nullptr;
+    const ModelRecord* model = def ? def->gfx3 : nullptr;
+    if (model && !point)
+        point = def->launchPoint ? model_PointAt(model, def->launchPoint) : nullptr;
+    if (model && point) {
+        buildMatrix(gun);
+        model_GetAttachPos(out, &gun->matrix, direction, gun, point, model);
+        if (matrix)
+            math_AnglesToMatrix(matrix, out);
+        return;
+    }
+    *out = gun->pos;
+    if (matrix)
+        math_AnglesToMatrix(matrix, &gun->pos);
+}
+
 int32_t ewep_AiSkill()
 {
     if (!net_MultiplayerGame)

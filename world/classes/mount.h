@@ -52,6 +52,15 @@ int32_t ewep_Detach(dcb* rider, dcb* gun);
 void ewep_SetPose(dcb* gun);
 // Places the user at the gun's use point (or its eye), keeping heading and pitch.
 void ewep_MountedView(dcb* person, dcb* gun);
+// The camera on the gun the person uses: its "CAMERA" point on the posed gun, else the
+// gun's placement; nothing without a used gun with an item.
+void ewep_CameraPlacement(Placement* out, dcb* person);
+// The muzzle of a gun: the given point (else the launch point) of its weapon's
+// third-person model placed at the gun's world matrix, with the direction when asked,
+// and the matrix of that placement; without them the gun's placement and rotation.
+struct ModelPoint;
+void ewep_GunPointPlacement(Placement* out, GameVector* direction, GameMatrix* matrix, dcb* gun, WeaponState* weapon,
+                            const ModelPoint* point);
 // Weapon skill of AI shooters: 1 or 2.
 int32_t ewep_AiSkill();
 

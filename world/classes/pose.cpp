@@ -9,9 +9,11 @@
 #include "foundation/platform/standin.h"
 #include "render/models/model.h"
 #include "render/models/model_channel.h"
+#include "render/models/model_point.h"
 #include "render/world/gsys_draw.h"
 #include "render/world/render.h"
 #include "terrain_fx/effects/wash.h"
+#include "terrain_fx/particles/part.h"
 #include "world/anim/animmap.h"
 #include "world/classes/classfn.h"
 #include "world/classes/mount.h"
@@ -20,6 +22,7 @@
 #include "world/player/camera.h"
 #include "world/player/player.h"
 #include "world/rounds/round.h"
+#include "world/weapons/powerup.h"
 #include "world/weapons/weapon.h"
 
 #include <algorithm>
@@ -640,4 +643,29 @@ GameMatrix* bfst_PoseMatrices(const RenderPart* mesh, dcb* o)
         return nullptr;
     D3DMATRIX* nodes = pose_DrawArray();
     return toGameArray(nodes, fastPose(nodes, mesh, o, false));
+}
+
+EffectInstance* obj_AttachPointEffect(dcb* o)
+{
+    const PowerUpObject* p = o ? powerup_Object(o) : nullptr;
+    if (!p || !p->itemEffect)
+        return nullptr;
+    const ModelRecord* model = dcb_GetModel(o);
+    const ModelPoint* point = model && p->itemEffectPoint ? model_PointAt(model, p->itemEffectPoint) : nullptr;
+    if (!point) {
+        o->effect = part_SpawnEffectAt(o, nullptr, &o->pos.pos, p->itemEffect);
+        return o->effect;
+    }
+    if (!(o->flags & DCB_STATIC))
+        dcb_BuildMatrix(&o->matrix, o);
+    SpawnRecord r{};
+    r.flags = 2;
+    r.effect = p->itemEffect;
+    r.owner = o;
+    const GameVector at{point->pos[0], point->pos[1], point->pos[2]};
+    const GameVector dir{point->dir[0], point->dir[1], point->dir[2]};
+    math_TransformVector(&o->matrix, &at, &r.pos);
+    math_RotateVector(&o->matrix, &dir, &r.dir);
+    o->effect = part_SpawnEffect(&r, 0);
+    return o->effect;
 }

@@ -88,3 +88,9 @@ void bone_SetChannels(dcb* object);
 GameMatrix* bone_PoseMatrices(const RenderPart* mesh, dcb* object);
 void bfst_PoseDraw(const RenderPart* mesh, int32_t, dcb* object, int32_t level);
 GameMatrix* bfst_PoseMatrices(const RenderPart* mesh, dcb* object);
+
+// Attaches a powerup's item effect: at its effect point on the model (position and
+// direction through the world matrix), else at its placement. The handle, also the
+// object's attached effect; none without an effect.
+struct EffectInstance;
+EffectInstance* obj_AttachPointEffect(dcb* object);

@@ -14,6 +14,7 @@
 #include "world/objects/person.h"
 #include "world/objects/ray.h"
 #include "world/player/player.h"
+#include "world/rounds/roundray.h"
 #include "world/route/route.h"
 #include "world/view/target.h"
 #include "world/weapons/ammodef.h"
@@ -60,11 +61,20 @@ bool isBuilding(const dcb* o) { return o->itemDef && o->itemDef->type == ITEM_BU
 
 void restoreItemUpdate(dcb* o) { o->update = o->itemDef ? o->itemDef->update : nullptr; }
 
-// The collision data of the object's shown model and its node matrix; every
-// node of a model moves with the object.
+// The collision data of the object's shown model and its node frames; `enter`
+// makes world and inv those of one node (false for a hidden node).
 struct ModelView {
     const CollisionPart* c;
+    RayFrames frames;
     GameMatrix world, inv;
+    bool enter(const dcb* o, int32_t n)
+    {
+        if (frames.hidden(o, n))
+            return false;
+        world = frames.matrix(n);
+        math_MatrixInvertRigid(&world, &inv);
+        return true;
+    }
 };
 
 bool viewModel(dcb* o, ModelView* v)
@@ -73,8 +83,7 @@ bool viewModel(dcb* o, ModelView* v)
     v->c = m ? m->header.collision : nullptr;
     if (!v->c || !v->c->nodes || v->c->nodeCount <= 0 || v->c->volumeCount <= 0 || !v->c->volumes)
         return false;
-    v->world = *ray_WorldMatrix(o);
-    math_MatrixInvertRigid(&v->world, &v->inv);
+    ray_GetFrames(o, m, &v->frames);
     return true;
 }
 
@@ -153,7 +162,7 @@ void collectRooms(const GameVector* centres, const Fixed16* radii, int32_t count
         return;
     int32_t roomBase = 0;
     for (int32_t n = 0; n < mv.c->nodeCount; n++) {
-        if (ray_NodeHidden(building, n))
+        if (!mv.enter(building, n))
             continue;
         const CollisionRun& run = mv.c->nodes[n].volumes;
         for (int32_t i = 0; i < count; i++) {
@@ -198,7 +207,7 @@ int32_t obj_SpheresHitModel(const GameVector* centres, const Fixed16* radii, int
     bool solid = false;
     int32_t roomBase = 0;
     for (int32_t n = 0; n < mv.c->nodeCount; n++) {
-        if (ray_NodeHidden(o, n))
+        if (!mv.enter(o, n))
             continue;
         const CollisionRun& run = mv.c->nodes[n].volumes;
         GameVector np{0, 0, 0};
@@ -311,7 +320,7 @@ int32_t obj_PointsHitModel(const GameVector* centres, const Fixed16* radii, int3
         return 0;
     bool touched = false;
     for (int32_t n = 0; n < mv.c->nodeCount; n++) {
-        if (ray_NodeHidden(o, n))
+        if (!mv.enter(o, n))
             continue;
         const CollisionRun& run = mv.c->nodes[n].volumes;
         GameVector np{0, 0, 0};
@@ -352,7 +361,7 @@ int32_t obj_PointsOnFloor(const GameVector* centres, Fixed16 radius, int32_t cou
     int32_t result = 0, b = count - 1, mergedB = -1;
     GameVector M{0, 0, 0};
     for (int32_t n = 0; n < mv.c->nodeCount; n++) {
-        if (ray_NodeHidden(o, n))
+        if (!mv.enter(o, n))
             continue;
         const CollisionRun& run = mv.c->nodes[n].volumes;
         GameVector N{0, 0, 0};
@@ -454,7 +463,9 @@ void obj_BounceOffModel(dcb* o, const RaySegment*, dcb* other)
         if (poly.normal >= 0 && poly.normal < node.normals.count) {
             const CollisionVector& nv = c->normals[node.normals.first + poly.normal];
             GameVector local{nv.v[0] * 4, nv.v[1] * 4, nv.v[2] * 4}, n;
-            math_RotateVector(ray_WorldMatrix(other), &local, &n);
+            RayFrames frames;
+            ray_GetFrames(other, m, &frames);
+            math_RotateVector(&frames.matrix(0), &local, &n);
             GameVector& v = o->velocity;
             int32_t dot = static_cast<int32_t>((int64_t(v.x) * n.x + int64_t(v.y) * n.y + int64_t(v.z) * n.z) >> 16);
             int32_t k = mul16(dot, 89784);

@@ -4,6 +4,7 @@
 #include "foundation/math/fmath.h"
 #include "render/models/model.h"
 #include "world/anim/animmap.h"
+#include "world/classes/mount.h"
 #include "world/classes/pose.h"
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
@@ -204,11 +205,12 @@ void objclass_WeaponPointPlacement(dcb* o, const Action* action, GameMatrix* mat
         return;
     *out = Placement{};
     const int32_t point = action ? action->userPoint1st : 0;
-    D3DMATRIX m;
     if (o->used && o->used->itemDef && (o->used->itemDef->attrib & ATTR_EWEAP)) {
-        // STANDIN(classthink): an emplaced weapon's gun point is its own placement until its pose lands.
-        math_PlacementToD3DMatrix(&m, &o->used->pos);
-    } else if (!weaponModel && o->model) {
+        ewep_GunPointPlacement(out, nullptr, matrix, o->used, nullptr, nullptr);
+        return;
+    }
+    D3DMATRIX m;
+    if (!weaponModel && o->model) {
         const RenderPart* mesh = o->model->header.parts[0];
         D3DMATRIX nodes[POSE_MAX_PARTS];
         objclass_PoseSkeletonPart(nodes, o, mesh, nullptr);

@@ -6,6 +6,7 @@
 #include "render/models/model.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
+#include "world/rounds/roundray.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -125,16 +126,18 @@ int32_t ray_TestObjectModel(dcb* first, int32_t count, RaySegment* s)
         int32_t d;
         if (!nearLine(s, o->pos.pos, m->header.radius, &d))
             continue;
-        GameMatrix inv;
-        math_MatrixInvertRigid(ray_WorldMatrix(o), &inv);
-        GameVector ls, le;
-        math_TranslateThenRotate(&inv, &s->start, &ls);
-        math_TranslateThenRotate(&inv, &s->end, &le);
+        RayFrames frames;
+        ray_GetFrames(o, m, &frames);
         const CollisionPart* c = m->header.collision;
         bool hit = false;
         for (int32_t n = 0; n < c->nodeCount && !hit; n++) {
-            if (ray_NodeHidden(o, n))
+            if (frames.hidden(o, n))
                 continue;
+            GameMatrix inv;
+            math_MatrixInvertRigid(&frames.matrix(n), &inv);
+            GameVector ls, le;
+            math_TranslateThenRotate(&inv, &s->start, &ls);
+            math_TranslateThenRotate(&inv, &s->end, &le);
             const CollisionRun& run = c->nodes[n].volumes;
             for (int32_t k = 0; k < run.count && !hit; k++) {
                 const CollisionVolume& v = c->volumes[run.first + k];
@@ -202,17 +205,17 @@ int32_t ray_HitModelPolygons(dcb* first, int32_t count, RaySegment* s)
         const CollisionPart* c = m ? m->header.collision : nullptr;
         if (!c || !c->nodes || !c->polygons || !c->vertices || !c->normals)
             continue;
-        GameMatrix inv;
-        math_MatrixInvertRigid(ray_WorldMatrix(o), &inv);
-        GameVector ls, le, ld;
-        math_TranslateThenRotate(&inv, &s->start, &ls);
-        math_TranslateThenRotate(&inv, &s->end, &le);
-        math_RotateVector(&inv, &s->direction, &ld);
-        int32_t lo[3] = {std::min(ls.x, le.x), std::min(ls.y, le.y), std::min(ls.z, le.z)};
-        int32_t hi[3] = {std::max(ls.x, le.x), std::max(ls.y, le.y), std::max(ls.z, le.z)};
+        RayFrames frames;
+        ray_GetFrames(o, m, &frames);
         for (int32_t n = 0; n < c->nodeCount; n++) {
-            if (ray_NodeHidden(o, n))
+            if (frames.hidden(o, n))
                 continue;
+            GameMatrix inv;
+            math_MatrixInvertRigid(&frames.matrix(n), &inv);
+            LocalSegment local;
+            ray_ToNodeSpace(&inv, s->start, s->end, s->direction, &local);
+            const GameVector &ls = local.start, &le = local.end, &ld = local.dir;
+            const int32_t *lo = local.lo, *hi = local.hi;
             const CollisionNode& node = c->nodes[n];
             for (int32_t k = 0; k < node.polygons.count; k++) {
                 const CollisionPolygon& poly = c->polygons[node.polygons.first + k];

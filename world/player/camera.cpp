@@ -5,6 +5,7 @@
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/sky/weather.h"
 #include "terrain_fx/terrain/polytrn.h"
+#include "world/classes/mount.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -53,9 +54,7 @@ void firstPerson(const dcb* t, const dcb* p)
     c = t->pos;
     if (t->itemDef && t->itemDef->type == ITEM_PERSON) {
         if (p->used) {
-            // STANDIN(classspawn): a gun the player works is seen from the body's eye until its camera pose lands.
-            c.pos = {c.pos.x + static_cast<int32_t>(p->eye[0]), c.pos.y + static_cast<int32_t>(p->eye[1]),
-                     c.pos.z + static_cast<int32_t>(p->eye[2])};
+            ewep_CameraPlacement(&c, const_cast<dcb*>(p));
             c.ang[1] -= static_cast<uint32_t>(static_cast<int32_t>(p->prevPos.ang[2]) >> 3);
         } else {
             c.pos = {c.pos.x + static_cast<int32_t>(p->eye[0]), c.pos.y + static_cast<int32_t>(p->eye[1]),

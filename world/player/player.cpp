@@ -411,7 +411,10 @@ void obj_GetWeaponPose(dcb* o, WeaponState* w, Placement* out)
     }
     if (!o)
         return;
-    // STANDIN(classspawn): a gun the object works aims from the object's eye until the muzzle pose lands.
+    if (o->used && o->used->itemDef && (o->used->itemDef->attrib & ATTR_EWEAP)) {
+        ewep_GunPointPlacement(out, nullptr, nullptr, o->used, nullptr, nullptr);
+        return;
+    }
     out->pos = {o->pos.pos.x + static_cast<int32_t>(o->eye[0]), o->pos.pos.y + static_cast<int32_t>(o->eye[1]),
                 o->pos.pos.z + static_cast<int32_t>(o->eye[2])};
     out->ang[0] = o->pos.ang[0];

@@ -139,12 +139,10 @@ bool testObject(RoundRay* s, dcb* o, uint32_t index, const FaceTest& f)
             math_MatrixInverseScaled(&nodes[n].matrix, &inv, scale);
         else
             math_MatrixInvertRigid(&nodes[n].matrix, &inv);
-        GameVector ls, le, ld;
-        math_TranslateThenRotate(&inv, &s->start, &ls);
-        math_TranslateThenRotate(&inv, &s->end, &le);
-        math_RotateVector(&inv, &s->direction, &ld);
-        const int32_t lo[3] = {std::min(ls.x, le.x), std::min(ls.y, le.y), std::min(ls.z, le.z)};
-        const int32_t hi[3] = {std::max(ls.x, le.x), std::max(ls.y, le.y), std::max(ls.z, le.z)};
+        LocalSegment local;
+        ray_ToNodeSpace(&inv, s->start, s->end, s->direction, &local);
+        const GameVector &ls = local.start, &le = local.end, &ld = local.dir;
+        const int32_t *lo = local.lo, *hi = local.hi;
         const CollisionNode& node = c->nodes[n];
         for (int32_t k = 0; k < node.polygons.count; k++) {
             const CollisionPolygon& face = c->polygons[node.polygons.first + k];
@@ -237,21 +235,59 @@ int32_t ray_NodeMatrices(dcb* o, const ModelRecord* m, RayNode* out)
         return 0;
     const int32_t count = std::min<int32_t>(c->nodeCount, RAY_MAX_NODES);
     const GameMatrix world = *ray_WorldMatrix(o);
+    const RenderPart* mesh = m->header.parts[0];
+    const int32_t parts = mesh ? std::clamp<int32_t>(mesh->groupCount, 0, POSE_MAX_PARTS) : 0;
+    // A model bound to a pose class gives its parts' matrices, hidden ones marked in the
+    // last word; an unbound person is posed by its skeleton; any other node moves with
+    // the object, so that an unbound model stays hittable.
+    const PoseMatricesProc callback = parts ? pose_ModelMatrices(m) : nullptr;
+    const GameMatrix* bound = callback ? callback(mesh, o) : nullptr;
     int32_t posed = 0;
     D3DMATRIX pose[POSE_MAX_PARTS];
-    const RenderPart* mesh = m->header.parts[0];
-    if (o->itemDef && o->itemDef->type == ITEM_PERSON && mesh && mesh->groupCount > 0) {
+    if (!bound && o->itemDef && o->itemDef->type == ITEM_PERSON && parts > 0) {
         objclass_PoseSkeletonPart(pose, o, mesh, nullptr);
-        posed = std::min<int32_t>(mesh->groupCount, POSE_MAX_PARTS);
+        posed = parts;
     }
     for (int32_t n = 0; n < count; n++) {
-        if (n < posed)
+        uint32_t hidden = ray_NodeHidden(o, n) ? 1u : 0u;
+        if (bound && n < parts) {
+            out[n].matrix = bound[n];
+            hidden |= static_cast<uint32_t>(bound[n].m[3][3]) & 1u;
+            out[n].matrix.m[3][3] = 0;
+        } else if (n < posed) {
             math_D3DToGameMatrix(&out[n].matrix, &pose[n]);
-        else
+        } else {
             out[n].matrix = world;
-        out[n].flags = ray_NodeHidden(o, n) ? 1u : 0u;
+        }
+        out[n].flags = hidden;
     }
     return count;
+}
+
+void ray_ToNodeSpace(const GameMatrix* inv, const GameVector& start, const GameVector& end, const GameVector& dir,
+                     LocalSegment* out)
+{
+    math_TranslateThenRotate(inv, &start, &out->start);
+    math_TranslateThenRotate(inv, &end, &out->end);
+    math_RotateVector(inv, &dir, &out->dir);
+    const GameVector &a = out->start, &b = out->end;
+    out->lo[0] = std::min(a.x, b.x);
+    out->lo[1] = std::min(a.y, b.y);
+    out->lo[2] = std::min(a.z, b.z);
+    out->hi[0] = std::max(a.x, b.x);
+    out->hi[1] = std::max(a.y, b.y);
+    out->hi[2] = std::max(a.z, b.z);
+}
+
+bool RayFrames::hidden(const dcb* o, int32_t n) const
+{
+    return n >= 0 && n < count ? (node[n].flags & RAYNODE_LEFTOUT) != 0 : ray_NodeHidden(o, n) != 0;
+}
+
+void ray_GetFrames(dcb* o, const ModelRecord* m, RayFrames* out)
+{
+    out->count = ray_NodeMatrices(o, m, out->node);
+    out->world = *ray_WorldMatrix(o);
 }
 
 bool ray_NodeSphere(const CollisionPart* c, int32_t node, GameVector* centre, Fixed16* radius)

@@ -67,10 +67,29 @@ struct RayNode {
 
 // The model the object shows: its husk model when the husk is shown and it has one.
 const ModelRecord* ray_ShownModel(const dcb* object);
-// One world matrix per collision node of the shown model (persons posed by
-// their skeleton, other objects by their placement); the node count, 0 when
-// the model gives none.
+// One world matrix per collision node of the shown model: the part matrices of
+// the model's pose class when it is bound to one (its hidden parts left out), else
+// persons posed by their skeleton and other objects by their placement; the node
+// count, 0 when the model gives none.
 int32_t ray_NodeMatrices(dcb* object, const ModelRecord* model, RayNode* out);
+// The node frames of one object for the model tests: a node past those given (or
+// of a model that gives none) moves with the object's world matrix.
+struct RayFrames {
+    RayNode node[RAY_MAX_NODES];
+    int32_t count;
+    GameMatrix world;
+    const GameMatrix& matrix(int32_t n) const { return n >= 0 && n < count ? node[n].matrix : world; }
+    bool hidden(const dcb* object, int32_t n) const;
+};
+void ray_GetFrames(dcb* object, const ModelRecord* model, RayFrames* out);
+// A segment brought into one node's space by the node's inverse matrix: its ends,
+// its direction and the box of its ends.
+struct LocalSegment {
+    GameVector start, end, dir;
+    int32_t lo[3], hi[3];
+};
+void ray_ToNodeSpace(const GameMatrix* inverse, const GameVector& start, const GameVector& end,
+                     const GameVector& direction, LocalSegment* out);
 // Centre (middle of the node's vertex box, node space) and radius (the
 // approximate half diagonal); false for a node without vertices.
 bool ray_NodeSphere(const CollisionPart* part, int32_t node, GameVector* centre, Fixed16* radius);

@@ -2,6 +2,7 @@
 #include "world/view/target.h"
 
 #include "foundation/math/fixmath.h"
+#include "mission/events/trigger.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "net/server.h"
@@ -349,6 +350,17 @@ dcb* person_LookForTarget(dcb* person, Fixed16 range)
     s.roundRange = std::min(range / 2, Fixed16(80 * 65536));
     s.roundAngle = 0x7FFFFF80;
     s.team = person->team;
-    // The sighting facts of the mission events are noted once those events can take them.
-    return target_Acquire(&s, nullptr, 0);
+    dcb* found = target_Acquire(&s, nullptr, 0);
+    if (found) {
+        // Spotting, then engaging, each by group and by mission id, in the events' order.
+        event_NoteGroupSpottedGroup(person->group, found->group);
+        event_NoteObjectSpottedGroup(person->missionId, found->group);
+        event_NoteGroupSpottedObject(person->group, found->missionId);
+        event_NoteObjectSpottedObject(person->missionId, found->missionId);
+        event_NoteGroupEngagedGroup(person->group, found->group);
+        event_NoteObjectEngagedGroup(person->missionId, found->group);
+        event_NoteGroupEngagedObject(person->group, found->missionId);
+        event_NoteObjectEngagedObject(person->missionId, found->missionId);
+    }
+    return found;
 }

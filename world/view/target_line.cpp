@@ -76,16 +76,20 @@ bool clipToHulls(dcb* o, RaySegment* s)
     const CollisionPart* c = m ? m->header.collision : nullptr;
     if (!c || !c->nodes || !c->planes || !c->volumes)
         return false;
-    GameMatrix inv;
-    const GameMatrix* world = ray_WorldMatrix(o);
-    math_MatrixInvertRigid(world, &inv);
-    GameVector ls, le;
-    math_TranslateThenRotate(&inv, &s->start, &ls);
-    math_TranslateThenRotate(&inv, &s->end, &le);
+    RayFrames frames;
+    ray_GetFrames(o, m, &frames);
     bool entered = false;
+    // Each node clips in its own space; the cut end is carried in world space.
     for (int32_t n = 0; n < c->nodeCount; ++n) {
-        if (ray_NodeHidden(o, n))
+        if (frames.hidden(o, n))
             continue;
+        GameMatrix inv;
+        const GameMatrix* world = &frames.matrix(n);
+        math_MatrixInvertRigid(world, &inv);
+        GameVector ls, le;
+        math_TranslateThenRotate(&inv, &s->start, &ls);
+        math_TranslateThenRotate(&inv, &s->end, &le);
+        bool cut = false;
         const CollisionRun& run = c->nodes[n].volumes;
         for (int32_t k = 0; k < run.count; ++k) {
             const int32_t vi = run.first + k;
@@ -94,12 +98,14 @@ bool clipToHulls(dcb* o, RaySegment* s)
             GameVector a = ls, b = le;
             if (clipHull(c, c->volumes[vi], &a, &b)) {
                 le = a; // later hulls test only the part before this one
-                entered = true;
+                cut = true;
             }
         }
+        if (cut) {
+            math_TransformVector(world, &le, &s->end);
+            entered = true;
+        }
     }
-    if (entered)
-        math_TransformVector(world, &le, &s->end);
     return entered;
 }
 

@@ -10,7 +10,9 @@
 #include "render/models/model_point.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/scope/scope.h"
+#include "world/classes/mount.h"
 #include "world/objects/dcb.h"
+#include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/objects/person_pose.h"
 #include "world/player/player.h"
@@ -328,13 +330,16 @@ const ModelPoint* acttab_GetUserPoint(SpawnRecord* record, dcb* object, const Ac
     Placement at{};
     GameVector dir{};
     GameMatrix world = object->matrix;
-    if (object->used) {
-        // STANDIN(classthink): a mount's own attachment routine is not built; the point rides the object's matrix.
+    if (object->used && object->used->itemDef && (object->used->itemDef->attrib & ATTR_EWEAP)) {
+        ewep_GunPointPlacement(&at, &dir, nullptr, object->used, nullptr, point);
     } else {
-        Placement weapon{};
-        objclass_WeaponPointPlacement(object, action, &world, &weapon, model == def->gfx1 ? 1 : 0);
+        // A seat or control position has no routine of its own: the point rides the object's matrix.
+        if (!object->used) {
+            Placement weapon{};
+            objclass_WeaponPointPlacement(object, action, &world, &weapon, model == def->gfx1 ? 1 : 0);
+        }
+        model_GetAttachPos(&at, &world, &dir, object, point, model);
     }
-    model_GetAttachPos(&at, &world, &dir, object, point, model);
     record->pos = at.pos;
     record->dir = dir;
     record->flags = 2;

@@ -14,6 +14,7 @@
 #include "render/models/model_point.h"
 #include "terrain_fx/particles/part.h"
 #include "world/classes/classwords.h"
+#include "world/classes/pose.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -78,21 +79,6 @@ PowerUpObject* bound(dcb* o)
     if (i < 0 || !g_objects[i].def)
         return nullptr;
     return &g_objects[i];
-}
-
-void attachItemEffect(dcb* o, const PowerUpObject& p)
-{
-    if (!p.itemEffect)
-        return;
-    GameVector at = o->pos.pos;
-    const ModelRecord* model = dcb_GetModel(o);
-    if (const ModelPoint* pt = p.itemEffectPoint ? model_PointAt(model, p.itemEffectPoint) : nullptr) {
-        dcb_BuildMatrix(&o->matrix, o);
-        GameMatrix m;
-        model_GetAttachMatrix(&m, &o->matrix, o, pt, model);
-        at = {m.m[0][3], m.m[1][3], m.m[2][3]};
-    }
-    o->effect = part_SpawnEffectAt(o, nullptr, &at, p.itemEffect);
 }
 
 void runAction(Action* a, dcb* powerup, dcb* object)
@@ -305,7 +291,7 @@ void powerup_BindObjects()
             p.itemEffect = static_cast<uint16_t>(e > 0 && e <= 0xFFFF ? e : 0);
             p.itemEffectPoint =
                 static_cast<uint8_t>(d->particleFx2[0] && model ? model_FindPointIndex(model, d->particleFx2) : 0);
-            attachItemEffect(o, p);
+            obj_AttachPointEffect(o);
         }
     }
 }
@@ -392,7 +378,7 @@ void powerup_Think(dcb* o)
         return;
     p->countdown = -1;
     runAction(p->respawn, o, o);
-    attachItemEffect(o, *p);
+    obj_AttachPointEffect(o);
 }
 
 int32_t powerup_respawn(Action* action, WeaponState*, dcb* object)

@@ -9,6 +9,7 @@
 #include "mission/session/mission_save.h"
 #include "ui/frontend/mainact.h"
 #include "ui/frontend/menulist.h"
+#include "world/player/player.h"
 
 #include <chrono>
 #include <cstring>
@@ -142,6 +143,86 @@ TEST_F(Saves, the_header_holds_its_fields_at_their_offsets)
     EXPECT_EQ(e[21], 1);
 }
 
+// The player block goes field by field to its offsets; its references are mission
+// ids or nothing, and a load keeps what belongs to the running game.
+TEST_F(Saves, the_player_block_round_trips_its_fields_and_keeps_the_running_references)
+{
+    const PlayerState before = player_State;
+    dcb* marker = nullptr;
+    for (int32_t i = 0; !marker && i < DCB_POOL_SIZE[3]; ++i)
+        if (dcb_Pools.pool[3][i].item)
+            marker = &dcb_Pools.pool[3][i];
+    ASSERT_NE(marker, nullptr);
+    marker->missionId = 77;
+    PlayerState& s = player_State;
+    s.viewRaiseOffset = -900;
+    s.carried[0] = 30;
+    s.carried[20] = 7;
+    s.clips[9] = 5;
+    s.selectedSlot = 44;
+    s.cameraWord1 = 0x20000;
+    s.lookPitch = 0xdfffffffu;
+    s.flash[0] = 200;
+    s.flash[2] = 128;
+    s.weaponPlace.pos.y = -3 * U;
+    s.weaponPlace.ang[2] = 0x40000000u;
+    s.weaponMatrix.m[2][3] = 0x123456;
+    s.recoilKick[1] = -256;
+    s.nightVision = 2;
+    s.marked = marker;
+    s.sightStep = 2;
+    s.heliControlMode = 6;
+    s.teamCursor = byId(12);
+    ASSERT_EQ(mission_WriteSave("pb.bmx", "pb"), 1);
+    const std::vector<uint8_t> f = file("pb.bmx");
+    const uint8_t* b = &f[340];
+    EXPECT_EQ(bytes_GetU32(b + 0), 0u); // the body is a reference: not stored
+    EXPECT_EQ(bytes_GetU32(b + 16), 0xFFFFFC7Cu);
+    EXPECT_EQ(bytes_GetU32(b + 20), 30u);
+    EXPECT_EQ(bytes_GetU32(b + 20 + 80), 7u);
+    EXPECT_EQ(bytes_GetU32(b + 104 + 36), 5u);
+    EXPECT_EQ(bytes_GetU32(b + 1108), 44u);
+    EXPECT_EQ(bytes_GetU32(b + 1232), 0u);
+    EXPECT_EQ(bytes_GetU32(b + 1240), 0xdfffffffu);
+    EXPECT_EQ(bytes_GetU32(b + 1252), 128u);
+    EXPECT_EQ(bytes_GetU32(b + 1328), static_cast<uint32_t>(-3 * U));
+    EXPECT_EQ(bytes_GetU32(b + 1344), 0x40000000u);
+    EXPECT_EQ(bytes_GetU32(b + 1348 + 2 * 16 + 12), 0x123456u);
+    EXPECT_EQ(bytes_GetU32(b + 1400), 0xFFFFFF00u);
+    EXPECT_EQ(bytes_GetU32(b + 1408), 2u);
+    EXPECT_EQ(bytes_GetU32(b + 1416), 77u);
+    EXPECT_EQ(bytes_GetU32(b + 1928), 2u);
+    EXPECT_EQ(bytes_GetU32(b + 1932), 6u);
+    EXPECT_EQ(bytes_GetU32(b + 1936), 0u);
+
+    ASSERT_TRUE(start());
+    for (int32_t i = 0; i < DCB_POOL_SIZE[3]; ++i)
+        if (dcb_Pools.pool[3][i].item) {
+            dcb_Pools.pool[3][i].missionId = 77; // the restarted marker, found again by its id
+            marker = &dcb_Pools.pool[3][i];
+            break;
+        }
+    player_State = PlayerState{};
+    s.flash[0] = 9;
+    s.teamCursor = byId(11);
+    ASSERT_EQ(mission_ReadSave("pb.bmx", 0), 1);
+    EXPECT_EQ(s.viewRaiseOffset, -900);
+    EXPECT_EQ(s.carried[20], 7);
+    EXPECT_EQ(s.clips[9], 5);
+    EXPECT_EQ(s.selectedSlot, 44);
+    EXPECT_EQ(s.lookPitch, 0xdfffffffu);
+    EXPECT_EQ(s.flash[2], 128);
+    EXPECT_EQ(s.weaponPlace.ang[2], 0x40000000u);
+    EXPECT_EQ(s.weaponMatrix.m[2][3], 0x123456);
+    EXPECT_EQ(s.recoilKick[1], -256);
+    EXPECT_EQ(s.marked, marker);
+    EXPECT_EQ(s.heliControlMode, 6);
+    EXPECT_EQ(s.lastObjective, nullptr);
+    EXPECT_EQ(s.flash[0], 9);          // kept
+    EXPECT_EQ(s.teamCursor, byId(11)); // kept
+    player_State = before;
+}
+
 struct Refusal {
     const char* name;
     void (*change)(Saves& f);
@@ -187,6 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
                               [](Saves& f) {
                                   std::vector<uint8_t> b = f.file("r.bmx");
                                   b[4] = 'X';
+                                  f.dir.write("r.bmx", b);
+                              },
+                              0},
+                      Refusal{"a_player_block_size_that_is_not_2108",
+                              [](Saves& f) {
+                                  std::vector<uint8_t> b = f.file("r.bmx");
+                                  b[16] = 0x3B; // 2107
                                   f.dir.write("r.bmx", b);
                               },
                               0},

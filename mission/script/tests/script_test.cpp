@@ -2,13 +2,16 @@
 // and what a run leaves in the variables, the world and the environment.
 #include "mission/script/script.h"
 
+#include "ai/persons/aiperson.h"
 #include "foundation/text/config.h"
 #include "mission/session/game.h"
+#include "net/netgame.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/sky/sky.h"
 #include "testsupport/case_name.h"
 #include "testsupport/mission.h"
 #include "ui/input/msg.h"
+#include "world/anim/animmap.h"
 #include "world/objects/obj.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +449,67 @@ TEST_F(Script, forced_animation_shows_its_line)
     EXPECT_EQ(script_ForcedAnim(), 2);
     load("");
     EXPECT_EQ(script_ForcedAnim(), 0) << "cleared at load";
+}
+
+// A stand-alone AI person's decision takes the forced animation as its request at once.
+TEST_F(Script, a_forced_animation_is_requested_by_the_next_decision_of_an_ai_person)
+{
+    const int32_t owns = net_OwnsSimulation;
+    net_OwnsSimulation = 1;
+    dcb p{};
+    Aidata data{};
+    AnimState state{};
+    p.aidata = &data;
+    p.anim = &state;
+    p.moveState = 1;
+    p.hp = 100;
+    load("forceanim 230");
+    aiperson_Think(&p, true, 16);
+    EXPECT_EQ(p.moveState, 230);
+    load("forceanim 0");
+    aiperson_Think(&p, true, 32);
+    EXPECT_EQ(p.classNumber ? p.classNumber : p.moveState, 1) << "without it the person chooses its idle again";
+    net_OwnsSimulation = owns;
+}
+
+// A place is the building's number inside a building, else the last music zone holding
+// the object strictly, else 0.
+TEST_F(Script, location_numbers_come_from_the_building_else_the_last_music_zone)
+{
+    DkBmsMission m;
+    DkBmsBox wide{{0, 0, -10 * 65536}, {40 * 65536, 40 * 65536, 10 * 65536}, 5, {7, 0}};
+    DkBmsBox inner{{5 * 65536, 5 * 65536, -10 * 65536}, {15 * 65536, 15 * 65536, 10 * 65536}, 5, {9, 0}};
+    DkBmsBox reverb{{0, 0, -10 * 65536}, {40 * 65536, 40 * 65536, 10 * 65536}, 4, {3, 0}};
+    m.boxes = {wide, inner, reverb};
+    ASSERT_EQ(loadMission(m), 1);
+    dcb* player = make(4999, 10, 10);
+    dcb* house = make(3000, 30, 30);
+    dcb* walker = make(1000, 20, 20);
+    ASSERT_TRUE(player && house && walker);
+    obj_Player = player;
+    walker->missionId = 4;
+    ItemDef* houseItem = house->itemDef;
+    const int16_t music = houseItem->music;
+    houseItem->music = 12;
+    struct Row {
+        GameVector at;
+        bool inHouse;
+        int32_t place;
+    };
+    for (const Row& r : {Row{{10 * 65536, 10 * 65536, 0}, false, 9}, Row{{20 * 65536, 20 * 65536, 0}, false, 7},
+                         Row{{15 * 65536, 10 * 65536, 0}, false, 7}, // on the inner box's edge: not inside
+                         Row{{50 * 65536, 10 * 65536, 0}, false, 0}, Row{{50 * 65536, 10 * 65536, 0}, true, 12},
+                         Row{{10 * 65536, 10 * 65536, 0}, true, 12}}) {
+        for (dcb* o : {player, walker}) {
+            o->pos.pos = r.at;
+            o->contact[0] = r.inHouse ? static_cast<uint32_t>(dcb_Index(house) - DCB_POOL_BASE[2]) << 20 | 1 : 0;
+        }
+        const std::string n = std::to_string(r.place);
+        load("IF location " + n + " THEN set V1 1 ENDIF IF ssnloc 4 " + n + " THEN set V2 1 ENDIF");
+        EXPECT_EQ(v(1), 1) << n;
+        EXPECT_EQ(v(2), 1) << n;
+    }
+    houseItem->music = music;
 }
 
 TEST_F(Script, the_mission_files_are_read_and_a_missing_one_is_skipped)

@@ -14,6 +14,7 @@
 #include "world/classes/classfn.h"
 #include "world/classes/mount.h"
 #include "world/objects/person.h"
+#include "world/player/player.h"
 #include "world/weapons/weapon.h"
 
 namespace {
@@ -279,6 +280,35 @@ protected:
         ewep_Init(gun);
     }
 };
+
+// Without model points the gun itself is the muzzle and the camera; the rider's fire
+// pose comes from the gun, not from the rider's eye.
+TEST_F(Gun, a_rider_fires_and_looks_from_the_gun_it_works)
+{
+    constexpr int32_t U = 65536;
+    gun->pos = {{3 * U, 4 * U, 5 * U}, {0x10000000u, 0x2000000u, 7}};
+    rider->pos = {{1 * U, 1 * U, 0}, {0x30000000u, 0, 0}};
+    rider->eye[2] = 0xb333;
+    Placement pose{};
+    obj_GetWeaponPose(rider, nullptr, &pose);
+    EXPECT_EQ(pose.pos.z, 0xb333) << "a rider on no gun fires from its eye";
+    EXPECT_EQ(pose.ang[0], 0x30000000u);
+    rider->used = gun;
+    obj_GetWeaponPose(rider, nullptr, &pose);
+    EXPECT_EQ(pose.pos.x, 3 * U);
+    EXPECT_EQ(pose.pos.y, 4 * U);
+    EXPECT_EQ(pose.pos.z, 5 * U);
+    EXPECT_EQ(pose.ang[0], 0x10000000u);
+    EXPECT_EQ(pose.ang[1], 0x2000000u);
+    Placement camera{};
+    ewep_CameraPlacement(&camera, rider);
+    EXPECT_EQ(camera.pos.y, 4 * U);
+    EXPECT_EQ(camera.ang[2], 7u);
+    rider->used = nullptr;
+    Placement untouched{{9, 9, 9}, {9, 9, 9}};
+    ewep_CameraPlacement(&untouched, rider);
+    EXPECT_EQ(untouched.pos.x, 9) << "no gun in use: nothing to place";
+}
 
 TEST_F(Gun, its_rounds_start_full_are_used_added_and_set_within_the_store)
 {

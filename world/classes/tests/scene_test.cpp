@@ -9,6 +9,7 @@
 #include "net/client.h"
 #include "net/netgame.h"
 #include "net/server.h"
+#include "render/models/model.h"
 #include "testsupport/mission.h"
 #include "tools/datakit/sample.h"
 #include "world/classes/classfn.h"
@@ -109,6 +110,40 @@ TEST_F(SampleScene, a_soldier_boards_the_jeep_s_gun_fires_it_and_leaves)
     mount_OnReleaseRequest(&slot, leave, 6);
     EXPECT_EQ(soldier->used, nullptr);
     EXPECT_EQ(gun->user, nullptr);
+}
+
+// The sample gun's "CAMERA" point, behind its breech (model x 0, up 0.55, back 0.35):
+// a soldier working the gun looks from there, along the gun's heading.
+TEST_F(SampleScene, a_soldier_on_the_jeep_s_gun_looks_from_its_camera_point)
+{
+    dcb* gun = firstOf(1, 2001);
+    dcb* soldier = firstOf(0, 4200);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(soldier, nullptr);
+    SampleSet models;
+    sample_Models(models);
+    ModelRecord gunModel{};
+    for (const SampleFile& f : models)
+        if (f.name == "jeepgun.3di") {
+            ASSERT_EQ(model_ReadMemory(&gunModel, f.bytes.data(), uint32_t(f.bytes.size())), 0);
+        }
+    ModelRecord* was = gun->model;
+    gun->model = &gunModel;
+    ewep_Init(gun);
+    ASSERT_NE(ewep_State(gun)->cameraPoint, 0);
+    gun->flags &= ~DCB_STATIC;
+    gun->pos = {{100 * 65536, 200 * 65536, 30 * 65536}, {0x40000000u, 0, 0}}; // facing +y
+    soldier->used = gun;
+    Placement c{};
+    ewep_CameraPlacement(&c, soldier);
+    // Facing +y, the point 0.35 behind lies at y - 0.35; up 0.55.
+    EXPECT_NEAR(c.pos.x / 65536.0, 100.0, 0.01);
+    EXPECT_NEAR(c.pos.y / 65536.0, 200.0 - 0.35, 0.01);
+    EXPECT_NEAR(c.pos.z / 65536.0, 30.0 + 0.55, 0.01);
+    EXPECT_NEAR(static_cast<double>(c.ang[0]), static_cast<double>(0x40000000u), 0x100000);
+    soldier->used = nullptr;
+    gun->model = was;
+    model_Free(&gunModel);
 }
 
 TEST_F(SampleScene, a_bunker_door_opens_when_touched_and_closes)

@@ -1,13 +1,23 @@
 // Persons: the animation switching rule, death and dead bodies, water, the
 // seat operations, placing anew, knockback and mounting by mission id.
+#include "audio/mixer/audiomgr.h"
+#include "audio/mixer/audiomgr_sound.h"
+#include "audio/sndtrig.h"
+#include "audio/sound.h"
 #include "foundation/math/fixmath.h"
+#include "foundation/text/config.h"
+#include "net/netgame.h"
 #include "terrain_fx/sky/sky.h"
+#include "testsupport/audio_start.h"
 #include "testsupport/mission.h"
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/dkbones.h"
+#include "tools/datakit/lwf.h"
+#include "tools/datakit/sound.h"
 #include "world/anim/animmap.h"
 #include "world/objects/obj_move.h"
 #include "world/objects/person.h"
+#include "world/player/player.h"
 
 #include <cmath>
 
@@ -67,7 +77,10 @@ protected:
                        {"CORPSE",
                         {"id 101001", "type person", "hp 10", "attrib: Aidata LeaveCorpse", "deathtime 2",
                          "move_function org1"}},
-                       {"SEAT", {"id 102000", "type vehicle", "hp 10"}}},
+                       {"SEAT", {"id 102000", "type vehicle", "hp 10"}},
+                       {"STEPPER",
+                        {"id 101002", "type person", "hp 10", "attrib: Aidata", "deathtime 2", "move_function org1",
+                         "SSLFootGND LSTEP", "SSRFootGND RSTEP", "SSFootWater WSTEP"}}},
                       0));
         ASSERT_EQ(items_Load("items.def", 0), 1);
         items_BindClassFunctions();
@@ -90,6 +103,20 @@ protected:
         if (!o->aidata)
             bms_AllocAidata(o);
         return o;
+    }
+    // A person of the item with the map "walker": standing still, or walking by the clip.
+    dcb* walker(int32_t id, const DkBonesClip& walk)
+    {
+        dir.write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
+        dir.write("stand.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
+        dir.write("walk.bad", dkbones_Build(walk));
+        dir.write("walker.adm",
+                  dkdef_Build(dkbones_AdmText({{"anim_reset", {"stand"}}, {"anim_walk_forward", {"walk"}}}), 0));
+        animmap_Init();
+        EXPECT_EQ(animmap_Load("walker", 0, nullptr), 0);
+        dcb* p = make(id, 0);
+        animmap_AttachDcb(p);
+        return p;
     }
 };
 
@@ -212,15 +239,7 @@ TEST_F(Persons, a_person_placed_anew_without_a_rise_animation_starts_in_idle_2)
 // there and its body stays ("org0").
 TEST_F(Persons, a_walking_soldier_enters_water_dies_and_leaves_a_body)
 {
-    dir.write("failsafe.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
-    dir.write("stand.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 0, 0, 0, true)));
-    dir.write("walk.bad", dkbones_Build(dkbones_Swing(1, 30, 0, 20, 0.05f, 0, true)));
-    dir.write("walker.adm",
-              dkdef_Build(dkbones_AdmText({{"anim_reset", {"stand"}}, {"anim_walk_forward", {"walk"}}}), 0));
-    animmap_Init();
-    ASSERT_EQ(animmap_Load("walker", 0, nullptr), 0);
-    dcb* p = make(1000, 0);
-    animmap_AttachDcb(p);
+    dcb* p = walker(1000, dkbones_Swing(1, 30, 0, 20, 0.05f, 0, true));
     ASSERT_NE(p->anim, nullptr);
     ASSERT_TRUE(person_AnimDefined(p, 64));
     p->pos.ang[0] = p->prevPos.ang[0] = p->desiredHeading = 0x40000000u; // body faces +y, and turns nowhere
@@ -255,6 +274,99 @@ TEST_F(Persons, a_walking_soldier_enters_water_dies_and_leaves_a_body)
     EXPECT_NE(p->item, 0u);
     animmap_DetachDcb(p);
     animmap_FreeAll();
+}
+
+// The walk clip's cues step with the left and then the right foot on the ground;
+// in the water every step is the water step. Each sound starts on a mixer channel.
+// A stand-alone AI person on a client: it decides nothing, so it walks as the test
+// sets it walking.
+TEST_F(Persons, a_walking_soldier_steps_with_its_foot_sounds_and_splashes_in_water)
+{
+    // Put back whatever the test changes, even when it stops early.
+    struct Restore {
+        int32_t local = player_State.localPlayer, sfx = config_Block.SFXLevel, owns = net_OwnsSimulation;
+        uint32_t layers = sndtrig_SetLayerMask(6);
+        ~Restore()
+        {
+            animmap_FreeAll();
+            sound_UnloadMission();
+            audio_Shutdown();
+            player_State.localPlayer = local;
+            config_Block.SFXLevel = sfx;
+            sndtrig_SetLayerMask(layers);
+            net_OwnsSimulation = owns;
+        }
+    } restore;
+    net_OwnsSimulation = 0;
+    test_StartQuietAudio();
+    DkLwf lwf;
+    for (uint32_t i = 0; i < 3; ++i)
+        lwf.entries.push_back(
+            DkLwfEntry{"t" + std::to_string(i), 0,
+                       dksound_WriteAud1(dksound_Tone(22050, 20000, 300 + 200 * i, 9000), 1, AUDIO_RATE_22050, 0), ""});
+    for (uint32_t i = 0; i < 3; ++i) {
+        DkLwfSet set;
+        set.name = i == 0 ? "LSTEP" : i == 1 ? "RSTEP" : "WSTEP";
+        set.range = 2000;
+        DkLwfLayer layer;
+        layer.flags = 7;
+        layer.members.push_back(DkLwfMember{i});
+        set.layers.push_back(layer);
+        lwf.sets.push_back(set);
+    }
+    const std::vector<uint8_t> bytes = dklwf_Write(lwf);
+    dir.write("steps.lwf", bytes);
+    sound_LoadMission("steps.lwf", nullptr);
+    ASSERT_NE(sound_MissionTriggerFile(), nullptr);
+    items_ResolveSounds();
+    player_State.localPlayer = 1;
+    config_Block.SFXLevel = 255;
+    const GameVector here{0, 0, 0};
+    sound_SetListener(&here, 0);
+    sound_SetListener(&here, 0);
+
+    DkBonesClip walk = dkbones_Swing(1, 30, 0, 20, 0.05f, 0, true);
+    ASSERT_GE(walk.keys.size(), 3u);
+    walk.keys[1].events = 0x1; // left foot down
+    walk.keys[2].events = 0x2; // right foot down
+    dcb* p = walker(1002, walk);
+    ASSERT_NE(p->anim, nullptr);
+    p->pos.ang[0] = p->prevPos.ang[0] = p->desiredHeading = 0x40000000u;
+    p->moveState = 64;
+    SndTrigFile* file = sound_MissionTriggerFile();
+    const auto playing = [&](const char* entry) {
+        const AudioSound* s = sndtrig_GetSample(entry, file);
+        for (uint32_t ch = 10; ch < 24; ++ch)
+            if (s && audio_IsPlaying((uint32_t(reinterpret_cast<uintptr_t>(s)) & ~63u) + ch))
+                return true;
+        return false;
+    };
+    sky_WaterLevel = -0x80000;
+    bool left = false, right = false;
+    for (uint32_t u = 0; u < 80 && !(left && right); ++u) {
+        obj_WorldUpdateCounter = u;
+        person_UpdateOrg1(p);
+        if (playing("t1")) {
+            EXPECT_TRUE(left) << "the right foot came first at update " << u;
+        }
+        left = left || playing("t0");
+        right = right || playing("t1");
+    }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+    EXPECT_FALSE(playing("t2")) << "no splash on dry ground";
+    audio_StopAll();
+    sky_WaterLevel = 0x80000;
+    bool splash = false;
+    for (uint32_t u = 80; u < 200 && !splash; ++u) {
+        obj_WorldUpdateCounter = u;
+        person_UpdateOrg1(p);
+        splash = playing("t2");
+    }
+    EXPECT_TRUE(p->flags & PERSON_IN_WATER);
+    EXPECT_TRUE(splash);
+    EXPECT_FALSE(playing("t0") || playing("t1")) << "in the water no ground step";
+    animmap_DetachDcb(p);
 }
 
 struct PushCase {

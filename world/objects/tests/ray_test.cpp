@@ -143,6 +143,39 @@ TEST_F(Ray, a_turned_object_is_tested_in_its_own_space)
     EXPECT_EQ(ray_TestObjectModel(run.data(), 1, &beside), 1);
 }
 
+// A model bound to a pose class is tested where its class puts each node (here node 0
+// lifted 1.5 units, within the model's radius of 2, or hidden); an unbound model's
+// nodes move with the object.
+GameMatrix g_parts[1];
+bool g_hideNode = false;
+GameMatrix* liftedParts(const RenderPart*, dcb* o)
+{
+    math_AnglesToMatrix(&g_parts[0], &o->pos);
+    g_parts[0].m[2][3] += 3 * U / 2;
+    g_parts[0].m[3][3] = g_hideNode ? 1 : 0;
+    return g_parts;
+}
+
+TEST_F(Ray, a_bound_model_is_hit_where_its_pose_class_puts_the_node)
+{
+    place(0, &cube->rec, 10, 0, 0).radius = 8 * U;
+    ASSERT_GT(cube->rec.header.parts[0]->groupCount, 0);
+    const auto through = [&](Fixed16 z) {
+        RaySegment s = seg({0, 0, z}, {20 * U, 0, z});
+        return ray_TestObjectModel(run.data(), 1, &s) == 0;
+    };
+    const Fixed16 raised = 7 * U / 4;
+    EXPECT_TRUE(through(0)) << "unbound: the node sits at the object";
+    EXPECT_FALSE(through(raised));
+    cube->rec.header.firstClassFn = reinterpret_cast<ModelLodFn>(&liftedParts);
+    EXPECT_FALSE(through(0));
+    EXPECT_TRUE(through(raised));
+    g_hideNode = true;
+    EXPECT_FALSE(through(raised)) << "a part the class hides is left out";
+    g_hideNode = false;
+    cube->rec.header.firstClassFn = nullptr;
+}
+
 TEST_F(Ray, polygons_report_the_first_face_crossed_at_its_distance)
 {
     place(0, &cube->rec, 0, 0, 0).radius = 2 * U;

@@ -1,5 +1,6 @@
 // Target acquisition: scores, cones, candidate filters, the candidate list's
 // limit and the line tests that decide what can be seen or hit.
+#include "mission/events/trigger.h"
 #include "platform/crt.h"
 #include "world/classes/classfn.h"
 #include "world/classes/tests/ordnance_fixture.h"
@@ -7,6 +8,7 @@
 #include "world/objects/tests/collision_models.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -490,6 +492,35 @@ TEST_F(Targets, an_ai_person_looks_in_its_seventy_degree_cone_and_close_around)
     EXPECT_EQ(person_LookForTarget(looker, 100 * U), ahead);
     looker->aidata->flags |= 0x1;
     EXPECT_EQ(person_LookForTarget(looker, 100 * U), nullptr);
+}
+
+// A sighting is a mission fact: who spotted and engaged whom, by group and by mission id.
+TEST_F(Targets, what_an_ai_person_finds_is_noted_as_spotted_and_engaged)
+{
+    withTerrain();
+    trigger_ClearFacts();
+    dcb* looker = person(0, 0, 1);
+    looker->aidata->flags |= 0x200;
+    looker->group = 3;
+    looker->missionId = 11;
+    dcb* seen = person(-40, 0);
+    seen->group = 5;
+    seen->missionId = 40;
+    ASSERT_EQ(person_LookForTarget(looker, 100 * U), seen);
+    // Group rows hold 64 group bits (2 words), object rows 128 object bits (4 words).
+    for (const auto& [spotted, engaged, word, bit] :
+         {std::tuple{FACT_GROUP_SPOTTED_GROUP, FACT_GROUP_ENGAGED_GROUP, 3 * 2, 5},
+          std::tuple{FACT_OBJECT_SPOTTED_GROUP, FACT_OBJECT_ENGAGED_GROUP, 11 * 2, 5},
+          std::tuple{FACT_GROUP_SPOTTED_OBJECT, FACT_GROUP_ENGAGED_OBJECT, 40 * 2, 3},
+          std::tuple{FACT_OBJECT_SPOTTED_OBJECT, FACT_OBJECT_ENGAGED_OBJECT, 11 * 4 + 1, 8}}) {
+        EXPECT_EQ(trigger_FactWords(spotted)[word], 1u << bit) << spotted;
+        EXPECT_EQ(trigger_FactWords(engaged)[word], 1u << bit) << engaged;
+    }
+    EXPECT_EQ(trigger_FactWords(FACT_OBJECT_HIT_OBJECT)[11 * 4 + 1], 0u); // seeing is not hitting
+    seen->pos.pos = {0, 60 * U, SKY * U};
+    trigger_ClearFacts();
+    ASSERT_EQ(person_LookForTarget(looker, 100 * U), nullptr);
+    EXPECT_EQ(trigger_FactWords(FACT_GROUP_SPOTTED_GROUP)[3 * 2], 0u);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "terrain_fx/particles/part.h"
+#include "terrain_fx/particles/partmgr.h"
+#include "world/classes/pose.h"
 #include "world/objects/obj.h"
 #include "world/weapons/tests/weapons_fixture.h"
 
@@ -154,6 +157,32 @@ TEST_F(Powerups, a_taken_powerup_comes_back_after_its_respawn_time_on_the_host)
     powerup_Think(kit);
     EXPECT_EQ(powerup_Object(kit)->countdown, 620);
     net_OwnsSimulation = 1;
+}
+
+// A powerup whose model has no effect point carries its item's effect at its own
+// placement, as the object's attached effect.
+TEST_F(Powerups, a_powerup_without_an_effect_point_carries_its_effect_at_itself)
+{
+    const uint8_t disabled = part_Disabled;
+    part_Shutdown();
+    part_Disabled = 0;
+    part_Init(0);
+    const std::string defs = "[particledef]{ id = glow; emit_dur = 100; } [effectdef]{ id = shine; pdefs = glow; }";
+    part_Manager->LoadMemory(defs.data(), uint32_t(defs.size()), "t.ptl");
+    part_Manager->ResolveAll();
+    ItemDef* d = items_Get(index(4130));
+    std::snprintf(d->particleFx, sizeof d->particleFx, "shine");
+    load({"powerup MEDKIT", "  hp 25", "end"});
+    dcb* kit = make(4130, 3, 4, 0);
+    const int32_t before = part_Manager->LiveEffectCount();
+    powerup_BindObjects();
+    ASSERT_NE(kit->effect, nullptr);
+    EXPECT_EQ(kit->effect->owner, kit);
+    EXPECT_EQ(part_Manager->LiveEffectCount(), before + 1);
+    EXPECT_EQ(obj_AttachPointEffect(nullptr), nullptr);
+    d->particleFx[0] = 0;
+    part_Shutdown();
+    part_Disabled = disabled;
 }
 
 TEST_F(Powerups, hit_points_by_case)
