@@ -30,6 +30,7 @@
 #include "ui/menulib/mnu_internal.h"
 
 BrowserJoinTarget browser_JoinTarget = {};
+BrowserStartCookies browser_StartCookies = {};
 
 namespace {
 
@@ -427,4 +428,13 @@ int32_t browser_JoinOnline(int32_t (*escape)())
     }
     mp_SelectSession(0);
     return 0;
+}
+
+void browser_TakeStartCookies(char* playerName, int32_t size)
+{
+    char name[15];
+    if (playerName && size > 0 && browser_GetCookie("CHAR", name, sizeof name) > 0)
+        str_CopyN(playerName, name, size);
+    browser_GetCookies("SL*", browser_StartCookies.sl, sizeof browser_StartCookies.sl);
+    browser_GetCookies("PUB*", browser_StartCookies.pub, sizeof browser_StartCookies.pub);
 }

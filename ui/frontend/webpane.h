@@ -53,3 +53,10 @@ int32_t browser_JoinOnline(int32_t (*escape)());
 // and the cookies "SL*" and "PUB*" (2048 bytes each); the bytes stored.
 int32_t browser_GetCookie(const char* name, char* buf, int32_t size);
 int32_t browser_GetCookies(const char* pattern, char* buf, int32_t size);
+// The game-start set-up's reads: "CHAR" replaces the name when it is not empty; "SL*" and
+// "PUB*" fill browser_StartCookies.
+struct BrowserStartCookies {
+    char sl[2048], pub[2048];
+};
+extern BrowserStartCookies browser_StartCookies;
+void browser_TakeStartCookies(char* playerName, int32_t size);
