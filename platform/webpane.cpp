@@ -238,7 +238,9 @@ public:
     }
     void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override
     {
-        fill(reinterpret_cast<Canvas*>(hdc), bg.clip_box, bg.color);
+        Canvas* c = reinterpret_cast<Canvas*>(hdc);
+        // The root's background covers the whole canvas.
+        fill(c, bg.is_root && c ? litehtml::position(0, 0, c->w, c->h) : bg.clip_box, bg.color);
     }
     void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& p, bool) override
     {
@@ -424,6 +426,7 @@ void fetcher()
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, kFetchSeconds);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L); // a missing page shows as one
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     }
     std::unique_lock<std::mutex> lock(p.m);

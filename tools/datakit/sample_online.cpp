@@ -9,7 +9,7 @@ namespace {
 
 std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-const char* const kStyle = "<style>body{margin:0;padding:16px;background-color:#1c2430;color:#e8eaee;"
+const char* const kStyle = "<style>html{background-color:#1c2430}body{margin:0;padding:16px;color:#e8eaee;"
                            "font-family:sans-serif;font-size:18px}h1{color:#ffbc48;font-size:28px}"
                            "a{color:#7cc4ff}p{margin:10px 0}.box{border:1px solid #ffbc48;padding:8px}</style>";
 

@@ -133,16 +133,17 @@ protected:
         browser_JoinTarget = BrowserJoinTarget{};
         fronttest::FrontScreens::TearDown();
     }
-    // Pumps and draws until the panel has drawn its page, or the bounded wait ends.
+    // Waits (bounded) until the panel's page is in, acts on its title as the front end's
+    // pump does and draws it as the front end's frame does.
     std::vector<uint32_t> settle()
     {
-        for (int i = 0; i < 300; ++i) {
-            if (browser_TakeTitleChange())
-                browser_PollTitleCommands();
-            if (browser_PendingRenders() > 0 && browser_Render() == 1 && webpane_Busy() == 0)
-                break;
+        for (int i = 0; i < 300 && webpane_Busy(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        EXPECT_EQ(webpane_Busy(), 0) << "the page never came in";
+        if (browser_TakeTitleChange())
+            browser_PollTitleCommands();
+        for (int i = 0; i < 10 && browser_PendingRenders() > 0; ++i)
+            browser_Render();
         frames();
         return render();
     }
@@ -156,18 +157,19 @@ protected:
 
 TEST_P(WebPanel, the_screen_shows_the_start_page_in_its_browser_button)
 {
-    mnu_EnterScreen("Skyloom", 0);
+    state_EnterMenu("Skyloom");
     ASSERT_TRUE(browser_IsActive());
     const std::vector<uint32_t> p = settle();
     EXPECT_EQ(title(), "Online service");
     // The sample page's background inside the browser window; the menu's own around it.
     EXPECT_TRUE(mnutest::near(atDesign(p, 700, 480), 0x1C2430)) << std::hex << atDesign(p, 700, 480);
+    EXPECT_TRUE(mnutest::near(atDesign(p, 100, 110), 0x1C2430)) << std::hex << atDesign(p, 100, 110);
     EXPECT_NE(readText("lstartup.htm").find("Your region: us."), std::string::npos);
 }
 
 TEST_P(WebPanel, a_link_opens_the_next_page_and_a_join_title_leads_to_the_pre_game_screen)
 {
-    mnu_EnterScreen("Skyloom", 0);
+    state_EnterMenu("Skyloom");
     settle();
     // "Find a game" is the page's only link; its page lists the game to join.
     ASSERT_EQ(webpane_OpenURL("file://games.htm"), 0);
@@ -183,7 +185,13 @@ TEST_P(WebPanel, a_link_opens_the_next_page_and_a_join_title_leads_to_the_pre_ga
     EXPECT_STREQ(browser_JoinTarget.address, "127.0.0.1");
     EXPECT_STREQ(browser_JoinTarget.port, "17479");
     EXPECT_STREQ(browser_JoinTarget.key, "123456");
-    EXPECT_STREQ(menu(), "PreGame");
+    // The screen named by the panel screen's INIT_DATA was entered (the pre-game screen may
+    // step on by itself), and the panel's screen was left for it.
+    bool entered = false;
+    for (uint32_t i = 0; i < STATE_HISTORY_SIZE; ++i)
+        entered = entered || std::strcmp(state_GetHistoryEntry(i)->menu, "PreGame") == 0;
+    EXPECT_TRUE(entered);
+    EXPECT_FALSE(browser_IsActive());
 }
 
 TEST_P(WebPanel, the_file_check_opens_the_good_or_the_bad_page_by_the_checksum)
@@ -202,7 +210,7 @@ TEST_P(WebPanel, the_file_check_opens_the_good_or_the_bad_page_by_the_checksum)
         settle(); // the page the check opened
         return title();
     };
-    mnu_EnterScreen("Skyloom", 0);
+    state_EnterMenu("Skyloom");
     settle();
     EXPECT_EQ(check(crc), "Good");
     EXPECT_EQ(check("1234"), "Bad");
@@ -212,7 +220,7 @@ TEST_P(WebPanel, the_file_check_opens_the_good_or_the_bad_page_by_the_checksum)
 
 TEST_P(WebPanel, the_panel_lets_go_of_the_keys_and_its_page_when_the_screen_is_left)
 {
-    mnu_EnterScreen("Skyloom", 0);
+    state_EnterMenu("Skyloom");
     settle();
     EXPECT_EQ(mnu_GetCursor(), mnu_FindCursor("arrow"));
     mnu_LeaveScreen("Skyloom");
