@@ -48,18 +48,15 @@ const char* shortType(int32_t type)
 
 bool teamGame(int32_t type) { return type != 0 && type != 4 && type != 9; }
 
-uint32_t teamColour(const ClientSlot& s)
-{
-    return s.team >= 0 && s.team <= 4 ? kTeamColour[s.team] : kWhite;
-}
+uint32_t teamColour(const ClientSlot& s) { return s.team >= 0 && s.team <= 4 ? kTeamColour[s.team] : kWhite; }
 
 void drawTitle()
 {
     const GameStartSettings& g = game_StartSettings;
     char line[128];
     if (net_ConnectionType == 1) {
-        std::snprintf(line, sizeof line, "%.60s %.31s [%s] (%i)%s", srv(2), g.gameName, shortType(g.gameType), server_AppId,
-                      server_LobbyReportOff ? "" : " *");
+        std::snprintf(line, sizeof line, "%.60s %.31s [%s] (%i)%s", srv(2), g.gameName, shortType(g.gameType),
+                      server_AppId, server_LobbyReportOff ? "" : " *");
         char port[32];
         std::snprintf(port, sizeof port, "%.20s 0x%04x", srv(9), static_cast<unsigned>(server_RecvPort & 0xFFFF));
         text(10, 10, port);

@@ -157,7 +157,7 @@ public:
         family.erase(std::remove(family.begin(), family.end(), '"'), family.end());
         family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
         const uint32_t style = (weight >= 600 ? uint32_t{PLATFONT_BOLD} : 0u) |
-                              (italic == litehtml::fontStyleItalic ? uint32_t{PLATFONT_ITALIC} : 0u);
+            (italic == litehtml::fontStyleItalic ? uint32_t{PLATFONT_ITALIC} : 0u);
         std::string path;
         int32_t index = 0;
         uint32_t synth = 0;
@@ -195,8 +195,8 @@ public:
             w += platfont_Advance(f->face, decodeUtf8(p));
         return w;
     }
-    void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr h, litehtml::web_color color,
-                   const litehtml::position& pos) override
+    void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr h,
+                   litehtml::web_color color, const litehtml::position& pos) override
     {
         Canvas* c = reinterpret_cast<Canvas*>(hdc);
         Font* f = reinterpret_cast<Font*>(h);
@@ -331,7 +331,8 @@ private:
         const uint32_t a = cover * col.alpha / 255;
         uint32_t& d = c->px[static_cast<size_t>(y) * static_cast<size_t>(c->w) + static_cast<size_t>(x)];
         auto mix = [a](uint32_t dst, uint32_t src) { return (src * a + dst * (255 - a)) / 255; };
-        const uint32_t r = mix((d >> 16) & 0xFF, col.red), g = mix((d >> 8) & 0xFF, col.green), b = mix(d & 0xFF, col.blue);
+        const uint32_t r = mix((d >> 16) & 0xFF, col.red), g = mix((d >> 8) & 0xFF, col.green),
+                       b = mix(d & 0xFF, col.blue);
         d = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
     bool inClip(int32_t x, int32_t y) const
@@ -367,7 +368,7 @@ size_t collect(char* data, size_t size, size_t count, void* user)
 std::string errorPage(const char* what)
 {
     return std::string("<html><head><title>Error</title></head><body><h1>Cannot show the page</h1><p>") + what +
-           "</p></body></html>";
+        "</p></body></html>";
 }
 
 // A page of the working folder ("file://name" or "file:///path").
@@ -679,13 +680,26 @@ void webpane_OnKeyDown(int32_t key)
     const int32_t most = std::max(0, p.doc->height() - p.height);
     int32_t y = p.scrollY;
     switch (key) {
-    case 0x26: y -= kScrollStep; break;           // Up
-    case 0x28: y += kScrollStep; break;           // Down
-    case 0x21: y -= p.height - kScrollStep; break; // Page Up
-    case 0x22: y += p.height - kScrollStep; break; // Page Down
-    case 0x24: y = 0; break;                      // Home
-    case 0x23: y = most; break;                   // End
-    default: return;
+    case 0x26:
+        y -= kScrollStep;
+        break; // Up
+    case 0x28:
+        y += kScrollStep;
+        break; // Down
+    case 0x21:
+        y -= p.height - kScrollStep;
+        break; // Page Up
+    case 0x22:
+        y += p.height - kScrollStep;
+        break; // Page Down
+    case 0x24:
+        y = 0;
+        break; // Home
+    case 0x23:
+        y = most;
+        break; // End
+    default:
+        return;
     }
     y = std::clamp(y, 0, most);
     if (y != p.scrollY) {

@@ -138,13 +138,26 @@ GateSocket* udp_Open(const UdpOption* options)
     int32_t localPort = 1024, sendSize = kBufferSize, recvSize = kBufferSize, broadcast = 1, search = 0, spare = 0;
     for (const UdpOption* o = options; o && o->id != UDP_OPT_END; ++o) {
         switch (o->id) {
-        case UDP_OPT_LOCAL_PORT: localPort = o->value; break;
-        case UDP_OPT_SEND_BUFFER: sendSize = o->value; break;
-        case UDP_OPT_RECV_BUFFER: recvSize = o->value; break;
-        case UDP_OPT_BROADCAST: broadcast = o->value; break;
-        case UDP_OPT_PORT_SEARCH: search = o->value; break;
-        case UDP_OPT_SPARE: spare = o->value; break;
-        default: return nullptr;
+        case UDP_OPT_LOCAL_PORT:
+            localPort = o->value;
+            break;
+        case UDP_OPT_SEND_BUFFER:
+            sendSize = o->value;
+            break;
+        case UDP_OPT_RECV_BUFFER:
+            recvSize = o->value;
+            break;
+        case UDP_OPT_BROADCAST:
+            broadcast = o->value;
+            break;
+        case UDP_OPT_PORT_SEARCH:
+            search = o->value;
+            break;
+        case UDP_OPT_SPARE:
+            spare = o->value;
+            break;
+        default:
+            return nullptr;
         }
     }
     if (sendSize < 8 || recvSize < 8 || localPort < 0 || localPort > 0xFFFF) {
@@ -327,8 +340,8 @@ void worker(GateSession* s)
 
 } // namespace
 
-GateSession* gate_Open(const char* host, uint32_t port, const char* request, uint32_t resendMs,
-                       uint32_t timeoutMs, uint32_t localPort)
+GateSession* gate_Open(const char* host, uint32_t port, const char* request, uint32_t resendMs, uint32_t timeoutMs,
+                       uint32_t localPort)
 {
     if (!host || !request)
         return nullptr;

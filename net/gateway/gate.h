@@ -13,10 +13,10 @@ extern int32_t gate_ServerPort;
 // The scrambler's constants belong to the service; these are settings, and the gateway
 // must be given the same. The scrambling hides nothing from a reader who has them.
 struct GateScrambler {
-    char key[8];          // the shared key text: 7 upper-case letters
-    uint32_t multiplier;  // of the 16-bit generator
-    uint32_t noKeyStart;  // key hash without a key text
-    uint32_t hashStart;   // added to every key hash
+    char key[8];         // the shared key text: 7 upper-case letters
+    uint32_t multiplier; // of the 16-bit generator
+    uint32_t noKeyStart; // key hash without a key text
+    uint32_t hashStart;  // added to every key hash
 };
 extern GateScrambler gate_Scrambler;
 // Back to the defaults chosen for this build.
@@ -59,8 +59,8 @@ enum : int32_t { GATE_REPLY_SIZE = 65536, GATE_REQUEST_MAX = 511, GATE_PORT_TRIE
 
 // A new session (socket open, worker not started), or none for missing texts or a socket,
 // mutex or memory failure (everything made is released). A local port below 4096 is 4096.
-GateSession* gate_Open(const char* host, uint32_t port, const char* request, uint32_t resendMs,
-                       uint32_t timeoutMs, uint32_t localPort);
+GateSession* gate_Open(const char* host, uint32_t port, const char* request, uint32_t resendMs, uint32_t timeoutMs,
+                       uint32_t localPort);
 // 0 once the worker runs (also when it already did); -1 for no session or no thread.
 int32_t gate_Start(GateSession* s);
 // Asks the worker to end and waits for it: 0; -1 for no session.

@@ -67,7 +67,8 @@ protected:
 
 TEST_F(PostAddress, reads_the_lobby_address_port_and_both_headers)
 {
-    GatewayPeer peer("VAR POSTIPADDRESS 10.0.0.7\r\nVAR POSTIPPORT 27900\r\nVAR CUS \"[cus hdr]\"\r\nVAR PVT [pvt]\r\n");
+    GatewayPeer peer(
+        "VAR POSTIPADDRESS 10.0.0.7\r\nVAR POSTIPPORT 27900\r\nVAR CUS \"[cus hdr]\"\r\nVAR PVT [pvt]\r\n");
     point(peer);
     EXPECT_EQ(slgate_PostAddress(), 0);
     EXPECT_EQ(slgate_Answer.postAddress, pnet_Address(10, 0, 0, 7));
@@ -117,8 +118,8 @@ protected:
     {
         ASSERT_EQ(pnet_Startup(), 0);
         plat_HoldTickCount(200000000);
-        const char* words[16] = {"coop", "dm",   "tdm",  "koth", "tkoth", "ctf", "reg0", "reg1",
-                                 "reg2", "none", "yes",  "no",   "sd",    "ad",  "fball", "fmat"};
+        const char* words[16] = {"coop", "dm",   "tdm", "koth", "tkoth", "ctf", "reg0",  "reg1",
+                                 "reg2", "none", "yes", "no",   "sd",    "ad",  "fball", "fmat"};
         std::vector<DkStrGroup> groups(1);
         groups[0].name = "Skyloom";
         for (int i = 0; i < 16; ++i) {
@@ -219,10 +220,11 @@ TEST_F(LobbyReport, reaches_the_lobby_with_every_item_in_order_and_sanitised_val
     server_ReportToLobby(0);
     const std::vector<std::string> got = heard();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], "CUSHDR ServerName = Sand+bar+1+ GameType = tdm MissionName = Dust+Bowl Region = reg1"
-                      " Players = 2 MaxPlayers = 16 Dedicated = yes TimeLeft = 2 Password = no Country = de"
-                      " Port = -1 AllowPing = y Age = 1+02:03:04 AppID = 4321 GameServerBaffleKey = 654321"
-                      " p=Ann+Lee p=Bo+b");
+    EXPECT_EQ(got[0],
+              "CUSHDR ServerName = Sand+bar+1+ GameType = tdm MissionName = Dust+Bowl Region = reg1"
+              " Players = 2 MaxPlayers = 16 Dedicated = yes TimeLeft = 2 Password = no Country = de"
+              " Port = -1 AllowPing = y Age = 1+02:03:04 AppID = 4321 GameServerBaffleKey = 654321"
+              " p=Ann+Lee p=Bo+b");
 }
 
 TEST_F(LobbyReport, a_password_game_sends_the_private_header_and_never_the_password)
@@ -321,12 +323,10 @@ TEST_P(AppId, is_built_from_password_places_host_and_game_type)
     server_AppIdText(text, sizeof text);
     EXPECT_STREQ(text, c.text);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, AppId,
-                         ::testing::Values(AppIdCase{8, 0, 1, 0, "", "T4Q__8P_DMSW01"},
-                                           AppIdCase{17, 1, 0, 7, "pw", "T4P_16SCTFSW01"},
-                                           AppIdCase{1, 1, 0, 2, "", "T4Q___SCOPSW01"},
-                                           AppIdCase{150, 0, 1, 9, "", "T4Q150P_FMSW01"},
-                                           AppIdCase{1000, 0, 1, 3, "", "T4Q___PTKHSW01"},
-                                           AppIdCase{4, 0, 1, 12, "", "T4Q__4PSW01"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppId,
+    ::testing::Values(AppIdCase{8, 0, 1, 0, "", "T4Q__8P_DMSW01"}, AppIdCase{17, 1, 0, 7, "pw", "T4P_16SCTFSW01"},
+                      AppIdCase{1, 1, 0, 2, "", "T4Q___SCOPSW01"}, AppIdCase{150, 0, 1, 9, "", "T4Q150P_FMSW01"},
+                      AppIdCase{1000, 0, 1, 3, "", "T4Q___PTKHSW01"}, AppIdCase{4, 0, 1, 12, "", "T4Q__4PSW01"}));
 
 } // namespace

@@ -36,10 +36,7 @@ public:
         pnet_Cleanup();
     }
     uint16_t port() const { return m_port; }
-    std::string url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
     std::vector<std::string> asked()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -84,7 +81,7 @@ private:
             reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         } else {
             reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n" + it->second.headers +
-                    "Content-Length: " + std::to_string(it->second.body.size()) + "\r\n\r\n" + it->second.body;
+                "Content-Length: " + std::to_string(it->second.body.size()) + "\r\n\r\n" + it->second.body;
         }
         size_t sent = 0;
         for (int i = 0; i < 500 && sent < reply.size(); ++i) {

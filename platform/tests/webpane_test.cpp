@@ -104,9 +104,10 @@ TEST_F(Webpane, nothing_is_drawn_with_rendering_off_or_before_a_page)
 
 TEST_F(Webpane, the_cookie_engine_keeps_what_pages_set_and_answers_names_and_patterns)
 {
-    HttpPeer http({{"/c.htm", Page{"<title>C</title>",
-                                   "Set-Cookie: CHAR=Rexford\r\nSet-Cookie: SL1=alpha\r\nSet-Cookie: SL2=beta\r\n"
-                                   "Set-Cookie: PUB7=gamma\r\nSet-Cookie: XSL=no\r\n"}}});
+    HttpPeer http({{"/c.htm",
+                    Page{"<title>C</title>",
+                         "Set-Cookie: CHAR=Rexford\r\nSet-Cookie: SL1=alpha\r\nSet-Cookie: SL2=beta\r\n"
+                         "Set-Cookie: PUB7=gamma\r\nSet-Cookie: XSL=no\r\n"}}});
     open(http.url("/c.htm"));
     char buf[2048];
     EXPECT_EQ(webpane_GetCookieValue("CHAR", buf, 15), 7);
@@ -176,10 +177,11 @@ TEST_F(Webpane, a_local_file_page_loads_and_a_missing_server_gives_an_error_page
 
 TEST_F(Webpane, arrow_keys_scroll_a_long_page)
 {
-    HttpPeer http({{"/long.htm", Page{"<title>L</title><body style=\"margin:0\"><div style=\"height:300px;"
-                                      "background-color:#00ff00\"></div><div style=\"height:300px;"
-                                      "background-color:#ff0000\"></div></body>",
-                                      ""}}});
+    HttpPeer http({{"/long.htm",
+                    Page{"<title>L</title><body style=\"margin:0\"><div style=\"height:300px;"
+                         "background-color:#00ff00\"></div><div style=\"height:300px;"
+                         "background-color:#ff0000\"></div></body>",
+                         ""}}});
     open(http.url("/long.htm"));
     EXPECT_EQ(draw()[0], 0xFF00FF00u);
     webpane_OnKeyDown(0x23); // End: the last screen of the page

@@ -16,7 +16,7 @@ const char* const kStyle = "<style>html{background-color:#1c2430}body{margin:0;p
 std::string page(const char* title, const std::string& body)
 {
     return std::string("<html><head><title>") + title + "</title>" + kStyle + "</head><body>" + body +
-           "</body></html>\r\n";
+        "</body></html>\r\n";
 }
 
 } // namespace
@@ -31,9 +31,10 @@ void sample_Online(SampleSet& set)
                               "</p><p><a href=\"games.htm\">Find a game</a></p>")),
                    true});
     set.push_back({"games.htm",
-                   bytes(page("Online games", "<h1>Games</h1><div class=\"box\"><p><a href=\"join.htm\">Sandbar"
-                                              " (127.0.0.1, team deathmatch)</a></p></div>"
-                                              "<p><a href=\"startup.htm\">Back</a></p>")),
+                   bytes(page("Online games",
+                              "<h1>Games</h1><div class=\"box\"><p><a href=\"join.htm\">Sandbar"
+                              " (127.0.0.1, team deathmatch)</a></p></div>"
+                              "<p><a href=\"startup.htm\">Back</a></p>")),
                    true});
     // Its title joins the game at 127.0.0.1:17479, coded with the panel's key table.
     set.push_back({"join.htm",

@@ -11,8 +11,8 @@
 
 #include "foundation/input/mouse.h"
 #include "foundation/platform/state.h"
-#include "foundation/platform/window.h"
 #include "foundation/platform/sysblock.h"
+#include "foundation/platform/window.h"
 #include "foundation/text/crc.h"
 #include "foundation/text/str.h"
 #include "glib2/resources/gimage.h"
@@ -135,7 +135,7 @@ void checkFile(const char* title)
     webpane_GetMetaValue("BADCRC", bad, sizeof bad);
     std::vector<char> bytes;
     const bool match = readWhole("sw3.cmd", &bytes) && !bytes.empty() &&
-                       crc_Block(bytes.data(), static_cast<uint32_t>(bytes.size())) == expected;
+        crc_Block(bytes.data(), static_cast<uint32_t>(bytes.size())) == expected;
     const char* page = match ? good : bad;
     if (page[0])
         webpane_OpenURL(page);
@@ -382,11 +382,20 @@ void browser_OnMouse(uint32_t event, uint32_t buttons)
     case MOUSE_MOVE:
         flags = WEBPANE_MOVE | ((buttons & 1) ? WEBPANE_LEFT_DOWN : 0u) | ((buttons & 2) ? WEBPANE_RIGHT_DOWN : 0u);
         break;
-    case MOUSE_LDOWN: flags = WEBPANE_LEFT_DOWN; break;
-    case MOUSE_LUP: flags = WEBPANE_LEFT_UP; break;
-    case MOUSE_RDOWN: flags = WEBPANE_RIGHT_DOWN; break;
-    case MOUSE_RUP: flags = WEBPANE_RIGHT_UP; break;
-    default: break;
+    case MOUSE_LDOWN:
+        flags = WEBPANE_LEFT_DOWN;
+        break;
+    case MOUSE_LUP:
+        flags = WEBPANE_LEFT_UP;
+        break;
+    case MOUSE_RDOWN:
+        flags = WEBPANE_RIGHT_DOWN;
+        break;
+    case MOUSE_RUP:
+        flags = WEBPANE_RIGHT_UP;
+        break;
+    default:
+        break;
     }
     webpane_OnMouse(x, y, flags);
 }
@@ -408,7 +417,7 @@ int32_t browser_JoinOnline(int32_t (*escape)())
     uint32_t service = 0, server = 0;
     const char* rest = nullptr;
     const bool protect = t.serviceAddress[0] && t.servicePort[0] && t.key[0] &&
-                         txt_ParseIPv4(t.serviceAddress, &service, &rest) && txt_ParseIPv4(t.address, &server, &rest);
+        txt_ParseIPv4(t.serviceAddress, &service, &rest) && txt_ParseIPv4(t.address, &server, &rest);
     if (protect) {
         net_ClearBaffleSetSkyloomInfo(service, static_cast<uint32_t>(std::strtoul(t.servicePort, nullptr, 10)));
         net_ClearBaffleSetGameServerInfo(server, port);

@@ -61,7 +61,10 @@ struct RefScrambler {
     }
 };
 
-inline RefScrambler reference() { return {gate_Scrambler.multiplier, gate_Scrambler.noKeyStart, gate_Scrambler.hashStart}; }
+inline RefScrambler reference()
+{
+    return {gate_Scrambler.multiplier, gate_Scrambler.noKeyStart, gate_Scrambler.hashStart};
+}
 
 // ---- a gateway peer on the loopback, answering with a fixed text
 
@@ -108,7 +111,8 @@ struct GatewayPeer {
     std::thread t;
 
     explicit GatewayPeer(std::string text, bool bad = false, uint32_t address = kLoopback)
-        : reply(std::move(text)), badChecksum(bad)
+        : reply(std::move(text))
+        , badChecksum(bad)
     {
         EXPECT_EQ(pnet_Startup(), 0);
         sock = pnet_OpenUdp(address, 0);

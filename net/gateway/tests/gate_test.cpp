@@ -80,7 +80,8 @@ int32_t pollToEnd(GateSession* s)
 
 TEST(GateSession, asks_the_peer_and_reads_typed_values_from_its_reply)
 {
-    GatewayPeer peer("// the lobby\r\nVAR POSTIPADDRESS 10.1.2.3\r\nvar PostIpPort 7001\nVAR CUS \"sw cus\"\rVAR X 1 2\n");
+    GatewayPeer peer(
+        "// the lobby\r\nVAR POSTIPADDRESS 10.1.2.3\r\nvar PostIpPort 7001\nVAR CUS \"sw cus\"\rVAR X 1 2\n");
     GateSession* s = gate_Open("127.0.0.1", peer.port, "tmrd:cus2", 2000, 5000, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(gate_OpenCount(), 1);

@@ -202,9 +202,10 @@ TEST_P(WebPanel, the_file_check_opens_the_good_or_the_bad_page_by_the_checksum)
     char crc[16];
     std::snprintf(crc, sizeof crc, "%x", crc_Block(cmd.data(), static_cast<uint32_t>(cmd.size())));
     auto check = [&](const std::string& expected) {
-        writeText("check.htm", "<html><head><title>UK=" + expected + "</title><meta name=\"GOODCRC\" content=\"" +
-                                   http.url("/good.htm") + "\"><meta name=\"BADCRC\" content=\"" +
-                                   http.url("/bad.htm") + "\"></head></html>");
+        writeText("check.htm",
+                  "<html><head><title>UK=" + expected + "</title><meta name=\"GOODCRC\" content=\"" +
+                      http.url("/good.htm") + "\"><meta name=\"BADCRC\" content=\"" + http.url("/bad.htm") +
+                      "\"></head></html>");
         EXPECT_EQ(webpane_OpenURL("file://check.htm"), 0);
         settle(); // the check page: its title asks for the check
         settle(); // the page the check opened
@@ -278,8 +279,9 @@ TEST_P(WideBrowser, a_button_wider_than_1024_pixels_halves_the_page_and_the_poin
          std::to_string(design) +
          "; PARAM2 300; }\nSCREEN S { INIT_CALLBACK initwebpane; UNINIT_CALLBACK uninitwebpane; WND w; }");
     mnu_RegisterActions(MenuActionTable);
-    writeText("startup.htm", "<body style=\"margin:0\"><a href=\"x.htm\" style=\"display:block;width:100px;"
-                             "height:50px\">x</a></body>");
+    writeText("startup.htm",
+              "<body style=\"margin:0\"><a href=\"x.htm\" style=\"display:block;width:100px;"
+              "height:50px\">x</a></body>");
     mnu_EnterScreen("S", 0);
     for (int i = 0; i < 300 && webpane_Busy(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
