@@ -2,7 +2,3 @@
 #include "foundation/platform/standin.h"
 #include "net/server.h"
 
-// STANDIN(online): no lobby is told; the call is noted
-void server_ReportToLobby(int32_t withdraw) { standin_Note("server_ReportToLobby", withdraw); }
-// STANDIN(online): no AppID text is made
-void server_MakeAppID() {}

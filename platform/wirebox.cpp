@@ -319,13 +319,26 @@ int32_t wirebox_SetOnlineAppIDString(const char* text)
     return WIREBOX_OK;
 }
 
-// STANDIN(online): no online service here: its packet protection settings are taken and not applied
-void wirebox_ClearBaffleSetSkyloomInfo(uint32_t, uint32_t) {}
-void wirebox_ClearBaffleSetGameServerInfo(uint32_t, uint32_t) {}
-void wirebox_ClearBaffleSetSkyloomBaffleKey(uint32_t) {}
-void wirebox_ClearBaffleClientEnabled(uint32_t) {}
-void wirebox_ClearBaffleSetGameServerBaffleKey(uint32_t) {}
-void wirebox_ClearBaffleServerEnabled(uint32_t) {}
+// The service's packet protection is kept as set. Our link does not scramble with it: the
+// keys are public (the server's travels in the lobby report), so it would hide nothing.
+namespace {
+WireboxProtection s_protection;
+}
+void wirebox_ClearBaffleSetSkyloomInfo(uint32_t address, uint32_t number)
+{
+    s_protection.serviceAddress = address;
+    s_protection.servicePort = number;
+}
+void wirebox_ClearBaffleSetGameServerInfo(uint32_t address, uint32_t number)
+{
+    s_protection.serverAddress = address;
+    s_protection.serverPort = number;
+}
+void wirebox_ClearBaffleSetSkyloomBaffleKey(uint32_t number) { s_protection.serviceKey = number; }
+void wirebox_ClearBaffleClientEnabled(uint32_t flag) { s_protection.clientOn = flag ? 1 : 0; }
+void wirebox_ClearBaffleSetGameServerBaffleKey(uint32_t number) { s_protection.serverKey = number; }
+void wirebox_ClearBaffleServerEnabled(uint32_t flag) { s_protection.serverOn = flag ? 1 : 0; }
+const WireboxProtection& wirebox_Protection() { return s_protection; }
 
 uint32_t wirebox_ServerGetUnknownPacketTypeCount()
 {

@@ -94,6 +94,12 @@ void wirebox_ClearBaffleSetSkyloomBaffleKey(uint32_t number);
 void wirebox_ClearBaffleClientEnabled(uint32_t flag);
 void wirebox_ClearBaffleSetGameServerBaffleKey(uint32_t number);
 void wirebox_ClearBaffleServerEnabled(uint32_t flag);
+// The protection settings as last set (for the game's checks and tests).
+struct WireboxProtection {
+    uint32_t serviceAddress, servicePort, serverAddress, serverPort, serviceKey, serverKey;
+    uint32_t clientOn, serverOn;
+};
+const WireboxProtection& wirebox_Protection();
 // Datagrams that were not ours or came from no known peer, while hosting / joined.
 uint32_t wirebox_ServerGetUnknownPacketTypeCount();
 uint32_t wirebox_ClientGetUnknownPacketTypeCount();

@@ -39,6 +39,8 @@ struct State {
     uint32_t nextId = 100;
     uint64_t datagramsToClients = 0;
     uint64_t datagramsToHost = 0;
+    std::vector<std::string> rawPackets; // net_SendPacket's datagrams (lobby reports), as text
+    std::vector<uint32_t> rawPorts;
 };
 inline State& state()
 {
@@ -158,7 +160,12 @@ inline int32_t address(uint32_t, uint32_t* a)
     *a = 0x0100007F;
     return 0;
 }
-inline int32_t sendPacket(const void*, uint32_t, uint32_t, uint32_t) { return 0; }
+inline int32_t sendPacket(const void* data, uint32_t size, uint32_t, uint32_t port)
+{
+    state().rawPackets.emplace_back(static_cast<const char*>(data), size);
+    state().rawPorts.push_back(port);
+    return 0;
+}
 inline int32_t appIdText(const char*) { return 0; }
 inline void twoWords(uint32_t, uint32_t) {}
 inline void oneWord(uint32_t) {}

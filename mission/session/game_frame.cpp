@@ -9,6 +9,7 @@
 #include "mission/script/script.h"
 #include "mission/session/game.h"
 #include "mission/session/game_start.h"
+#include "net/lobby.h"
 #include "net/netgame.h"
 #include "net/netmsg.h"
 #include "platform/gpu/gpu.h"
@@ -196,6 +197,8 @@ void game_Draw()
     GameStartSettings& g = game_StartSettings;
     if (!(net_MultiplayerGame && net_OwnsSimulation && !net_LocalPlayerExists))
         game_RenderFrame();
+    else
+        server_ConsoleDraw(); // a dedicated server shows its console instead
     clearObjectFlags();
     ++g.framesThisSecond;
     g.frameDrawn = 1;

@@ -8,6 +8,7 @@
 #include "foundation/text/profile.h"
 #include "foundation/text/text.h"
 #include "mission/session/game.h"
+#include "ui/frontend/webpane.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -71,6 +72,8 @@ void session_FillFromConfig()
 
     const PilotProfile* p = pilot_Current ? pilot_Current : &pilot_Profiles[0];
     cut(g.playerName, p->name, sizeof g.playerName);
+    if (g.fromWebPages)
+        browser_TakeStartCookies(g.playerName, sizeof g.playerName); // the pages' name, when set
     g.mouseOn = static_cast<int32_t>(p->mouseOn);
     g.invertMouse = static_cast<int32_t>(p->invertMouse);
     g.joystickOn = static_cast<int32_t>(p->joystickOn);

@@ -502,7 +502,10 @@ TEST_F(Frame, runs_its_steps_in_their_order)
         EXPECT_EQ(frameAlone(n), withSlot({})) << n;
         EXPECT_EQ(event_RotationPhase, (phase + (server_FrameCount - before)) & 3) << n;
     }
-    EXPECT_EQ(frameAlone(1862), withSlot({"server_ReportToLobby"}));
+    net_ConnectionType = 1; // the online service: the report goes out
+    testnet::state().rawPackets.clear();
+    EXPECT_EQ(frameAlone(1862), withSlot({}));
+    EXPECT_EQ(testnet::state().rawPackets.size(), 1u);
 }
 
 // Every frame ages the timed damage zones; every 435th empties the blast zones of list A.
@@ -524,20 +527,16 @@ TEST_F(Frame, ages_the_timed_zones_and_empties_the_blast_zones_on_its_timer)
 
 TEST_F(Frame, reports_to_the_lobby_on_the_first_frame_after_start)
 {
+    net_ConnectionType = 1; // the online service: the reports go out
     server_Init();
-    standin_Clear();
+    std::vector<std::string>& sent = testnet::state().rawPackets;
+    sent.clear();
     server_Frame();
-    EXPECT_EQ(notes("server_ReportToLobby"), std::vector<int32_t>{0});
-    // The notes' ring is short: look at them a second's frames at a time.
-    for (int32_t second = 0; second < 30; ++second) {
-        standin_Clear();
-        frames(62);
-        ASSERT_TRUE(notes("server_ReportToLobby").empty()) << "second " << second;
-    }
-    frames(1860 - 30 * 62);
-    standin_Clear();
+    EXPECT_EQ(sent.size(), 1u);
+    frames(1860);
+    EXPECT_EQ(sent.size(), 1u);
     server_Frame(); // 1861 frames after the first report
-    EXPECT_EQ(notes("server_ReportToLobby").size(), 1u);
+    EXPECT_EQ(sent.size(), 2u);
 }
 
 TEST_F(Frame, a_multiplayer_client_runs_no_server_frame)

@@ -13,12 +13,14 @@
 #include "mission/session/game_start.h"
 #include "mission/session/session.h"
 #include "net/client.h"
+#include "net/lobby.h"
 #include "net/netdrv.h"
 #include "net/netgame.h"
 #include "net/netmsg.h"
 #include "net/server.h"
 #include "platform/clock.h"
 #include "ui/frontend/frontend.h"
+#include "ui/frontend/webpane.h"
 
 PreGameState pregame_State = {};
 
@@ -201,8 +203,8 @@ int32_t mp_HostSession()
     const NetAddressRecord* address = type == 2 ? &lan : &internet;
     if (!server_OpenConnection(type, &phone, &serial, address))
         return 1;
-    if (type == 1)
-        return 4; // STANDIN(online): no lobby address query; the online service cannot be hosted on
+    if (type == 1 && slgate_PostAddress() < 0)
+        return 4;
     const char* password = (type == 5 || type == 6) ? "" : c.game_password;
     if (!c.game_name[0])
         std::snprintf(c.game_name, sizeof c.game_name, "Untitled");
@@ -355,9 +357,14 @@ int32_t PreMenu_Update()
     case 2:
         showError("Generic Strings", "PRE_JOININGSESSION", 0);
         if (g.connectionType == 1) {
-            // STANDIN(online): no online service address comes from the web panel: the join fails
-            showError("Generic Error Strings", "STRE_NOINITPRO", 2);
-            break;
+            const int32_t online = browser_JoinOnline([] { return escapePressed() ? 1 : 0; });
+            if (online != 0) {
+                if (online == 1)
+                    showError("Generic Error Strings", "STRE_NOINITPRO", 2);
+                else
+                    showError("MP Errors", "CVNWTIMEOUT", 2);
+                break;
+            }
         }
         if (mp_JoinSession() == 1) {
             st.phase = 4;
