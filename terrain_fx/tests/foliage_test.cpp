@@ -40,10 +40,7 @@ protected:
         for (const SampleFile& f : set)
             if (f.name == "grass01.3di")
                 terraintest::SampleTerrain::folder.write(f.name, f.bytes);
-        model_SetPartVariant(0);
-        model_SetAmbientTint(0);
-        model_SetTextureFlags(0);
-        model_Init(0);
+        terraintest::startModels();
         FoliageDef defs[foliage_Sets] = {};
         std::strcpy(defs[0].graphic, "grass01.3di");
         defs[0].match[0] = 3;

@@ -58,10 +58,7 @@ protected:
         sample_Marks(set);
         for (const SampleFile& f : set)
             terraintest::SampleTerrain::folder.write(f.name, f.bytes);
-        model_SetPartVariant(0);
-        model_SetAmbientTint(0);
-        model_SetTextureFlags(0);
-        model_Init(0);
+        terraintest::startModels();
         house = load("eurhr2");
         soldier = load("soldier1");
         ASSERT_NE(house, nullptr);

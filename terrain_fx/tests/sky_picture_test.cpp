@@ -45,7 +45,6 @@ protected:
         sample_Terrain(set);
         sample_Sky(set);
         sample_Models(set);
-        sample_Marks(set);
         Dk3diModel lamp;
         std::vector<DkModelImage> images;
         std::string error;
@@ -53,10 +52,7 @@ protected:
         set.push_back(SampleFile{"lamp01.3di", dk3di_Build(lamp), false, false});
         for (const SampleFile& f : set)
             terraintest::SampleTerrain::folder.write(f.name, f.bytes);
-        model_SetPartVariant(0);
-        model_SetAmbientTint(0);
-        model_SetTextureFlags(0);
-        model_Init(0);
+        terraintest::startModels();
         gsys_CreateGlobalTextures();
         gsys_CreateEnvMaps();
         sky_WaterLevel = 0;

@@ -14,6 +14,7 @@
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
 #include "render/gsys/light.h"
+#include "render/models/model.h"
 #include "terrain_fx/terrain/lod.h"
 #include "terrain_fx/terrain/lodcache.h"
 #include "terrain_fx/terrain/polytrn.h"
@@ -68,6 +69,16 @@ inline TerrainView terrainOf(const ViewRecord& view)
     t.eye[1] = float(view.pos.z) / 65536.0f;
     t.eye[2] = float(view.pos.x) / 65536.0f;
     return t;
+}
+
+// The model system as the scene tests start it: part variant 0, no ambient
+// tint, no texture flags, no capability mask.
+inline void startModels()
+{
+    model_SetPartVariant(0);
+    model_SetAmbientTint(0);
+    model_SetTextureFlags(0);
+    model_Init(0);
 }
 
 // The sample terrain loaded; with a device unless started without one.
