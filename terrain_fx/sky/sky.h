@@ -134,6 +134,9 @@ void sky_WeatherStep();
 // Sky bodies: the sun, glare, star and glow models of a mission.
 void sky_LoadBodies();
 void sky_ForgetBodies();
+// The star generator as the program starts it (it is never reset between
+// missions, so each mission has a different star field).
+void sky_ResetStarGenerator();
 void sky_DrawSun();
 void sky_DrawGlare();
 void sky_DrawStars();

@@ -213,6 +213,8 @@ void sky_LoadBodies()
     buildStars();
 }
 
+void sky_ResetStarGenerator() { g.starState = 0xA55B1EED; }
+
 void sky_ForgetBodies() { g.sun = g.glare = g.star = g.glow = nullptr; }
 
 void sky_DrawSun()

@@ -72,6 +72,7 @@ protected:
     // The map's environment read and applied as a mission start does, then the sky bodies and clouds.
     void startMap(const char* env)
     {
+        sky_ResetStarGenerator(); // the star field of a freshly started program
         sky_SetDefaults();
         ASSERT_EQ(sky_LoadEnvironment("sample", env, nullptr), 0);
         sky_ResetBaseColours();
