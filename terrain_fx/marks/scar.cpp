@@ -13,6 +13,7 @@
 #include "render/gsys/gsys_texture.h"
 #include "render/models/model.h"
 #include "render/world/render.h"
+#include "render/world/render_vis.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/sky/sky.h"
 #include "world/objects/dcb.h"
@@ -443,6 +444,26 @@ float scar_Normalize(const float in[3], float out[3])
     return len;
 }
 
+namespace {
+
+// An object that carries area tags is seen only while the area of one of them
+// is: its cell's bit in the renderer's visible cells of its building.
+bool areaSeen(const dcb* o)
+{
+    bool tagged = false;
+    for (uint32_t tag : o->contact) {
+        if (!tag)
+            continue;
+        tagged = true;
+        const uint32_t cell = (tag >> 12) & 31;
+        if (cell < 28 && (render_CellMask(int32_t(tag >> 20)) & (1u << cell)))
+            return true;
+    }
+    return !tagged;
+}
+
+} // namespace
+
 void scar_CollectVisible(ViewRecord* view)
 {
     g_visibleCount = 0;
@@ -454,6 +475,8 @@ void scar_CollectVisible(ViewRecord* view)
             continue;
         const int64_t reach = D + d.size;
         if (std::llabs(int64_t(d.pos.x) - view->pos.x) > reach || std::llabs(int64_t(d.pos.y) - view->pos.y) > reach)
+            continue;
+        if (!areaSeen(d.object))
             continue;
         GameVector v;
         math_TransformVector(&view->toView, &d.pos, &v);

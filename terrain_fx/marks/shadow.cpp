@@ -1,6 +1,7 @@
 #include "terrain_fx/marks/shadow.h"
 
 #include "foundation/math/fmath.h"
+#include "mission/session/game_objects.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/light.h"
 #include "render/world/render.h"
@@ -54,12 +55,21 @@ ShadowCaster* fromHandle(uint16_t handle)
     return i < g_count ? &g_casters[i] : nullptr;
 }
 
+bool inDimArea(const dcb* o)
+{
+    for (uint32_t tag : o->contact)
+        if (tag && (game_ZoneFlags[tag & 0xFFF] & 0x10))
+            return true;
+    return false;
+}
+
 // The strongest dynamic light above the threshold reaching the object, else the sun.
 void chooseLight(ShadowCaster& c, const dcb* o)
 {
     std::memcpy(c.lightDir, g_sun, sizeof c.lightDir);
     c.light = 0;
-    float threshold = 0.1f;
+    // Inside a building area flagged 0x10 any light at all throws the shadow.
+    float threshold = inDimArea(o) ? 0.0f : 0.1f;
     const Fixed16 r = o->radius;
     const GameVector mn{o->pos.pos.x - r, o->pos.pos.y - r, o->pos.pos.z - r};
     const GameVector mx{o->pos.pos.x + r, o->pos.pos.y + r, o->pos.pos.z + r};

@@ -89,9 +89,10 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
     const float* cam = m.camera;
     const float ds = m.detailScale > 0.0f ? m.detailScale : 1.0f;
     const int32_t every = int32_t(1.0f / ds) > 0 ? int32_t(1.0f / ds) : 1;
+    // Without thinning every listed particle is drawn: no record needs reading to count them.
     int32_t toDraw = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (list[i] < e.liveCount && e.At(list[i])->serial % every == 0)
+        if (list[i] < e.liveCount && (every == 1 || e.At(list[i])->serial % every == 0))
             ++toDraw;
     PartVertex* v = nullptr;
     uint16_t* ix = nullptr;
@@ -104,7 +105,15 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
     if (toDraw == 0 || !reserve())
         return;
     const ExtendedEmitter* ext = e.IsExtended() ? static_cast<const ExtendedEmitter*>(&e) : nullptr;
+    // Records come in depth order, scattered over the array: ask for them well ahead
+    // (both cache lines a record may span), so that the waits overlap.
+    constexpr int32_t kAhead = 24;
     for (int32_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && list[i + kAhead] < e.liveCount) {
+            const char* ahead = reinterpret_cast<const char*>(e.At(list[i + kAhead]));
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(Particle) - 1);
+        }
         if (list[i] >= e.liveCount)
             continue;
         Particle* q = e.At(list[i]);
@@ -113,7 +122,7 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
             if ((d.flags & PF_ONMYDEATH) && e.child)
                 e.ChildAt(list[i])->timer = 0.0f;
         }
-        if (q->serial % every != 0 || !q->graphic)
+        if ((every != 1 && q->serial % every != 0) || !q->graphic)
             continue;
         const ParticleGraphic* gfx = q->graphic->frames[frameOf(q, q, d.flags)];
         float M[16];
@@ -181,7 +190,6 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
         float centre[3];
         for (int k = 0; k < 3; ++k)
             centre[k] = q->pos[k] + part_CameraForward[k] * e.depthOffset;
-        static const float kCorner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         float rect[4] = {0, 0, 1, 1}, mg = 0.0f;
         if (gfx) {
             std::memcpy(rect, gfx->rect, sizeof rect);
@@ -205,15 +213,18 @@ void buildQuads(Emitter& e, int32_t pass, const uint16_t* list, int32_t count, O
             diffuse = (colour & 0xFF000000u) | (chan(L[0]) << 16) | (chan(L[1]) << 8) | chan(L[2]);
             specular = colour | 0xFF000000u;
         }
-        // Corners at +/- half along the first two rows of M.
+        // Corners at +/- half along the first two rows of M: (-,-), (+,-), (+,+), (-,+).
         const float ax[3] = {half * M[0], half * M[1], half * M[2]}, ay[3] = {half * M[4], half * M[5], half * M[6]};
-        for (int c = 0; c < 4; ++c) {
-            float w[3];
-            for (int j = 0; j < 3; ++j)
-                w[j] = (kCorner[c][0] < 0 ? -ax[j] : ax[j]) + (kCorner[c][1] < 0 ? -ay[j] : ay[j]);
-            v[c] =
-                PartVertex{centre[0] + w[0], centre[1] + w[1], centre[2] + w[2], diffuse, specular, uv[c][0], uv[c][1]};
-        }
+        const float s0[3] = {-ax[0] - ay[0], -ax[1] - ay[1], -ax[2] - ay[2]};
+        const float s1[3] = {ax[0] - ay[0], ax[1] - ay[1], ax[2] - ay[2]};
+        v[0] =
+            PartVertex{centre[0] + s0[0], centre[1] + s0[1], centre[2] + s0[2], diffuse, specular, uv[0][0], uv[0][1]};
+        v[1] =
+            PartVertex{centre[0] + s1[0], centre[1] + s1[1], centre[2] + s1[2], diffuse, specular, uv[1][0], uv[1][1]};
+        v[2] =
+            PartVertex{centre[0] - s0[0], centre[1] - s0[1], centre[2] - s0[2], diffuse, specular, uv[2][0], uv[2][1]};
+        v[3] =
+            PartVertex{centre[0] - s1[0], centre[1] - s1[1], centre[2] - s1[2], diffuse, specular, uv[3][0], uv[3][1]};
         const uint16_t b = uint16_t(4 * base);
         const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b};
         std::memcpy(ix, quad, sizeof quad);
@@ -243,11 +254,14 @@ uint16_t Emitter::WriteSortKeys(void* keys, int32_t stride, int32_t start)
     if (liveCount <= 0 || !a->Reserve(start + liveCount) || stride != a->elemSize)
         return 0;
     const float* cam = manager->camera;
+    if (a->count < start + liveCount)
+        a->count = start + liveCount;
+    uint8_t* out = a->data + size_t(start) * size_t(stride);
     for (int32_t i = 0; i < liveCount; ++i) {
         const Particle* q = At(i);
         const float d[3] = {q->pos[0] - cam[12], q->pos[1] - cam[13], q->pos[2] - cam[14]};
-        float* key = static_cast<float*>(a->At(start + i));
-        *key = d[0] * cam[2] + d[1] * cam[6] + d[2] * cam[10];
+        const float key = d[0] * cam[2] + d[1] * cam[6] + d[2] * cam[10];
+        std::memcpy(out + size_t(i) * size_t(stride), &key, sizeof key);
     }
     return uint16_t(liveCount);
 }

@@ -122,7 +122,9 @@ uint32_t part_TableColour(const Particle* p, uint32_t ambient, float* size)
     if (gr && (p->tableBits & (PT_ALPHA | PT_RED | PT_GREEN | PT_BLUE | PT_SCALE))) {
         const float tp = p->tablePos;
         const float whole = std::isfinite(tp) ? std::trunc(tp) : 0.0f;
-        const int k = int(std::fmod(whole, 256.0f) + (whole < 0 ? 256.0f : 0.0f)) & 255;
+        // The whole part modulo 256 into 0..255; two's complement gives it at once below 2^62.
+        const int k = std::fabs(whole) < 4.6e18f ? int(int64_t(whole) & 255)
+                                                 : int(std::fmod(whole, 256.0f) + (whole < 0 ? 256.0f : 0.0f)) & 255;
         const float f = std::isfinite(tp) ? tp - whole : 0.0f;
         if ((p->tableBits & PT_ALPHA) && gr->alphaFunc.table)
             a = (a * gr->alphaFunc.table[k]) >> 8;

@@ -454,8 +454,9 @@ void ParticleManager::DrawGroup(DrawRecord** recs, int32_t n)
             return;
         }
         uint16_t* idx = reinterpret_cast<uint16_t*>(sortIndices.data);
+        SortEntry* keys = reinterpret_cast<SortEntry*>(sortKeys.data); // held count entries past collected
         for (int32_t i = 0; i < count; ++i) {
-            static_cast<SortEntry*>(sortKeys.At(collected + i))->record = uint32_t(k);
+            keys[collected + i].record = uint32_t(k);
             idx[collected + i] = uint16_t(i);
         }
         collected += count;

@@ -56,6 +56,12 @@ ItemShadow g_itemShadows[64];
 int32_t g_itemShadowCount = 0;
 
 constexpr float kSunAmbient = 0.75f;
+// The grids lie on the height samples a unit apart, the drawn terrain on its
+// coarser LOD triangles: where the ground is hollow a grid sinks below the
+// drawn surface and its shadow is lost. The shadow passes draw with their
+// depth taken as that of a point this share of its distance nearer the eye:
+// the picture and the projected texture (from camera space) stay as they are.
+constexpr float kDepthPull = 1.0f / 32.0f;
 
 // The library frees its objects when it shuts down: only a live one with the same serial is ours still.
 bool liveTexture(GTexture* t, uint32_t serial) { return t && ghw_IsTexture(t) && t->res.serial == serial; }
@@ -402,6 +408,12 @@ void shadow_ProjectOnTerrain()
     gsys_SetLights(&dark);
     gsys_SetFogPreset1();
     light_DisableSelected();
+    GpuMatrix projection, pulled;
+    d->GetTransform(GPU_TS_PROJECTION, &projection);
+    pulled = projection;
+    if (projection.m[2][3] != 0.0f) // a perspective view: depth = q (1 - near / z)
+        pulled.m[3][2] = projection.m[3][2] / (1.0f - kDepthPull);
+    d->SetTransform(GPU_TS_PROJECTION, &pulled);
     const int32_t n = shadow_CasterCount();
     for (int32_t i = 0; i < n; ++i) {
         const ShadowCaster* c = shadow_GetCaster(i);
@@ -415,6 +427,7 @@ void shadow_ProjectOnTerrain()
         else
             drawRenderedShadow(*c);
     }
+    d->SetTransform(GPU_TS_PROJECTION, &projection);
     GpuMatrix identity;
     gpu_MatrixIdentity(&identity);
     Ghw.SetTexCoordGen(0, 1, &identity);

@@ -134,12 +134,19 @@ void sky_WeatherStep();
 // Sky bodies: the sun, glare, star and glow models of a mission.
 void sky_LoadBodies();
 void sky_ForgetBodies();
+// The star generator as the program starts it (it is never reset between
+// missions, so each mission has a different star field).
+void sky_ResetStarGenerator();
 void sky_DrawSun();
 void sky_DrawGlare();
 void sky_DrawStars();
 void sky_TraceSun();
 void sky_TraceSunReflection();
 void sky_DrawSunGlare();
+// The glow model at every light point (type code "L") of the object's model
+// within 48 units, unless a building stands between the camera and the light.
 void sky_DrawLightGlows(dcb* object, ModelRecord* model);
+struct ModelPoint;
+bool sky_IsLightPoint(const ModelPoint* point);
 // The sun and reflection glare levels (0..256), for the world's own checks.
 int32_t sky_SunGlareLevel();

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "foundation/math/fixmath.h"
+#include "foundation/math/fmath.h"
+#include "glib2/device/ghw.h"
 #include "render/draw2d/draw2d.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
@@ -18,6 +20,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
 #include "world/objects/ray.h"
+#include "world/rounds/roundray.h"
 
 namespace {
 
@@ -210,6 +213,8 @@ void sky_LoadBodies()
     buildStars();
 }
 
+void sky_ResetStarGenerator() { g.starState = 0xA55B1EED; }
+
 void sky_ForgetBodies() { g.sun = g.glare = g.star = g.glow = nullptr; }
 
 void sky_DrawSun()
@@ -358,12 +363,65 @@ void sky_DrawSunGlare()
         dim > 0 ? 0x404040u - static_cast<uint32_t>(std::min<int64_t>(dim, 40)) * 0x010101u : 0x404040u;
 }
 
+bool sky_IsLightPoint(const ModelPoint* point)
+{
+    // The point's type code is the word after its group, unread by the model system.
+    return point && point->raw[28] == 'L' && point->raw[29] == 0;
+}
+
 void sky_DrawLightGlows(dcb* object, ModelRecord* model)
 {
-    if (!g.glow || !object || !model)
+    if (!g.glow || !object || !model || !model->header.points)
         return;
-    // The glows need the model's named points placed in the world; they come
-    // with the object drawing that calls this.
+    GameMatrix world;
+    dcb_BuildMatrix(&world, object);
+    const GameVector cam = cameraGame();
+    const D3DMATRIX& view = gsys_ViewMatrix();
+    const uint32_t phase = ghw_GetFrameCounter() & 3;
+    const float nearPlane = gsys_NearPlane();
+    for (int32_t i = 0; i < model->header.pointCount; ++i) {
+        const ModelPoint* pt = &model->header.points[i];
+        if (!sky_IsLightPoint(pt))
+            continue;
+        const GameVector local{pt->pos[0], pt->pos[1], pt->pos[2]};
+        GameVector p;
+        math_TransformVector(&world, &local, &p);
+        // A 1/128-unit shimmer over four frames: +x, -x, +y, -y.
+        constexpr int32_t kShimmer = 512;
+        p.x += phase == 0 ? kShimmer : phase == 1 ? -kShimmer : 0;
+        p.y += phase == 2 ? kShimmer : phase == 3 ? -kShimmer : 0;
+        const double dx = double(p.x) - cam.x, dy = double(p.y) - cam.y, dz = double(p.z) - cam.z;
+        const double dist = std::sqrt(dx * dx + dy * dy + dz * dz) / 65536.0;
+        if (dist == 0.0 || dist > 48.0)
+            continue;
+        if (dist > 0.3125) {
+            // The segment stops a quarter unit short of the light, so its own fitting does not hide it.
+            const double back = 0.25 / dist;
+            const GameVector end{static_cast<int32_t>(p.x - dx * back), static_cast<int32_t>(p.y - dy * back),
+                                 static_cast<int32_t>(p.z - dz * back)};
+            if (dcb_Pools.count[2] > 0 && dcb_Pools.pool[2]) {
+                RoundRay ray;
+                const Fixed16 len = static_cast<Fixed16>((dist - 0.25) * 65536.0);
+                const GameVector dir{static_cast<int32_t>(dx / dist), static_cast<int32_t>(dy / dist),
+                                     static_cast<int32_t>(dz / dist)};
+                ray_InitRound(&ray, &cam, &end, &dir, len);
+                if (round_RayHitsObjects(dcb_Pools.pool[2], dcb_Pools.count[2], &ray) == 0)
+                    continue;
+            }
+        }
+        float d3[3];
+        math_GameToD3DVector(d3, &p);
+        const float depth = d3[0] * view.m[0][2] + d3[1] * view.m[1][2] + d3[2] * view.m[2][2] + view.m[3][2];
+        if (!(depth > nearPlane))
+            continue;
+        const int64_t depth16 = static_cast<int64_t>(static_cast<double>(depth) * 65536.0);
+        if (depth16 <= 0)
+            continue;
+        // About 0.75 / depth, at most 1.0.
+        const int64_t level = ((((int64_t(1) << 31) / depth16) * 3) >> 9) * 255;
+        setIntensity(static_cast<Fixed16>(std::min<int64_t>(level, 65536)));
+        drawAt(g.glow, translation(d3[0], d3[1], d3[2], 0.25f));
+    }
 }
 
 int32_t sky_SunGlareLevel() { return g.sunTrace.level; }

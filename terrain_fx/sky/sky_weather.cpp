@@ -10,6 +10,7 @@
 #include "terrain_fx/sky/sky.h"
 #include "terrain_fx/sky/weather.h"
 #include "world/objects/dcb.h"
+#include "world/player/player.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ void sky_WeatherStep()
             p.pos.pos.y = static_cast<int32_t>(static_cast<uint32_t>(p.pos.pos.y) +
                                                static_cast<uint32_t>(static_cast<int8_t>(r & 255) * 32));
             p.prevPos.ang[0] += static_cast<uint32_t>(r >> 1);
+            player_State.flash[PLAYER_FLASH_A] = 255; // the view's shake level: the camera shakes from it
             r = nextRandom();
         }
         --w.quake;

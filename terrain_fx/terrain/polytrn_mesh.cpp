@@ -522,7 +522,8 @@ void polytrn_DrawPatches(const TerrainView* view)
                 mat.diffuse = GpuColorValue{0.8f, 1.0f, 0.7f, a};
                 if (!view->untextured)
                     dev->SetMaterial(&mat);
-                dev->SetStreamSource(0, f.vb, 44);
+                dev->SetVertexShader(foliage_Fvf);
+                dev->SetStreamSource(0, f.vb, foliage_VertexBytes);
                 dev->SetIndices(f.ib, (uint32_t)f.baseVertex);
                 int32_t prims = f.kind ? f.indexCount - 2 : f.indexCount / 3;
                 if (prims > 0)

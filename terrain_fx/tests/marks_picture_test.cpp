@@ -58,10 +58,7 @@ protected:
         sample_Marks(set);
         for (const SampleFile& f : set)
             terraintest::SampleTerrain::folder.write(f.name, f.bytes);
-        model_SetPartVariant(0);
-        model_SetAmbientTint(0);
-        model_SetTextureFlags(0);
-        model_Init(0);
+        terraintest::startModels();
         house = load("eurhr2");
         soldier = load("soldier1");
         ASSERT_NE(house, nullptr);
@@ -132,25 +129,9 @@ protected:
         dcb_BuildMatrix(&o->matrix, o);
         return o;
     }
-    // The view from the eye toward the point (game units), the camera of the frame.
     ViewRecord viewFrom(float ex, float ey, float ez, float ax, float ay, float az)
     {
-        CameraDesc c{};
-        const float ground = float(polytrn_GetHeightPoint(Fixed16(ex * U), Fixed16(ey * U))) / U;
-        c.pos = {Fixed16(ex * U), Fixed16(ey * U), Fixed16((ground + ez) * U)};
-        const float aground = float(polytrn_GetHeightPoint(Fixed16(ax * U), Fixed16(ay * U))) / U;
-        const double dx = ax - ex, dy = ay - ey, dz = (aground + az) - (ground + ez);
-        const double heading = std::atan2(dy, dx), pitch = std::atan2(dz, std::sqrt(dx * dx + dy * dy));
-        c.angle[0] = BinAngle(std::llround(heading / (2 * M_PI) * kTurn) & 0xFFFFFFFFll);
-        c.angle[1] = BinAngle(std::llround(pitch / (2 * M_PI) * kTurn) & 0xFFFFFFFFll);
-        c.target[0] = W;
-        c.target[1] = H;
-        c.right = W - 1;
-        c.bottom = H - 1;
-        c.fov = 70 * U;
-        ViewRecord v{};
-        EXPECT_EQ(view_Setup(&v, &c), 0);
-        return v;
+        return terraintest::gameView(W, H, ex, ey, ez, ax, ay, az);
     }
     void follow()
     {
@@ -176,11 +157,7 @@ protected:
         shadow_SortCasters();
         scar_MarkDirty();
         shadow_RenderTargets(1);
-        TerrainView t = terraintest::viewFrom(0, 0, 0, 0, 0, 1);
-        std::memcpy(t.view, view.d3dView.m, sizeof t.view);
-        t.eye[0] = -float(view.pos.y) / U;
-        t.eye[1] = float(view.pos.z) / U;
-        t.eye[2] = float(view.pos.x) / U;
+        TerrainView t = terraintest::terrainOf(view);
         gsys_SetViewport(0, 0, uint32_t(W), uint32_t(H));
         gsys_SetViewMatrix(&view.d3dView, 70.0f);
         polytrn_BuildView(&t);

@@ -3,6 +3,8 @@
 // the giving up of the oldest when the decal heap is full.
 #include "terrain_fx/tests/scar_fixture.h"
 
+#include "world/view/view.h"
+
 #include "tools/datakit/dk3di.h"
 #include "tools/datakit/dkmodel.h"
 #include "world/rounds/impact.h"
@@ -98,6 +100,31 @@ TEST_F(Buildings, the_1025th_flat_mark_replaces_the_first_and_a_freed_object_los
     EXPECT_EQ(scar_NextSlot(), 1);
     EXPECT_EQ(scar_RemoveObject(b), SCAR_RING);
     EXPECT_EQ(ringMarks(), 0);
+}
+
+TEST_F(Buildings, a_mark_of_an_area_tagged_object_is_listed_only_while_its_area_is_seen)
+{
+    dcb* a = place(0, 500, 500);
+    const RoundRay hit = hitFacing(house, 0, 0, 16384);
+    ASSERT_EQ(scar_AddDecal(a, &hit, 500 * U, 500 * U, 4 * U, 1, 0), 1);
+    // From 20 units toward -x, 6 units up, looking along +x and down at the mark.
+    CameraDesc c{};
+    c.pos = {480 * U, 500 * U, 10 * U};
+    c.angle[1] = BinAngle(-int32_t(0x04000000)); // about 17 degrees down
+    c.target[0] = 64;
+    c.target[1] = 64;
+    c.right = c.bottom = 63;
+    c.fov = 70 * U;
+    ViewRecord v{};
+    ASSERT_EQ(view_Setup(&v, &c), 0);
+    sky_FogDistance = 1000 * U;
+    scar_CollectVisible(&v);
+    EXPECT_EQ(scar_VisibleCount(), 1) << "an object without area tags";
+    // In cell 3 of building 0, whose cells the renderer saw none of this frame.
+    a->contact[2] = (0u << 20) | (3u << 12) | 7u;
+    scar_CollectVisible(&v);
+    EXPECT_EQ(scar_VisibleCount(), 0);
+    a->contact[2] = 0;
 }
 
 TEST_F(Buildings, a_flat_mark_needs_a_face_of_the_model_above_the_water)

@@ -6,6 +6,7 @@
 
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
+#include "mission/session/game_objects.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/light.h"
 #include "render/world/render.h"
@@ -242,6 +243,21 @@ TEST_F(LitCasters, a_dim_light_leaves_the_sun)
     EXPECT_EQ(c->light, 0u);
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(c->lightDir[i], shadow_SunDirection()[i]);
+}
+
+TEST_F(LitCasters, inside_a_building_area_flagged_dim_the_same_dim_light_throws_the_shadow)
+{
+    // Zone 5 of building 0, cell 2, flagged 0x10; the object stands in it.
+    game_ZoneFlags[5] = 0x10;
+    objects[0].contact[1] = (0u << 20) | (2u << 12) | 5u;
+    const ShadowCaster* c = underLight(-2.0f, 0.0f, 0.0f, 0x101010);
+    EXPECT_EQ(c->light, light);
+    EXPECT_NEAR(c->lightDir[2], 1.0f, 1e-5f);
+    // The same area without the flag: the sun again.
+    game_ZoneFlags[5] = 0x04;
+    shadow_UpdateCaster(objects[0].shadow, &objects[0]);
+    EXPECT_EQ(c->light, 0u);
+    game_ZoneFlags[5] = 0;
 }
 
 } // namespace

@@ -318,7 +318,7 @@ std::vector<uint8_t> dk3di_Build(const Dk3diModel& m)
         for (int32_t x : p.dir)
             o.i32(x);
         o.i32(p.group);
-        o.zeros(4);
+        o.text(p.type, 4);
         o.text(p.name, 16);
     }
     o.u32(uint32_t(m.textures.size()));

@@ -23,6 +23,7 @@ struct Dk3diPoint {
     int32_t pos[3] = {}, dir[3] = {}; // game axes, Fixed16
     int32_t group = -1;
     std::string name;
+    std::string type; // the type code in the word after the group ("L": a light's glow), up to 4 characters
 };
 
 struct Dk3diTexture {

@@ -677,8 +677,10 @@ bool statement(Builder& B, Line& l, std::string* why)
                 p.group = it->second;
             } else if (k == "dir" && l.vec(&dir)) {
                 toGame(dir, p.dir);
+            } else if (k == "type") {
+                p.type = l.word();
             } else {
-                return (*why = "point takes node and dir"), false;
+                return (*why = "point takes node, dir and type"), false;
             }
         }
         B.m.points.push_back(p);

@@ -19,7 +19,7 @@
 //     box MATERIAL centre X Y Z size W H D
 //     cylinder MATERIAL centre X Y Z radius R length L [axis x|y|z] [sides N]
 //     lathe MATERIAL centre X Y Z [sides N] profile R0 Y0 R1 Y1 ...
-//   point NAME X Y Z [node NAME] [dir X Y Z]
+//   point NAME X Y Z [node NAME] [dir X Y Z] [type CODE]
 //   light X Y Z radius R [owner N]
 //   collision TYPE [node NAME] [value N] box centre X Y Z size W H D
 //   occluder KIND [cells A B] box centre X Y Z size W H D

@@ -94,6 +94,7 @@ int sample_Build(const std::string& dir)
     sample_Ai(set);
     sample_AiVeh(set);
     sample_Sky(set);
+    sample_Foliage(set);
     sample_Hud(set);
     sample_Script(set);
     sample_Water(set);

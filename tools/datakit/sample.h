@@ -41,6 +41,7 @@ void sample_Marks(SampleSet& set);     // the pictures of the hit marks and brok
 void sample_Water(SampleSet& set);     // the river's water level and the wake textures
 void sample_Cine(SampleSet& set);      // the campaign mission's opening cinematic, the epilog's picture
 void sample_Sky(SampleSet& set);       // the sample terrain's environment, cloud pictures, a night mission
+void sample_Foliage(SampleSet& set);   // grass on the sample valley's meadows
 void sample_Hud(SampleSet& set);       // hudfx.def, hudpos.def and the HUD's pictures
 void sample_AiPersons(SampleSet& set);  // "wingpos.def", the riflemen's animation map
 struct DkItem;

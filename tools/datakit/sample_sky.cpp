@@ -89,6 +89,7 @@ void sample_Sky(SampleSet& set)
     DkBmsMission night = dkbms_Sample();
     night.terrain2 = "night";
     night.flags |= BMSF_PRECIP;
+    night.flags |= BMSF_LOW_SIGHT; // a night map: the stars come out
     night.precip = 1;
     set.push_back({"samplen.bms", dkbms_Build(night)});
 }

@@ -47,7 +47,7 @@ TEST_F(ModelWriters, every_block_of_the_writer_reads_back)
     m.radius = 0x28000;
     m.thresholds[0] = 0x50000;
     m.classCodes[1] = 0x6b76646c;
-    m.points.push_back({{1, 2, 3}, {4, 5, 6}, 1, "TOP"});
+    m.points.push_back({{1, 2, 3}, {4, 5, 6}, 1, "TOP", "L"});
     m.textures.push_back({"full.tga", "full_a.pcx", 3, 0x100, 128, 64});
     m.collision.box[1] = 0x10000;
     m.collision.vertices = {{{1, 2, 3, 0}}, {{4, 5, 6, 0}}, {{7, 8, 9, 0}}};
@@ -130,6 +130,7 @@ TEST_F(ModelWriters, every_block_of_the_writer_reads_back)
     ASSERT_EQ(h.pointCount, 1);
     EXPECT_EQ(h.points[0].dir[2], 6);
     EXPECT_EQ(h.points[0].group, 1);
+    EXPECT_EQ(h.points[0].raw[28], uint8_t('L')); // the type code in the word after the group
     EXPECT_STREQ(r.rec.partTextures[0].alphaName, "full_a.pcx");
     EXPECT_EQ(r.rec.partTextures[0].substituteHeight, 64);
     ASSERT_NE(h.collision, nullptr);
