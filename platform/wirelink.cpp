@@ -270,9 +270,9 @@ bool firstTime(std::vector<uint32_t>& seen, uint32_t seq)
     return true;
 }
 
-void dropPeer(WlinkLink* link, Peer& p, bool tell)
+void dropPeer(WlinkLink* link, Peer& p, bool tell, bool announce = true)
 {
-    const bool wasPlayer = p.state == PeerState::created;
+    const bool wasPlayer = p.state == PeerState::created && announce;
     const uint32_t id = p.id;
     if (tell) {
         Writer w(WlinkKind::leave);
@@ -922,6 +922,17 @@ void wlink_CloseSession(WlinkLink* link)
     }
     link->pending.clear();
     link->inbox.clear();
+}
+
+int32_t wlink_DropPlayer(WlinkLink* link, uint32_t id)
+{
+    if (!link || !link->hosting)
+        return WLINK_FAIL;
+    Peer* p = peerById(link, id);
+    if (!p)
+        return WLINK_NO_PLAYER;
+    dropPeer(link, *p, true, false);
+    return WLINK_OK;
 }
 
 void wlink_Poll(WlinkLink* link)

@@ -370,6 +370,42 @@ TEST_F(WirelinkTest, a_leaving_client_is_reported_left_and_a_closing_host_gone)
     EXPECT_EQ(events[0].sender, 0u);
 }
 
+TEST_F(WirelinkTest, a_dropped_player_hears_the_host_gone_and_its_datagrams_are_no_longer_delivered)
+{
+    hostGame(nullptr);
+    WlinkLink* a = addClient();
+    WlinkLink* b = addClient();
+    const uint32_t ida = joinAndCreate(a, nullptr, "A", "");
+    const uint32_t idb = joinAndCreate(b, nullptr, "B", "");
+    ASSERT_NE(ida, 0u);
+    ASSERT_NE(idb, 0u);
+    drain(host.get());
+    EXPECT_EQ(wlink_DropPlayer(a, idb), WLINK_FAIL); // only the host drops
+    EXPECT_EQ(wlink_DropPlayer(host.get(), idb + 99), WLINK_NO_PLAYER);
+    ASSERT_EQ(wlink_DropPlayer(host.get(), ida), WLINK_OK);
+    pump();
+    auto events = drain(a);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, WlinkEvent::hostGone);
+    EXPECT_TRUE(drain(host.get()).empty()); // no left event: the host asked for it
+    EXPECT_EQ(wlink_Send(host.get(), ida, "x", 1, false), WLINK_NO_PLAYER);
+    // What the dropped side still sends from its socket is not delivered; B plays on.
+    const uint32_t before = wlink_UnknownCount(host.get());
+    const uint16_t portA = wlink_LocalPort(a);
+    clients[0].reset();
+    const PlatSocket old = pnet_OpenUdp(kLo, portA);
+    ASSERT_NE(old, PNET_NO_SOCKET);
+    const uint8_t data[] = {0x4D, 0x42, 0x58, 0x31, 10, 1, 0, 0, 0, 0, 0, 0, 0x51, 0x10, 0, 0, 1, 1, 0, 0};
+    pnet_SendTo(old, data, sizeof data, kLo, gamePort);
+    EXPECT_EQ(wlink_Send(b, 0, "up", 2, false), WLINK_OK);
+    pump();
+    events = drain(host.get());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].sender, idb);
+    EXPECT_GT(wlink_UnknownCount(host.get()), before);
+    pnet_Close(old);
+}
+
 TEST_F(WirelinkTest, a_silent_peer_is_dropped_and_a_silent_host_is_gone)
 {
     hostGame(nullptr);

@@ -19,6 +19,7 @@
 #include "net/server.h"
 #include "platform/clock.h"
 #include "ui/frontend/frontend.h"
+#include "ui/menulib/mnu.h"
 
 PreGameState pregame_State = {};
 
@@ -121,6 +122,21 @@ const char* joinRefusalText(int32_t state)
     }
 }
 
+// Enter in a password field tries again with what was typed, as the accept button does.
+void acceptTyped() { st.nextStep = 7; }
+
+// The password window's field edits the configuration's password; with typing, it starts at once.
+void passwordWindow(const char* window, bool shown, const char* field, char* password, int32_t size, bool typing)
+{
+    if (!shown) {
+        mnu_HideWindow(window);
+        return;
+    }
+    mnu_ShowWindow(window);
+    if (mnu_BindText(field, password, size, acceptTyped, nullptr) && typing)
+        mnu_BeginTextEntry(field);
+}
+
 void backToMainMenu()
 {
     menus_FrontEnd.returnFlag = 1;
@@ -150,15 +166,14 @@ void pregame_Init(MnuScreenEntry*)
         st.nextStep = 7;
     }
     st.errorKind = 0;
-    if (st.needGamePassword)
-        mnu_ShowWindow("wPREGAMEPASSWORD");
-    else
-        mnu_HideWindow("wPREGAMEPASSWORD");
+    ConfigBlock& c = config_Block;
+    // The team password is asked only once the game's was given, so it takes the typing.
+    const bool squad = st.needSquadPassword != 0;
+    passwordWindow("wPREGAMEPASSWORD", st.needGamePassword != 0, "tPreGamePass", c.game_password,
+                   static_cast<int32_t>(sizeof c.game_password), !squad);
     mnu_HideWindow("wPREGAMETEAMPREF");
-    if (st.needSquadPassword)
-        mnu_ShowWindow("wPRETEAMPASSWORD");
-    else
-        mnu_HideWindow("wPRETEAMPASSWORD");
+    passwordWindow("wPRETEAMPASSWORD", squad, "tPreTeamPass", c.squad_password,
+                   static_cast<int32_t>(sizeof c.squad_password), true);
 }
 
 void pregame_Pump()
