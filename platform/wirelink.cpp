@@ -333,6 +333,12 @@ void hostReceive(WlinkLink* link, const WlinkPacket& pk, uint32_t address, uint1
     case WlinkKind::joinReq: {
         if (std::memcmp(pk.id1, link->session.sessionId, 16) != 0 || std::memcmp(pk.id2, link->session.appId, 16) != 0)
             return;
+        // A peer not yet in the game that asks with a new token has started its join again
+        // (after a refusal, say): a stale request of the old join must not keep it waiting.
+        if (p && p->token != pk.token && p->state != PeerState::created)
+            *p = Peer{};
+        if (p && p->state == PeerState::free)
+            p = nullptr;
         if (p) { // a repeated request: answer as before
             if (p->state == PeerState::challenged) {
                 Writer w(WlinkKind::challenge);

@@ -200,6 +200,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, WirelinkPassword,
                                            PasswordCase{nullptr, nullptr, WLINK_OK},
                                            PasswordCase{"", "anything", WLINK_OK}));
 
+// A join started again from the same port (after a refusal) is answered for the new
+// request, not held to a stale request of the old join that arrived late.
+TEST_F(WirelinkTest, a_join_started_again_from_the_same_port_is_challenged_for_its_new_token)
+{
+    hostGame("pw");
+    WlinkLink* c = addClient();
+    const auto found = search(c);
+    ASSERT_EQ(found.size(), 1u);
+    const PlatSocket raw = pnet_OpenUdp(kLo, 0);
+    ASSERT_NE(raw, PNET_NO_SOCKET);
+    const auto joinReq = [&](uint32_t token) {
+        std::vector<uint8_t> d = {0x4D, 0x42, 0x58, 0x31, 3, 1, 0, 0};
+        d.insert(d.end(), found[0].sessionId, found[0].sessionId + 16);
+        d.insert(d.end(), kApp, kApp + 16);
+        for (int i = 0; i < 4; ++i)
+            d.push_back(static_cast<uint8_t>(token >> (8 * i)));
+        pnet_SendTo(raw, d.data(), static_cast<int32_t>(d.size()), kLo, gamePort);
+        pump();
+        uint8_t buf[512];
+        uint32_t address = 0;
+        uint16_t port = 0;
+        WlinkPacket pk{};
+        for (int i = 0; i < 50; ++i) {
+            const int32_t n = pnet_RecvFrom(raw, buf, sizeof buf, &address, &port);
+            if (n > 0 && wlink_Decode(buf, static_cast<uint32_t>(n), &pk) == WlinkKind::challenge)
+                return pk.token;
+            pnet_Wait(raw, 0, 10);
+        }
+        return 0u;
+    };
+    EXPECT_EQ(joinReq(0x1111), 0x1111u); // the old join, or its late resend
+    EXPECT_EQ(joinReq(0x2222), 0x2222u); // the new one is challenged for itself
+    EXPECT_EQ(joinReq(0x2222), 0x2222u); // and its own resend is answered alike
+    pnet_Close(raw);
+}
+
 TEST_F(WirelinkTest, the_password_never_crosses_the_wire)
 {
     // A listener plays the host: it challenges the join and reads the answer.

@@ -247,6 +247,9 @@ int32_t mp_HostSession()
     if (r != 0)
         return 2;
     session_FillFromConfig();
+    // The session's words before the server starts: it reads them (who plays, the pacing).
+    g.sendInterval = net_IntervalFor(type);
+    net_ApplySession();
     server_Init();
     applySessionRecord(flags);
     if (net_CreatePlayer(playerName, 1, netmsg_JoinData, static_cast<uint32_t>(netmsg_JoinDataSize)) == 1) {
@@ -254,7 +257,6 @@ int32_t mp_HostSession()
         return 3;
     }
     server_SetupHostSlot(playerName, 0, 0, g.charClass);
-    g.sendInterval = net_IntervalFor(type);
     return 0;
 }
 
@@ -300,6 +302,7 @@ int32_t mp_JoinSession()
     int32_t made = net_CreatePlayer(name, 0, netmsg_JoinData, static_cast<uint32_t>(netmsg_JoinDataSize));
     if (made == 0 && net_GetServerId() == 0) {
         g.sendInterval = net_IntervalFor(g.connectionType);
+        net_ApplySession();
         return 1;
     }
     if (made == -3) {
@@ -316,6 +319,7 @@ int32_t PreMenu_Update()
     GameStartSettings& g = game_StartSettings;
     // A single-player game starts at once.
     if (!g.multiplayer) {
+        net_ApplySession();
         st.nextStep = 0;
         state_Set(&game_LoopState);
         return 1;
@@ -412,5 +416,7 @@ int32_t PreMenu_Update()
         st.phase = 0;
         break;
     }
-    return 1;
+    // Still hosting or joining: the state stays (a non-zero answer would leave it, and with
+    // nothing pending the program would end).
+    return 0;
 }
