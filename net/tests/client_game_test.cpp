@@ -134,6 +134,41 @@ protected:
         EXPECT_GE(until(SmVerdict::kType, 50), 0);
         return c;
     }
+    // The joined clients through the session and world streams, the object stream and the
+    // map check into the game.
+    void intoGame()
+    {
+        for (auto& c : clients)
+            c->send(7, 1, -1, nullptr, 0);
+        ASSERT_GE(until(12, 400), 0);
+        for (auto& c : clients)
+            EXPECT_GT(c->count(SmSettings::kType), 0);
+        for (auto& c : clients)
+            c->send(8, 1, -1, nullptr, 0);
+        ASSERT_GE(until(SmStart::kType, 4000), 0);
+        for (auto& c : clients) {
+            EXPECT_GT(c->count(SmBuildings::kType), 0);
+            EXPECT_GT(c->count(SmItem::kType), 0);
+            EXPECT_GT(c->count(SmPerson::kType), 0);
+        }
+        // The fixture's items name no body for a character class: each player gets one by hand.
+        for (auto& c : clients) {
+            ClientSlot* p = slot(*c);
+            if (!p->player) {
+                p->player = make(bodyId(), 20 + p->index);
+                p->player->flags |= DCB_NETPLAYER;
+                p->player->playerSlot = static_cast<int8_t>(p->index);
+                p->player->team = static_cast<uint8_t>(p->team);
+            }
+        }
+        CmMapCheck check{};
+        worldgfx_GetMapCRCs(&check.crc1, &check.crc2);
+        for (auto& c : clients)
+            sendTo(*c, check);
+        ASSERT_GE(until(SmEntry::kType, 100), 0);
+        for (auto& c : clients)
+            EXPECT_EQ(slot(*c)->state, SLOT_IN_GAME);
+    }
     std::vector<std::unique_ptr<TestClient>> clients;
     void sixteenClientsPlay();
 };
@@ -142,18 +177,9 @@ protected:
 // game reads them; bodies are the player body of the sample's items.
 class SampleHostedGame : public HostedGame {
 protected:
-    void loadWorld() override
-    {
-        worldtest::writeSampleWorld(dir);
-        ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
-        items_BindClassFunctions();
-        world_Reset();
-        ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
-        ASSERT_EQ(bms_Load("sample.bms", 0), 1);
-        // This game ends by its time limit: the sample's own win and loss events
-        // (its squad's members are never counted here) are left out.
-        event_Free();
-    }
+    // This game ends by its time limit: the sample's own win and loss events (its squad's
+    // members are never counted here) are left out.
+    void loadWorld() override { loadSampleWorld(); }
     void placeObjects() override {}
     int32_t bodyId() const override { return 4999; }
 };
@@ -176,27 +202,9 @@ TEST_F(DedicatedSampleGame, two_clients_play_and_each_sees_the_other_run_and_fir
 {
     TestClient& a = join("Able", 1);
     TestClient& b = join("Baker", 2);
-    for (auto& c : clients)
-        c->send(7, 1, -1, nullptr, 0);
-    ASSERT_GE(until(12, 400), 0);
-    for (auto& c : clients)
-        c->send(8, 1, -1, nullptr, 0);
-    ASSERT_GE(until(SmStart::kType, 4000), 0);
-    for (auto& c : clients) {
-        ClientSlot* p = slot(*c);
-        if (!p->player) {
-            p->player = make(bodyId(), 20 + p->index);
-            p->player->flags |= DCB_NETPLAYER;
-            p->player->playerSlot = static_cast<int8_t>(p->index);
-        }
-    }
-    CmMapCheck check{};
-    worldgfx_GetMapCRCs(&check.crc1, &check.crc2);
-    for (auto& c : clients)
-        sendTo(*c, check);
-    ASSERT_GE(until(SmEntry::kType, 100), 0);
-    EXPECT_EQ(slot(a)->state, SLOT_IN_GAME);
-    EXPECT_EQ(slot(b)->state, SLOT_IN_GAME);
+    intoGame();
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(server_Slots[0].player, nullptr); // the server plays no one
 
     // Able runs 6 units east: its client's object data, as the client writes its player
@@ -277,37 +285,10 @@ void HostedGame::sixteenClientsPlay()
         ASSERT_EQ(gmsg_Read(v->payload.data(), static_cast<int32_t>(v->payload.size()), &m), 0);
         EXPECT_GE(m.verdict, 1);
     }
-    // The session stream, then the world stream.
-    for (auto& c : clients)
-        c->send(7, 1, -1, nullptr, 0);
-    ASSERT_GE(until(12, 400), 0);
-    for (auto& c : clients)
-        EXPECT_GT(c->count(SmSettings::kType), 0);
-    for (auto& c : clients)
-        c->send(8, 1, -1, nullptr, 0);
-    ASSERT_GE(until(SmStart::kType, 4000), 0);
-    for (auto& c : clients) {
-        EXPECT_GT(c->count(SmBuildings::kType), 0);
-        EXPECT_GT(c->count(SmItem::kType), 0);
-        EXPECT_GT(c->count(SmPerson::kType), 0);
-    }
-    // The fixture's items name no body for a character class: each player gets one by hand.
-    for (auto& c : clients) {
-        ClientSlot* p = slot(*c);
-        if (!p->player) {
-            p->player = make(bodyId(), 20 + p->index);
-            p->player->flags |= DCB_NETPLAYER;
-            p->player->playerSlot = static_cast<int8_t>(p->index);
-            p->player->team = static_cast<uint8_t>(p->team);
-        }
-    }
-    CmMapCheck check{};
-    worldgfx_GetMapCRCs(&check.crc1, &check.crc2);
-    for (auto& c : clients)
-        sendTo(*c, check);
-    ASSERT_GE(until(SmEntry::kType, 100), 0);
-    for (auto& c : clients)
-        EXPECT_EQ(slot(*c)->state, SLOT_IN_GAME);
+    // The session stream, then the world stream, the object stream and the map check.
+    intoGame();
+    if (HasFatalFailure())
+        return;
     // The host's client learned of the sixteen through the loopback: their roster rows.
     for (int32_t i = 0; i < 100 && client_Roster->used.count < 16; ++i)
         update();

@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "mission/events/event.h"
 #include "net/server_check.h"
 #include "net/tests/net_clients.h"
 #include "render/world/worldgfx.h"
-#include "testsupport/mission.h"
-#include "world/objects/bms.h"
 #include "world/objects/dcb.h"
-#include "world/objects/items.h"
 #include "world/weapons/ammodef.h"
 #include "world/weapons/charattr.h"
 #include "world/weapons/weapon.h"
@@ -277,13 +273,9 @@ protected:
     void SetUp() override
     {
         nettest::NetWorld::SetUp();
-        worldtest::writeSampleWorld(dir);
-        ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
-        items_BindClassFunctions();
-        world_Reset();
-        ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
-        ASSERT_EQ(bms_Load("sample.bms", 0), 1);
-        event_Free(); // the sample's own win and loss events would end the game early
+        loadSampleWorld();
+        if (HasFatalFailure())
+            return;
         host(1);
         msg_ClearAll();
         plat_HoldTickCount(100000);

@@ -134,6 +134,22 @@ protected:
     PlatSocket probe = PNET_NO_SOCKET;
     uint16_t gamePort = 0;
     uint32_t hostId = 0;
+    // Two clients in the host's game without a password: their links and player ids.
+    struct Two {
+        WlinkLink *a, *b;
+        uint32_t ida, idb;
+    };
+    Two twoPlayers()
+    {
+        hostGame(nullptr);
+        Two t{addClient(), addClient(), 0, 0};
+        t.ida = joinAndCreate(t.a, nullptr, "A", "");
+        t.idb = joinAndCreate(t.b, nullptr, "B", "");
+        EXPECT_NE(t.ida, 0u);
+        EXPECT_NE(t.idb, 0u);
+        drain(host.get());
+        return t;
+    }
 };
 
 TEST_F(WirelinkTest, search_finds_the_session_once_with_its_settings_and_no_password)
@@ -382,14 +398,8 @@ TEST_F(WirelinkTest, datagrams_from_strangers_are_not_delivered_and_cannot_pose_
 
 TEST_F(WirelinkTest, a_leaving_client_is_reported_left_and_a_closing_host_gone)
 {
-    hostGame(nullptr);
-    WlinkLink* a = addClient();
-    WlinkLink* b = addClient();
-    const uint32_t ida = joinAndCreate(a, nullptr, "A", "");
-    const uint32_t idb = joinAndCreate(b, nullptr, "B", "");
-    ASSERT_NE(ida, 0u);
-    ASSERT_NE(idb, 0u);
-    drain(host.get());
+    const auto [a, b, ida, idb] = twoPlayers();
+    ASSERT_FALSE(HasFailure());
     wlink_CloseSession(a);
     pump();
     auto events = drain(host.get());
@@ -408,14 +418,8 @@ TEST_F(WirelinkTest, a_leaving_client_is_reported_left_and_a_closing_host_gone)
 
 TEST_F(WirelinkTest, a_dropped_player_hears_the_host_gone_and_its_datagrams_are_no_longer_delivered)
 {
-    hostGame(nullptr);
-    WlinkLink* a = addClient();
-    WlinkLink* b = addClient();
-    const uint32_t ida = joinAndCreate(a, nullptr, "A", "");
-    const uint32_t idb = joinAndCreate(b, nullptr, "B", "");
-    ASSERT_NE(ida, 0u);
-    ASSERT_NE(idb, 0u);
-    drain(host.get());
+    const auto [a, b, ida, idb] = twoPlayers();
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(wlink_DropPlayer(a, idb), WLINK_FAIL); // only the host drops
     EXPECT_EQ(wlink_DropPlayer(host.get(), idb + 99), WLINK_NO_PLAYER);
     ASSERT_EQ(wlink_DropPlayer(host.get(), ida), WLINK_OK);
