@@ -150,7 +150,8 @@ void sendPlayerInfo(const ClientSlot* s, int32_t reliable = 1, int32_t count = -
 void resendPlayerInfo()
 {
     for (int32_t n = 0; n < SERVER_MAX_CLIENTS; ++n) {
-        const int32_t i = server_InfoRotation >= 0 && server_InfoRotation < SERVER_MAX_CLIENTS ? server_InfoRotation : 0;
+        const int32_t i =
+            server_InfoRotation >= 0 && server_InfoRotation < SERVER_MAX_CLIENTS ? server_InfoRotation : 0;
         server_InfoRotation = (i + 1) % SERVER_MAX_CLIENTS;
         ClientSlot& s = server_Slots[i];
         if (!s.inUse)
