@@ -153,6 +153,13 @@ int32_t dplay_DestroyPlayer()
     return 0;
 }
 
+int32_t dplay_DropPlayer(uint32_t playerId)
+{
+    if (!net_State.initialised || !net_State.hostFlag || playerId == net_State.ownId)
+        return 1;
+    return pdplay_DestroyPlayer(playerId) == PDPLAY_OK ? 0 : 1;
+}
+
 int32_t dplay_GetMessageCount() { return net_State.initialised ? static_cast<int32_t>(pdplay_GetMessageCount()) : 0; }
 
 uint32_t readU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
@@ -350,4 +357,5 @@ extern const NetDriver net_DplayDriver = {
     null_Proc<uint32_t>,
     null_Proc<uint32_t>,
     dplay_GetPlayerIPAddressAndPort,
+    dplay_DropPlayer,
 };

@@ -204,6 +204,14 @@ int32_t net_GetPlayerIPAddressAndPort(uint32_t playerId, uint32_t* address, uint
     return s_current->GetPlayerIPAddressAndPort(playerId, address, port);
 }
 
+int32_t net_DropPlayer(uint32_t playerId)
+{
+    const NetDriver* d = net_CurrentDriver();
+    if (!net_State.initialised || !d->DropPlayer)
+        return 1;
+    return d->DropPlayer(playerId);
+}
+
 void net_SendSystemNotice(uint32_t playerId)
 {
     if (!net_State.initialised)

@@ -121,8 +121,11 @@ struct NetDriver {
     void (*ClearBaffleSetGameServerBaffleKey)(uint32_t number);
     void (*ClearBaffleServerEnabled)(uint32_t flag);
     int32_t (*GetPlayerIPAddressAndPort)(uint32_t playerId, uint32_t* address, uint16_t* port); // as GetPlayerIPAddress
+    // Ours, after the 46: the host disconnects a remote player at the transport (a kick or
+    // a ban), so that a punted peer cannot go on sending. 0 ok, 1 failure.
+    int32_t (*DropPlayer)(uint32_t playerId);
 };
-static_assert(sizeof(NetDriver) == 46 * sizeof(void*), "the driver table has 46 slots");
+static_assert(sizeof(NetDriver) == 47 * sizeof(void*), "the driver table has 46 slots and our drop");
 
 extern const NetDriver net_TcpDriver;   // connection types 1, 2, 4
 extern const NetDriver net_DplayDriver; // IPX, modem, serial; current before any selection
@@ -193,5 +196,7 @@ void net_ClearBaffleClientEnabled(uint32_t flag);
 void net_ClearBaffleSetGameServerBaffleKey(uint32_t number);
 void net_ClearBaffleServerEnabled(uint32_t flag);
 int32_t net_GetPlayerIPAddressAndPort(uint32_t playerId, uint32_t* address, uint16_t* port);
+// Only while initialised: the remote player disconnected; 1 when not initialised.
+int32_t net_DropPlayer(uint32_t playerId);
 // Only while initialised: the 8-byte notice {u32 0x4001, u32 server id} sent guaranteed to the player.
 void net_SendSystemNotice(uint32_t playerId);

@@ -1,5 +1,7 @@
 #include "net/netgame.h"
 
+#include "mission/session/game.h"
+
 int32_t net_MultiplayerGame = 0;
 int32_t net_OwnsSimulation = 1;
 int32_t net_ClientConnected = 0;
@@ -15,6 +17,19 @@ int32_t net_UpdateInterval = 1;
 int32_t net_ServerLeft = 0;
 
 int32_t game_RemainingTime = 0;
+
+void net_ApplySession()
+{
+    const GameStartSettings& g = game_StartSettings;
+    const bool multi = g.multiplayer != 0;
+    net_MultiplayerGame = multi ? 1 : 0;
+    net_OwnsSimulation = !multi || g.host ? 1 : 0;
+    net_ConnectionType = multi ? g.connectionType : 0;
+    net_UpdateInterval = multi && g.sendInterval > 0 ? g.sendInterval : 1;
+    net_LocalPlayerExists = multi && g.host && !g.hostPlays ? 0 : 1;
+    net_GameType = g.gameType;
+    net_ServerLeft = 0;
+}
 
 int32_t net_IntervalFor(int32_t connectionType)
 {

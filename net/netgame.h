@@ -17,6 +17,11 @@ extern int32_t net_ConnectionType;    // 1 online service, 2 LAN, 3 IPX, 4 TCP/I
 extern int32_t net_UpdateInterval;    // updates between two packets of a client (P), set when hosting or joining
 extern int32_t net_ServerLeft;        // set when the server's player left the session (the session then quits)
 
+// The words above that a session decides, from the game-start settings: multiplayer, who
+// owns the simulation, the connection type and packet interval, whether a local player
+// exists, the game type. Called when a session is hosted or joined, and when it ends.
+void net_ApplySession();
+
 // The packet interval of a connection type: 12 online, TCP/IP and modem; 6 LAN and IPX; 8 serial; 1 otherwise.
 int32_t net_IntervalFor(int32_t connectionType);
 

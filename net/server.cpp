@@ -67,6 +67,7 @@ struct FrameTimers {
     int32_t slots;     // 63: meters, countdowns
     int32_t spare;     // 63: spare countdown, dead seconds
     int32_t teams;     // 63: team changes
+    int32_t info = 31; // 63: the player-info resend, half a second off the others to spread the bytes
     int32_t lobby;     // counts down; below 0 reports
     int32_t pacing;
     int32_t scoreAcc;
@@ -136,11 +137,29 @@ void sendNotice(const ClientSlot* s, uint8_t kind)
     server_SendMsg(SmPlayerNotice::kType, 1, -1, server_SendBuf, gmsg_Write(server_SendBuf, SERVER_SEND_BUFFER, m));
 }
 
-void sendPlayerInfo(const ClientSlot* s)
+void sendPlayerInfo(const ClientSlot* s, int32_t reliable = 1, int32_t count = -1)
 {
     server_SetFilter(SEND_IN_GAME);
-    server_SendMsg(SmRosterRow::kType, 1, -1, server_SendBuf,
+    server_SendMsg(SmRosterRow::kType, reliable, count, server_SendBuf,
                    server_PutPlayerInfo(server_SendBuf, SERVER_SEND_BUFFER, s, 1 | 2 | 4));
+}
+
+// Once a second the next slot in use, in turn, has its roster row sent again to every
+// client in game, unreliably: a row that a client missed (its queue was full, it joined
+// while the row was on its way) comes right within a round of the slots.
+void resendPlayerInfo()
+{
+    for (int32_t n = 0; n < SERVER_MAX_CLIENTS; ++n) {
+        const int32_t i =
+            server_InfoRotation >= 0 && server_InfoRotation < SERVER_MAX_CLIENTS ? server_InfoRotation : 0;
+        server_InfoRotation = (i + 1) % SERVER_MAX_CLIENTS;
+        ClientSlot& s = server_Slots[i];
+        if (!s.inUse)
+            continue;
+        ++s.checks.playerInfoResends;
+        sendPlayerInfo(&s, 0, 1);
+        return;
+    }
 }
 
 // The join data the transport stored: the typed password, the spawn byte, the requested
@@ -373,6 +392,9 @@ void server_Frame()
         server_SetFilter(SEND_IN_GAME | SEND_NOT_LOCAL);
         server_SendMsg(SmFireCount::kType, 0, 0, server_SendBuf, gmsg_Write(server_SendBuf, SERVER_SEND_BUFFER, m));
     }
+
+    if (net_MultiplayerGame && every(t.info, 63))
+        resendPlayerInfo();
 
     // 14, 15, 16. The slots' seconds.
     const bool second = every(t.slots, 63);

@@ -215,6 +215,7 @@ void server_DropKicked()
                 pending = true;
         if (!pending || ++s.checks.kickFrames > KICK_GRACE_FRAMES) {
             s_dropped[s_droppedNext++ & 31] = s.netId;
+            net_DropPlayer(s.netId); // the transport forgets the peer, so it cannot go on sending
             server_DropClient(&s);
         }
     }

@@ -641,8 +641,17 @@ void server_RespawnClient(ClientSlot* slot, int32_t spawnIndex)
         mount_Apply(p, p->used, 2);
         p->used = nullptr;
     }
-    if (slot->local && server_HostPlays)
-        camera_ResetToPlayer();
+    // What a flare or a hit changed on the body returns to its item type's values.
+    if (const ItemDef* d = p->itemDef) {
+        p->heatSig = static_cast<uint16_t>(d->heatSig);
+        p->radarSig = static_cast<uint16_t>(d->radarSig);
+    }
+    if (server_HostPlays) {
+        if (p->itemDef && p->itemDef->init)
+            p->itemDef->init(p);
+        if (slot->local)
+            camera_ResetToPlayer();
+    }
     p->spawnProtect = slot->checks.revived ? 310 : 620;
     server_SetFilter(SEND_IN_GAME | SEND_NOT_LOCAL);
     server_SendMsg(SmRespawn::kType, 1, -1, server_SendBuf, server_PutRespawn(server_SendBuf, SERVER_SEND_BUFFER, p));

@@ -20,6 +20,7 @@
 #include "world/classes/mount.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
+#include "world/objects/obj.h"
 #include "world/objects/person.h"
 #include "world/rounds/blast.h"
 #include "world/rounds/round.h"
@@ -431,7 +432,9 @@ void server_MedicRevive(dcb* victim, dcb* medic)
 void server_UpdateDrowning()
 {
     const Fixed16 water = sky_WaterLevel;
-    if (water == 0 || server_StartDelay > 0)
+    // Nobody drowns while the world stands still (paused or frozen): those frames are not
+    // counted as played by the mission's time counters either.
+    if (water == 0 || server_StartDelay > 0 || obj_Paused || obj_Frozen)
         return;
     for (ClientSlot& s : server_Slots) {
         dcb* p = s.player;

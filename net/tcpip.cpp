@@ -294,6 +294,12 @@ int32_t tcpip_GetPlayerIPAddressAndPort(uint32_t playerId, uint32_t* address, ui
 {
     return mapAddress(wirebox_GetPlayerIPAddressAndPortNumber(playerId, address, port));
 }
+int32_t tcpip_DropPlayer(uint32_t playerId)
+{
+    if (!net_State.initialised || !net_State.hostFlag)
+        return 1;
+    return wirebox_DropPlayer(playerId) == WIREBOX_OK ? 0 : 1;
+}
 int32_t tcpip_SendPacket(const void* data, uint32_t size, uint32_t address, uint32_t port)
 {
     return mapSend(wirebox_SendPacket(data, size, address, port));
@@ -350,4 +356,5 @@ extern const NetDriver net_TcpDriver = {
     wirebox_ClearBaffleSetGameServerBaffleKey,
     wirebox_ClearBaffleServerEnabled,
     tcpip_GetPlayerIPAddressAndPort,
+    tcpip_DropPlayer,
 };

@@ -190,7 +190,15 @@ int32_t pdplay_CreatePlayer(uint32_t* id, const char* name, const void* data, ui
     return PDPLAY_OK;
 }
 
-int32_t pdplay_DestroyPlayer(uint32_t) { return s_play.link ? PDPLAY_OK : PDPLAY_ERR_NOCONNECTION; }
+int32_t pdplay_DestroyPlayer(uint32_t id)
+{
+    if (!s_play.link)
+        return PDPLAY_ERR_NOCONNECTION;
+    // The host destroying another player sends it away; its own goes with the session.
+    if (wlink_IsHost(s_play.link.get()) && id != s_play.ownId)
+        return wlink_DropPlayer(s_play.link.get(), id) == WLINK_OK ? PDPLAY_OK : PDPLAY_ERR_GENERIC;
+    return PDPLAY_OK;
+}
 
 uint32_t pdplay_GetMessageCount()
 {

@@ -58,6 +58,7 @@ int32_t pdplay_Host(const uint8_t* appId, const char* name, const char* password
                     const uint32_t user[4]);
 int32_t pdplay_Close();
 int32_t pdplay_CreatePlayer(uint32_t* id, const char* name, const void* data, uint32_t size, bool server);
+// The own player, or on the host another player, who is disconnected (a kick or a ban).
 int32_t pdplay_DestroyPlayer(uint32_t id);
 uint32_t pdplay_GetMessageCount();
 // One message into buf (size in = room, out = length); sender 0 = a system message.

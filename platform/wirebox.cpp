@@ -185,6 +185,14 @@ int32_t wirebox_DestroyPlayer(uint32_t)
     return WIREBOX_OK;
 }
 
+int32_t wirebox_DropPlayer(uint32_t id)
+{
+    if (!s_box.link)
+        return WIREBOX_FAIL;
+    const int32_t r = wlink_DropPlayer(s_box.link.get(), id);
+    return r == WLINK_OK ? WIREBOX_OK : r == WLINK_NO_PLAYER ? WIREBOX_NO_PLAYER : WIREBOX_FAIL;
+}
+
 int32_t wirebox_GetMessage(void* buffer, uint32_t* size, uint32_t* sender)
 {
     if (!s_box.link || !buffer || !size || !sender)

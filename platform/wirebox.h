@@ -68,6 +68,9 @@ int32_t wirebox_CloseSession();
 // server: the host's own player (its id is the server id).
 int32_t wirebox_CreatePlayer(uint32_t* id, const WireboxPlayer* player, uint32_t server);
 int32_t wirebox_DestroyPlayer(uint32_t id);
+// The host disconnects a remote player (a kick or a ban): 0, 11 for an unknown player, 1
+// when not hosting.
+int32_t wirebox_DropPlayer(uint32_t id);
 // One message: size in = room, out = its length; 1 when none waits (or it does not fit,
 // then it is dropped).
 int32_t wirebox_GetMessage(void* buffer, uint32_t* size, uint32_t* sender);

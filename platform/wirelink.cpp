@@ -270,9 +270,9 @@ bool firstTime(std::vector<uint32_t>& seen, uint32_t seq)
     return true;
 }
 
-void dropPeer(WlinkLink* link, Peer& p, bool tell)
+void dropPeer(WlinkLink* link, Peer& p, bool tell, bool announce = true)
 {
-    const bool wasPlayer = p.state == PeerState::created;
+    const bool wasPlayer = p.state == PeerState::created && announce;
     const uint32_t id = p.id;
     if (tell) {
         Writer w(WlinkKind::leave);
@@ -333,6 +333,12 @@ void hostReceive(WlinkLink* link, const WlinkPacket& pk, uint32_t address, uint1
     case WlinkKind::joinReq: {
         if (std::memcmp(pk.id1, link->session.sessionId, 16) != 0 || std::memcmp(pk.id2, link->session.appId, 16) != 0)
             return;
+        // A peer not yet in the game that asks with a new token has started its join again
+        // (after a refusal, say): a stale request of the old join must not keep it waiting.
+        if (p && p->token != pk.token && p->state != PeerState::created)
+            *p = Peer{};
+        if (p && p->state == PeerState::free)
+            p = nullptr;
         if (p) { // a repeated request: answer as before
             if (p->state == PeerState::challenged) {
                 Writer w(WlinkKind::challenge);
@@ -922,6 +928,17 @@ void wlink_CloseSession(WlinkLink* link)
     }
     link->pending.clear();
     link->inbox.clear();
+}
+
+int32_t wlink_DropPlayer(WlinkLink* link, uint32_t id)
+{
+    if (!link || !link->hosting)
+        return WLINK_FAIL;
+    Peer* p = peerById(link, id);
+    if (!p)
+        return WLINK_NO_PLAYER;
+    dropPeer(link, *p, true, false);
+    return WLINK_OK;
 }
 
 void wlink_Poll(WlinkLink* link)

@@ -100,6 +100,10 @@ uint32_t wlink_ServerId(const WlinkLink* link);
 
 // Leaves (a client) or closes (a host, telling every peer) the session.
 void wlink_CloseSession(WlinkLink* link);
+// The host sends one peer away: it is told the session is closed to it and forgotten, and
+// its later datagrams count as unknown. No left event follows (the caller knows).
+// WLINK_OK, WLINK_NO_PLAYER for an unknown id, WLINK_FAIL when not hosting.
+int32_t wlink_DropPlayer(WlinkLink* link, uint32_t id);
 
 // Reads what waits on the socket and runs the timers (resends, pings, drops).
 void wlink_Poll(WlinkLink* link);

@@ -41,6 +41,7 @@ struct State {
     uint64_t datagramsToHost = 0;
     std::vector<std::string> rawPackets; // net_SendPacket's datagrams (lobby reports), as text
     std::vector<uint32_t> rawPorts;
+    std::vector<uint32_t> dropped; // players the host sent away, in order
 };
 inline State& state()
 {
@@ -176,6 +177,19 @@ inline int32_t addressAndPort(uint32_t, uint32_t* a, uint16_t* port)
     return 0;
 }
 
+// The host sends a peer away: it is forgotten, as a real transport forgets it.
+inline int32_t dropPlayer(uint32_t id)
+{
+    State& s = state();
+    for (size_t i = 0; i < s.peers.size(); ++i)
+        if (s.peers[i].id == id) {
+            s.peers.erase(s.peers.begin() + static_cast<std::ptrdiff_t>(i));
+            s.dropped.push_back(id);
+            return 0;
+        }
+    return 1;
+}
+
 inline const NetDriver kDriver = {
     netsess_Add,
     netsess_Remove,
@@ -223,6 +237,7 @@ inline const NetDriver kDriver = {
     oneWord,
     oneWord,
     addressAndPort,
+    dropPlayer,
 };
 
 // The transport made current and opened, the host's player created (id 1).
@@ -321,12 +336,17 @@ public:
         int32_t n = 0;
         std::vector<uint8_t> d;
         while (take(id_, &d)) {
-            current() = this;
-            netmsg_ReadPacket(queue_.get(), &index(), nullptr, d.data(), static_cast<int32_t>(d.size()));
-            current() = nullptr;
+            receive(d.data(), static_cast<int32_t>(d.size()));
             ++n;
         }
         return n;
+    }
+    // Reads one datagram that reached this client by another carrier (a real link).
+    void receive(const uint8_t* data, int32_t length)
+    {
+        current() = this;
+        netmsg_ReadPacket(queue_.get(), &index(), nullptr, data, length);
+        current() = nullptr;
     }
     std::vector<Received> got;
     int32_t count(uint8_t type) const

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -56,9 +57,14 @@ protected:
             return;
         plat_HoldTickCount(5000);
         game_StartSettings.killLimit = 0;
+        game_StartSettings.dedicated = dedicated() ? 1 : 0;
         host(1);
         client_Reset();
         client_CreateHostRoster();
+        if (dedicated()) {
+            ASSERT_EQ(server_HostPlays, 0);
+            return;
+        }
         // The host plays: its slot is in game with its own body, reached through the loopback.
         ClientSlot& h = inGame(0, 1);
         h.netId = testnet::kHostId;
@@ -84,8 +90,11 @@ protected:
     }
     // The item that players' bodies are made of.
     virtual int32_t bodyId() const { return nettest::kSoldier; }
+    // A dedicated server: the host has no player and no client of its own in the game.
+    virtual bool dedicated() const { return false; }
     void TearDown() override
     {
+        game_StartSettings.dedicated = 0;
         netmsg_ResetQueue(&client_Queue, 0); // the next test finds nothing queued
         client_Shutdown();
         plat_ReleaseTickCount();
@@ -97,7 +106,8 @@ protected:
         for (auto& c : clients)
             c->flush();
         server_Frame();
-        client_Tick();
+        if (!dedicated())
+            client_Tick();
         for (auto& c : clients)
             c->pump();
         plat_AdvanceTickCount(16);
@@ -124,6 +134,41 @@ protected:
         EXPECT_GE(until(SmVerdict::kType, 50), 0);
         return c;
     }
+    // The joined clients through the session and world streams, the object stream and the
+    // map check into the game.
+    void intoGame()
+    {
+        for (auto& c : clients)
+            c->send(7, 1, -1, nullptr, 0);
+        ASSERT_GE(until(12, 400), 0);
+        for (auto& c : clients)
+            EXPECT_GT(c->count(SmSettings::kType), 0);
+        for (auto& c : clients)
+            c->send(8, 1, -1, nullptr, 0);
+        ASSERT_GE(until(SmStart::kType, 4000), 0);
+        for (auto& c : clients) {
+            EXPECT_GT(c->count(SmBuildings::kType), 0);
+            EXPECT_GT(c->count(SmItem::kType), 0);
+            EXPECT_GT(c->count(SmPerson::kType), 0);
+        }
+        // The fixture's items name no body for a character class: each player gets one by hand.
+        for (auto& c : clients) {
+            ClientSlot* p = slot(*c);
+            if (!p->player) {
+                p->player = make(bodyId(), 20 + p->index);
+                p->player->flags |= DCB_NETPLAYER;
+                p->player->playerSlot = static_cast<int8_t>(p->index);
+                p->player->team = static_cast<uint8_t>(p->team);
+            }
+        }
+        CmMapCheck check{};
+        worldgfx_GetMapCRCs(&check.crc1, &check.crc2);
+        for (auto& c : clients)
+            sendTo(*c, check);
+        ASSERT_GE(until(SmEntry::kType, 100), 0);
+        for (auto& c : clients)
+            EXPECT_EQ(slot(*c)->state, SLOT_IN_GAME);
+    }
     std::vector<std::unique_ptr<TestClient>> clients;
     void sixteenClientsPlay();
 };
@@ -132,23 +177,93 @@ protected:
 // game reads them; bodies are the player body of the sample's items.
 class SampleHostedGame : public HostedGame {
 protected:
-    void loadWorld() override
-    {
-        worldtest::writeSampleWorld(dir);
-        ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
-        items_BindClassFunctions();
-        world_Reset();
-        ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
-        ASSERT_EQ(bms_Load("sample.bms", 0), 1);
-        // This game ends by its time limit: the sample's own win and loss events
-        // (its squad's members are never counted here) are left out.
-        event_Free();
-    }
+    // This game ends by its time limit: the sample's own win and loss events (its squad's
+    // members are never counted here) are left out.
+    void loadWorld() override { loadSampleWorld(); }
     void placeObjects() override {}
     int32_t bodyId() const override { return 4999; }
 };
 
 TEST_F(HostedGame, sixteen_clients_join_play_respawn_and_all_get_the_summary) { sixteenClientsPlay(); }
+
+// A dedicated server on the sample mission: no player of its own; two clients join, load,
+// enter and play, and what one does reaches the other through the server.
+class DedicatedSampleGame : public SampleHostedGame {
+protected:
+    bool dedicated() const override { return true; }
+};
+
+int32_t le32(const uint8_t* p)
+{
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+TEST_F(DedicatedSampleGame, two_clients_play_and_each_sees_the_other_run_and_fire)
+{
+    TestClient& a = join("Able", 1);
+    TestClient& b = join("Baker", 2);
+    intoGame();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(server_Slots[0].player, nullptr); // the server plays no one
+
+    // Able runs 6 units east: its client's object data, as the client writes its player
+    // (header {index, item id, flags 0}, x, y, z, heading, pitch, vertical speed, state
+    // byte, clip, weapon, parent).
+    dcb* able = slot(a)->player;
+    const int32_t index = dcb_Index(able);
+    const int32_t x = able->pos.pos.x + 6 * 65536, y = able->pos.pos.y, z = able->pos.pos.z;
+    CmObjectData data{};
+    uint8_t* d = data.data;
+    const auto put16 = [&](uint32_t v) {
+        *d++ = static_cast<uint8_t>(v);
+        *d++ = static_cast<uint8_t>(v >> 8);
+    };
+    const auto put32 = [&](int32_t v) {
+        put16(static_cast<uint32_t>(v) & 0xFFFF);
+        put16(static_cast<uint32_t>(v) >> 16);
+    };
+    put16(static_cast<uint32_t>(index));
+    put16(static_cast<uint32_t>(able->itemDef->id));
+    *d++ = 0;
+    put32(x);
+    put32(y);
+    put32(z);
+    put16(0);
+    put16(0);
+    put16(0);
+    *d++ = 0;
+    *d++ = 1;
+    *d++ = 0;
+    put16(0);
+    data.length = static_cast<uint16_t>(d - data.data);
+    ASSERT_EQ(data.length, 28);
+    b.got.clear();
+    sendTo(a, data);
+    bool seen = false;
+    for (int32_t i = 0; i < 50 && !seen; ++i) {
+        update();
+        for (const testnet::Received& r : b.got) {
+            SmObjectData m{};
+            if (r.type != SmObjectData::kType ||
+                gmsg_Read(r.payload.data(), static_cast<int32_t>(r.payload.size()), &m) != 0 || m.length < 17)
+                continue;
+            if ((m.data[0] | (m.data[1] << 8)) == index && std::abs(le32(m.data + 5) - x) < 65536)
+                seen = true;
+        }
+    }
+    EXPECT_TRUE(seen) << "Baker never saw Able at the new place";
+
+    // A shot of Able's, recorded as an accepted one is, is relayed to Baker and not to Able.
+    a.got.clear();
+    b.got.clear();
+    ServerRoundRequest r{};
+    r.origin = able->pos.pos;
+    server_RecordRound(&r, able, 1, 4, 0, 0);
+    update();
+    EXPECT_GT(b.count(SmRound::kType), 0);
+    EXPECT_EQ(a.count(SmRound::kType), 0);
+}
 
 TEST_F(SampleHostedGame, sixteen_clients_play_the_sample_mission) { sixteenClientsPlay(); }
 
@@ -170,37 +285,10 @@ void HostedGame::sixteenClientsPlay()
         ASSERT_EQ(gmsg_Read(v->payload.data(), static_cast<int32_t>(v->payload.size()), &m), 0);
         EXPECT_GE(m.verdict, 1);
     }
-    // The session stream, then the world stream.
-    for (auto& c : clients)
-        c->send(7, 1, -1, nullptr, 0);
-    ASSERT_GE(until(12, 400), 0);
-    for (auto& c : clients)
-        EXPECT_GT(c->count(SmSettings::kType), 0);
-    for (auto& c : clients)
-        c->send(8, 1, -1, nullptr, 0);
-    ASSERT_GE(until(SmStart::kType, 4000), 0);
-    for (auto& c : clients) {
-        EXPECT_GT(c->count(SmBuildings::kType), 0);
-        EXPECT_GT(c->count(SmItem::kType), 0);
-        EXPECT_GT(c->count(SmPerson::kType), 0);
-    }
-    // The fixture's items name no body for a character class: each player gets one by hand.
-    for (auto& c : clients) {
-        ClientSlot* p = slot(*c);
-        if (!p->player) {
-            p->player = make(bodyId(), 20 + p->index);
-            p->player->flags |= DCB_NETPLAYER;
-            p->player->playerSlot = static_cast<int8_t>(p->index);
-            p->player->team = static_cast<uint8_t>(p->team);
-        }
-    }
-    CmMapCheck check{};
-    worldgfx_GetMapCRCs(&check.crc1, &check.crc2);
-    for (auto& c : clients)
-        sendTo(*c, check);
-    ASSERT_GE(until(SmEntry::kType, 100), 0);
-    for (auto& c : clients)
-        EXPECT_EQ(slot(*c)->state, SLOT_IN_GAME);
+    // The session stream, then the world stream, the object stream and the map check.
+    intoGame();
+    if (HasFatalFailure())
+        return;
     // The host's client learned of the sixteen through the loopback: their roster rows.
     for (int32_t i = 0; i < 100 && client_Roster->used.count < 16; ++i)
         update();

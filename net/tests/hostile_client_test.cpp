@@ -15,6 +15,7 @@
 #include "net/server_check.h"
 #include "net/tests/net_clients.h"
 #include "render/world/worldgfx.h"
+#include "world/objects/dcb.h"
 #include "world/weapons/ammodef.h"
 #include "world/weapons/charattr.h"
 #include "world/weapons/weapon.h"
@@ -96,6 +97,9 @@ protected:
         nettest::Clients::SetUp();
         plat_HoldTickCount(100000);
     }
+    // The item that players' bodies are made of.
+    virtual int32_t bodyId() const { return kSoldier; }
+    void play();
     // A client through join request and map check into the game; none when refused.
     void enter(Player& p, uint32_t crc1, uint32_t crc2)
     {
@@ -111,7 +115,7 @@ protected:
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->state, SLOT_WAITING) << p.name;
         if (!s->player)
-            s->player = make(kSoldier);
+            s->player = make(bodyId(), 20 + s->index);
         s->player->flags |= DCB_NETPLAYER;
         p.person = dcb_Index(s->player);
         CmMapCheck m{};
@@ -262,7 +266,32 @@ private:
     std::vector<uint8_t> last_;
 };
 
-TEST_F(Hostile, honest_clients_play_on_while_the_hostile_one_is_punted)
+// The sample mission as the game reads it: its items and "sample.bms", its persons and
+// buildings in the world the honest clients play in; bodies are the sample's player body.
+class SampleHostile : public Hostile {
+protected:
+    void SetUp() override
+    {
+        nettest::NetWorld::SetUp();
+        loadSampleWorld();
+        if (HasFatalFailure())
+            return;
+        host(1);
+        msg_ClearAll();
+        plat_HoldTickCount(100000);
+    }
+    int32_t bodyId() const override { return 4999; }
+};
+
+TEST_F(Hostile, honest_clients_play_on_while_the_hostile_one_is_punted) { play(); }
+
+TEST_F(SampleHostile, honest_clients_play_the_sample_mission_while_the_hostile_one_is_punted)
+{
+    ASSERT_GT(dcb_Pools.count[0], 0); // the sample's persons stand in the world
+    play();
+}
+
+void Hostile::play()
 {
     uint32_t crc1 = 0, crc2 = 0;
     worldgfx_GetMapCRCs(&crc1, &crc2);

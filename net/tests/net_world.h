@@ -10,14 +10,17 @@
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "foundation/platform/standin.h"
+#include "mission/events/event.h"
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "net/objdata.h"
 #include "net/server.h"
 #include "terrain_fx/sky/sky.h"
+#include "testsupport/mission.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/testnet.h"
 #include "tools/datakit/items_writer.h"
+#include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -163,6 +166,18 @@ protected:
         game_RemainingTime = 0;
         items_Free();
         dcb_FreePools();
+    }
+    // The sample mission as the game reads it: its items and "sample.bms". Its own win and
+    // loss events are left out: the games played on it end by their own rules.
+    void loadSampleWorld()
+    {
+        worldtest::writeSampleWorld(dir);
+        ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);
+        items_BindClassFunctions();
+        world_Reset();
+        ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
+        ASSERT_EQ(bms_Load("sample.bms", 0), 1);
+        event_Free();
     }
     // Hosting a multiplayer game through the in-process transport.
     void host(int32_t gameType = 1, int32_t interval = 1)

@@ -268,6 +268,7 @@ TEST_F(Checks, a_kicked_client_leaves_once_it_acknowledges_the_kick)
     server_Frame();
     server_Frame();
     EXPECT_EQ(server_FindClientById(id), nullptr);
+    EXPECT_EQ(testnet::state().dropped, std::vector<uint32_t>{id}); // the transport let it go too
     // What it sends afterwards is dropped without an error line each.
     errlog_Enable(1);
     a.send(CmPing::kType, 0, 0, nullptr, 0);
@@ -285,9 +286,11 @@ TEST_F(Checks, a_kicked_client_that_never_acknowledges_leaves_after_the_grace)
     for (int32_t f = 0; f < KICK_GRACE_FRAMES - 2; ++f)
         server_Frame();
     EXPECT_NE(server_FindClientById(id), nullptr);
+    EXPECT_TRUE(testnet::state().dropped.empty());
     for (int32_t f = 0; f < 4; ++f)
         server_Frame();
     EXPECT_EQ(server_FindClientById(id), nullptr);
+    EXPECT_EQ(testnet::state().dropped, std::vector<uint32_t>{id});
 }
 
 // ---- conduct

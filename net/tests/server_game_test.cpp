@@ -303,6 +303,26 @@ TEST_F(Updates, a_player_under_water_for_2881_frames_drowns)
     sky_WaterLevel = 0;
 }
 
+TEST_F(Updates, nobody_drowns_while_the_world_is_paused_or_frozen)
+{
+    TestClient& a = player("Able", 1);
+    dcb* p = slot(a)->player;
+    sky_WaterLevel = 10 * 65536;
+    p->pos.pos.z = 0;
+    p->hp = 50;
+    for (int32_t* still : {&obj_Paused, &obj_Frozen}) {
+        *still = 1;
+        for (int32_t i = 0; i < 3000; ++i)
+            server_UpdateDrowning();
+        *still = 0;
+        EXPECT_EQ(slot(a)->underwater, 0);
+        EXPECT_EQ(p->hp, 50);
+    }
+    server_UpdateDrowning();
+    EXPECT_EQ(slot(a)->underwater, 1);
+    sky_WaterLevel = 0;
+}
+
 TEST_F(Updates, a_fire_mission_steered_for_50_frames_moves_50_units)
 {
     for (FireMission& f : server_FireMissions)

@@ -71,6 +71,31 @@ TEST_F(StartRounds, a_respawn_gives_the_rifle_its_start_rounds_in_the_clip_and_t
     EXPECT_EQ(weapon_GetCarried(6, slot->player), 60);
 }
 
+int32_t g_spawnCalls = 0;
+void countSpawn(dcb*) { ++g_spawnCalls; }
+
+// A respawn puts the body's signatures back to its item type's and runs the type's spawn
+// function where the host plays (a dedicated server leaves the bodies as they are).
+TEST_F(StartRounds, a_respawn_restores_the_item_types_signatures_and_runs_its_spawn_function_where_the_host_plays)
+{
+    for (const int32_t hostPlays : {1, 0}) {
+        ItemDef* d = slot->player->itemDef;
+        d->heatSig = 77;
+        d->radarSig = 33;
+        d->init = countSpawn;
+        slot->player->heatSig = 5; // a flare's worth
+        slot->player->radarSig = 0;
+        g_spawnCalls = 0;
+        server_HostPlays = hostPlays;
+        server_RespawnClient(slot, 0);
+        EXPECT_EQ(slot->player->heatSig, 77) << hostPlays;
+        EXPECT_EQ(slot->player->radarSig, 33) << hostPlays;
+        EXPECT_EQ(g_spawnCalls, hostPlays) << hostPlays;
+        d->init = nullptr;
+    }
+    server_HostPlays = 0;
+}
+
 // A recorded round is relayed under the net id it took in the world (the shooter's
 // own id, forced while it is made), not under its slot in the round pool.
 TEST_F(StartRounds, a_recorded_round_is_relayed_under_its_net_id)

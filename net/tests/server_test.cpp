@@ -717,6 +717,25 @@ TEST_F(Frame, team_zones_are_counted_every_62_frames_outside_deathmatch)
     EXPECT_EQ(server_Teams[2].members, 9);
 }
 
+TEST_F(Frame, once_a_second_the_next_slot_in_use_has_its_roster_row_sent_again_in_turn)
+{
+    TestClient c(client);
+    c.pump();
+    c.got.clear();
+    std::vector<int32_t> rowSlots;
+    for (int32_t second = 0; second < 3; ++second) {
+        frames(63);
+        c.pump();
+        ASSERT_EQ(c.count(67), 1) << second;
+        rowSlots.push_back(payloads(c, 67)[0][0]);
+        c.got.clear();
+    }
+    // From slot 1 on: the player's slot, then slots 2-16 are free and the turn wraps to the
+    // host's slot 0, then back to 1.
+    EXPECT_EQ(rowSlots, (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_EQ(slot(client)->checks.playerInfoResends, 2);
+}
+
 TEST_F(Frame, cooperative_games_tell_the_fire_missions_every_63_frames)
 {
     game_StartSettings.gameType = 2;

@@ -134,6 +134,22 @@ protected:
     PlatSocket probe = PNET_NO_SOCKET;
     uint16_t gamePort = 0;
     uint32_t hostId = 0;
+    // Two clients in the host's game without a password: their links and player ids.
+    struct Two {
+        WlinkLink *a, *b;
+        uint32_t ida, idb;
+    };
+    Two twoPlayers()
+    {
+        hostGame(nullptr);
+        Two t{addClient(), addClient(), 0, 0};
+        t.ida = joinAndCreate(t.a, nullptr, "A", "");
+        t.idb = joinAndCreate(t.b, nullptr, "B", "");
+        EXPECT_NE(t.ida, 0u);
+        EXPECT_NE(t.idb, 0u);
+        drain(host.get());
+        return t;
+    }
 };
 
 TEST_F(WirelinkTest, search_finds_the_session_once_with_its_settings_and_no_password)
@@ -199,6 +215,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, WirelinkPassword,
                                            PasswordCase{"swordfish", nullptr, WLINK_BAD_PASSWORD},
                                            PasswordCase{nullptr, nullptr, WLINK_OK},
                                            PasswordCase{"", "anything", WLINK_OK}));
+
+// A join started again from the same port (after a refusal) is answered for the new
+// request, not held to a stale request of the old join that arrived late.
+TEST_F(WirelinkTest, a_join_started_again_from_the_same_port_is_challenged_for_its_new_token)
+{
+    hostGame("pw");
+    WlinkLink* c = addClient();
+    const auto found = search(c);
+    ASSERT_EQ(found.size(), 1u);
+    const PlatSocket raw = pnet_OpenUdp(kLo, 0);
+    ASSERT_NE(raw, PNET_NO_SOCKET);
+    const auto joinReq = [&](uint32_t token) {
+        std::vector<uint8_t> d = {0x4D, 0x42, 0x58, 0x31, 3, 1, 0, 0};
+        d.insert(d.end(), found[0].sessionId, found[0].sessionId + 16);
+        d.insert(d.end(), kApp, kApp + 16);
+        for (int i = 0; i < 4; ++i)
+            d.push_back(static_cast<uint8_t>(token >> (8 * i)));
+        pnet_SendTo(raw, d.data(), static_cast<int32_t>(d.size()), kLo, gamePort);
+        pump();
+        uint8_t buf[512];
+        uint32_t address = 0;
+        uint16_t port = 0;
+        WlinkPacket pk{};
+        for (int i = 0; i < 50; ++i) {
+            const int32_t n = pnet_RecvFrom(raw, buf, sizeof buf, &address, &port);
+            if (n > 0 && wlink_Decode(buf, static_cast<uint32_t>(n), &pk) == WlinkKind::challenge)
+                return pk.token;
+            pnet_Wait(raw, 0, 10);
+        }
+        return 0u;
+    };
+    EXPECT_EQ(joinReq(0x1111), 0x1111u); // the old join, or its late resend
+    EXPECT_EQ(joinReq(0x2222), 0x2222u); // the new one is challenged for itself
+    EXPECT_EQ(joinReq(0x2222), 0x2222u); // and its own resend is answered alike
+    pnet_Close(raw);
+}
 
 TEST_F(WirelinkTest, the_password_never_crosses_the_wire)
 {
@@ -346,14 +398,8 @@ TEST_F(WirelinkTest, datagrams_from_strangers_are_not_delivered_and_cannot_pose_
 
 TEST_F(WirelinkTest, a_leaving_client_is_reported_left_and_a_closing_host_gone)
 {
-    hostGame(nullptr);
-    WlinkLink* a = addClient();
-    WlinkLink* b = addClient();
-    const uint32_t ida = joinAndCreate(a, nullptr, "A", "");
-    const uint32_t idb = joinAndCreate(b, nullptr, "B", "");
-    ASSERT_NE(ida, 0u);
-    ASSERT_NE(idb, 0u);
-    drain(host.get());
+    const auto [a, b, ida, idb] = twoPlayers();
+    ASSERT_FALSE(HasFailure());
     wlink_CloseSession(a);
     pump();
     auto events = drain(host.get());
@@ -368,6 +414,36 @@ TEST_F(WirelinkTest, a_leaving_client_is_reported_left_and_a_closing_host_gone)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, WlinkEvent::hostGone);
     EXPECT_EQ(events[0].sender, 0u);
+}
+
+TEST_F(WirelinkTest, a_dropped_player_hears_the_host_gone_and_its_datagrams_are_no_longer_delivered)
+{
+    const auto [a, b, ida, idb] = twoPlayers();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(wlink_DropPlayer(a, idb), WLINK_FAIL); // only the host drops
+    EXPECT_EQ(wlink_DropPlayer(host.get(), idb + 99), WLINK_NO_PLAYER);
+    ASSERT_EQ(wlink_DropPlayer(host.get(), ida), WLINK_OK);
+    pump();
+    auto events = drain(a);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, WlinkEvent::hostGone);
+    EXPECT_TRUE(drain(host.get()).empty()); // no left event: the host asked for it
+    EXPECT_EQ(wlink_Send(host.get(), ida, "x", 1, false), WLINK_NO_PLAYER);
+    // What the dropped side still sends from its socket is not delivered; B plays on.
+    const uint32_t before = wlink_UnknownCount(host.get());
+    const uint16_t portA = wlink_LocalPort(a);
+    clients[0].reset();
+    const PlatSocket old = pnet_OpenUdp(kLo, portA);
+    ASSERT_NE(old, PNET_NO_SOCKET);
+    const uint8_t data[] = {0x4D, 0x42, 0x58, 0x31, 10, 1, 0, 0, 0, 0, 0, 0, 0x51, 0x10, 0, 0, 1, 1, 0, 0};
+    pnet_SendTo(old, data, sizeof data, kLo, gamePort);
+    EXPECT_EQ(wlink_Send(b, 0, "up", 2, false), WLINK_OK);
+    pump();
+    events = drain(host.get());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].sender, idb);
+    EXPECT_GT(wlink_UnknownCount(host.get()), before);
+    pnet_Close(old);
 }
 
 TEST_F(WirelinkTest, a_silent_peer_is_dropped_and_a_silent_host_is_gone)

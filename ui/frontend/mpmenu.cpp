@@ -13,6 +13,7 @@
 #include "mission/session/game_start.h"
 #include "net/client.h"
 #include "net/netdrv.h"
+#include "net/netgame.h"
 #include "net/server.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/mainact.h"
@@ -575,6 +576,7 @@ void mp_EndSession()
     g.hostPlays = 0;
     g.playerLimit = 0;
     g.gameType = 2;
+    net_ApplySession(); // single player again
     g_search = 0;
     server_Shutdown();
     client_Shutdown();

@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/webpane.h"
+#include "ui/menulib/mnu.h"
 
 PreGameState pregame_State = {};
 
@@ -123,6 +124,21 @@ const char* joinRefusalText(int32_t state)
     }
 }
 
+// Enter in a password field tries again with what was typed, as the accept button does.
+void acceptTyped() { st.nextStep = 7; }
+
+// The password window's field edits the configuration's password; with typing, it starts at once.
+void passwordWindow(const char* window, bool shown, const char* field, char* password, int32_t size, bool typing)
+{
+    if (!shown) {
+        mnu_HideWindow(window);
+        return;
+    }
+    mnu_ShowWindow(window);
+    if (mnu_BindText(field, password, size, acceptTyped, nullptr) && typing)
+        mnu_BeginTextEntry(field);
+}
+
 void backToMainMenu()
 {
     menus_FrontEnd.returnFlag = 1;
@@ -152,15 +168,14 @@ void pregame_Init(MnuScreenEntry*)
         st.nextStep = 7;
     }
     st.errorKind = 0;
-    if (st.needGamePassword)
-        mnu_ShowWindow("wPREGAMEPASSWORD");
-    else
-        mnu_HideWindow("wPREGAMEPASSWORD");
+    ConfigBlock& c = config_Block;
+    // The team password is asked only once the game's was given, so it takes the typing.
+    const bool squad = st.needSquadPassword != 0;
+    passwordWindow("wPREGAMEPASSWORD", st.needGamePassword != 0, "tPreGamePass", c.game_password,
+                   static_cast<int32_t>(sizeof c.game_password), !squad);
     mnu_HideWindow("wPREGAMETEAMPREF");
-    if (st.needSquadPassword)
-        mnu_ShowWindow("wPRETEAMPASSWORD");
-    else
-        mnu_HideWindow("wPRETEAMPASSWORD");
+    passwordWindow("wPRETEAMPASSWORD", squad, "tPreTeamPass", c.squad_password,
+                   static_cast<int32_t>(sizeof c.squad_password), true);
 }
 
 void pregame_Pump()
@@ -234,6 +249,9 @@ int32_t mp_HostSession()
     if (r != 0)
         return 2;
     session_FillFromConfig();
+    // The session's words before the server starts: it reads them (who plays, the pacing).
+    g.sendInterval = net_IntervalFor(type);
+    net_ApplySession();
     server_Init();
     applySessionRecord(flags);
     if (net_CreatePlayer(playerName, 1, netmsg_JoinData, static_cast<uint32_t>(netmsg_JoinDataSize)) == 1) {
@@ -241,7 +259,6 @@ int32_t mp_HostSession()
         return 3;
     }
     server_SetupHostSlot(playerName, 0, 0, g.charClass);
-    g.sendInterval = net_IntervalFor(type);
     return 0;
 }
 
@@ -287,6 +304,7 @@ int32_t mp_JoinSession()
     int32_t made = net_CreatePlayer(name, 0, netmsg_JoinData, static_cast<uint32_t>(netmsg_JoinDataSize));
     if (made == 0 && net_GetServerId() == 0) {
         g.sendInterval = net_IntervalFor(g.connectionType);
+        net_ApplySession();
         return 1;
     }
     if (made == -3) {
@@ -303,6 +321,7 @@ int32_t PreMenu_Update()
     GameStartSettings& g = game_StartSettings;
     // A single-player game starts at once.
     if (!g.multiplayer) {
+        net_ApplySession();
         st.nextStep = 0;
         state_Set(&game_LoopState);
         return 1;
@@ -404,5 +423,7 @@ int32_t PreMenu_Update()
         st.phase = 0;
         break;
     }
-    return 1;
+    // Still hosting or joining: the state stays (a non-zero answer would leave it, and with
+    // nothing pending the program would end).
+    return 0;
 }

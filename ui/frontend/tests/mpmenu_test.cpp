@@ -12,6 +12,7 @@
 #include "foundation/text/config.h"
 #include "mission/session/game.h"
 #include "net/netdrv.h"
+#include "net/netgame.h"
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/wirebox.h"
@@ -56,6 +57,8 @@ protected:
         net_ClearSessions();
         menus_ClearList();
         config_SetDefaults();
+        game_StartSettings = GameStartSettings{};
+        net_ApplySession(); // a hosted session's words do not outlive the test
     }
     int32_t lanOnly = 0;
 };
@@ -220,6 +223,21 @@ TEST_F(MpMenus, joining_a_passworded_game_without_a_password_asks_for_it_first)
     EXPECT_STREQ(menus_Texts.gameStatus, "??CVNEEDPW??");
     // Nothing was opened to ask.
     EXPECT_EQ(net_State.initialised, 0u);
+}
+
+// The state's update answers 0 while it works: a non-zero answer leaves the state, and with
+// nothing pending the program would end.
+TEST_F(MpMenus, the_pre_game_state_stays_while_it_joins_until_the_error_shows)
+{
+    game_StartSettings.multiplayer = 1;
+    game_StartSettings.host = 0;
+    game_StartSettings.connectionType = 2;
+    mp_SelectSession(0);
+    EXPECT_EQ(PreMenu_Update(), 0);
+    EXPECT_EQ(pregame_State.phase, 2);
+    EXPECT_EQ(PreMenu_Update(), 0); // no session to join: the error text stands
+    EXPECT_EQ(pregame_State.errorKind, 2);
+    EXPECT_STREQ(menus_Texts.gameStatus, "??CVUNABLETOCREATE??");
 }
 
 TEST_F(MpMenus, join_without_a_session_shows_an_error)
