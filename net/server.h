@@ -154,6 +154,10 @@ extern int32_t server_RoundsRecorded;      // rounds recorded in this update
 extern int32_t server_LobbyReportOff;      // 0: the lobby hears of the game
 extern int32_t server_InfoRotation;        // the slot whose player info is resent next
 extern uint32_t server_RecvPort;           // the online service's game port, read back at opening
+// The host console's words: the console page shown in place of the 3-D frame (command 12) and
+// the simulated network delay (command 103). STANDIN(console): kept only; nothing draws or delays.
+extern int32_t server_ConsoleView;
+extern int32_t server_NetDelay;
 
 // ---- the server core
 

@@ -6,3 +6,6 @@
 void server_ReportToLobby(int32_t withdraw) { standin_Note("server_ReportToLobby", withdraw); }
 // STANDIN(online): no AppID text is made
 void server_MakeAppID() {}
+// STANDIN(console): the console's words are kept; no page is drawn and no packet waits
+int32_t server_ConsoleView = 0;
+int32_t server_NetDelay = 0;

@@ -1,3 +1,4 @@
+#include "ai/heli/farp.h"
 #include "foundation/math/fixmath.h"
 #include "glib2/device/ghw.h"
 #include "glib2/resources/gimage.h"
@@ -170,6 +171,22 @@ void hud_DrawSpinMap(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bac
             hud_MapDrawObject(target, pix, player->pos.ang[0] - target->pos.ang[0]);
     }
 
+    // The arrow to the next waypoint, on the rim; the heading is the map's own.
+    if (hud_SymbolSheet && hud_TimerAllows(5) && hud_Target.waypoint) {
+        int32_t size = 10;
+        draw2d_ScaleXY(&draw2d_Screen, &size, &ignore);
+        const double dx = static_cast<double>(hud_Target.waypointX) - player->pos.pos.x,
+                     dy = static_cast<double>(player->pos.pos.y) - hud_Target.waypointY;
+        const double turn = std::atan2(dx, dy) / (2.0 * 3.14159265358979) * 4294967296.0;
+        const BinAngle bearing = static_cast<BinAngle>(static_cast<int64_t>(std::llround(turn))) - player->pos.ang[0];
+        const float a = static_cast<float>(bearing) / 4294967296.0f * 2.0f * kPi, d = R - static_cast<float>(size);
+        float q[8];
+        symbolQuad(cx + std::cos(a) * d, cy - std::sin(a) * d, static_cast<float>(size), static_cast<float>(size),
+                   bearing, q);
+        Ghw.SetDrawDepth(0.5f);
+        ghw_DrawImageClipped(hud_SymbolSheet, q, 0xFF00FF00u, 7);
+    }
+
     // Rim and cross.
     Ghw.SelectMaterial(Ghw.GetDefaultMaterial(2), 0x300000);
     // The rim lies over the terrain and the symbols, with the cross.
@@ -216,7 +233,12 @@ void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading)
             colour = halved(colour);
         break;
     case ITEM_DECORATION:
-        return; // only rearming pads are shown, and they come with the rearming point
+        if (!farp_IsFarp(object))
+            return; // of the decorations only rearming pads are shown
+        hx = hy = clampf(mapPixels(12.0f), 6.0f, 32.0f);
+        kind = 5;
+        colour = 0xFF808000u;
+        break;
     default:
         if ((type->unitType >= 1 && type->unitType <= 8) || !(type->attrib & ATTR_SPAWNPOINT))
             return;
