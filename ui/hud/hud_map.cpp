@@ -7,6 +7,7 @@
 #include "net/client.h"
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
+#include "render/models/model.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/hud_internal.h"
@@ -219,9 +220,14 @@ void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading)
     uint32_t colour = 0;
     switch (type->type) {
     case ITEM_BUILDING: {
-        // The models keep a bounding sphere, not a box: its radius stands for both half-sizes.
+        // Half the model's box across and deep; a model without one stands in with its bounding radius.
+        const ModelRecord* model = dcb_GetModel(object);
+        const CollisionPart* c = model ? model->header.collision : nullptr;
         const float r = static_cast<float>(object->boundRadius) / 65536.0f;
-        hx = hy = std::max(3.0f, mapPixels(r));
+        const float w = c ? static_cast<float>(int64_t{c->box[1]} - c->box[0]) / 131072.0f : r,
+                    d = c ? static_cast<float>(int64_t{c->box[3]} - c->box[2]) / 131072.0f : r;
+        hx = std::max(3.0f, mapPixels(w));
+        hy = std::max(3.0f, mapPixels(d));
         colour = buildingColour(object->team);
         break;
     }
