@@ -19,5 +19,5 @@ void game_ToggleTuning();
 void game_StepTuning(int32_t command);
 // Command 61: the debug view counter +1.
 void game_DebugCycle();
-// Mission start: everything back to 0.
+// Everything back to 0; the tuning otherwise lasts from one mission to the next.
 void game_ResetTuning();
