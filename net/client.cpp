@@ -450,6 +450,14 @@ void client_SendWeaponState(dcb* obj, int32_t slot)
 
 void client_SendLoadall() { send(CmLoadall{}); }
 
+void client_ApplyLoadout(int32_t, int32_t, int32_t)
+{
+    if (net_MultiplayerGame)
+        client_SendLoadall();
+    else
+        player_LoadAllWeapons();
+}
+
 void client_SendChoice(int32_t choice)
 {
     CmChoice m{};

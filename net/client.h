@@ -161,6 +161,9 @@ void client_SendRoundFired(const Placement* pose, dcb* shooter, int32_t zero, in
 // Message 37 {pool-0 index, slot number; 255 for an emplaced weapon}: the server reloads it.
 void client_SendWeaponState(dcb* obj, int32_t slot);
 void client_SendLoadall();
+// Command "Gimme": every weapon again, through the host (message 22) in multiplayer, else at once.
+// The three words are not read.
+void client_ApplyLoadout(int32_t a, int32_t b, int32_t c);
 void client_SendChoice(int32_t choice);
 // Slot 1-16: message 20 and the filter bit toggled here (second kind: marked points).
 void client_ToggleReceive(int32_t slot, int32_t secondKind);

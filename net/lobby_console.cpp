@@ -17,6 +17,7 @@
 int32_t server_ConsoleDetail = 0;
 int32_t server_ConsoleScorePage = 0;
 uint32_t server_NetDelay = 0;
+int32_t server_ConsoleView = 0;
 
 namespace {
 

@@ -154,6 +154,8 @@ extern int32_t server_RoundsRecorded;      // rounds recorded in this update
 extern int32_t server_LobbyReportOff;      // 0: the lobby hears of the game
 extern int32_t server_InfoRotation;        // the slot whose player info is resent next
 extern uint32_t server_RecvPort;           // the online service's game port, read back at opening
+// The console page shown in place of the 3-D frame (command 12); the delay is in net/lobby.h.
+extern int32_t server_ConsoleView;
 
 // ---- the server core
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 int32_t ainav_RouteSettings[4] = {2, 1, 37, 8};
+uint8_t NavNodeDisplay = 0;
 
 namespace {
 

@@ -120,3 +120,7 @@ void ainav_FreePath(DList* list);
 
 // The person route settings that the graph resets (2, 1, 37, 8).
 extern int32_t ainav_RouteSettings[4];
+
+// The navigation node display byte, flipped by the command "nodes" for the person update.
+// STANDIN(nodes): no person update draws the nodes yet.
+extern uint8_t NavNodeDisplay;

@@ -12,6 +12,7 @@
 #include "net/lobby.h"
 #include "net/netgame.h"
 #include "net/netmsg.h"
+#include "net/server.h"
 #include "platform/gpu/gpu.h"
 #include "platform/userdata.h"
 #include "render/draw2d/draw2d.h"
@@ -195,10 +196,10 @@ void game_RenderFrame()
 void game_Draw()
 {
     GameStartSettings& g = game_StartSettings;
-    if (!(net_MultiplayerGame && net_OwnsSimulation && !net_LocalPlayerExists))
+    if (!server_ConsoleView && !(net_MultiplayerGame && net_OwnsSimulation && !net_LocalPlayerExists))
         game_RenderFrame();
     else
-        server_ConsoleDraw(); // a dedicated server shows its console instead
+        server_ConsoleDraw(); // a dedicated server, or a host that asked for it, shows its console
     clearObjectFlags();
     ++g.framesThisSecond;
     g.frameDrawn = 1;

@@ -19,6 +19,23 @@ RemapState remap_State;
 
 namespace {
 
+// The screen's text fields show these: the command names of the visible rows and the page's name.
+constexpr int32_t kShownRows = 20;
+char g_rowNames[kShownRows][128];
+char g_pageName[64];
+
+// Binds the text fields prefix0, prefix1 ... (at most 20, up to the first the script lacks) to the row names.
+void bindRowNames(const char* prefix)
+{
+    for (int32_t i = 0; i < kShownRows; ++i) {
+        char name[96];
+        std::snprintf(name, sizeof name, "%s%d", prefix, i);
+        g_rowNames[i][0] = 0;
+        if (!mnu_BindText(name, g_rowNames[i], sizeof g_rowNames[i], nullptr, nullptr))
+            break;
+    }
+}
+
 // The pilot's list decoded for one change, written back whole.
 struct Bindings {
     KeyBinding b[KEYS_PILOT_BINDINGS];
@@ -524,6 +541,7 @@ void keyremap_Init(MnuScreenEntry* entry)
     remap_BuildRows();
     if (entry)
         entry->items = pilot_Current ? static_cast<int32_t>(pilot_Current->keyTableWord) : 0;
+    bindRowNames(s.prefix);
     showRows(s.prefix);
 }
 
@@ -540,6 +558,7 @@ int32_t keyremap_SelectControl(MnuButton* button, int32_t arg)
         text[n - 1] = 0;
     static const char* const kPages[] = {"REMAP_Keyboard", "REMAP_Mouse", "REMAP_Joystick"};
     MnuString* str = mnu_FindString(kPages[s.page]);
+    mnu_BindText(text, g_pageName, sizeof g_pageName, nullptr, nullptr);
     mnu_SetTextString(text, str ? str->text : kPages[s.page]);
     showRows(button->param2);
     return 0;

@@ -105,8 +105,15 @@ void hud_DestroyTargets();
 void hud_LoadTextures();
 // Releases the symbol sheet and every picture of the HUD, those of hud_LoadIcon included.
 void hud_FreeTextures();
-// The four display quads from the player's model points "MFD_%1ld_%1ld".
+// The four display quads from the cockpit object's model points "MFD_%1ld_%1ld".
 void hud_InitMfd();
+// The object whose model carries the cockpit displays: the helicopter the player flies, else the player.
+dcb* hud_CockpitObject();
+// Builds the quads again when the cockpit object's model is not the one they were built from
+// (the player boards or leaves a helicopter).
+void hud_RefreshMfd();
+// Displays 1, 3 and 4 in the world over the cockpit (display 2 is not drawn); display 1 under blink timer 6.
+void hud_DrawCockpitDisplays();
 // Forgets the nine models and the lock marks.
 void hud_ResetState();
 

@@ -15,6 +15,7 @@
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
 #include "render/models/model.h"
+#include "render/models/model_channel.h"
 #include "render/models/model_point.h"
 #include "render/world/gsys_draw.h"
 #include "render/world/render.h"
@@ -27,6 +28,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/player/camera.h"
 #include "world/player/player.h"
 #include "world/view/view.h"
 #include "world/weapons/charattr.h"
@@ -83,6 +85,12 @@ void fillTarget()
     if (!p)
         return;
     t.team = p->team;
+    // The marked object is the next waypoint the spin map's arrow points to.
+    if (const dcb* m = player_State.marked; m && m->item) {
+        t.waypoint = 1;
+        t.waypointX = m->pos.pos.x;
+        t.waypointY = m->pos.pos.y;
+    }
     const int32_t maxHp = p->itemDef && p->itemDef->hp > 0 ? p->itemDef->hp : 0;
     if (maxHp > 0)
         t.health = static_cast<Fixed16>(std::clamp<int64_t>((int64_t{p->hp} << 16) / maxHp, 0, 0x10000));
@@ -382,6 +390,26 @@ void drawNearModel(const ModelRecord* model, const GsysCamera& camera)
     gsys_DrawModel(part, nodes);
 }
 
+// The player's two smoothed gauges as 16.16 fractions of the body's hit points and mana,
+// for the 3D HUD model's "HUD_HEALTH" and "HUD_MANA" channels.
+void updateGaugeFractions(const dcb* player)
+{
+    const ItemDef* item = player->itemDef;
+    const struct {
+        const char* channel;
+        float gauge;
+        int32_t full;
+    } gauges[2] = {{"HUD_HEALTH", game_GetGauge(1), item ? item->hp : 0},
+                   {"HUD_MANA", game_GetGauge(2), item ? item->mana : 0}};
+    for (const auto& g : gauges) {
+        const int32_t c = model_FindChannel(g.channel);
+        if (c <= 0 || c >= MODEL_CHANNEL_COUNT)
+            continue;
+        const float f = g.full > 0 ? std::clamp(g.gauge / static_cast<float>(g.full), 0.0f, 1.0f) : 0.0f;
+        model_ChannelValues[c] = static_cast<int32_t>(f * 65536.0f);
+    }
+}
+
 void draw3dHud(dcb* player)
 {
     const ModelRecord* overlay = hud_Models[0].model;
@@ -396,6 +424,7 @@ void draw3dHud(dcb* player)
     const float nearBefore = gsys_SetNearPlane(0.05f);
     if (overlay && (config_Block.showgun & 1) && player->weapon) {
         gsys_SetViewportNear(view.x, view.y, view.width, view.height);
+        updateGaugeFractions(player);
         render_LightObject(player);
         drawNearModel(overlay, camera);
     }
@@ -702,9 +731,13 @@ int32_t hud_Draw()
     drawMissionTitle();
     hud_DrawMessages();
     farp_DrawMenu(); // draws only while the rearming menu is open
-    if ((config_Block.showgun & 2) && hud_TimerAllows(7) && hud_GroupVisible[HUD_GROUP_SPINMAP]) {
-        const HudLayout& l = hud_Layout;
-        hud_DrawSpinMap(l.spinMapX1, l.spinMapY1, l.spinMapX2, l.spinMapY2, 1);
+    if (config_Block.showgun & 2) {
+        if ((config_Block.showgun & 1) && camera_View.mode != CAMERA_CHASE)
+            hud_DrawCockpitDisplays();
+        if (hud_TimerAllows(7) && hud_GroupVisible[HUD_GROUP_SPINMAP]) {
+            const HudLayout& l = hud_Layout;
+            hud_DrawSpinMap(l.spinMapX1, l.spinMapY1, l.spinMapX2, l.spinMapY2, 1);
+        }
         hud_DrawElements(obj_Player);
     }
     if (input_FriendlyTags)

@@ -11,3 +11,6 @@ void hud_ResetFrameState();
 int32_t hud_FramePulse();
 // Each colour channel c becomes c + (255 - c) * b / 32; alpha stays.
 uint32_t hud_Brighten(uint32_t colour, int32_t b);
+// The cockpit displays' material: no texture, a display target or picture set on stage 0.
+class GMaterial;
+extern GMaterial* hud_DisplayMaterial;

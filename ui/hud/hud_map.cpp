@@ -1,3 +1,4 @@
+#include "ai/heli/farp.h"
 #include "foundation/math/fixmath.h"
 #include "glib2/device/ghw.h"
 #include "glib2/resources/gimage.h"
@@ -6,6 +7,7 @@
 #include "net/client.h"
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
+#include "render/models/model.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/hud_internal.h"
@@ -170,6 +172,22 @@ void hud_DrawSpinMap(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bac
             hud_MapDrawObject(target, pix, player->pos.ang[0] - target->pos.ang[0]);
     }
 
+    // The arrow to the next waypoint, on the rim; the heading is the map's own.
+    if (hud_SymbolSheet && hud_TimerAllows(5) && hud_Target.waypoint) {
+        int32_t size = 10;
+        draw2d_ScaleXY(&draw2d_Screen, &size, &ignore);
+        const double dx = static_cast<double>(hud_Target.waypointX) - player->pos.pos.x,
+                     dy = static_cast<double>(player->pos.pos.y) - hud_Target.waypointY;
+        const double turn = std::atan2(dx, dy) / (2.0 * 3.14159265358979) * 4294967296.0;
+        const BinAngle bearing = static_cast<BinAngle>(static_cast<int64_t>(std::llround(turn))) - player->pos.ang[0];
+        const float a = static_cast<float>(bearing) / 4294967296.0f * 2.0f * kPi, d = R - static_cast<float>(size);
+        float q[8];
+        symbolQuad(cx + std::cos(a) * d, cy - std::sin(a) * d, static_cast<float>(size), static_cast<float>(size),
+                   bearing, q);
+        Ghw.SetDrawDepth(0.5f);
+        ghw_DrawImageClipped(hud_SymbolSheet, q, 0xFF00FF00u, 7);
+    }
+
     // Rim and cross.
     Ghw.SelectMaterial(Ghw.GetDefaultMaterial(2), 0x300000);
     // The rim lies over the terrain and the symbols, with the cross.
@@ -202,9 +220,14 @@ void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading)
     uint32_t colour = 0;
     switch (type->type) {
     case ITEM_BUILDING: {
-        // The models keep a bounding sphere, not a box: its radius stands for both half-sizes.
+        // Half the model's box across and deep; a model without one stands in with its bounding radius.
+        const ModelRecord* model = dcb_GetModel(object);
+        const CollisionPart* c = model ? model->header.collision : nullptr;
         const float r = static_cast<float>(object->boundRadius) / 65536.0f;
-        hx = hy = std::max(3.0f, mapPixels(r));
+        const float w = c ? static_cast<float>(int64_t{c->box[1]} - c->box[0]) / 131072.0f : r,
+                    d = c ? static_cast<float>(int64_t{c->box[3]} - c->box[2]) / 131072.0f : r;
+        hx = std::max(3.0f, mapPixels(w));
+        hy = std::max(3.0f, mapPixels(d));
         colour = buildingColour(object->team);
         break;
     }
@@ -216,7 +239,12 @@ void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading)
             colour = halved(colour);
         break;
     case ITEM_DECORATION:
-        return; // only rearming pads are shown, and they come with the rearming point
+        if (!farp_IsFarp(object))
+            return; // of the decorations only rearming pads are shown
+        hx = hy = clampf(mapPixels(12.0f), 6.0f, 32.0f);
+        kind = 5;
+        colour = 0xFF808000u;
+        break;
     default:
         if ((type->unitType >= 1 && type->unitType <= 8) || !(type->attrib & ATTR_SPAWNPOINT))
             return;

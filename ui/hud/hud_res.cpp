@@ -1,3 +1,4 @@
+#include "ai/heli/heli_state.h"
 #include "foundation/files/file.h"
 #include "foundation/math/fmath.h"
 #include "foundation/memory/mem.h"
@@ -9,6 +10,7 @@
 #include "render/models/model_file.h"
 #include "render/models/model_point.h"
 #include "ui/hud/hud.h"
+#include "ui/hud/hud_internal.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -76,6 +78,16 @@ void loadPicture(const char* file, HudImage* out)
         return;
     }
     *out = HudImage{mat, w, h};
+}
+
+// The model the display quads were built from; none before the first build of a mission.
+const ModelRecord* g_mfdModel = nullptr;
+
+// A display nothing draws into shows a dark screen, not what the memory held.
+void clearTarget(GTarget* t)
+{
+    if (t && ghw_SelectTarget(t, 0xFF303030u, 1.0f) == 0)
+        (void)ghw_UnselectTarget(t);
 }
 
 bool powerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -164,6 +176,8 @@ void hud_CreateTargets()
 {
     hud_TargetA = ghw_CreateTargetEx(128, 128, 1);
     hud_TargetB = ghw_CreateTargetEx(64, 64, 0);
+    clearTarget(hud_TargetA);
+    clearTarget(hud_TargetB);
 }
 
 void hud_DestroyTargets()
@@ -215,13 +229,30 @@ void hud_ResetState()
         s.model = nullptr;
     hud_LockMark = HudImage{};
     hud_FriendlyLockMark = HudImage{};
+    g_mfdModel = nullptr;
+}
+
+dcb* hud_CockpitObject()
+{
+    dcb* heli = heli_PlayerHeli();
+    return heli ? heli : obj_Player;
+}
+
+void hud_RefreshMfd()
+{
+    const dcb* o = hud_CockpitObject();
+    const ModelRecord* model = o && o->itemDef ? o->itemDef->model : nullptr;
+    if (model && model != g_mfdModel)
+        hud_InitMfd();
 }
 
 void hud_InitMfd()
 {
-    const dcb* p = obj_Player;
+    // The displays sit in the helicopter's cockpit: its points, once the player flies it.
+    const dcb* p = hud_CockpitObject();
     if (!p || !p->itemDef || !p->itemDef->model)
         return;
+    g_mfdModel = p->itemDef->model;
     static const float kUV[4][2] = {{0, 0.09375f}, {1, 0.09375f}, {1, 0.90625f}, {0, 0.90625f}};
     for (int32_t d = 1; d <= 4; ++d)
         for (int32_t k = 1; k <= 4; ++k) {

@@ -1,6 +1,7 @@
 #pragma once
 // In-game overlay pages: their layout words, reset by every mode set to
 // 0, height, height, 0, 768, 768, 0, 768.
+#include <cstddef>
 #include <cstdint>
 
 extern int32_t overlay_LayoutWords[8];
@@ -93,6 +94,9 @@ void overlay_SetTimedText(const char* text, int32_t value);
 void overlay_SetInfoText(const char* text, int32_t won);
 // 0 restarts at page 0, 1 next (when its start is known), -1 previous.
 void overlay_SetBriefingPage(int32_t step);
+// The file of save slot n of the running mission: "%d%s%d.bmx" of "player_index", the
+// mission's file name up to its first ".", and n.
+void overlay_SlotFileName(char* out, size_t size, int32_t slot);
 // The size of a message area: the width of the text font's lines on the virtual screen less
 // its margins, the height of the virtual screen.
 void overlay_GetMessageArea(int32_t index, int32_t* width, int32_t* height);

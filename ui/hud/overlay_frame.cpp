@@ -146,15 +146,6 @@ void drawAudioMacros()
     }
 }
 
-void slotFile(char* out, size_t size, int32_t slot)
-{
-    char mission[64];
-    copyCut(mission, sizeof mission, game_StartSettings.missionFile);
-    if (char* dot = std::strchr(mission, '.'))
-        *dot = 0;
-    std::snprintf(out, size, "%d%s%d.bmx", config_Block.player_index, mission, slot);
-}
-
 void drawSaveSlots(bool load)
 {
     drawBox(128, 60, 896, 260, overlayText(load ? "REVUDIZ_SLOTTITLE_LOAD" : "REVUDIZ_SLOTTITLE_SAVE"));
@@ -164,7 +155,7 @@ void drawSaveSlots(bool load)
         return;
     for (int32_t s = 1; s <= 3; ++s) {
         char file[96], line[256];
-        slotFile(file, sizeof file, s);
+        overlay_SlotFileName(file, sizeof file, s);
         MissionSaveHeader h{};
         if (input_GetTextEntryMode() == 3 && !load) {
             std::snprintf(line, sizeof line, "%d - ", s);
@@ -418,4 +409,13 @@ void overlay_DrawFrame()
     const int32_t mode = input_GetTextEntryMode();
     if (mode && mode != 3)
         overlay_DrawTextEntry(50, 768 - 160);
+}
+
+void overlay_SlotFileName(char* out, size_t size, int32_t slot)
+{
+    char mission[64];
+    copyCut(mission, sizeof mission, game_StartSettings.missionFile);
+    if (char* dot = std::strchr(mission, '.'))
+        *dot = 0;
+    std::snprintf(out, size, "%d%s%d.bmx", config_Block.player_index, mission, slot);
 }

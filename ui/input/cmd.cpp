@@ -1,4 +1,5 @@
 #include "ai/core/ai.h"
+#include "ai/nav/ainav.h"
 #include "audio/sound.h"
 #include "foundation/input/kbd.h"
 #include "foundation/platform/textmacro.h"
@@ -10,13 +11,16 @@
 #include "mission/dialog/dlgmgr.h"
 #include "mission/session/game.h"
 #include "mission/session/game_frame.h"
+#include "mission/session/game_tune.h"
 #include "mission/session/game_util.h"
 #include "mission/session/text_local.h"
 #include "net/client.h"
+#include "net/lobby.h"
 #include "net/netgame.h"
 #include "net/server.h"
 #include "net/server_check.h"
 #include "render/world/gsys_draw.h"
+#include "render/world/gsys_skinned.h"
 #include "terrain_fx/particles/part.h"
 #include "terrain_fx/terrain/misc.h"
 #include "ui/frontend/colortweak.h"
@@ -33,6 +37,7 @@
 #include "world/player/camera.h"
 #include "world/player/player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +152,8 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
             return;
     }
     const bool host = net_MultiplayerGame && net_OwnsSimulation;
+    if (id >= 410 && id <= 415 && game_Tune.mode)
+        return; // the camera keys tune values meanwhile
     switch (id) {
     case 1:
         input_BeginTextEntry(text_GetLocalized("Misc", "STRMISC06"), "", input_RunCommandLine, 60);
@@ -167,6 +174,9 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
     case 5:
         game_StartSettings.debugOptions ^= 4;
         break;
+    case 8:
+        NavNodeDisplay = NavNodeDisplay ? 0 : 1;
+        break;
     case 9:
         help_Toggle();
         break;
@@ -176,6 +186,9 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         break;
     case 11:
         config_Block.hud_color_index = (config_Block.hud_color_index + 1) % 6;
+        break;
+    case 12:
+        toggle(server_ConsoleView);
         break;
     case 13:
         restart(a);
@@ -195,6 +208,11 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         break;
     case 29:
         toggle(config_Block.picinpic);
+        break;
+    case 31:
+        // Nothing in the person input arms it; it runs whenever it is typed or bound.
+        if (!net_MultiplayerGame && player_CycleTeamObject() >= 0)
+            player_SetMarkedObject(player_State.teamCursor);
         break;
     case 32:
         player_CycleTarget(reverse ? -1 : 1);
@@ -227,6 +245,9 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         if (overlay_Pages.objectives == 2)
             overlay_SetBriefingPage(0);
         break;
+    case 42:
+        player_CycleFlagTarget(reverse ? -1 : 1);
+        break;
     case 43:
         toggle(overlay_Pages.audioMacros);
         break;
@@ -245,6 +266,17 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         toggle(input_SaveScores);
         msg_AddLine(input_SaveScores ? "Save Scores: On" : "Save Scores: Off", 0xFFFFFFFFu);
         break;
+    case 50:
+        client_ApplyLoadout(a, b, c);
+        break;
+    case 55:
+    case 56: {
+        const int64_t o =
+            int64_t{static_cast<int32_t>(player_State.lookOffset)} + (id == 55 ? int64_t{a} : -int64_t{a});
+        player_State.lookOffset =
+            static_cast<BinAngle>(static_cast<int32_t>(std::clamp<int64_t>(o, -0x20000000, 0x20000000)));
+        break;
+    }
     case 57:
         if (host)
             server_PrintCounters();
@@ -257,6 +289,9 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         if (obj_Player)
             (void)player_RequestDropWeapon(obj_Player, 0);
         break;
+    case 61:
+        game_DebugCycle();
+        break;
     case 100:
         if (net_MultiplayerGame)
             chat_Open("STRMISC23", chat_SendTeam);
@@ -267,6 +302,9 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
     case 102:
         client_CycleScoreDisplay();
         break;
+    case 103:
+        server_SetDelay(a);
+        break;
     case 104:
         if (host)
             chat_Open("STRMISC24", chat_SendRedTeam);
@@ -275,9 +313,25 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         if (host)
             chat_Open("STRMISC25", chat_SendBlueTeam);
         break;
+    case 106:
+        if (host)
+            server_EndGame(0);
+        break;
     case 107:
         if (host)
             server_BanClient(a);
+        break;
+    case 108:
+        if (host) {
+            toggle(server_AutoNextGame);
+            showMisc(server_AutoNextGame ? "STRMISC18" : "STRMISC19");
+        }
+        break;
+    case 119:
+        if (host) {
+            toggle(server_LobbyReportOff);
+            showMisc(server_LobbyReportOff ? "STRMISC30" : "STRMISC29");
+        }
         break;
     case 126:
         input_RunCommandLine(input_GetLastLine());
@@ -320,6 +374,19 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
     case 362:
     case 363:
         overlay_Pages.mapFlag = overlay_Pages.mapFlag ? 0 : 1;
+        break;
+    case 380:
+        game_ToggleTuning();
+        break;
+    case 381:
+    case 382:
+    case 383:
+    case 384:
+    case 385:
+    case 386:
+    case 387:
+    case 388:
+        game_StepTuning(id);
         break;
     case 401:
         config_Block.showgun &= ~1;
@@ -386,6 +453,9 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
             overlay_Pages.loadPage = 1;
             obj_Paused = obj_Frozen = 1;
         }
+        break;
+    case 490:
+        gsys_ToggleSkinned(); // the blended models are the lit ones
         break;
     case 491:
         gsys_ToggleModels();

@@ -299,6 +299,17 @@ int32_t input_OverlayKey(int32_t vk)
         }
         return 0;
     }
+    if (o.loadPage) {
+        if (vk >= '1' && vk <= '9') {
+            o.loadPage = 0;
+            obj_Paused = obj_Frozen = 0;
+            char file[96];
+            overlay_SlotFileName(file, sizeof file, vk - '0');
+            (void)mission_LoadSlot(file); // a missing slot file leaves the mission as it is
+            return 1;
+        }
+        return 0;
+    }
     if (o.audioMacros) {
         if (vk >= '0' && vk <= '9') {
             client_SendChoice(vk == '0' ? 10 : vk - '0');
@@ -317,6 +328,9 @@ int32_t input_OverlayKey(int32_t vk)
                 game_EndCode = 1;
                 return 1;
             }
+        } else if (vk == 33 || vk == 34) {
+            overlay_TurnEndGamePage(vk == 34 ? 1 : 0);
+            return 1;
         }
         return 0;
     }
@@ -334,6 +348,10 @@ int32_t input_OverlayKey(int32_t vk)
     }
     if (help_State.visible && (vk == 33 || vk == 34)) {
         help_ChangePage(vk == 34);
+        return 1;
+    }
+    if (o.objectives == 2 && (vk == 33 || vk == 34)) {
+        overlay_SetBriefingPage(vk == 34 ? 1 : -1);
         return 1;
     }
     return 0;

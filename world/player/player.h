@@ -55,6 +55,7 @@ struct PlayerState {
     int32_t sightStep;                  // 0..2, 1 at the start
     int32_t heliControlMode;            // 4 or 6
     dcb* lastObjective;                 // player_CycleTarget
+    BinAngle lookOffset; // commands 55 and 56, within 0x20000000 either way; STANDIN(player): no view turns by it yet
 };
 enum : int32_t { PLAYER_FLASH_A = 0, PLAYER_FLASH_B = 1, PLAYER_FLASH_SCREEN = 2, PLAYER_FLASH_D = 3 };
 extern PlayerState player_State;
@@ -131,6 +132,13 @@ void player_HurtFlash();
 void player_SetMarkedObject(dcb* object);
 // The next (d >= 0) or previous entry of the marked list that has an item.
 void player_CycleTarget(int32_t direction);
+// In the flag games (7: the own flag item, 5 and 6: the other team's "S&D" objects) the next or
+// previous such entry of the marked list becomes the marked object; at least two entries.
+void player_CycleFlagTarget(int32_t direction);
+// The next record of pools 0 and 1 after the team-object cursor (wrapping, the cursor last) in use,
+// of the player's team, with the attribute "fo" and not inactive becomes the cursor: its index
+// in the two pools, or -1 and no cursor.
+int32_t player_CycleTeamObject();
 // Flag games (types 7 and 8), at least two listed objects: marks the nearest listed
 // base of the player's team (team 1 4098, 2 4100, 3 4103, 4 4102, others any object)
 // or the nearest flag (team 2 4091, team 1 4093, others any object), within 0x400000 units.

@@ -2,6 +2,7 @@
 // sample set's layout, pictures, fonts and texts, a soldier carrying the
 // sample rifle, at declutter levels 0, 1 and 2 against reference pictures; the
 // quit prompt's box and text; and the pictures released at the mission's end.
+#include "ai/heli/heli.h"
 #include "foundation/files/file.h"
 #include "foundation/files/pff.h"
 #include "foundation/memory/mem.h"
@@ -27,6 +28,7 @@
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/player/camera.h"
 #include "world/player/player.h"
 #include "world/weapons/ammodef.h"
 #include "world/weapons/weapon.h"
@@ -181,6 +183,36 @@ TEST_P(SampleHud, the_switch_off_draws_nothing_and_no_player_skips_the_hud)
     hud_SetEnabled(3);
     obj_Player = nullptr;
     EXPECT_EQ(hud_Draw(), 0);
+}
+
+// An object 100 units straight ahead is marked: the spin map's arrow shows at the top of its rim.
+TEST_P(SampleHud, the_spin_map_points_at_the_marked_waypoint_from_its_rim)
+{
+    hud_SetDeclutterLevel(0);
+    const std::vector<uint32_t> before = drawHud();
+    dcb waypoint{};
+    waypoint.item = 1;
+    waypoint.pos.pos = GameVector{100 << 16, 0, 0};
+    player_State.marked = &waypoint;
+    const std::vector<uint32_t> after = drawHud();
+    player_State.marked = nullptr;
+    const HudLayout& l = hud_Layout;
+    int32_t x0 = l.spinMapX1, y0 = l.spinMapY1, x1 = l.spinMapX2, y1 = l.spinMapY2;
+    draw2d_ScaleXY(&draw2d_Screen, &x0, &y0);
+    draw2d_ScaleXY(&draw2d_Screen, &x1, &y1);
+    size_t top = 0, bottom = 0, outside = 0;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            if (at(before, x, y) == at(after, x, y))
+                continue;
+            if (x < x0 || x > x1 || y < y0 || y > y1)
+                ++outside;
+            else
+                ++(y < (y0 + y1) / 2 ? top : bottom);
+        }
+    EXPECT_GT(top, 10u) << "the arrow";
+    EXPECT_EQ(bottom, 0u);
+    EXPECT_EQ(outside, 0u);
 }
 
 TEST_P(SampleHud, the_quit_prompt_is_a_box_with_its_question)
@@ -441,6 +473,92 @@ TEST(EndGamePages, pages_turn_by_game_type_and_row_count)
     EXPECT_EQ(overlay_EndGameRowCount(), 0);
 }
 
+// The soldier flies the sample helicopter, standing at the origin: the eye at the model's
+// "EYE" point (0, 1.95, 2.1 in its file's axes), looking ahead over the cockpit displays.
+class SampleCockpit : public SampleHud {
+protected:
+    void SetUp() override
+    {
+        SampleHud::SetUp();
+        if (HasFatalFailure())
+            return;
+        const int32_t type = items_FindById(2900); // "talvek", "id 102900"
+        ASSERT_GE(type, 0);
+        dcb_EnableItemType(type);
+        dcb& h = dcb_Pools.pool[1][0];
+        h = dcb{};
+        h.item = static_cast<uint32_t>(type);
+        h.itemDef = items_Get(type);
+        ASSERT_NE(h.itemDef->model, nullptr);
+        h.itemDef->event = heli_Event;
+        h.user = obj_Player;
+        obj_Player->used = &h;
+        hud_InitMfd(); // the mission start's build, from the soldier's model: the flight rebuilds it
+        D3DMATRIX eye{};
+        eye.m[0][0] = eye.m[1][1] = eye.m[2][2] = eye.m[3][3] = 1.0f;
+        eye.m[3][1] = -1.95f;
+        eye.m[3][2] = -2.1f;
+        gsys_SetViewMatrix(&eye, 70.0f);
+        camera_View.mode = CAMERA_FIRST;
+        hud_SetDeclutterLevel(3); // the 2D groups away: the displays alone
+    }
+    void TearDown() override
+    {
+        if (obj_Player)
+            obj_Player->used = nullptr;
+        hud_BlinkTimers[6] = 0;
+        camera_View = ViewCamera{};
+        SampleHud::TearDown();
+    }
+    static size_t notGround(const std::vector<uint32_t>& p)
+    {
+        size_t n = 0;
+        for (uint32_t c : p)
+            n += (c & 0xFFFFFF) != (kGround & 0xFFFFFF);
+        return n;
+    }
+};
+
+TEST_P(SampleCockpit, the_displays_show_in_the_cockpit_as_checked_by_eye)
+{
+    const std::vector<uint32_t> p = drawHud();
+    EXPECT_EQ(hud_Mfd[3][0].diffuse, 0xFF7F7F7Fu) << "built from the helicopter's points";
+    const std::string name = "cockpit_" + std::to_string(W) + "x" + std::to_string(H) + ".png";
+    EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, p, W, H)) << name;
+    // Three displays of the sample's four are drawn, each a few percent of the screen.
+    EXPECT_GT(notGround(p), static_cast<size_t>(W * H / 50));
+    EXPECT_EQ(at(p, W / 2, H / 8), kGround & 0xFFFFFF) << "above the displays";
+}
+
+TEST_P(SampleCockpit, display_one_blinks_with_timer_six_and_the_chase_view_shows_none)
+{
+    const std::vector<uint32_t> shown = drawHud();
+    hud_BlinkTimers[6] = 8; // running, bit 4 clear: hidden
+    game_StartSettings.updateNumber = 1000;
+    const std::vector<uint32_t> hidden = drawHud();
+    size_t gone = 0, elsewhere = 0;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            if (at(shown, x, y) == at(hidden, x, y))
+                continue;
+            ++gone;
+            elsewhere += at(hidden, x, y) != (kGround & 0xFFFFFF) || x >= W / 2;
+        }
+    EXPECT_GT(gone, static_cast<size_t>(W * H / 200)) << "display 1 went";
+    EXPECT_EQ(elsewhere, 0u) << "only display 1, on the left, went";
+    hud_BlinkTimers[6] = 0;
+    camera_View.mode = CAMERA_CHASE;
+    const std::vector<uint32_t> chase = drawHud();
+    size_t left = 0, kept = 0;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            if (at(shown, x, y) != at(chase, x, y))
+                at(chase, x, y) == (kGround & 0xFFFFFF) ? ++left : ++kept;
+    EXPECT_GT(left, static_cast<size_t>(W * H / 50)) << "the three displays went";
+    EXPECT_EQ(kept, 0u) << "and nothing else changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleCockpit, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleHudAim, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleEndGame, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleHud, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);

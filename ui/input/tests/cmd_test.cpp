@@ -1,8 +1,15 @@
 #include "ui/input/tests/input_fixture.h"
 
 #include "ai/core/ai.h"
+#include "ai/nav/ainav.h"
+#include "mission/session/game_tune.h"
+#include "net/lobby.h"
+#include "net/server.h"
 #include "render/world/gsys_draw.h"
+#include "world/player/camera.h"
 #include "world/player/player.h"
+
+#include <climits>
 
 #include <algorithm>
 
@@ -194,6 +201,170 @@ TEST_F(InputState, command_32_steps_the_marked_target_both_ways)
     cmd_Execute(32, 0, 0, 0, 1);
     cmd_Execute(32, 0, 0, 0, 1);
     EXPECT_EQ(player_State.marked, &c);
+    player_State = saved;
+}
+
+// Switches that a command flips and a second press flips back, on every machine.
+struct Flip {
+    const char* what;
+    int32_t id;
+    int32_t (*read)();
+};
+
+class Flips : public InputState, public ::testing::WithParamInterface<Flip> {};
+
+TEST_P(Flips, one_press_turns_it_on_and_the_next_off)
+{
+    const Flip& f = GetParam();
+    g_take = false;
+    NavNodeDisplay = 0;
+    server_ConsoleView = 0;
+    game_ResetTuning();
+    cmd_Execute(f.id, 0, 0, 0, 0);
+    EXPECT_EQ(f.read(), 1) << f.what;
+    cmd_Execute(f.id, 0, 0, 0, 0);
+    EXPECT_EQ(f.read(), 0) << f.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Flips,
+                         ::testing::Values(Flip{"nodes", 8, [] { return static_cast<int32_t>(NavNodeDisplay); }},
+                                           Flip{"server console view", 12, [] { return server_ConsoleView; }},
+                                           Flip{"tuning mode", 380, [] { return game_Tune.mode; }}),
+                         [](const ::testing::TestParamInfo<Flip>& i) {
+                             return "command_" + std::to_string(i.param.id);
+                         });
+
+// The host's console commands act only on the host of a multiplayer game.
+TEST_F(InputState, host_commands_change_the_servers_words_only_on_the_host)
+{
+    g_take = false;
+    server_NetDelay = 0;
+    server_AutoNextGame = 0;
+    server_LobbyReportOff = 0;
+    cmd_Execute(103, 40, 0, 0, 0);
+    cmd_Execute(108, 0, 0, 0, 0);
+    cmd_Execute(119, 0, 0, 0, 0);
+    EXPECT_EQ(server_NetDelay, 0u) << "single player";
+    EXPECT_EQ(server_AutoNextGame, 0);
+    EXPECT_EQ(server_LobbyReportOff, 0);
+    net_MultiplayerGame = 1;
+    net_OwnsSimulation = 0;
+    cmd_Execute(103, 40, 0, 0, 0);
+    EXPECT_EQ(server_NetDelay, 0u) << "a client";
+    net_OwnsSimulation = 1;
+    cmd_Execute(103, 40, 0, 0, 0);
+    cmd_Execute(108, 0, 0, 0, 0);
+    cmd_Execute(119, 0, 0, 0, 0);
+    EXPECT_EQ(server_NetDelay, 40u);
+    EXPECT_EQ(server_AutoNextGame, 1) << "goes on to the next game by itself";
+    EXPECT_EQ(server_LobbyReportOff, 1) << "the lobby hears no more";
+    cmd_Execute(108, 0, 0, 0, 0);
+    cmd_Execute(119, 0, 0, 0, 0);
+    EXPECT_EQ(server_AutoNextGame, 0);
+    EXPECT_EQ(server_LobbyReportOff, 0);
+    net_MultiplayerGame = 0;
+    server_NetDelay = 0;
+}
+
+// Tuning: one value stepped by each command from 0, and the index moved both ways.
+struct Tune {
+    int32_t id, value, index;
+};
+
+class Tuning : public InputState, public ::testing::WithParamInterface<Tune> {};
+
+TEST_P(Tuning, each_command_steps_the_value_or_the_index)
+{
+    const Tune& t = GetParam();
+    g_take = false;
+    game_ResetTuning();
+    cmd_Execute(t.id, 0, 0, 0, 0);
+    EXPECT_EQ(game_Tune.value[0], 0) << "nothing while the mode is off";
+    cmd_Execute(380, 0, 0, 0, 0);
+    cmd_Execute(t.id, 0, 0, 0, 0);
+    EXPECT_EQ(game_Tune.value[0], t.value);
+    EXPECT_EQ(game_Tune.index, t.index);
+    game_ResetTuning();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Tuning,
+                         ::testing::Values(Tune{381, 1, 0}, Tune{382, -1, 0}, Tune{383, 15, 0}, Tune{384, -15, 0},
+                                           Tune{385, 0, 15}, Tune{386, 0, 1}, Tune{387, -0x10000, 0},
+                                           Tune{388, 0x10000, 0}),
+                         [](const ::testing::TestParamInfo<Tune>& i) { return std::to_string(i.param.id); });
+
+TEST_F(InputState, tuning_stops_at_the_bounds_and_holds_the_camera_keys)
+{
+    g_take = false;
+    game_ResetTuning();
+    cmd_Execute(380, 0, 0, 0, 0);
+    game_Tune.value[0] = INT32_MAX - 3;
+    cmd_Execute(383, 0, 0, 0, 0);
+    EXPECT_EQ(game_Tune.value[0], INT32_MAX);
+    const int32_t distance = camera_Distance;
+    camera_KeyWord = 0;
+    cmd_Execute(414, 0, 0, 0, 0);
+    cmd_Execute(410, 0, 0, 0, 0);
+    EXPECT_EQ(camera_Distance, distance) << "no zoom while tuning";
+    EXPECT_EQ(camera_KeyWord, 0u);
+    cmd_Execute(380, 0, 0, 0, 0);
+    cmd_Execute(410, 0, 0, 0, 0);
+    EXPECT_EQ(camera_KeyWord, 0x10u) << "the mode off: the key again";
+    game_ResetTuning();
+    camera_KeyWord = 0;
+    cmd_Execute(61, 0, 0, 0, 0);
+    cmd_Execute(61, 0, 0, 0, 0);
+    EXPECT_EQ(game_Tune.debugCounter[0], 2u) << "the debug view counter";
+    game_ResetTuning();
+}
+
+TEST_F(InputState, the_look_offset_turns_by_a_and_stays_within_an_eighth_turn)
+{
+    g_take = false;
+    player_State.lookOffset = 0;
+    cmd_Execute(55, 0x10000000, 0, 0, 0);
+    EXPECT_EQ(player_State.lookOffset, 0x10000000u);
+    cmd_Execute(55, 0x18000000, 0, 0, 0);
+    EXPECT_EQ(player_State.lookOffset, 0x20000000u);
+    cmd_Execute(56, 0x30000000, 0, 0, 0);
+    EXPECT_EQ(player_State.lookOffset, 0xF0000000u);
+    cmd_Execute(56, 0x7FFFFFFF, 0, 0, 0);
+    EXPECT_EQ(player_State.lookOffset, 0xE0000000u);
+    player_State.lookOffset = 0;
+}
+
+// Capture the flag: team 1 steps through its own flags (item 4093), team 2 through 4091.
+TEST_F(InputState, command_42_steps_through_the_teams_flags_only)
+{
+    g_take = false;
+    const PlayerState saved = player_State;
+    ItemDef own{}, other{}, plain{};
+    own.id = 4093;
+    other.id = 4091;
+    plain.id = 4093 + 1;
+    dcb e[5]{};
+    const ItemDef* kinds[5] = {&own, &plain, &other, &own, &plain};
+    for (int32_t i = 0; i < 5; ++i) {
+        e[i].item = 1;
+        e[i].itemDef = const_cast<ItemDef*>(kinds[i]);
+        player_State.markedList[i] = &e[i];
+    }
+    player_State.markedCount = 5;
+    player_State.marked = &e[0];
+    player.team = 1;
+    game_StartSettings.gameType = 7;
+    cmd_Execute(42, 0, 0, 0, 0);
+    EXPECT_EQ(player_State.marked, &e[3]);
+    cmd_Execute(42, 0, 0, 0, 0);
+    EXPECT_EQ(player_State.marked, &e[0]) << "round to the first";
+    cmd_Execute(42, 0, 0, 0, 1);
+    EXPECT_EQ(player_State.marked, &e[3]) << "reverse";
+    player.team = 2;
+    cmd_Execute(42, 0, 0, 0, 0);
+    EXPECT_EQ(player_State.marked, &e[2]);
+    game_StartSettings.gameType = 0;
+    cmd_Execute(42, 0, 0, 0, 0);
+    EXPECT_EQ(player_State.marked, &e[2]) << "no flags outside the flag games";
     player_State = saved;
 }
 

@@ -81,6 +81,7 @@ protected:
         mouse_FreeHandlers();
         input_Reset();
         msg_ClearAll();
+        overlay_Pages = OverlayPages{}; // the HUD's tests draw whatever page is left open
     }
     // Runs the input step of update n.
     void update(uint32_t n)

@@ -1,8 +1,9 @@
-// A new user in the sample mission, through the whole program: the keys start
-// the mission; in it a bound key reaches its command in the next update, a key
-// moved on the pilot's bindings before the game takes the command over, a typed
-// command line runs its command, and Escape opens the quit prompt whose yes
-// leaves for the menus. Input is real SDL events; the clock is the test's.
+// A new user in the sample mission, through the whole program: on the controls
+// screen of the options a key is moved to another command and accepted; the keys
+// start the mission; in it a bound key reaches its command in the next update, the
+// moved key takes the command over, a typed command line runs its command, and
+// Escape opens the quit prompt whose yes leaves for the menus. Input is real SDL
+// events; the clock is the test's.
 #include "foundation/input/kbd.h"
 #include "foundation/platform/state.h"
 #include "foundation/platform/sysblock.h"
@@ -21,6 +22,7 @@
 #include "ui/input/input.h"
 #include "ui/input/keys.h"
 #include "ui/input/msg.h"
+#include "ui/menulib/mnu.h"
 #include "world/objects/obj.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +36,7 @@
 
 namespace {
 
-struct Road : programroad::Road {
-};
+struct Road : programroad::Road {};
 Road* g_road = nullptr;
 
 void note(const std::string& s) { g_road->log += s + "|"; }
@@ -61,16 +62,34 @@ using MissionRoad = programroad::SampleProgram;
 TEST_F(MissionRoad, keys_reach_their_commands_and_the_quit_prompt_leaves_for_the_menus)
 {
     Road road;
-    // In the main menu: the pilot's help binding moves from "/" to F7, as the remapping wait does it.
+    // Options, Controls: the pilot's help binding moves from "/" to F7 on the remapping screen,
+    // accepted into the profile; Escape goes back to the main menu.
+    road.menuSteps.push_back([] { sdlinput::type("o"); });
+    road.menuSteps.push_back([] { sdlinput::type("c"); });
+    static int32_t shown = -1; // the help row's place among the ten buttons
     road.menuSteps.push_back([] {
-        remap_BuildRows();
-        for (int32_t r = 0; r < remap_State.count; ++r)
-            if (std::strcmp(remap_Rows[r].name, "help") == 0)
-                remap_StartWait(r, 1);
-        kbd_KeyDown(0x76, 0);
-        kbd_KeyUp(0x76, 0);
-        remap_Pump();
+        note(std::string("screen ") + state_GetHistoryEntry(state_GetHistoryIndex())->menu);
+        int32_t r = -1;
+        for (int32_t i = 0; i < remap_State.count; ++i)
+            if (std::strcmp(remap_Rows[i].name, "help") == 0)
+                r = i;
+        // The list brought down as its arrow does, until the row is the last shown.
+        const int32_t top = r > 9 ? r - 9 : 0;
+        if (MnuButton* down = mnu_FindButton("bKeyDn"); down && top > 0)
+            keyremap_ListStep(down, top);
+        shown = r - remap_State.top;
     });
+    for (bool down : {true, false})
+        road.menuSteps.push_back([down] {
+            const int32_t y = (115 + 36 * shown) * 480 / 600, x = 520 * 640 / 800;
+            sdlinput::mouseMove(x, y);
+            sdlinput::leftButton(down, x, y);
+        });
+    road.menuSteps.push_back([] { note(remap_State.waiting ? "waiting" : "not waiting"); });
+    key(road.menuSteps, "F7");
+    road.menuSteps.push_back([] { note(remap_State.waiting ? "still waiting" : "F7 taken"); });
+    road.menuSteps.push_back([] { sdlinput::type("a"); });
+    key(road.menuSteps, "Escape");
     road.menuSteps.push_back([] { sdlinput::type("n"); });
     key(road.menuSteps, "Return");
     road.menuSteps.push_back([] { sdlinput::type("s"); });
@@ -101,7 +120,8 @@ TEST_F(MissionRoad, keys_reach_their_commands_and_the_quit_prompt_leaves_for_the
     // The window's close ends the program from the menus.
     road.menuSteps.push_back([] { plat_PostMessage(sys_Block.window, PLAT_WM_CLOSE, 0, 0); });
     EXPECT_EXIT(run(road), ::testing::ExitedWithCode(0),
-                "log no help\\|F7 shows help\\|/ left it\\|command line\\|typed help hid it\\|quit prompt\\|"
+                "log screen KeyRemap\\|waiting\\|F7 taken\\|no help\\|F7 shows help\\|/ left it\\|command line\\|typed "
+                "help hid it\\|quit prompt\\|"
                 "all closed\\|quit prompt\\|menu [A-Za-z_]+\\|");
 }
 

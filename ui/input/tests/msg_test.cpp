@@ -2,6 +2,7 @@
 #include "ui/input/tests/input_fixture.h"
 
 #include <string>
+#include <vector>
 
 using namespace inputtest;
 
@@ -154,6 +155,44 @@ TEST_F(MessageLines, the_save_page_asks_for_a_name_of_23_characters_on_keys_1_to
     EXPECT_EQ(overlay_Pages.savePage, 0);
     EXPECT_EQ(obj_Paused, 0);
     EXPECT_EQ(obj_Frozen, 0);
+}
+
+// Page keys of the open pages: the load page takes a slot digit and lets the game go on;
+// Page Up and Page Down turn the end-game pages of a multiplayer game and the briefing.
+TEST_F(MessageLines, page_keys_load_a_slot_and_turn_the_end_game_and_briefing_pages)
+{
+    overlay_Pages.loadPage = 1;
+    obj_Paused = obj_Frozen = 1;
+    EXPECT_EQ(input_OverlayKey('0'), 0) << "no slot 0";
+    EXPECT_EQ(input_OverlayKey('2'), 1);
+    EXPECT_EQ(overlay_Pages.loadPage, 0);
+    EXPECT_EQ(obj_Paused, 0);
+    EXPECT_EQ(obj_Frozen, 0);
+
+    std::vector<EndGameRow> rows(20);
+    overlay_SetEndGameTable(rows.data(), 20, 0, 0);
+    overlay_Pages.endOfMission = 1;
+    net_MultiplayerGame = 1;
+    net_GameType = game_StartSettings.gameType = 0;
+    EXPECT_EQ(input_OverlayKey(34), 1);
+    EXPECT_EQ(overlay_Pages.endGamePage, 1) << "Page Down: rows 17 to 20";
+    EXPECT_EQ(input_OverlayKey(33), 1);
+    EXPECT_EQ(overlay_Pages.endGamePage, 0);
+    overlay_Pages.endOfMission = 0;
+    net_MultiplayerGame = 0;
+    overlay_ClearEndGameTable();
+
+    overlay_Pages.objectives = 2;
+    overlay_SetBriefingPage(0);
+    overlay_Pages.briefingStart[1] = 12; // the first page's drawing found where the second starts
+    EXPECT_EQ(input_OverlayKey(34), 1);
+    EXPECT_EQ(overlay_Pages.briefingPage, 1);
+    EXPECT_EQ(input_OverlayKey(34), 1);
+    EXPECT_EQ(overlay_Pages.briefingPage, 1) << "the third page's start is not known yet";
+    EXPECT_EQ(input_OverlayKey(33), 1);
+    EXPECT_EQ(overlay_Pages.briefingPage, 0);
+    EXPECT_EQ(input_OverlayKey('G'), 0) << "other keys go to the commands";
+    overlay_Pages = OverlayPages{};
 }
 
 } // namespace
