@@ -279,6 +279,9 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         if (host)
             server_BanClient(a);
         break;
+    case 122:
+        game_ToggleCommandMap();
+        break;
     case 126:
         input_RunCommandLine(input_GetLastLine());
         break;
