@@ -14,7 +14,8 @@
 #include <cstring>
 
 CmapState cmap_State;
-CmapView cmap_View;
+// A new player sees the grid and every kind of object but the names.
+CmapView cmap_View{0, 0, 0, 1, 0, 1, 1, 1, 1, 0};
 CmapImage cmap_MapImages[2], cmap_ButtonImage, cmap_TabImage;
 
 namespace {
@@ -46,7 +47,7 @@ const CmapTab kTabs[CMAP_TABS + 1] = {
 
 // The tab row above the page, in virtual units.
 constexpr int32_t kTabX = 48, kTabY = 150, kTabW = 150, kTabH = 36;
-constexpr uint32_t kPageShade = 0xD0001000u;
+constexpr uint32_t kPageShade = 0xF0000C00u; // the mission shows faintly through the page
 
 void leaveCurrent()
 {

@@ -23,7 +23,14 @@ constexpr Fixed16 CMAP_OFFSET_LIMIT = 0x4000000; // 1024 world units each way
 constexpr int32_t CMAP_ZOOM_MIN = 0x4000;
 constexpr int32_t CMAP_ZOOM_MAX = 0x39999; // the "-" button's limit (command 361 allows 0x40000)
 
-enum : int32_t { CMAP_TAB_MAP = 0, CMAP_TAB_VOICE, CMAP_TAB_PLAYERS, CMAP_TAB_TEAM, CMAP_TAB_WEAPONS, CMAP_TAB_MISSION };
+enum : int32_t {
+    CMAP_TAB_MAP = 0,
+    CMAP_TAB_VOICE,
+    CMAP_TAB_PLAYERS,
+    CMAP_TAB_TEAM,
+    CMAP_TAB_WEAPONS,
+    CMAP_TAB_MISSION
+};
 
 // Control flags.
 enum : uint32_t {
@@ -83,9 +90,9 @@ struct CmapState {
     int32_t anchorX, anchorY;
     int32_t placing;
     int32_t waypointList;
-    int32_t built;     // the tab's controls exist
-    int32_t lastHit;   // control under the cursor last frame (-1)
-    int32_t repeat;    // frames the left button was held on it
+    int32_t built;   // the tab's controls exist
+    int32_t lastHit; // control under the cursor last frame (-1)
+    int32_t repeat;  // frames the left button was held on it
     int32_t pressX, pressY;
     int32_t rightHeld;
 };
@@ -145,11 +152,11 @@ void cmap_RemoveScrolls();
 
 // ---- the map view
 struct CmapTransform {
-    Fixed16 cx, cy;        // world centre
-    int32_t sx, sy;        // screen centre
+    Fixed16 cx, cy; // world centre
+    int32_t sx, sy; // screen centre
     int32_t left, top, right, bottom;
-    int64_t k;             // 16.16 world units per pixel
-    int64_t h;             // half-range, 16.16
+    int64_t k; // 16.16 world units per pixel
+    int64_t h; // half-range, 16.16
     int32_t iconSize;
 };
 // Rectangle in virtual units; zoom 16.16.

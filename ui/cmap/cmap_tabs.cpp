@@ -319,10 +319,13 @@ void panelButton(int32_t c, int32_t repeat)
         cmap_RemoveGroup(3);
         break;
     case 3: // rename
-        input_BeginTextEntry(cmap_Text("CMAP_WPNAME"), "", [](const char* text) {
-            if (dcb* w = cmap_State.selected; w && w->item && text && text[0])
-                std::snprintf(w->name, sizeof w->name, "%s", text);
-        }, 16);
+        input_BeginTextEntry(
+            cmap_Text("CMAP_WPNAME"), "",
+            [](const char* text) {
+                if (dcb* w = cmap_State.selected; w && w->item && text && text[0])
+                    std::snprintf(w->name, sizeof w->name, "%s", text);
+            },
+            16);
         break;
     case 4: // make permanent
         if (o && o->item)
@@ -395,8 +398,9 @@ void cmap_BuildSelectionPanel(const ScreenRect* s)
         return;
     }
     const uint32_t type = o->itemDef->type;
-    line(cmap_Text(type == ITEM_BUILDING ? "CMAP_ITEM_BUILDING" : type == ITEM_VEHICLE ? "CMAP_ITEM_VEHICLE"
-                                                                                       : "CMAP_ITEM_UNKNOWN"),
+    line(cmap_Text(type == ITEM_BUILDING      ? "CMAP_ITEM_BUILDING"
+                       : type == ITEM_VEHICLE ? "CMAP_ITEM_VEHICLE"
+                                              : "CMAP_ITEM_UNKNOWN"),
          kSelected);
     line(o->name[0] ? o->name : (o->itemDef->name[0] ? o->itemDef->name : ""), kListed);
     line(grid, kListed);
@@ -520,8 +524,7 @@ void cmap_TeamTabDraw(const ScreenRect* s)
             for (int32_t i = 1; i < 5; ++i)
                 button(s, kPositions[i], 684 + (i - 1) * 84, 300, positionClick, i, 3);
         } else if (mate) {
-            static const char* const kOrders[4] = {"CMAP_BTN_NOORDER", "CMAP_BTN_HPHF", "CMAP_BTN_HPCM",
-                                                   "CMAP_BTN_HP"};
+            static const char* const kOrders[4] = {"CMAP_BTN_NOORDER", "CMAP_BTN_HPHF", "CMAP_BTN_HPCM", "CMAP_BTN_HP"};
             for (int32_t i = 0; i < 4; ++i)
                 button(s, kOrders[i], 684, 264 + i * 36, orderClick, i, 3);
         }
@@ -574,29 +577,29 @@ void cmap_BuildSettingsText(int32_t gameType, char* out, size_t size)
     char head[64];
     std::snprintf(head, sizeof head, "%s\r", cmap_Text("CMAP_SETTINGS"));
     settingLine(out, size, &used, "%s", head, nullptr, 0, false);
-    static const char* const kTitles[9] = {"CMAP_SS_DM",    "CMAP_SS_TDM",   "CMAP_SS_COOP",
-                                           "CMAP_SS_TKOTH", "CMAP_SS_KOTH",  "CMAP_SS_SANDD",
-                                           "CMAP_SS_AANDD", "CMAP_SS_CTF",   "CMAP_SS_FBALL"};
-    static const char* const kDm[] = {"TIMELIMIT", "MAXPLRS", "REPLAY",   "MAXKILLS",     "TIMEOUT", "STARTDELAY",
+    static const char* const kTitles[9] = {"CMAP_SS_DM",    "CMAP_SS_TDM",  "CMAP_SS_COOP",
+                                           "CMAP_SS_TKOTH", "CMAP_SS_KOTH", "CMAP_SS_SANDD",
+                                           "CMAP_SS_AANDD", "CMAP_SS_CTF",  "CMAP_SS_FBALL"};
+    static const char* const kDm[] = {"TIMELIMIT", "MAXPLRS",  "REPLAY",  "MAXKILLS",     "TIMEOUT", "STARTDELAY",
                                       "DSTRYBLD",  "DEATHMSG", "TRACERS", "EXTERNALVIEW", "BLTSPRD", nullptr};
-    static const char* const kTdm[] = {"TIMELIMIT", "MAXPLRS", "REPLAY", "MAXLIVES", "MAXKILLS",    "TIMEOUT",
-                                       "STARTDELAY", "DSTRYBLD", "DEATHMSG", "TRACERS", "IFF", "CHOOSETEAMS",
-                                       "BREAKX", "EXTERNALVIEW", "FFIRE", "FTAGS", "BLTSPRD", nullptr};
-    static const char* const kCoop[] = {"REPLAY", "TIMEOUT", "STARTDELAY", "TRACERS", "IFF",
-                                        "BREAKX", "EXTERNALVIEW", "FFIRE", "FTAGS", "BLTSPRD", nullptr};
-    static const char* const kTkoth[] = {"TIMELIMIT", "KOTHTIME", "MAXPLRS", "REPLAY", "MAXLIVES", "TIMEOUT",
-                                         "STARTDELAY", "DSTRYBLD", "DEATHMSG", "TRACERS", "IFF", "CHOOSETEAMS",
-                                         "BREAKX", "EXTERNALVIEW", "FFIRE", "FTAGS", "BLTSPRD", nullptr};
-    static const char* const kKoth[] = {"TIMELIMIT", "KOTHTIME", "MAXPLRS", "REPLAY",       "MAXLIVES", "TIMEOUT",
-                                        "STARTDELAY", "DSTRYBLD", "DEATHMSG", "TRACERS", "EXTERNALVIEW", "BLTSPRD",
-                                        nullptr};
+    static const char* const kTdm[] = {"TIMELIMIT",  "MAXPLRS",      "REPLAY",   "MAXLIVES", "MAXKILLS", "TIMEOUT",
+                                       "STARTDELAY", "DSTRYBLD",     "DEATHMSG", "TRACERS",  "IFF",      "CHOOSETEAMS",
+                                       "BREAKX",     "EXTERNALVIEW", "FFIRE",    "FTAGS",    "BLTSPRD",  nullptr};
+    static const char* const kCoop[] = {"REPLAY",       "TIMEOUT", "STARTDELAY", "TRACERS", "IFF",  "BREAKX",
+                                        "EXTERNALVIEW", "FFIRE",   "FTAGS",      "BLTSPRD", nullptr};
+    static const char* const kTkoth[] = {"TIMELIMIT",  "KOTHTIME",     "MAXPLRS",  "REPLAY",  "MAXLIVES", "TIMEOUT",
+                                         "STARTDELAY", "DSTRYBLD",     "DEATHMSG", "TRACERS", "IFF",      "CHOOSETEAMS",
+                                         "BREAKX",     "EXTERNALVIEW", "FFIRE",    "FTAGS",   "BLTSPRD",  nullptr};
+    static const char* const kKoth[] = {"TIMELIMIT",    "KOTHTIME",   "MAXPLRS",  "REPLAY",   "MAXLIVES",
+                                        "TIMEOUT",      "STARTDELAY", "DSTRYBLD", "DEATHMSG", "TRACERS",
+                                        "EXTERNALVIEW", "BLTSPRD",    nullptr};
     static const char* const* const kPages[9] = {kDm, kTdm, kCoop, kTkoth, kKoth, kTdm, kTdm, kTdm, kTdm};
     if (gameType < 0 || gameType > 8)
         return;
     const ClientGameSettings& c = client_Settings;
     settingLine(out, size, &used, nullptr, cmap_Text(kTitles[gameType]), nullptr, 0, false);
     char mission[40];
-    std::snprintf(mission, sizeof mission, "%.31s", c.mission);
+    std::snprintf(mission, sizeof mission, "%.31s", c.mission[0] ? c.mission : game_StartSettings.missionFile);
     if (char* dot = std::strrchr(mission, '.'); dot && (std::strcmp(dot, ".BMS") == 0 || std::strcmp(dot, ".bms") == 0))
         *dot = 0;
     settingLine(out, size, &used, " %s %s\r", cmap_Text("CMAP_SS_GAME"), mission, 0, false);

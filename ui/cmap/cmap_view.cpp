@@ -46,7 +46,10 @@ bool isWaypoint(const dcb* o)
         d->id == 0x178C || d->id == 0x17CC || d->id == 0x17CD;
 }
 
-bool isBase(const dcb* o) { return o && o->itemDef && (o->itemDef->id == 0xFFB || o->itemDef->id == 0xFFD || o->itemDef->id == 0xFFF); }
+bool isBase(const dcb* o)
+{
+    return o && o->itemDef && (o->itemDef->id == 0xFFB || o->itemDef->id == 0xFFD || o->itemDef->id == 0xFFF);
+}
 
 uint32_t teamColour(int32_t team)
 {
@@ -174,8 +177,8 @@ void drawImage(const MapDraw& m)
     if (img.material) {
         // The picture covers the 1024-unit terrain once and wraps.
         const double u = static_cast<double>(static_cast<uint32_t>(t.cx) & 0x3FFFFFFu) / 67108864.0;
-        const double v = static_cast<double>(static_cast<uint32_t>(-static_cast<int64_t>(t.cy)) & 0x3FFFFFFu) /
-            67108864.0;
+        const double v =
+            static_cast<double>(static_cast<uint32_t>(-static_cast<int64_t>(t.cy)) & 0x3FFFFFFu) / 67108864.0;
         const double hu = static_cast<double>(t.right - t.left) * static_cast<double>(t.k) / 134217728.0;
         const double hv = static_cast<double>(t.bottom - t.top) * static_cast<double>(t.k) / 134217728.0;
         const float u0 = static_cast<float>(u - hu), u1 = static_cast<float>(u + hu);
@@ -345,8 +348,8 @@ CmapTransform tabTransform(const ScreenRect* s)
 {
     const Fixed16 px = obj_Player ? obj_Player->pos.pos.x : 0, py = obj_Player ? obj_Player->pos.pos.y : 0;
     return cmap_MakeTransform(s, static_cast<Fixed16>(int64_t{px} + cmap_View.offsetX),
-                              static_cast<Fixed16>(int64_t{py} + cmap_View.offsetY), input_MapZoom, kMapX, kMapY,
-                              kMapW, kMapH, 0);
+                              static_cast<Fixed16>(int64_t{py} + cmap_View.offsetY), input_MapZoom, kMapX, kMapY, kMapW,
+                              kMapH, 0);
 }
 
 void nameWaypoint(const char* text)
@@ -358,7 +361,9 @@ void nameWaypoint(const char* text)
 
 Fixed16 clampOffset(int64_t v)
 {
-    return static_cast<Fixed16>(v < -CMAP_OFFSET_LIMIT ? -CMAP_OFFSET_LIMIT : v > CMAP_OFFSET_LIMIT ? CMAP_OFFSET_LIMIT : v);
+    return static_cast<Fixed16>(v < -CMAP_OFFSET_LIMIT      ? -CMAP_OFFSET_LIMIT
+                                    : v > CMAP_OFFSET_LIMIT ? CMAP_OFFSET_LIMIT
+                                                            : v);
 }
 
 } // namespace
@@ -389,8 +394,9 @@ CmapTransform cmap_MakeTransform(const ScreenRect* s, Fixed16 cx, Fixed16 cy, in
 
 void cmap_WorldToScreen(const CmapTransform& t, Fixed16 wx, Fixed16 wy, int32_t* px, int32_t* py)
 {
-    *px = static_cast<int32_t>(t.sx + (int64_t{wx} - t.cx) * 65536 / t.k);
-    *py = static_cast<int32_t>(t.sy - (int64_t{wy} - t.cy) * 65536 / t.k);
+    // k is world units (16.16) a pixel, so the 16.16 difference divides by it as it stands.
+    *px = static_cast<int32_t>(t.sx + (int64_t{wx} - t.cx) / t.k);
+    *py = static_cast<int32_t>(t.sy - (int64_t{wy} - t.cy) / t.k);
 }
 
 void cmap_ScreenToWorld(const CmapTransform& t, int32_t px, int32_t py, Fixed16* wx, Fixed16* wy)

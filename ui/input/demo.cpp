@@ -86,8 +86,7 @@ void append(const uint8_t* p, size_t n)
 
 bool writeRecording()
 {
-    return plat_WriteFileReplace(g_rec.name, g_rec.bytes.data(), static_cast<uint32_t>(g_rec.bytes.size()), 0644) ==
-        0;
+    return plat_WriteFileReplace(g_rec.name, g_rec.bytes.data(), static_cast<uint32_t>(g_rec.bytes.size()), 0644) == 0;
 }
 
 void closePlaybackFile()
@@ -312,10 +311,7 @@ void demo_PlaybackStep(uint32_t now)
 
 // ---- capture
 
-int32_t demo_Capturing()
-{
-    return g_play.file && (game_StartSettings.debugOptions & kCaptureBit) ? 1 : 0;
-}
+int32_t demo_Capturing() { return g_play.file && (game_StartSettings.debugOptions & kCaptureBit) ? 1 : 0; }
 
 uint32_t demo_FrameTime(uint32_t measured) { return demo_Capturing() ? kCaptureStep * 256u : measured; }
 

@@ -14,8 +14,8 @@ constexpr uint32_t DEMO_MAX_BYTES = 64u << 20;
 struct DemoHeader {
     char playerName[16]; // always terminated
     int32_t faceNumber;
-    int32_t voice; // 0 male, 1 female
-    char missionName[36]; // always terminated
+    int32_t voice;         // 0 male, 1 female
+    char missionName[36];  // always terminated
     uint32_t carriedFlags; // the campaign's carried mission switch word
     int32_t mapIcons;      // "mp_gpsicons"
 };

@@ -32,8 +32,8 @@ std::string worldState()
             const dcb& o = dcb_Pools.pool[p][i];
             if (!o.item)
                 continue;
-            s << p << ':' << i << ' ' << o.item << ' ' << o.pos.pos.x << ',' << o.pos.pos.y << ',' << o.pos.pos.z
-              << ' ' << o.pos.ang[0] << ' ' << o.hp << ' ' << (o.flags & (DCB_DEAD | DCB_INACTIVE)) << '\n';
+            s << p << ':' << i << ' ' << o.item << ' ' << o.pos.pos.x << ',' << o.pos.pos.y << ',' << o.pos.pos.z << ' '
+              << o.pos.ang[0] << ' ' << o.hp << ' ' << (o.flags & (DCB_DEAD | DCB_INACTIVE)) << '\n';
         }
     const dcb* rounds = round_GetSlots();
     int32_t flying = 0;

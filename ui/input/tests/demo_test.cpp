@@ -132,10 +132,10 @@ TEST_F(Demo, a_recording_takes_the_first_free_number_and_holds_the_header_and_th
     g.gpsIcons = 2;
     ASSERT_EQ(demo_OpenRecord(), 1);
     EXPECT_EQ(demo_RecordNumber(), 2);
-    cmd_Queue(39, 0, 5, 6, 7);           // recorded with the current update
+    cmd_Queue(39, 0, 5, 6, 7);              // recorded with the current update
     cmd_Queue(9 | CMD_REVERSE, 9, 1, 0, 0); // a future stamp as queued
-    cmd_Queue(1, 0, 0, 0, 0);            // the command line is not recorded
-    cmd_Queue(127, 0, 0, 0, 0);          // nor is the capture toggle
+    cmd_Queue(1, 0, 0, 0, 0);               // the command line is not recorded
+    cmd_Queue(127, 0, 0, 0, 0);             // nor is the capture toggle
     cmd_QueueInternal(149, 0, 3, 4, 5);
     update(4); // moves the internal command with stamp 4 and c 0xFFFFEEEE
     demo_CloseRecord();
@@ -176,8 +176,8 @@ TEST_F(Demo, playback_takes_the_header_and_runs_each_record_at_its_update_in_fil
 {
     Bytes b = header("Lee", "other.bms");
     record(b, 39, 2, 1);
-    record(b, 9 | CMD_REVERSE, 2, 2);  // same update: after the one before it
-    record(b, 40, 5, 3);               // a later update
+    record(b, 9 | CMD_REVERSE, 2, 2); // same update: after the one before it
+    record(b, 40, 5, 3);              // a later update
     writeFile("play.rcf", b);
     ASSERT_EQ(rcf_ReadHeader("play.rcf"), 1);
     EXPECT_STREQ(game_StartSettings.playerName, "Lee");
@@ -325,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
     Words, DemoOption,
     ::testing::Values(OptionCase{"record", {"swa", "/r"}, 1, 1, 1, 1, 0, ""},
                       OptionCase{"record_upper_case", {"swa", "/R"}, 1, 1, 1, 1, 0, ""},
-                      OptionCase{"playback_takes_the_next_word", {"swa", "/p", "game.rcf", "/l"}, 1, 1, 2, 0, 0,
-                                 "game.rcf"},
+                      OptionCase{
+                          "playback_takes_the_next_word", {"swa", "/p", "game.rcf", "/l"}, 1, 1, 2, 0, 0, "game.rcf"},
                       OptionCase{"playback_without_a_name", {"swa", "/P"}, 1, 1, 1, 0, 0, ""},
                       OptionCase{"video_capture", {"swa", "/VT"}, 1, 1, 1, 0, 1, ""},
                       OptionCase{"other_option", {"swa", "/PUNT.TXT"}, 1, 0, 1, 0, 0, ""}),
