@@ -45,7 +45,7 @@ std::vector<uint8_t> mapPicture(const std::vector<uint8_t>& depth, bool relief)
 std::vector<uint8_t> cells(int w, int h)
 {
     std::vector<uint32_t> px(size_t(4 * w) * size_t(h));
-    static const uint32_t kFill[4] = {0xFF001800u, 0xFF005A00u, 0xFF003000u, 0xFF008C00u};
+    static const uint32_t kFill[4] = {0xFF001800u, 0xFF004000u, 0xFF002800u, 0xFF005000u};
     for (int cell = 0; cell < 4; ++cell)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

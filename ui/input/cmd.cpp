@@ -279,7 +279,7 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
         if (host)
             server_BanClient(a);
         break;
-    case 122:
+    case 115:
         game_ToggleCommandMap();
         break;
     case 126:

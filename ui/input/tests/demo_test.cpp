@@ -4,6 +4,7 @@
 #include "foundation/math/fixmath.h"
 #include "platform/crt.h"
 #include "testsupport/tempdir.h"
+#include "ui/cmap/cmap.h"
 #include "ui/input/demo.h"
 #include "ui/input/tests/input_fixture.h"
 
@@ -360,6 +361,26 @@ TEST_F(Demo, mission_start_seeds_stream_1_rand_and_the_world_counter_alike)
     EXPECT_EQ(plat_Rand(), a[1]);
     EXPECT_EQ(static_cast<int32_t>(obj_WorldUpdateCounter), a[2]);
     EXPECT_EQ(a[2], 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Demo, f10_opens_the_command_map_at_its_map_tab_and_closes_it_again)
+{
+    cmap_Init();
+    game_StartSettings.commandMapOpen = 0;
+    inputtest::g_take = false; // the body's handler leaves the command to the table
+    kbd_KeyDown(0x79, 0);
+    kbd_KeyUp(0x79, 0);
+    update(2);
+    EXPECT_EQ(game_StartSettings.commandMapOpen, 1);
+    EXPECT_EQ(cmap_State.tab, 0);
+    kbd_KeyDown(0x79, 0);
+    kbd_KeyUp(0x79, 0);
+    update(3);
+    EXPECT_EQ(game_StartSettings.commandMapOpen, 0);
 }
 
 } // namespace
