@@ -13,12 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A mission leaves module state behind (the HUD's fade memory, the frame counter) that
+// later tests of this program would draw with: each test plays it in a child process.
+template <class Body> [[noreturn]] void inChild(Body body)
+{
+    body();
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+}
 
 constexpr uint32_t kUpdates = 2000;
 constexpr uint32_t kEvery = 250;
@@ -106,6 +115,7 @@ class DemoMission : public sessiontest::SampleGame {
 protected:
     void SetUp() override
     {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
         SampleGame::SetUp();
         math_InitSinTable();
         demo_Shutdown();
@@ -161,51 +171,57 @@ protected:
 
 TEST_F(DemoMission, a_recorded_mission_plays_back_with_the_same_world_at_every_checked_update)
 {
-    demo_SetRecordSwitch(1);
-    const Played recorded = play(true);
-    demo_SetRecordSwitch(0);
-    ASSERT_EQ(recorded.states.size(), kUpdates / kEvery);
-    // The input did something: the player walked and fired.
-    EXPECT_NE(recorded.start.x, recorded.end.x);
-    EXPECT_LT(recorded.clipAtEnd, recorded.clipAtStart);
-    const std::string file = readFile("swarc000.rcf");
-    ASSERT_GT(file.size(), DEMO_HEADER_SIZE + 100 * DEMO_RECORD_SIZE);
+    EXPECT_EXIT(inChild([&] {
+                    demo_SetRecordSwitch(1);
+                    const Played recorded = play(true);
+                    demo_SetRecordSwitch(0);
+                    ASSERT_EQ(recorded.states.size(), kUpdates / kEvery);
+                    // The input did something: the player walked and fired.
+                    EXPECT_NE(recorded.start.x, recorded.end.x);
+                    EXPECT_LT(recorded.clipAtEnd, recorded.clipAtStart);
+                    const std::string file = readFile("swarc000.rcf");
+                    ASSERT_GT(file.size(), DEMO_HEADER_SIZE + 100 * DEMO_RECORD_SIZE);
 
-    demo_SetPlaybackSwitch("swarc000.rcf");
-    const Played played = play(false);
-    ASSERT_EQ(played.states.size(), recorded.states.size());
-    for (size_t i = 0; i < played.states.size(); ++i)
-        EXPECT_EQ(played.states[i], recorded.states[i]) << "at update " << (i + 1) * kEvery;
-    EXPECT_EQ(played.end.x, recorded.end.x);
-    EXPECT_EQ(played.end.y, recorded.end.y);
-    EXPECT_EQ(played.clipAtEnd, recorded.clipAtEnd);
-    EXPECT_EQ(game_EndCode, 2); // the played-back mission ends the run
-    EXPECT_EQ(demo_IsPlaying(), 0);
+                    demo_SetPlaybackSwitch("swarc000.rcf");
+                    const Played played = play(false);
+                    ASSERT_EQ(played.states.size(), recorded.states.size());
+                    for (size_t i = 0; i < played.states.size(); ++i)
+                        EXPECT_EQ(played.states[i], recorded.states[i]) << "at update " << (i + 1) * kEvery;
+                    EXPECT_EQ(played.end.x, recorded.end.x);
+                    EXPECT_EQ(played.end.y, recorded.end.y);
+                    EXPECT_EQ(played.clipAtEnd, recorded.clipAtEnd);
+                    EXPECT_EQ(game_EndCode, 2); // the played-back mission ends the run
+                    EXPECT_EQ(demo_IsPlaying(), 0);
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DemoMission, a_capture_playback_writes_every_drawn_frame_as_a_picture)
 {
-    demo_SetRecordSwitch(1);
-    (void)play(true, 60);
-    demo_SetRecordSwitch(0);
-    demo_SetPlaybackSwitch("swarc000.rcf");
-    demo_SetCaptureSwitch(1);
-    (void)play(false, 40);
-    const std::string first = readFile("SS00000.tga");
-    ASSERT_GE(first.size(), 18u);
-    EXPECT_EQ(first[2], 10); // run-length true colour
-    EXPECT_EQ(uint8_t(first[12]) | uint8_t(first[13]) << 8, 640);
-    EXPECT_EQ(uint8_t(first[14]) | uint8_t(first[15]) << 8, 480);
-    EXPECT_EQ(first[16], 24);
-    // Each frame takes two updates of game time, and each drawn frame is a picture.
-    int32_t pictures = 0;
-    for (int32_t n = 0; n < 100; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "SS%05d.tga", n);
-        pictures += file_RawExists(name) ? 1 : 0;
-    }
-    EXPECT_GE(pictures, 15);
-    EXPECT_LE(pictures, 25);
+    EXPECT_EXIT(inChild([&] {
+                    demo_SetRecordSwitch(1);
+                    (void)play(true, 60);
+                    demo_SetRecordSwitch(0);
+                    demo_SetPlaybackSwitch("swarc000.rcf");
+                    demo_SetCaptureSwitch(1);
+                    (void)play(false, 40);
+                    const std::string first = readFile("SS00000.tga");
+                    ASSERT_GE(first.size(), 18u);
+                    EXPECT_EQ(first[2], 10); // run-length true colour
+                    EXPECT_EQ(uint8_t(first[12]) | uint8_t(first[13]) << 8, 640);
+                    EXPECT_EQ(uint8_t(first[14]) | uint8_t(first[15]) << 8, 480);
+                    EXPECT_EQ(first[16], 24);
+                    // Each frame takes two updates of game time, and each drawn frame is a picture.
+                    int32_t pictures = 0;
+                    for (int32_t n = 0; n < 100; ++n) {
+                        char name[16];
+                        std::snprintf(name, sizeof name, "SS%05d.tga", n);
+                        pictures += file_RawExists(name) ? 1 : 0;
+                    }
+                    EXPECT_GE(pictures, 15);
+                    EXPECT_LE(pictures, 25);
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
