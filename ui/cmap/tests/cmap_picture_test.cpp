@@ -25,11 +25,18 @@ template <class Body> [[noreturn]] void inChild(Body body)
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
-class CmapFrame : public sessiontest::SampleGame {
-protected:
+// The game lives in the child only: the parent process keeps no device or module state of it.
+class CmapFrameGame : public sessiontest::SampleGame {
+public:
+    void TestBody() override {}
+    using SampleGame::kH;
+    using SampleGame::kW;
+    using SampleGame::shown;
+    void begin() { SetUp(); }
+    void end() { TearDown(); }
+
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
         SampleGame::SetUp();
         math_InitSinTable();
         cmap_View = CmapView{0, 0, 0, 1, 0, 1, 1, 1, 1, 0};
@@ -69,61 +76,71 @@ protected:
     }
 };
 
+class CmapFrame : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
 TEST_F(CmapFrame, every_tab_matches_its_picture)
 {
-    EXPECT_EXIT(inChild([&] {
-                    static const char* const kNames[CMAP_TABS] = {"map",  "voice",   "players",
-                                                                  "team", "weapons", "mission"};
-                    std::vector<std::vector<uint32_t>> pictures(CMAP_TABS);
-                    int32_t tab = -1;
-                    uint32_t since = 0;
-                    shown.keepLast = true;
-                    client_Settings.gameType = 1;
-                    client_Settings.timeLimit = 20;
-                    client_Settings.maxPlayers = 8;
-                    client_Settings.attribOptions = 0x41;
-                    std::snprintf(client_Settings.mission, sizeof client_Settings.mission, "sample.bms");
-                    run([&](uint32_t u) {
-                        if (u < 60)
-                            return false;
-                        if (tab < 0) {
-                            EXPECT_EQ(cmap_State.tab, -1); // the mission's start left the map closed
-                            game_ToggleCommandMap();
-                            EXPECT_EQ(cmap_State.tab, 0);
-                            tab = 0;
-                            since = u;
-                            shown.last.clear();
-                            return false;
-                        }
-                        if (u < since + 6 || shown.last.empty())
-                            return false;
-                        pictures[size_t(tab)] = shown.last;
-                        if (++tab == CMAP_TABS)
-                            return true;
-                        // The weapon tab tells that a single-player mission has begun: its rows wait for a start delay.
-                        cmap_Open(tab);
-                        since = u;
-                        shown.last.clear();
-                        return false;
-                    });
-                    const auto dir = screentest::picturesBeside(__FILE__);
-                    for (int32_t t = 0; t < CMAP_TABS; ++t) {
-                        ASSERT_EQ(pictures[size_t(t)].size(), size_t(kW) * kH) << kNames[t];
-                        EXPECT_TRUE(screentest::matchesPicture(
-                            dir / (std::string("cmap_") + kNames[t] + "_640x480.png"), pictures[size_t(t)], kW, kH));
-                    }
-                }),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        inChild([&] {
+            CmapFrameGame g;
+            g.begin();
+            static const char* const kNames[CMAP_TABS] = {"map", "voice", "players", "team", "weapons", "mission"};
+            std::vector<std::vector<uint32_t>> pictures(CMAP_TABS);
+            int32_t tab = -1;
+            uint32_t since = 0;
+            g.shown.keepLast = true;
+            client_Settings.gameType = 1;
+            client_Settings.timeLimit = 20;
+            client_Settings.maxPlayers = 8;
+            client_Settings.attribOptions = 0x41;
+            std::snprintf(client_Settings.mission, sizeof client_Settings.mission, "sample.bms");
+            g.run([&](uint32_t u) {
+                if (u < 60)
+                    return false;
+                if (tab < 0) {
+                    EXPECT_EQ(cmap_State.tab, -1); // the mission's start left the map closed
+                    game_ToggleCommandMap();
+                    EXPECT_EQ(cmap_State.tab, 0);
+                    tab = 0;
+                    since = u;
+                    g.shown.last.clear();
+                    return false;
+                }
+                if (u < since + 6 || g.shown.last.empty())
+                    return false;
+                pictures[size_t(tab)] = g.shown.last;
+                if (++tab == CMAP_TABS)
+                    return true;
+                // The weapon tab tells that a single-player mission has begun: its rows wait for a start delay.
+                cmap_Open(tab);
+                since = u;
+                g.shown.last.clear();
+                return false;
+            });
+            const auto dir = screentest::picturesBeside(__FILE__);
+            for (int32_t t = 0; t < CMAP_TABS; ++t) {
+                ASSERT_EQ(pictures[size_t(t)].size(), size_t(g.kW) * g.kH) << kNames[t];
+                EXPECT_TRUE(screentest::matchesPicture(dir / (std::string("cmap_") + kNames[t] + "_640x480.png"),
+                                                       pictures[size_t(t)], g.kW, g.kH));
+            }
+            g.end();
+        }),
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CmapFrame, a_click_on_the_players_icon_selects_it_and_scrolling_stops_at_1024_units)
 {
     EXPECT_EXIT(inChild([&] {
+                    CmapFrameGame g;
+                    g.begin();
                     int32_t phase = 0;
                     dcb* picked = nullptr;
                     dcb* far = obj_Player;
                     Fixed16 offsetX = 0, offsetY = 0;
-                    run([&](uint32_t u) {
+                    g.run([&](uint32_t u) {
                         if (u < 60)
                             return false;
                         switch (phase) {
@@ -160,6 +177,7 @@ TEST_F(CmapFrame, a_click_on_the_players_icon_selects_it_and_scrolling_stops_at_
                     EXPECT_EQ(picked, obj_Player);
                     EXPECT_EQ(offsetX, 0x4000000);
                     EXPECT_EQ(offsetY, -0x4000000);
+                    g.end();
                 }),
                 ::testing::ExitedWithCode(0), "");
 }

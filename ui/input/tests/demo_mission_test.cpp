@@ -111,11 +111,16 @@ void press(uint32_t u)
         hold('S', false);
 }
 
-class DemoMission : public sessiontest::SampleGame {
-protected:
+// The game lives in the child only: the parent process keeps no device or module state of it.
+class DemoMissionGame : public sessiontest::SampleGame {
+public:
+    void TestBody() override {}
+    using SampleGame::readFile;
+    void begin() { SetUp(); }
+    void end() { TearDown(); }
+
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
         SampleGame::SetUp();
         math_InitSinTable();
         demo_Shutdown();
@@ -169,21 +174,28 @@ protected:
     }
 };
 
+class DemoMission : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
 TEST_F(DemoMission, a_recorded_mission_plays_back_with_the_same_world_at_every_checked_update)
 {
     EXPECT_EXIT(inChild([&] {
+                    DemoMissionGame g;
+                    g.begin();
                     demo_SetRecordSwitch(1);
-                    const Played recorded = play(true);
+                    const Played recorded = g.play(true);
                     demo_SetRecordSwitch(0);
                     ASSERT_EQ(recorded.states.size(), kUpdates / kEvery);
                     // The input did something: the player walked and fired.
                     EXPECT_NE(recorded.start.x, recorded.end.x);
                     EXPECT_LT(recorded.clipAtEnd, recorded.clipAtStart);
-                    const std::string file = readFile("swarc000.rcf");
+                    const std::string file = g.readFile("swarc000.rcf");
                     ASSERT_GT(file.size(), DEMO_HEADER_SIZE + 100 * DEMO_RECORD_SIZE);
 
                     demo_SetPlaybackSwitch("swarc000.rcf");
-                    const Played played = play(false);
+                    const Played played = g.play(false);
                     ASSERT_EQ(played.states.size(), recorded.states.size());
                     for (size_t i = 0; i < played.states.size(); ++i)
                         EXPECT_EQ(played.states[i], recorded.states[i]) << "at update " << (i + 1) * kEvery;
@@ -192,6 +204,7 @@ TEST_F(DemoMission, a_recorded_mission_plays_back_with_the_same_world_at_every_c
                     EXPECT_EQ(played.clipAtEnd, recorded.clipAtEnd);
                     EXPECT_EQ(game_EndCode, 2); // the played-back mission ends the run
                     EXPECT_EQ(demo_IsPlaying(), 0);
+                    g.end();
                 }),
                 ::testing::ExitedWithCode(0), "");
 }
@@ -199,13 +212,15 @@ TEST_F(DemoMission, a_recorded_mission_plays_back_with_the_same_world_at_every_c
 TEST_F(DemoMission, a_capture_playback_writes_every_drawn_frame_as_a_picture)
 {
     EXPECT_EXIT(inChild([&] {
+                    DemoMissionGame g;
+                    g.begin();
                     demo_SetRecordSwitch(1);
-                    (void)play(true, 60);
+                    (void)g.play(true, 60);
                     demo_SetRecordSwitch(0);
                     demo_SetPlaybackSwitch("swarc000.rcf");
                     demo_SetCaptureSwitch(1);
-                    (void)play(false, 40);
-                    const std::string first = readFile("SS00000.tga");
+                    (void)g.play(false, 40);
+                    const std::string first = g.readFile("SS00000.tga");
                     ASSERT_GE(first.size(), 18u);
                     EXPECT_EQ(first[2], 10); // run-length true colour
                     EXPECT_EQ(uint8_t(first[12]) | uint8_t(first[13]) << 8, 640);
@@ -220,6 +235,7 @@ TEST_F(DemoMission, a_capture_playback_writes_every_drawn_frame_as_a_picture)
                     }
                     EXPECT_GE(pictures, 15);
                     EXPECT_LE(pictures, 25);
+                    g.end();
                 }),
                 ::testing::ExitedWithCode(0), "");
 }
