@@ -7,6 +7,7 @@
 #include "net/netgame.h"
 #include "platform/clock.h"
 #include "ui/frontend/frontend.h"
+#include "ui/input/demo.h"
 #include "ui/menulib/mnu.h"
 
 #include <cstring>
@@ -100,7 +101,7 @@ void state_RunLoop(ScreenState* start)
 
         while (!leave) {
             uint32_t now = g_clock.tickCount();
-            g_remaining += (now - prev) * 16u;
+            g_remaining += demo_FrameTime((now - prev) * 16u);
             prev = now;
             uint32_t frameStart = now;
             if (g_remaining > kRemainingCap)

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "terrain_fx/particles/part.h"
 #include "ui/hud/hud.h"
+#include "ui/input/demo.h"
 
 #include <clocale>
 #include <cstdio>
@@ -202,6 +203,8 @@ int32_t sys_ParseCommandLine()
     }
     for (uint32_t i = 1; i < words; ++i) {
         const char* w = word[i];
+        if (demo_TakeOption(word, words, &i))
+            continue;
         for (const OptionRow& row : kOptions) {
             if (str_CompareNoCase(w, row.word) != 0)
                 continue;

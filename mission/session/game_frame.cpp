@@ -24,8 +24,10 @@
 #include "terrain_fx/marks/scar.h"
 #include "terrain_fx/scope/scope.h"
 #include "terrain_fx/sky/sky.h"
+#include "ui/cmap/cmap.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/overlay.h"
+#include "ui/input/demo.h"
 #include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
@@ -100,6 +102,7 @@ void frame2D()
     const int32_t w = draw2d_Screen.width, h = draw2d_Screen.height;
     netmsg_DrawUnknownPacketCounts();
     overlay_DrawFrame();
+    cmap_DrawFrame();
     Ghw.SelectMaterial(Ghw.GetDefaultMaterial(1), 0x300000);
     Ghw.SetDrawColor(0);
     Ghw.SetDrawDepth(0.9f);
@@ -200,6 +203,7 @@ void game_Draw()
         game_RenderFrame();
     else
         server_ConsoleDraw(); // a dedicated server, or a host that asked for it, shows its console
+    demo_AfterFrame();
     clearObjectFlags();
     ++g.framesThisSecond;
     g.frameDrawn = 1;

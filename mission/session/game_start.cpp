@@ -251,6 +251,7 @@ bool graphicsResources()
     scar_LoadTextures();
     progress(82);
     hud_LoadTextures();
+    cmap_LoadTextures();
     progress(84);
     farp_LoadImages();
     progress(85);
@@ -313,10 +314,12 @@ void Ruvive_Start(int32_t restart)
 
     math_SeedRandom2(0x1A10101A);
     math_SeedRandom3(0x10101010);
+    demo_SeedMission();
     draw2d_FullViewport(&draw2d_Screen);
 
     if (full) {
         session_FillFromConfig();
+        demo_StartMission();
         g.hudDisplay = 1;
         gsys_DisableCaps(config_Block.disable_shaders ? 6 : 0);
         gsys_Init(1024);
@@ -512,6 +515,8 @@ void Ruvive_Start(int32_t restart)
     g.optionBits &= ~0x80u;
     g.renderBits &= ~(0x02u | 0x04u | 0x08u | 0x10u | 0x20u);
     cmap_Init();
+    if (full && demo_RecordSwitch())
+        demo_OpenRecord();
     if (obj_Player)
         camera_ResetToPlayer();
     input_Reset();

@@ -103,6 +103,7 @@ int sample_Build(const std::string& dir)
     sample_Heli(set);
     sample_Screens(set);
     sample_Online(set);
+    sample_Cmap(set);
     for (const char* name : kStartupFiles) {
         if (!hasName(set, name)) {
             std::fprintf(stderr, "datakit: the sample set lacks %s\n", name);

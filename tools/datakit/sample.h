@@ -55,6 +55,7 @@ void sample_Script(SampleSet& set);    // the mission scripts, the campaign miss
 void sample_Heli(SampleSet& set);      // the helicopter's loadout and control file
 void sample_Screens(SampleSet& set);   // the front end's credits, overlay menus and their pictures
 void sample_Online(SampleSet& set);    // the online service's sample pages
+void sample_Cmap(SampleSet& set);      // the command map's map pictures, buttons and tabs
 // The sample set's particle definitions as ".ptl" text.
 std::string sample_ParticleText();
 

@@ -322,16 +322,15 @@ void cmd_Execute(int32_t id, int32_t a, int32_t b, int32_t c, int32_t reverse)
             server_BanClient(a);
         break;
     case 108:
-        if (host) {
-            toggle(server_AutoNextGame);
-            showMisc(server_AutoNextGame ? "STRMISC18" : "STRMISC19");
-        }
+        if (host)
+            showMisc(server_ToggleAutoNextGame() ? "STRMISC18" : "STRMISC19");
         break;
     case 119:
-        if (host) {
-            toggle(server_LobbyReportOff);
-            showMisc(server_LobbyReportOff ? "STRMISC30" : "STRMISC29");
-        }
+        if (host)
+            showMisc(server_ToggleLobbyReport() ? "STRMISC30" : "STRMISC29");
+        break;
+    case 115:
+        game_ToggleCommandMap();
         break;
     case 126:
         input_RunCommandLine(input_GetLastLine());

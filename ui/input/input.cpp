@@ -9,6 +9,8 @@
 #include "mission/session/text_local.h"
 #include "platform/window.h"
 #include "terrain_fx/scope/scope.h"
+#include "ui/cmap/cmap.h"
+#include "ui/input/demo.h"
 #include "ui/input/keys.h"
 #include "ui/input/msg.h"
 #include "world/objects/items.h"
@@ -268,6 +270,7 @@ uint32_t cmd_Queue(uint32_t id, uint32_t stamp, int32_t a, int32_t b, int32_t c)
     if (q.count >= CMD_QUEUE_SIZE)
         return CMD_QUEUE_SIZE;
     q.slot[q.count++] = {id, stamp ? stamp : g_now, a, b, c};
+    demo_RecordCommand(id, q.slot[q.count - 1].stamp, a, b, c);
     return q.count;
 }
 
@@ -304,8 +307,10 @@ int32_t input_QueueKeyCommand(uint32_t event, int32_t row, uint32_t stamp, int32
 
 void input_MouseRoute(uint32_t event, uint32_t buttons)
 {
-    if (game_StartSettings.commandMapOpen)
-        return; // the command map takes its own clicks
+    if (game_StartSettings.commandMapOpen) {
+        cmap_OnMouse(event, buttons); // the command map takes its own clicks
+        return;
+    }
     if (event == MOUSE_MOVE)
         return;
     for (int32_t n = 0; n < g_mouse.count; ++n) {
@@ -358,8 +363,10 @@ void input_Frame(uint32_t now)
     camera_KeyWord &= ~0x50u;
     troop_MoveBits = 0;
     processKeys(now);
-    pollMouse(now);
-    pollJoystick(now);
+    if (!demo_IsPlaying()) {
+        pollMouse(now);
+        pollJoystick(now);
+    }
     if (!input_GetTextEntryMode())
         for (int32_t n = 0; n < g_repeat.count; ++n) {
             const KeyCommand& r = keys_Commands[g_repeat.row[n]];
@@ -378,6 +385,7 @@ void input_Frame(uint32_t now)
         --q.count;
         cmd_Execute(static_cast<int32_t>(p.id & ~CMD_REVERSE), p.a, p.b, p.c, (p.id & CMD_REVERSE) ? 1 : 0);
     }
+    demo_PlaybackStep(now);
     if (obj_Player && obj_Player->itemDef && obj_Player->itemDef->input[1])
         obj_Player->itemDef->input[1]();
 }

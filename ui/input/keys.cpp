@@ -131,6 +131,7 @@ const DefaultRow kRows[] = {
     {108, "LastGame", "!Last Game", 0, 6, 0},
     {163, "toggle_item", "!Toggle Item", 0, 0, 0},
     {37, "briefing", "!Briefing", 0, 5, 0},
+    {115, "commandmap", "!Command Map", 0, 5, 0x79},
     {119, "lockgame", "!Lock Game", 0, 6, 0},
     {17, "showhud", "!1st Person Gun View", 0, 2, 0},
     {410, "CameraLeft", "!Left", 0x805, 3, 0x64},

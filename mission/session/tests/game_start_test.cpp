@@ -59,7 +59,6 @@ const std::vector<std::string> kFullStartOrder = {"loading screen",
                                                   "loading screen",
                                                   "loading screen",
 
-                                                  "cmap_Init",
                                                   "script_Load",
                                                   "loading screen",
                                                   "powerup_BindObjects"};
@@ -82,12 +81,9 @@ const std::vector<int32_t> kReadyAt = {2, 3, 4, 28, 34, 35, 36, 40, 70, 70, 90};
 // The menu-reload picture goes into both buffers first.
 const std::vector<std::string> kClearOrder = {"menu reload picture",
                                               "menu reload picture",
-                                              "demo_CloseRecord",
-                                              "demo_ClosePlayback",
                                               "powerup_FreeDefs",
 
-                                              "script_Unload",
-                                              "cmap_FreeTextures"};
+                                              "script_Unload"};
 
 using sessiontest::Driver;
 using sessiontest::driverSleep;

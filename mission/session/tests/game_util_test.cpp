@@ -6,6 +6,7 @@
 #include "foundation/platform/standin.h"
 #include "mission/session/game.h"
 #include "mission/session/text_local.h"
+#include "ui/cmap/cmap.h"
 #include "net/netgame.h"
 #include "net/server.h"
 #include "testsupport/tempdir.h"
@@ -60,18 +61,15 @@ TEST(CrosshairCycle, whole_sequence_is_nine_colours_then_off)
     EXPECT_EQ(seen, "012345678-0");
 }
 
-// The calls the toggle made: the map's tab (-1: not opened).
+// The map's tab after the toggle (-1: closed).
 struct Toggled {
     int32_t tab = -1;
 };
 Toggled toggled()
 {
     Toggled t;
-    for (uint32_t i = 0; i < standin_Count(); ++i) {
-        StandinCall c = standin_Get(i);
-        if (std::strcmp(c.name, "cmap_Open") == 0)
-            t.tab = c.value;
-    }
+    if (game_StartSettings.commandMapOpen)
+        t.tab = cmap_State.tab;
     return t;
 }
 
@@ -102,7 +100,7 @@ TEST_P(CommandMap, opens_at_tab_4_while_restricted_and_closes_on_the_next_toggle
     net_MultiplayerGame = c.multiplayer;
     net_OwnsSimulation = 1;
     server_StartDelay = c.startDelay;
-    standin_Clear();
+    cmap_Init();
     game_ToggleCommandMap();
     EXPECT_EQ(game_StartSettings.commandMapOpen, 1);
     Toggled open = toggled();
@@ -127,9 +125,10 @@ TEST(CommandMap, without_a_player_object_opens_normally)
 {
     obj_Player = nullptr;
     game_StartSettings = GameStartSettings{};
-    standin_Clear();
+    cmap_Init();
     game_ToggleCommandMap();
     EXPECT_EQ(toggled().tab, 0);
+    game_ToggleCommandMap();
 }
 
 class TriggeredText : public ::testing::Test {
