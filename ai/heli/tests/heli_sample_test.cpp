@@ -5,14 +5,14 @@
 
 #include "ai/core/ai.h"
 #include "ai/heli/wingman.h"
+#include "testsupport/sample_weapons.h"
 #include "ui/input/input.h"
-#include "world/weapons/ammodef.h"
-#include "world/weapons/weapon.h"
 #include "world/objects/obj.h"
 #include "world/rounds/rider.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,12 +84,9 @@ protected:
         SampleSet set;
         sample_Heli(set);
         sample_AiVeh(set);
-        sample_Session(set);
         for (const SampleFile& f : set)
             dir.write(f.name, f.bytes);
-        ammodef_Load("ammo.def");
-        weapon_ClearDefs();
-        weapon_LoadDefs("weapon.def");
+        sample_LoadWeapons(dir);
         ASSERT_EQ(loadSampleMission(), 1);
         ai_Init();
         for (int32_t pool : {1, 2, 0})
@@ -160,8 +157,8 @@ TEST_F(SampleWingman, follows_the_player_and_attacks_the_locked_gunship_on_order
         pass();
     EXPECT_GT(wing->pos.pos.z, heli->pos.pos.z + 10 * U) << "still on the ground after " << n << " updates";
     EXPECT_EQ(wing->aiBlock->state, AI_HELO_WINGMAN);
-    const int64_t apart = std::llabs(int64_t(wing->pos.pos.x) - heli->pos.pos.x) +
-        std::llabs(int64_t(wing->pos.pos.y) - heli->pos.pos.y);
+    const int64_t apart =
+        std::llabs(int64_t(wing->pos.pos.x) - heli->pos.pos.x) + std::llabs(int64_t(wing->pos.pos.y) - heli->pos.pos.y);
     EXPECT_LT(apart, 60 * U);
     // Line 6, attack my target, with the gunship locked.
     heli->aidata->target = gunship;
@@ -185,6 +182,34 @@ TEST_F(SampleWingman, follows_the_player_and_attacks_the_locked_gunship_on_order
     for (n = 0; n < 64 && wing->aiBlock->state != AI_HELO_WINGMAN; ++n)
         pass();
     EXPECT_EQ(wing->aiBlock->state, AI_HELO_WINGMAN);
+}
+
+using SampleWeapons = SampleWingman;
+
+TEST_F(SampleWeapons, the_cannon_aims_at_the_locked_jeep_and_fires_a_round)
+{
+    dcb* heli = byItem(2900);
+    dcb* jeep = byItem(2000);
+    ASSERT_TRUE(heli && jeep && heli->aidata);
+    dcb* body = make(ID_BODY, 0, 0, 0);
+    ASSERT_NE(body, nullptr);
+    body->hp = 100;
+    obj_Player = body;
+    ASSERT_EQ(rider_Attach(body, heli, 1), 1);
+    heli_SelectWeapon(1);
+    heli->aidata->target = jeep;
+    heli->aidata->flags |= 0x2; // locked
+    Placement place{};
+    dcb* target = nullptr;
+    heli_GetLaunchPose(heli, 16, nullptr, &place, 0, &target);
+    EXPECT_EQ(target, jeep);
+    // The jeep stands still: no lead, the yaw is the bearing from the gun to the jeep.
+    const double bearing = std::atan2(double(jeep->pos.pos.y) - place.pos.y, double(jeep->pos.pos.x) - place.pos.x);
+    const double yaw = static_cast<int32_t>(place.ang[0]) * (M_PI / 2147483648.0);
+    EXPECT_NEAR(std::remainder(yaw - bearing, 2 * M_PI), 0.0, 3.0 * M_PI / 180.0);
+    const uint16_t rounds = state(heli)->cannonRounds;
+    heli_LaunchFromStation(heli, 16, nullptr);
+    EXPECT_EQ(state(heli)->cannonRounds, rounds - 1);
 }
 
 } // namespace
