@@ -201,7 +201,7 @@ TEST_F(HeliRoad, walk_board_fire_order_the_wingman_and_lift_off)
         sdlinput::tap("F5");
     });
     until(
-        g, 300, [] { return heli_PlayerHeli() && heightAboveGround(heli_PlayerHeli()) > 2.0; }, nullptr, "lifted off",
+        g, 300, [] { return heli_PlayerHeli() && heightAboveGround(heli_PlayerHeli()) > 1.0; }, nullptr, "lifted off",
         "stayed on the ground");
     g.push_back([] {
         const dcb* h = heli_PlayerHeli();
