@@ -52,6 +52,8 @@ void heli_UpdateSignatures(dcb* helicopter);
 void heli_SetCinematicState(Fixed16 height);
 // Sends the helicopter's object data of the kind (host to clients, client to host).
 void heli_SendObjectData(dcb* helicopter, int32_t kind);
+// A homing missile steers at the target: the player's helicopter starts its missile warning (31 updates).
+void heli_WarnMissile(const dcb* target);
 
 // ---- stations and loadouts
 int32_t heli_SetStation(dcb* helicopter, int32_t kind, int32_t index);

@@ -9,6 +9,7 @@
 #include "render/models/model.h"
 #include "render/models/model_channel.h"
 #include "render/models/model_point.h"
+#include "render/gsys/gsys.h"
 #include "render/world/gsys_draw.h"
 #include "world/classes/pose.h"
 #include "world/objects/dcb.h"
@@ -73,6 +74,13 @@ void drawStore(dcb* o, int32_t itemId, int32_t station, int32_t level)
 
 } // namespace
 
+void heli_SetFlashFrame(const dcb* o)
+{
+    // The muzzle flash's section shows frames 1 to 3 while the cannon fires, none otherwise.
+    const int32_t frame = static_cast<int32_t>(obj_WorldUpdateCounter % 4u);
+    gsys_AnimFrames[1] = (o->classFlags & 0x800) ? (frame == 0 ? 1 : frame) : 0;
+}
+
 void heli_SetModelChannels(dcb* o)
 {
     HeliState* h = heli_State(o);
@@ -120,6 +128,7 @@ void heli_Draw(const RenderPart* mesh, int32_t, dcb* o, int32_t level)
             return;
         show(nodes, n, 0, w);
         show(nodes, n, h->rotorSpeed < 149130801u ? 1 : 2, w);
+        heli_SetFlashFrame(o);
         gsys_DrawModel(mesh, nodes);
         setChannel("HELO_ROTOR", 0);
         return;
@@ -150,6 +159,7 @@ void heli_Draw(const RenderPart* mesh, int32_t, dcb* o, int32_t level)
         show(nodes, n, 10, w);
         show(nodes, n, 11, w);
     }
+    heli_SetFlashFrame(o);
     gsys_DrawModel(mesh, nodes);
     const int32_t first = (!(h->heliFlags & HELI_BAYS_USABLE) || h->bayDoors == 65535) ? 6 : 0;
     for (int32_t s = first; s < HELI_STATIONS; ++s) {

@@ -15,6 +15,7 @@
 #include "ui/input/input.h"
 #include "ui/input/msg.h"
 #include "world/objects/dcb.h"
+#include "world/objects/obj.h"
 #include "world/objects/items.h"
 #include "world/weapons/weapon.h"
 
@@ -229,7 +230,8 @@ int32_t heli_PilotInput(int32_t id, int32_t a, int32_t b, int32_t, int32_t rever
     case 207:
         if (wingman_IsAvailable()) {
             pc.keys |= 1u << 22;
-            wingman_OpenMenu(o);
+            // The menu belongs to the player's own object, the pilot, not the helicopter.
+            wingman_OpenMenu(obj_Player);
         }
         return 1;
     case 211:

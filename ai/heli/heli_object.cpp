@@ -83,6 +83,30 @@ int32_t sendCount()
     return client_UpdateRate > 0 ? 310000 / (client_UpdateRate * 1000) : 0;
 }
 
+// Every point of the helicopter's path whose marker it lies within counts as reached.
+void notePathPoints(const dcb* o)
+{
+    const Aidata* a = o->aidata;
+    if (!a || !a->followPath || (o->team != 1 && o->team != 2) || !dcb_Pools.pool[3])
+        return;
+    const BmsPath* path = bms_GetPath(a->path);
+    if (!path)
+        return;
+    const uint32_t n = std::min<uint32_t>(path->count, BMS_PATH_POINTS);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (path->marker[i] >= static_cast<uint32_t>(DCB_POOL_SIZE[3]))
+            continue;
+        const dcb* m = &dcb_Pools.pool[3][path->marker[i]];
+        const int64_t dx = std::llabs(int64_t(m->pos.pos.x) - o->pos.pos.x);
+        const int64_t dy = std::llabs(int64_t(m->pos.pos.y) - o->pos.pos.y);
+        const int64_t r = m->radius;
+        if (dx > r || dy > r || std::max(dx, dy) + std::min(dx, dy) / 2 > r)
+            continue;
+        event_SetGroupFlag(o->group, a->path, static_cast<int32_t>(i));
+        event_SetObjectFlag(static_cast<int32_t>(o->missionId), a->path, static_cast<int32_t>(i));
+    }
+}
+
 void think(dcb* o, HeliState* h)
 {
     o->thinkDelay = 8;
@@ -146,6 +170,7 @@ void think(dcb* o, HeliState* h)
         event_NoteGroupEngagedObject(o->group, t->missionId);
         event_NoteObjectEngagedObject(o->missionId, t->missionId);
     }
+    notePathPoints(o);
 }
 
 } // namespace
@@ -252,8 +277,26 @@ void heli_Init(dcb* o)
         if (o->light)
             light_SetIntensity(o->light, 0.0f);
     }
+    if (heli_IsPlayers(o)) {
+        player_State.flash[PLAYER_FLASH_A] = 0;
+        heli_Globals.missileWarning = 0;
+        heli_Globals.lastFlare = heli_Globals.firstFlare = 0;
+    }
+    heli_Globals.warningSet = heli_Sound("LPLOCKONME");
+    // A client tells the host what its own helicopter carries and how it stands.
+    const bool ownClient = net_MultiplayerGame && !net_OwnsSimulation && heli_IsPlayers(o);
+    if (ownClient)
+        heli_SendObjectData(o, 2);
     dcb_SetStartHitPoints(o);
     h->damageFlags = 0;
+    if (ownClient)
+        heli_SendObjectData(o, 3);
+}
+
+void heli_WarnMissile(const dcb* target)
+{
+    if (target && target == heli_PlayerHeli())
+        heli_Globals.missileWarning = 31;
 }
 
 void heli_Event(dcb* o, int32_t code, int32_t)

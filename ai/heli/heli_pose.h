@@ -5,6 +5,8 @@
 
 void heli_Draw(const RenderPart* mesh, int32_t word, dcb* object, int32_t level);
 void heli_SetModelChannels(dcb* object);
+// Texture frame 1 (the muzzle flash): the update number mod 4 (0 as 1) while the cannon fired this update, else 0.
+void heli_SetFlashFrame(const dcb* object);
 // Its part matrices for hit tests; also those of the AI helicopters ("aicm").
 GameMatrix* heli_PartMatrices(const RenderPart* mesh, dcb* object);
 

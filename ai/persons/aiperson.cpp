@@ -266,6 +266,20 @@ void decideOrg0(dcb* p)
 
 void forget(dcb* p) { lastKnownWord(p) = 0; }
 
+// The stand-alone person's stuck flag and height correction step, in the AI's own Aidata words.
+uint32_t* stuckWord(const dcb* p) { return p && p->aidata ? &p->aidata->ai[13] : nullptr; }
+uint32_t* correctionWord(const dcb* p) { return p && p->aidata ? &p->aidata->ai[14] : nullptr; }
+
+// True when the flag was set; it is cleared either way.
+bool takeStuck(dcb* p)
+{
+    uint32_t* w = stuckWord(p);
+    const bool was = w && *w;
+    if (w)
+        *w = 0;
+    return was;
+}
+
 void turnOrg1(dcb* p)
 {
     const int32_t aim = static_cast<int32_t>(p->prevPos.ang[2]);
@@ -500,6 +514,13 @@ void decideOrg1(dcb* p, uint32_t phase)
         mode = 0;
     }
 
+    // The mission script's debug setting forces one animation on every stand-alone person.
+    const int32_t forced = script_ForcedAnim();
+    if (forced > 0) {
+        anim = forced;
+        mode = 0;
+    }
+
     dcb* seat = person_GetSeat(p);
     if (!seat && moveDist != 0) {
         person_FlyingHeight(p) = goal.z;
@@ -509,7 +530,10 @@ void decideOrg1(dcb* p, uint32_t phase)
         if (mode == 2 && moveDist < 0x40000)
             anim = I.jog;
         const int32_t routeMode = mode == 5 ? ((a->flags & kHoldsPosition) ? 2 : 1) : 0;
-        if (!person_FollowNavRoute(p, &goal, static_cast<uint32_t>(lastMode), &anim, routeMode, nullptr)) {
+        const bool routed = person_FollowNavRoute(p, &goal, static_cast<uint32_t>(lastMode), &anim, routeMode, nullptr);
+        // A person the last ground step held against a wall gives the move up as when no route exists.
+        const bool stuck = takeStuck(p);
+        if (!routed || stuck) {
             switch (mode) {
             case 1:
                 anim = I.idle2;
@@ -588,7 +612,7 @@ void decideOrg1(dcb* p, uint32_t phase)
     }
     if ((p->flags & PERSON_FALLING) && !(a->flags & PERSON_SEATED) && has(p, I.jumpLoop))
         anim = I.jumpLoop;
-    person_ChooseAnim(p, anim, true);
+    person_ChooseAnim(p, forced > 0 ? forced : anim, true);
 }
 
 } // namespace
@@ -674,6 +698,45 @@ void aiperson_Launch(dcb* p, bool org1, uint32_t events)
                 player_HurtFlash();
         }
     }
+}
+
+void aiperson_GroundStepDone(dcb* p, const GameVector& before)
+{
+    uint32_t* stuck = stuckWord(p);
+    uint32_t* step = correctionWord(p);
+    if (!stuck || !step)
+        return;
+    const int64_t px = int64_t(p->pos.pos.x) - before.x, py = int64_t(p->pos.pos.y) - before.y;
+    if ((px || py) && p->moveState != ids().idle2) {
+        const uint32_t yaw = p->prevPos.ang[0];
+        const bool facing = std::llabs(int64_t{turnOf(p->desiredHeading, yaw)}) <= 0xb60b60;
+        // The push points back along the heading: its reverse lies within 10 degrees of it.
+        const uint32_t back = ainav_Bearing(px, py) + 0x80000000u;
+        if (facing && std::llabs(int64_t{turnOf(back, p->desiredHeading)}) <= 0x71c71c0)
+            *stuck = 1;
+    }
+    const int64_t change = int64_t(p->pos.pos.z) - before.z;
+    *step = static_cast<uint32_t>(static_cast<int32_t>(std::clamp<int64_t>((change + 2) >> 2, INT32_MIN, INT32_MAX)));
+    p->pos.pos.z = before.z;
+}
+
+void aiperson_HeightCorrection(dcb* p)
+{
+    if (const uint32_t* step = correctionWord(p))
+        p->pos.pos.z = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t(p->pos.pos.z) + static_cast<int32_t>(*step), INT32_MIN, INT32_MAX));
+}
+
+int32_t aiperson_Stuck(const dcb* p)
+{
+    const uint32_t* w = stuckWord(p);
+    return w && *w ? 1 : 0;
+}
+
+int32_t aiperson_CorrectionStep(const dcb* p)
+{
+    const uint32_t* w = correctionWord(p);
+    return w ? static_cast<int32_t>(*w) : 0;
 }
 
 void aiperson_VerticalStep(dcb* p)

@@ -3,6 +3,8 @@
 // turning of the squad soldiers ("org0") and of the stand-alone persons
 // ("org1"), their launches and close attacks, the soldiers' climbing and the
 // stand-alone persons' return after death. Main thread only; no state of its own.
+#include "foundation/types.h"
+
 #include <cstdint>
 
 struct dcb;
@@ -15,6 +17,17 @@ void aiperson_Launch(dcb* person, bool org1, uint32_t events);
 // A soldier's vertical velocity: climbs toward the route's next node while on a
 // climb link, else falls (-0xa7).
 void aiperson_VerticalStep(dcb* person);
+
+// The ground step of an "org1" person, every fourth phase. Done: given the position
+// before the step, sets the stuck flag when the step pushed the person straight back
+// against its heading, and spreads the step's height change over the next four updates
+// (z goes back; the correction step is a quarter of the change).
+void aiperson_GroundStepDone(dcb* person, const GameVector& before);
+// Every update of an "org1" person: z += the height correction step.
+void aiperson_HeightCorrection(dcb* person);
+// The stuck flag (0 or 1) and the height correction step of an "org1" person (0 without Aidata).
+int32_t aiperson_Stuck(const dcb* person);
+int32_t aiperson_CorrectionStep(const dcb* person);
 
 // The fixed lean of a person: the low 5 bits of its mission id as -16..15 times 0x800000.
 uint32_t aiperson_Lean(const dcb* person);

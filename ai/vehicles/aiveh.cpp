@@ -10,6 +10,8 @@
 #include "mission/session/game.h"
 #include "net/netgame.h"
 #include "platform/crt.h"
+#include "render/models/model.h"
+#include "render/models/model_file.h"
 #include "render/models/model_point.h"
 #include "render/world/worldgfx.h"
 #include "terrain_fx/effects/debris.h"
@@ -79,6 +81,16 @@ void profileName(const dcb* v, char* out, size_t size)
         std::snprintf(out, size, "XYZ.txt");
 }
 
+// How far a model reaches below (or above) its origin: its box's lowest z, as a distance.
+Fixed16 modelBottom(const ModelRecord* m)
+{
+    const CollisionPart* c = m ? m->header.collision : nullptr;
+    if (!c)
+        return 0;
+    const int64_t z = c->box[4];
+    return static_cast<Fixed16>(std::min<int64_t>(z < 0 ? -z : z, INT32_MAX));
+}
+
 void initCommon(dcb* v, bool air)
 {
     resolveAmmo();
@@ -93,6 +105,11 @@ void initCommon(dcb* v, bool air)
     const AiProfile* p = b->profile;
     // An alert the profile starts with is no raised alert: only a later request forces an evasion.
     b->alertRequest = b->alertLevel;
+    // Boats float on the water: their models carry no height above the ground.
+    if (air || !(p && p->subtype == 1)) {
+        b->heightOffset[0] = modelBottom(v->model);
+        b->heightOffset[1] = modelBottom(v->huskModel ? v->huskModel : v->thirdModel);
+    }
     if (v->aidata->followPath) {
         b->followPath = 1;
         b->path = v->aidata->path;
@@ -332,6 +349,25 @@ void aiveh_SpawnHardpointEffects(dcb* v, const char* name, const char* effect)
 
 uint32_t aiveh_SpinRate(int32_t roll) { return roll <= 33 ? 186413 : roll <= 66 ? 163110 : 139809; }
 
+void aiveh_SoundLayer(dcb* v, int32_t layer, int32_t set, uint32_t pitch, uint32_t volume)
+{
+    if (!v || !v->itemDef || set < 0 || set >= 7)
+        return;
+    LoopRequest r{};
+    r.object = v;
+    r.set = v->itemDef->loopSet[set];
+    if (!r.set)
+        return;
+    r.position = &v->pos.pos;
+    r.velocity = &v->velocity;
+    r.key = static_cast<uint32_t>(layer);
+    r.holdTime = 8;
+    r.pitch = pitch;
+    // A dead vehicle's layer is let go.
+    r.volume = (v->flags & DCB_DEAD) ? 0 : static_cast<uint16_t>(std::min<uint32_t>(volume, 65535));
+    sound_AttachLoop(&r);
+}
+
 int32_t aiveh_SpinRotor(dcb* h, AiBlock* b, int32_t parkedState, int32_t updateMatrix)
 {
     if (!h || !b)
@@ -353,6 +389,10 @@ int32_t aiveh_SpinRotor(dcb* h, AiBlock* b, int32_t parkedState, int32_t updateM
         if (s.washHandle)
             wash_Update(s.washHandle, h, &h->matrix, 30 * U, strength);
     }
+    // The rotor is heard from 3.6 degrees an update.
+    const uint32_t heard = s.rotorSpeed >= 42949672u ? 65535u : 0u;
+    aiveh_SoundLayer(h, 0, 0, 65536, heard);
+    aiveh_SoundLayer(h, 1, 1, 65536, heard);
     if (ownsSimulation() && s.rotorSpeed < kFullRotor) {
         h->pos.pos.z = ai_GroundHeight(h, 0);
         return 0;

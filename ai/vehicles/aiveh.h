@@ -45,6 +45,9 @@ int32_t aiveh_SpinRotor(dcb* helicopter, AiBlock* block, int32_t parkedState, in
 void aiveh_DestroyHeli(dcb* helicopter, int32_t airborne, uint32_t deathFlags);
 void aiveh_FallWreck(dcb* helicopter);
 void aiveh_SettleWreck(dcb* helicopter);
+// Keeps the vehicle's loop layer sounding with the item's sound set of that number,
+// moving with the vehicle; a dead vehicle, a missing set or a volume of 0 keeps none.
+void aiveh_SoundLayer(dcb* vehicle, int32_t layer, int32_t set, uint32_t pitch, uint32_t volume);
 // The spin-up rate for a roll of 0..99.
 uint32_t aiveh_SpinRate(int32_t roll);
 

@@ -48,6 +48,21 @@ int32_t sra(int64_t v, int s) { return static_cast<int32_t>(v >> s); }
 
 uint32_t updateCounter() { return game_StartSettings.updateNumber; }
 
+// The engine's layer 0: pitch 8 x speed + 1 and the volume speed x volumeFactor, each at most 65535.
+void engineSound(dcb* v, int32_t speed, int32_t volumeFactor)
+{
+    const int64_t s = std::max<int64_t>(speed, 0);
+    aiveh_SoundLayer(v, 0, 0, static_cast<uint32_t>(std::min<int64_t>(8 * s, 65535) + 1),
+                     static_cast<uint32_t>(std::min<int64_t>(volumeFactor * s, 65535)));
+}
+
+// The engine of a boat or plane follows its speed demand: pitch and volume demand << 9.
+void demandSound(dcb* v, int32_t demand)
+{
+    const int64_t d = std::min<int64_t>(int64_t(std::max(demand, 0)) << 9, 65535);
+    aiveh_SoundLayer(v, 0, 0, static_cast<uint32_t>(d + 1), static_cast<uint32_t>(d));
+}
+
 int32_t horizontalSpeed(const dcb* v)
 {
     return math_ApproxLength(std::min(std::abs(static_cast<int64_t>(v->velocity.x)), int64_t(INT32_MAX)),
@@ -164,6 +179,7 @@ void aiveh_MoveGround(dcb* v)
             aiveh_SpawnHardpointEffects(v, "FX00", "Effect_snowmobilewake");
             aiveh_SpawnHardpointEffects(v, "FX01", "Effect_DirtWake");
         }
+        engineSound(v, horizontalSpeed(v), 8);
         rebuildMatrix(v);
         return;
     }
@@ -255,6 +271,7 @@ void aiveh_MoveGround(dcb* v)
         aiveh_SpawnHardpointEffects(v, "FX01", "Effect_DirtWake");
     }
     turret(b);
+    engineSound(v, static_cast<int32_t>(std::min<int64_t>(std::llabs(int64_t(s.groundSpeed)), INT32_MAX)), 16);
     rebuildMatrix(v);
 }
 
@@ -329,6 +346,7 @@ void moveBoat(dcb* v, const BoatKind& k)
     v->pos.pos.z = h;
     v->pos.ang[0] += static_cast<uint32_t>(yawRate);
     turret(b);
+    demandSound(v, s.goalSpeed);
     rebuildMatrix(v);
 }
 
@@ -405,6 +423,7 @@ void aiveh_MovePlane(dcb* v)
     v->pos.pos.z += v->velocity.z;
     refreshGround(v, b);
     s.rotorAngle += s.rotorSpeed;
+    demandSound(v, s.goalSpeed);
     rebuildMatrix(v);
 }
 

@@ -53,6 +53,10 @@ void sample_AiPersonsMission(DkBmsMission& mission);
 std::vector<DkNavNode> sample_AiPersonsGraph();
 void sample_Script(SampleSet& set);    // the mission scripts, the campaign mission's dialog and its event
 void sample_Heli(SampleSet& set);      // the helicopter's loadout and control file
+// The helicopter's store items and wingman, the wingman's place in the sample mission and its profile lines.
+void sample_HeliItems(std::vector<DkItem>& items);
+void sample_HeliMission(DkBmsMission& mission);
+std::vector<std::string> sample_WingmanProfile();
 void sample_Screens(SampleSet& set);   // the front end's credits, overlay menus and their pictures
 void sample_Online(SampleSet& set);    // the online service's sample pages
 void sample_Cmap(SampleSet& set);      // the command map's map pictures, buttons and tabs

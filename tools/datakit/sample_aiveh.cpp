@@ -98,6 +98,7 @@ void dkaiveh_AddSampleItems(std::vector<DkItem>& items)
                      {"id 102102", "type vehicle", "graphic crate01", "hp 100", "attrib: Aidata", "ai_function cbot",
                       "move_function cbot", "default_aip patrolboat", "heatsig 200", "radarsig 200"}});
     items.push_back({"FARP_PAD", {"id 104356", "type decoration", "graphic mark_a"}});
+    sample_HeliItems(items);
 }
 
 namespace {
@@ -150,4 +151,5 @@ void dkaiveh_AddSampleVehicles(DkBmsMission& m)
     DkBmsObject pad = at(4356, 81, 540, 460);
     pad.radius = 10;
     m.decorations.push_back(pad);
+    sample_HeliMission(m);
 }

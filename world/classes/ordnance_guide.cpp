@@ -197,6 +197,8 @@ void stng_Update(dcb* r)
         hud_MissileWarning = 31;
         hud_TrackObject(r);
     }
+    if (state & ORD_LOCKED)
+        heli_WarnMissile(target);
     const int32_t offsets[2] = {ang.pitch, ang.yaw};
     ordnance_Steer(r, offsets, speedOf(a));
 }

@@ -344,6 +344,8 @@ void frame(dcb* p, Kind k)
     if (k != Kind::Org2)
         p->pos.pos.z += m.vertical;
 
+    if (k == Kind::Org1)
+        aiperson_HeightCorrection(p);
     // Gravity and ground.
     const bool flies = k == Kind::Org1 && p->aidata && (p->aidata->flags & PERSON_FLIES);
     bool groundStep = true;
@@ -362,6 +364,7 @@ void frame(dcb* p, Kind k)
         p->velocity.z = std::clamp((person_FlyingHeight(p) - p->pos.pos.z + 4) >> 3, -0x10000, 0x10000);
     p->velocity.z = std::max(p->velocity.z, -0x4000);
     if (groundStep) {
+        const GameVector beforeStep = p->pos.pos;
         if (k == Kind::Org2)
             dz = p->velocity.z + m.vertical;
         else
@@ -394,6 +397,8 @@ void frame(dcb* p, Kind k)
         }
         if (r.water)
             water(p, m.height);
+        if (k == Kind::Org1)
+            aiperson_GroundStepDone(p, beforeStep);
     }
 }
 

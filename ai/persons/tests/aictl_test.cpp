@@ -1,6 +1,7 @@
 // Squads: membership, the column behind the leader, the tasks it hands out and
 // the distances a follower keeps, on persons of the test's own.
 #include "ai/persons/aictl.h"
+#include "foundation/math/fixmath.h"
 #include "testsupport/navgraph.h"
 #include "world/objects/person.h"
 
@@ -20,6 +21,8 @@ protected:
         NavGraphTest::SetUp();
         aictl_DestroyAll();
         aictl_ResetSquads();
+        // The route's gait jitter draws on the random stream: every run starts it alike.
+        math_RandomState = 0;
         for (size_t i = 0; i < bodies.size(); ++i) {
             std::memset(&bodies[i], 0, sizeof(dcb));
             std::memset(&blocks[i], 0, sizeof(Aidata));

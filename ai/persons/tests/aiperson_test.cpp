@@ -2,6 +2,7 @@
 // lean, and the stand-alone persons' choices between attacking, chasing and
 // taking cover, on persons of the test's own.
 #include "ai/persons/aiperson.h"
+#include "mission/script/script.h"
 #include "net/netgame.h"
 #include "testsupport/navgraph.h"
 #include "world/anim/animmap.h"
@@ -211,6 +212,104 @@ TEST_F(AiPerson, a_rocket_without_ammunition_launches_nothing)
     person_EasyRocketAmmo(&person) = 0;
     aiperson_Launch(&person, true, 0x8);
     EXPECT_EQ(person_ClipRounds(&person), 5);
+}
+
+// ---- the stand-alone person's ground step
+
+TEST_F(AiPerson, a_ground_steps_height_change_is_spread_over_the_next_four_updates)
+{
+    struct Row {
+        int32_t change, step;
+    };
+    for (const Row r : {Row{1000, 250}, Row{-1000, -250}, Row{1, 0}, Row{2, 1}, Row{-3, -1}}) {
+        person.pos.pos = {10 * U, 10 * U, 20 * U};
+        const GameVector before = person.pos.pos;
+        person.pos.pos.z += r.change;
+        aiperson_GroundStepDone(&person, before);
+        EXPECT_EQ(person.pos.pos.z, 20 * U) << "back to the height before the step";
+        EXPECT_EQ(aiperson_CorrectionStep(&person), r.step) << r.change;
+        for (int i = 0; i < 4; ++i)
+            aiperson_HeightCorrection(&person);
+        EXPECT_EQ(person.pos.pos.z, 20 * U + 4 * r.step);
+    }
+}
+
+TEST_F(AiPerson, a_person_pushed_straight_back_against_its_heading_is_stuck)
+{
+    struct Row {
+        const char* what;
+        uint32_t heading, body; // desired heading and body yaw
+        int32_t px, py;         // the step's horizontal push
+        const char* state;
+        int32_t stuck;
+    };
+    const uint32_t deg = 11930464;
+    const Row rows[] = {
+        {"straight back", 0, 0, -100, 0, "anim_walk_forward", 1},
+        {"back and 9 degrees aside", 0, 0, -1000, 158, "anim_walk_forward", 1},
+        {"back and 12 degrees aside", 0, 0, -1000, 213, "anim_walk_forward", 0},
+        {"sideways", 0, 0, 0, -100, "anim_walk_forward", 0},
+        {"forward", 0, 0, 100, 0, "anim_walk_forward", 0},
+        {"body turned 2 degrees", 0, 2 * deg, -100, 0, "anim_walk_forward", 0},
+        {"no push", 0, 0, 0, 0, "anim_walk_forward", 0},
+        {"standing alert", 0, 0, -100, 0, "anim_idle_2", 0},
+        {"heading north, pushed south", 0x40000000u, 0x40000000u, 0, -100, "anim_walk_forward", 1},
+    };
+    for (const Row& r : rows) {
+        person.pos.pos = {10 * U, 10 * U, 0};
+        const GameVector before = person.pos.pos;
+        person.desiredHeading = r.heading;
+        person.prevPos.ang[0] = r.body;
+        person.moveState = animmap_NameToId(r.state);
+        data.ai[13] = 0;
+        person.pos.pos.x += r.px;
+        person.pos.pos.y += r.py;
+        aiperson_GroundStepDone(&person, before);
+        EXPECT_EQ(aiperson_Stuck(&person), r.stuck) << r.what;
+    }
+}
+
+TEST_F(AiPerson, a_stuck_chaser_gives_up_the_chase_and_the_flag_clears)
+{
+    row();
+    engage(10, 8);
+    aiperson_Think(&person, true, 16);
+    ASSERT_EQ(person_ModeByte(&person), 1) << "chasing";
+    // Held against a wall at the last ground step.
+    person.pos.pos = {10 * U, 10 * U, 0};
+    const GameVector before = person.pos.pos;
+    person.desiredHeading = person.prevPos.ang[0] = 0;
+    person.moveState = animmap_NameToId("anim_run_forward");
+    person.pos.pos.x -= 200;
+    aiperson_GroundStepDone(&person, before);
+    ASSERT_EQ(aiperson_Stuck(&person), 1);
+    aiperson_Think(&person, true, 32);
+    EXPECT_EQ(person_ModeByte(&person), 0);
+    EXPECT_EQ(data.target, nullptr) << "the target is forgotten";
+    EXPECT_EQ(chosen(), animmap_NameToId("anim_idle_2"));
+    EXPECT_EQ(aiperson_Stuck(&person), 0);
+}
+
+TEST_F(AiPerson, the_scripts_forced_animation_overrides_the_choice)
+{
+    define("anim_attack");
+    row();
+    engage(4, 8);
+    person.markerWait = 0;
+    const std::string text = "forceanim 40\r\n";
+    const char* names[] = {"t.wac"};
+    const char* texts[] = {text.c_str()};
+    const uint32_t lengths[] = {uint32_t(text.size())};
+    script_LoadTexts(names, texts, lengths);
+    ASSERT_EQ(script_ForcedAnim(), 40);
+    aiperson_Think(&person, true, 16);
+    EXPECT_EQ(chosen(), 40);
+    EXPECT_EQ(person_ModeByte(&person), 0);
+    const char* none[] = {""};
+    const uint32_t zero[] = {0};
+    script_LoadTexts(names, none, zero);
+    EXPECT_EQ(script_ForcedAnim(), 0);
+    script_Unload();
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "ai/core/ai_combat.h"
 #include "ai/vehicles/aiveh.h"
 #include "foundation/math/fixmath.h"
+#include "render/models/model.h"
+#include "render/models/model_point.h"
 #include "terrain_fx/sky/sky.h"
+#include "testsupport/models.h"
 #include "testsupport/mission.h"
 #include "tools/datakit/deffile.h"
 #include "tools/datakit/dkaiveh.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,21 @@ std::vector<DkItem> vehicleItems()
          {"id 102103", "type vehicle", "hp 900", "attrib: Aidata", "default_aip train", "ai_function ctrn",
           "move_function ctrn"}},
         {"PLAYERHELO", {"id 102104", "type vehicle", "hp 500", "ai_function tlvk", "heatsig 500", "radarsig 500"}},
+        {"PLANE",
+         {"id 102105", "type vehicle", "hp 150", "attrib: Aidata", "default_aip plane", "ai_function cpln",
+          "move_function cpln"}},
+        // Vehicles with models: a truck whose box reaches half a unit below its origin and
+        // whose husk a quarter, the same model on a boat, and a gun carrier with two mounts.
+        {"TRUCK",
+         {"id 102106", "type vehicle", "graphic boxveh", "husk boxhusk", "hp 200", "attrib: Aidata",
+          "default_aip jeep", "ai_function cveh", "move_function cveh"}},
+        {"BOXBOAT",
+         {"id 102107", "type vehicle", "graphic boxveh", "hp 100", "attrib: Aidata", "default_aip patrolboat",
+          "ai_function cbot", "move_function cbot"}},
+        {"CARRIER",
+         {"id 102108", "type vehicle", "graphic carrier", "hp 300", "attrib: Aidata", "default_aip jeep",
+          "ai_function cveh", "move_function cveh"}},
+        {"LINKGUN", {"id 102109", "type object", "hp 50"}},
         {"WAYPOINT", {"id 106005", "type marker"}},
         {"PERSON", {"id 101000", "type person", "hp 100"}},
     };
@@ -70,6 +89,8 @@ protected:
         profile("patrolboat.aip", dkaiveh_BoatProfile());
         profile("train.aip", {"type GROUND", "subtype TRAIN", "default_state GROUND_FOLLOWWP", "patrol_speed 30",
                               "turn_rate 20", "priority_ground 0"});
+        profile("plane.aip", {"type HELO", "subtype PLANE", "default_state HELO_FOLLOWWP", "patrol_speed 200",
+                              "combat_speed 300", "turn_rate 30", "priority_air 0", "priority_ground 0"});
         ai_Init();
         sky_WaterLevel = -1000 * U;
         game_StartSettings.updateNumber = 0;
@@ -582,6 +603,195 @@ TEST_F(Scene, a_helicopter_patrols_its_waypoints_and_engages_the_players_helicop
         update();
     EXPECT_EQ(h->aiBlock->state, AI_HELO_COMBAT);
     EXPECT_EQ(h->aiBlock->target, player);
+}
+
+// ---- planes
+
+TEST_F(Vehicles, a_plane_below_its_altitude_climbs_and_noses_up)
+{
+    bystander();
+    dcb* p = vehicle(2105, 100, 100, 50);
+    ASSERT_TRUE(p && p->aiBlock);
+    AiVehicle& s = p->aiBlock->veh;
+    p->velocity = {};
+    p->pos.ang[1] = p->pos.ang[2] = 0;
+    s.goalZ = 150 * U;
+    s.goalSpeed = 0;
+    s.climbRate = 10 * U;
+    s.goalHeading = p->pos.ang[0];
+    aiveh_MovePlane(p);
+    // vz: (100.0 + 64) >> 7 = 51200, then x 240/256 = 48000
+    EXPECT_EQ(p->velocity.z, 48000);
+    EXPECT_EQ(p->pos.pos.z, 50 * U + 48000);
+    // pitch: -32 x 51200 = -1638400, then less (pitch + 16) >> 5
+    EXPECT_EQ(static_cast<int32_t>(p->pos.ang[1]), -1638400 + 51200);
+    EXPECT_EQ(p->pos.ang[2], 0u) << "no roll without speed";
+    // The climb limit holds the vertical speed.
+    s.climbRate = 1000;
+    aiveh_MovePlane(p);
+    EXPECT_EQ(p->velocity.z, 1000);
+}
+
+TEST_F(Vehicles, two_airborne_planes_push_apart_by_a_sixteenth_of_the_gap_on_odd_updates)
+{
+    bystander();
+    dcb* a = vehicle(2105, 100, 100, 80);
+    dcb* b = vehicle(2105, 110, 100, 80);
+    ASSERT_TRUE(a && a->aiBlock && b && b->aiBlock);
+    for (dcb* p : {a, b}) {
+        AiVehicle& s = p->aiBlock->veh;
+        p->flags |= 0x2000; // airborne
+        p->velocity = {};
+        s.goalZ = p->pos.pos.z;
+        s.goalSpeed = 0;
+        s.climbRate = 10 * U;
+        s.goalHeading = p->pos.ang[0];
+    }
+    // Due when (update + the plane's own value + 1) is even.
+    game_StartSettings.updateNumber = aiveh_Phase(a) % 2 == 0 ? 1 : 2;
+    ASSERT_EQ(aiveh_PhaseDue(a, 2, 1), 1);
+    aiveh_MovePlane(a);
+    // 10.0 apart: (17.0 - 10.0) >> 4 = 28672 away from b, along -x
+    EXPECT_EQ(a->velocity.x, -28672);
+    EXPECT_EQ(a->velocity.y, 0);
+    ++game_StartSettings.updateNumber;
+    a->velocity = {};
+    aiveh_MovePlane(a);
+    EXPECT_EQ(a->velocity.x, 0) << "even updates push nothing";
+}
+
+// ---- model heights and linked guns
+
+class ModelVehicles : public Vehicles {
+protected:
+    void SetUp() override
+    {
+        Vehicles::SetUp();
+        model_Init(0);
+        write("boxveh.3di", boxed(-U / 2, {}));
+        write("boxhusk.3di", boxed(-U / 4, {}));
+        // Two mounts on either side and one point that is no mount.
+        write("carrier.3di", boxed(0, {point("agun_l", 0, 3, 1), point("light", 0, 0, 2), point("AGUN_R", 0, -3, 1)}));
+        items_ResetPerMission();
+        for (int32_t id : {2106, 2107, 2108})
+            dcb_EnableItemType(items_FindById(id));
+    }
+    void TearDown() override
+    {
+        items_ResetPerMission();
+        model_Shutdown();
+        Vehicles::TearDown();
+    }
+    static Dk3diPoint point(const char* name, int32_t x, int32_t y, int32_t z)
+    {
+        Dk3diPoint p;
+        p.name = name;
+        p.pos[0] = x * U;
+        p.pos[1] = y * U;
+        p.pos[2] = z * U;
+        return p;
+    }
+    static Dk3diModel boxed(int32_t bottom, std::vector<Dk3diPoint> points)
+    {
+        Dk3diModel m = testmodel_Triangle();
+        const int32_t box[6] = {-2 * U, 2 * U, -U, U, bottom, 2 * U};
+        std::memcpy(m.collision.box, box, sizeof box);
+        m.collision.nodes.resize(1);
+        m.collision.nodes[0].volumes = 1;
+        m.collision.volumes.resize(1);
+        m.points = std::move(points);
+        return m;
+    }
+    void write(const char* name, const Dk3diModel& m) { dir.write(name, dk3di_Build(m)); }
+    // A vehicle with its item's models, as the mission start gives them, then set up.
+    dcb* modelled(int32_t id, int32_t x, int32_t y)
+    {
+        dcb* v = make(id, x, y, 0);
+        if (!v || !v->itemDef)
+            return nullptr;
+        v->model = v->itemDef->model;
+        v->huskModel = v->itemDef->huskModel;
+        v->thirdModel = v->itemDef->thirdModel;
+        v->team = 2;
+        v->hp = 100;
+        bms_SetupDcb(v);
+        v->itemDef->init(v);
+        return v;
+    }
+};
+
+TEST_F(ModelVehicles, ground_heights_carry_the_models_depth_below_the_origin_except_on_boats)
+{
+    bystander();
+    dcb* truck = modelled(2106, 100, 100);
+    dcb* boat = modelled(2107, 100, 100);
+    ASSERT_TRUE(truck && truck->aiBlock && boat && boat->aiBlock);
+    EXPECT_EQ(truck->aiBlock->heightOffset[0], U / 2);
+    EXPECT_EQ(truck->aiBlock->heightOffset[1], U / 4);
+    EXPECT_EQ(boat->aiBlock->heightOffset[0], 0);
+    EXPECT_EQ(boat->aiBlock->heightOffset[1], 0);
+    // Both stand on the same ground: the truck's height lies half a unit above the boat's.
+    EXPECT_EQ(int64_t(ai_GroundHeight(truck, 0)) - ai_GroundHeight(boat, 0), U / 2);
+}
+
+TEST_F(ModelVehicles, three_linked_guns_on_two_mounts_take_the_nearest_and_the_third_stays)
+{
+    bystander();
+    dcb* v = modelled(2108, 100, 100);
+    ASSERT_TRUE(v && v->aiBlock && v->model);
+    // The mounts' places in the world, from the model's own point placement.
+    GameVector mount[2];
+    int32_t index[2] = {};
+    int32_t found = 0;
+    for (int32_t i = 1; found < 2; ++i) {
+        const ModelPoint* p = model_PointAt(v->model, i);
+        ASSERT_NE(p, nullptr);
+        if (std::string(p->name).size() < 4 || (p->name[0] != 'a' && p->name[0] != 'A'))
+            continue;
+        Placement w{};
+        model_GetAttachPos(&w, &v->matrix, nullptr, v, p, v->model);
+        mount[found] = w.pos;
+        index[found++] = i;
+    }
+    // The first gun lies by the second mount and the second by the first.
+    dcb* g0 = make(2109, 0, 0, 0);
+    dcb* g1 = make(2109, 0, 0, 0);
+    dcb* g2 = make(2109, 0, 0, 0);
+    ASSERT_TRUE(g0 && g1 && g2);
+    g0->pos.pos = mount[1];
+    g0->pos.pos.z += U / 4;
+    g1->pos.pos = mount[0];
+    g1->pos.pos.x += U / 4;
+    g2->pos.pos = {300 * U, 300 * U, 0};
+    for (dcb* o : {v, g0, g1, g2})
+        o->link = 5;
+    for (dcb* g : {g0, g1, g2})
+        g->hp = 50;
+    aiveh_LinkParts(v);
+    const AiVehicle& s = v->aiBlock->veh;
+    ASSERT_EQ(s.linkCount, 3);
+    EXPECT_EQ(s.linkMount[0], index[1]);
+    EXPECT_EQ(s.linkMount[1], index[0]);
+    EXPECT_EQ(s.linkMount[2], 0) << "no mount left";
+    EXPECT_EQ(v->update, aiveh_LinkedUpdate);
+    v->update(v);
+    // The mounts where the carrier stands now.
+    auto mountNow = [&](int32_t k) {
+        Placement w{};
+        model_GetAttachPos(&w, &v->matrix, nullptr, v, model_PointAt(v->model, index[k]), v->model);
+        return w.pos;
+    };
+    const GameVector m0 = mountNow(0), m1 = mountNow(1);
+    EXPECT_EQ(g0->pos.pos.x, m1.x);
+    EXPECT_EQ(g0->pos.pos.y, m1.y);
+    EXPECT_EQ(g0->pos.pos.z, m1.z);
+    EXPECT_EQ(g1->pos.pos.y, m0.y);
+    EXPECT_EQ(g0->pos.ang[0], v->pos.ang[0]);
+    EXPECT_EQ(g0->velocity.y, v->velocity.y) << "a live gun rides along";
+    EXPECT_EQ(g2->pos.pos.x, 300 * U) << "the unmounted gun is not moved";
+    g1->hp = 0;
+    v->update(v);
+    EXPECT_EQ(g1->velocity.x, 0) << "a dead gun keeps no speed";
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(SampleWorld, the_sample_mission_reads_back_whole)
     ASSERT_EQ(bms_ReadHeader("sample.bms", &h), 1);
     EXPECT_STREQ(h.name, "Sample Mission");
     EXPECT_STREQ(h.terrain, "sample.trn");
-    EXPECT_EQ(h.itemCount, 12); // the jeep, three flags, five weapon crates, the helicopter, the gunship and the boat
+    EXPECT_EQ(h.itemCount, 13); // the jeep, three flags, five weapon crates, the helicopter, the gunship, the boat, the wingman
     EXPECT_EQ(h.organicCount, 4 + 4); // and two friends and two riflemen
     ASSERT_EQ(dcb_AllocPools(), 0);
     ASSERT_EQ(items_Load("items.def", SWA_DEF_SEED), 1);

@@ -578,9 +578,9 @@ TEST_F(World, the_sample_mission_loads_and_runs_thousands_of_updates)
     bms_SetupAllDcbs();
     group_CountMembers();
     EXPECT_EQ(group_Table[5].members, 3);
-    // The jeep, three flags, five weapon crates, the helicopter, the gunship and the boat, the jeep's gun.
-    EXPECT_EQ(dcb_Pools.count[1], 13);
-    EXPECT_EQ(dcb_Pools.pool[1][12].parent, &dcb_Pools.pool[1][0]);
+    // The jeep, three flags, five weapon crates, the helicopter, the gunship, the boat and the wingman, the jeep's gun.
+    EXPECT_EQ(dcb_Pools.count[1], 14);
+    EXPECT_EQ(dcb_Pools.pool[1][13].parent, &dcb_Pools.pool[1][0]);
     EXPECT_EQ(items_DoorCount, 2);
     EXPECT_EQ(bms_BoxCount(), 2);
     EXPECT_EQ(bms_GetBox(0)->min.x, 490 * 65536);
