@@ -96,6 +96,22 @@ inline void addCinematicSkip(std::vector<std::function<void()>>& steps, size_t* 
     });
 }
 
+// Some steps of nothing: the game runs updates meanwhile.
+inline void addWaits(std::vector<std::function<void()>>& steps, int n)
+{
+    for (int i = 0; i < n; ++i)
+        steps.push_back([] {});
+}
+
+// The campaign mission started from the main menu (N, Return, S), its opening cinematic skipped.
+inline void startCampaign(Road& road)
+{
+    road.menuSteps.push_back([] { sdlinput::type("n"); });
+    road.menuSteps.push_back([] { sdlinput::tap("Return"); });
+    road.menuSteps.push_back([] { sdlinput::type("s"); });
+    addCinematicSkip(road.gameSteps, &road.nextGame);
+}
+
 // A fresh sample data set as the working folder. The program runs in a child that
 // starts the test binary afresh: a plain fork would inherit the GL driver's worker
 // threads' locks from earlier tests and can hang in its first draw.

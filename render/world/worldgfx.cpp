@@ -56,6 +56,7 @@ void worldgfx_ApplyTerrainDef(int32_t waterWord, uint32_t nightFlag)
         sky_WaterLevel = static_cast<Fixed16>(static_cast<uint32_t>(waterWord) & 0x7FFFFFFFu);
     if (shadowsOn())
         shadow_ResetCasters();
+    foliage_SetDefs(polytrn_Def.foliage);
     polytrn_LoadMaps(&polytrn_Def, net_OwnsSimulation);
     polytrn_ClearScorches();
     g_envCubeRenders = 0;

@@ -270,7 +270,5 @@ void polytrn_ReleaseFoliageBuffers()
 void polytrn_InitFoliage()
 {
     lodcache_Init(g_density);
-    // STANDIN(worldrender): applying a terrain definition does not hand its foliage blocks over yet; taken here.
-    foliage_SetDefs(polytrn_Def.foliage);
     foliage_Load();
 }

@@ -121,23 +121,14 @@ void until(std::vector<std::function<void()>>& g, int limit, std::function<bool(
     });
 }
 
-void wait(std::vector<std::function<void()>>& g, int n)
-{
-    for (int i = 0; i < n; ++i)
-        g.push_back([] {});
-}
-
 using HeliRoad = programroad::SampleProgram;
 
 TEST_F(HeliRoad, walk_board_fire_order_the_wingman_and_lift_off)
 {
     Road road;
-    road.menuSteps.push_back([] { sdlinput::type("n"); });
-    road.menuSteps.push_back([] { sdlinput::tap("Return"); });
-    road.menuSteps.push_back([] { sdlinput::type("s"); });
+    programroad::startCampaign(road);
     auto& g = road.gameSteps;
-    programroad::addCinematicSkip(g, &road.nextGame); // the campaign mission opens with one
-    wait(g, 3);
+    programroad::addWaits(g, 3);
     g.push_back([] {
         note(sampleHeli() ? "helicopter on its pad" : "no helicopter");
         note(wingman_Object() ? "wingman" : "no wingman");
@@ -145,7 +136,7 @@ TEST_F(HeliRoad, walk_board_fire_order_the_wingman_and_lift_off)
         g_road->headingBefore = obj_Player->pos.ang[0];
         sdlinput::mouseMove(360, 240); // a probe to learn which way the mouse turns
     });
-    wait(g, 2);
+    programroad::addWaits(g, 2);
     g.push_back([] {
         Road& r = *g_road;
         const int32_t d = static_cast<int32_t>(obj_Player->pos.ang[0] - r.headingBefore);
@@ -168,7 +159,7 @@ TEST_F(HeliRoad, walk_board_fire_order_the_wingman_and_lift_off)
         sdlinput::key("W", false);
         detail("at", distanceToHeli());
     });
-    wait(g, 3);
+    programroad::addWaits(g, 3);
     g.push_back([] { sdlinput::tap("U"); });
     until(
         g, 20, [] { return heli_PlayerHeli() != nullptr; }, nullptr, "boarded", "not aboard");
@@ -178,7 +169,7 @@ TEST_F(HeliRoad, walk_board_fire_order_the_wingman_and_lift_off)
             g_road->rounds = h->cannonRounds;
         sdlinput::key("Return", true);
     });
-    wait(g, 4);
+    programroad::addWaits(g, 4);
     g.push_back([] { sdlinput::key("Return", false); });
     until(
         g, 20, [] { return flown() && flown()->cannonRounds < g_road->rounds; }, nullptr, "fired",

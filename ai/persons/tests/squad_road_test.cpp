@@ -63,23 +63,14 @@ std::vector<dcb*> personsOf(int32_t id)
     return out;
 }
 
-void wait(std::vector<std::function<void()>>& g, int n)
-{
-    for (int i = 0; i < n; ++i)
-        g.push_back([] {});
-}
-
 using SquadRoad = programroad::SampleProgram;
 
 TEST_F(SquadRoad, the_friendly_squad_follows_the_running_player)
 {
     Road road;
-    road.menuSteps.push_back([] { sdlinput::type("n"); });
-    road.menuSteps.push_back([] { sdlinput::tap("Return"); });
-    road.menuSteps.push_back([] { sdlinput::type("s"); });
+    programroad::startCampaign(road);
     auto& g = road.gameSteps;
-    programroad::addCinematicSkip(g, &road.nextGame); // the campaign mission opens with one
-    wait(g, 3);
+    programroad::addWaits(g, 3);
     g.push_back([] {
         Road& r = *g_road;
         const std::vector<dcb*> f = personsOf(4202);
@@ -93,9 +84,9 @@ TEST_F(SquadRoad, the_friendly_squad_follows_the_running_player)
     });
     // Run off: W held.
     g.push_back([] { sdlinput::key("W", true); });
-    wait(g, 24);
+    programroad::addWaits(g, 24);
     g.push_back([] { sdlinput::key("W", false); });
-    wait(g, 60);
+    programroad::addWaits(g, 60);
     g.push_back([] {
         Road& r = *g_road;
         const std::vector<dcb*> f = personsOf(4202);

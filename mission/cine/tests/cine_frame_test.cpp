@@ -62,12 +62,7 @@ protected:
                 leaving = true;
             }
         };
-        sessiontest::g_driver = &driver;
-        StateClock clock{sessiontest::driverTicks, sessiontest::driverSleep};
-        state_SetClock(&clock);
-        state_RunLoop(&g_campaign);
-        state_SetClock(nullptr);
-        sessiontest::g_driver = nullptr;
+        sessiontest::runDriven(driver, &g_campaign);
         return readings <= kMaxReadings;
     }
 };

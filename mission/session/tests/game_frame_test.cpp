@@ -35,12 +35,7 @@ protected:
                 leaving = true;
             }
         };
-        sessiontest::g_driver = &driver;
-        StateClock clock{sessiontest::driverTicks, sessiontest::driverSleep};
-        state_SetClock(&clock);
-        state_RunLoop(&sessiontest::g_frontEnd);
-        state_SetClock(nullptr);
-        sessiontest::g_driver = nullptr;
+        sessiontest::runDriven(driver);
     }
     static int32_t channel(uint32_t p, int shift) { return int32_t((p >> shift) & 255); }
 };

@@ -373,6 +373,17 @@ inline int32_t frontEndUpdate()
 }
 inline ScreenState g_frontEnd = {"Front End", nullptr, frontEndUpdate, nullptr, nullptr, nullptr, "Startup"};
 
+// Runs the main loop from start (the front end by default) on the driver's clock.
+inline void runDriven(Driver& driver, ScreenState* start = &g_frontEnd)
+{
+    g_driver = &driver;
+    StateClock clock{driverTicks, driverSleep};
+    state_SetClock(&clock);
+    state_RunLoop(start);
+    state_SetClock(nullptr);
+    g_driver = nullptr;
+}
+
 class SampleGame : public ::testing::Test {
 protected:
     static constexpr int kW = 640, kH = 480;

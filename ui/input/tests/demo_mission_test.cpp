@@ -164,12 +164,7 @@ public:
                 leaving = true;
             }
         };
-        sessiontest::g_driver = &driver;
-        StateClock clock{sessiontest::driverTicks, sessiontest::driverSleep};
-        state_SetClock(&clock);
-        state_RunLoop(&sessiontest::g_frontEnd);
-        state_SetClock(nullptr);
-        sessiontest::g_driver = nullptr;
+        sessiontest::runDriven(driver);
         return run;
     }
 };

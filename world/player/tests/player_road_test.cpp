@@ -52,24 +52,14 @@ void sleepMs(uint32_t ms) { g_road->sleep(ms); }
 double units(Fixed16 v) { return v / 65536.0; }
 int32_t bodyWord() { return static_cast<int32_t>(person_StateWord(obj_Player)); }
 
-// Some steps of nothing: the game runs updates meanwhile.
-void wait(std::vector<std::function<void()>>& g, int n)
-{
-    for (int i = 0; i < n; ++i)
-        g.push_back([] {});
-}
-
 using PlayerRoad = programroad::SampleProgram;
 
 TEST_F(PlayerRoad, the_soldier_runs_jumps_looks_fires_and_crouches_in_first_person)
 {
     Road road;
-    road.menuSteps.push_back([] { sdlinput::type("n"); });
-    road.menuSteps.push_back([] { sdlinput::tap("Return"); });
-    road.menuSteps.push_back([] { sdlinput::type("s"); });
+    programroad::startCampaign(road);
     auto& g = road.gameSteps;
-    programroad::addCinematicSkip(g, &road.nextGame); // the campaign mission opens with one
-    wait(g, 3);
+    programroad::addWaits(g, 3);
     g.push_back([] {
         Road& r = *g_road;
         const dcb* p = obj_Player;
@@ -88,7 +78,7 @@ TEST_F(PlayerRoad, the_soldier_runs_jumps_looks_fires_and_crouches_in_first_pers
     });
     // Run forward: W held.
     g.push_back([] { sdlinput::key("W", true); });
-    wait(g, 20);
+    programroad::addWaits(g, 20);
     g.push_back([] {
         Road& r = *g_road;
         const dcb* p = obj_Player;
@@ -108,7 +98,7 @@ TEST_F(PlayerRoad, the_soldier_runs_jumps_looks_fires_and_crouches_in_first_pers
         note(std::fabs(off - 1.0) < 0.25 && p->pos.pos.z != r.start.pos.z ? "followed the slope" : "off the ground");
     });
     g.push_back([] { sdlinput::key("W", false); });
-    wait(g, 4);
+    programroad::addWaits(g, 4);
     g.push_back([] {
         const dcb* p = obj_Player;
         note((bodyWord() & 0x180007) == 0 && (p->moveState == 1 || p->moveState == 2) ? "stands" : "still moving");
@@ -126,7 +116,7 @@ TEST_F(PlayerRoad, the_soldier_runs_jumps_looks_fires_and_crouches_in_first_pers
         detail("rise", units(r.topZ - r.groundZ));
         note(r.topZ > r.groundZ + 0x4000 ? "jumped" : "no jump");
     });
-    wait(g, 30);
+    programroad::addWaits(g, 30);
     g.push_back([] {
         const dcb* p = obj_Player;
         note(!(p->flags & PERSON_FALLING) ? "landed" : "still falling");
@@ -134,7 +124,7 @@ TEST_F(PlayerRoad, the_soldier_runs_jumps_looks_fires_and_crouches_in_first_pers
     });
     // Look: the mouse to the right and up.
     g.push_back([] { sdlinput::mouseMove(420, 220); });
-    wait(g, 2);
+    programroad::addWaits(g, 2);
     g.push_back([] {
         Road& r = *g_road;
         const dcb* p = obj_Player;
@@ -149,9 +139,9 @@ TEST_F(PlayerRoad, the_soldier_runs_jumps_looks_fires_and_crouches_in_first_pers
     });
     // Fire: the left button.
     g.push_back([] { sdlinput::leftButton(true, 420, 220); });
-    wait(g, 2);
+    programroad::addWaits(g, 2);
     g.push_back([] { sdlinput::leftButton(false, 420, 220); });
-    wait(g, 2);
+    programroad::addWaits(g, 2);
     g.push_back([] {
         Road& r = *g_road;
         const int32_t now = obj_Player->weapon ? weapon_LoadedRounds(obj_Player->weapon, obj_Player) : -1;
@@ -161,11 +151,11 @@ TEST_F(PlayerRoad, the_soldier_runs_jumps_looks_fires_and_crouches_in_first_pers
     // Crouch (X) and stand (C): the host's notice sets the request.
     g.push_back([] { sdlinput::key("X", true); });
     g.push_back([] { sdlinput::key("X", false); });
-    wait(g, 2);
+    programroad::addWaits(g, 2);
     g.push_back([] { note(player_State.crouchRequest == 1 && (bodyWord() & 0x40) ? "crouched" : "not crouched"); });
     g.push_back([] { sdlinput::key("C", true); });
     g.push_back([] { sdlinput::key("C", false); });
-    wait(g, 2);
+    programroad::addWaits(g, 2);
     g.push_back([] { note(player_State.crouchRequest == 0 && !(bodyWord() & 0x60) ? "stood up" : "still down"); });
     g.push_back([] { game_EndCode = 1; });
     road.menuSteps.push_back([] { plat_PostMessage(sys_Block.window, PLAT_WM_CLOSE, 0, 0); });
