@@ -144,7 +144,7 @@ void fire(int32_t number, int32_t argument)
             fn(argument);
 }
 
-class Container : public litehtml::document_container {
+class Container final : public litehtml::document_container {
 public:
     std::string baseUrl;
     std::string clicked; // the address of a link let go of in this call
