@@ -227,6 +227,8 @@ int32_t mnu_ReadInt(const char* text)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+int32_t mnu_ReadCoord(const char* text) { return std::clamp(mnu_ReadInt(text), -MNU_COORD_LIMIT, MNU_COORD_LIMIT); }
+
 float mnu_ReadFloat(const char* text)
 {
     if (!text)

@@ -380,13 +380,13 @@ int32_t mnu_MakeSprite(MnuBlock* b)
         else if (mnu_Equal(p.key, "IMAGE"))
             mnu_CopyField(s->imageName, p.value);
         else if (mnu_Equal(p.key, "X"))
-            s->x = mnu_ReadInt(p.value);
+            s->x = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "Y"))
-            s->y = mnu_ReadInt(p.value);
+            s->y = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "WIDTH"))
-            s->width = mnu_ReadInt(p.value);
+            s->width = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "HEIGHT"))
-            s->height = mnu_ReadInt(p.value);
+            s->height = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "RATE"))
             s->rate = mnu_ReadInt(p.value);
     }
@@ -431,9 +431,9 @@ int32_t mnu_MakeCursor(MnuBlock* b)
         if (mnu_Equal(p.key, "SPRITE"))
             mnu_CopyField(c->spriteName, p.value);
         else if (mnu_Equal(p.key, "X"))
-            c->x = mnu_ReadInt(p.value);
+            c->x = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "Y"))
-            c->y = mnu_ReadInt(p.value);
+            c->y = mnu_ReadCoord(p.value);
     }
     if (!mnu_ListAdd(&g_mnu.cursors, b->name, c, MNU_KIND_CURSOR, nullptr)) {
         mnu_Free(c);

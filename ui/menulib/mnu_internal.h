@@ -58,6 +58,10 @@ template <int32_t N> void mnu_CopyField(char (&dst)[N], const char* src) { mnu_C
 int32_t mnu_IsNone(const char* name); // empty, null or "NULL"
 int32_t mnu_Equal(const char* a, const char* b);
 int32_t mnu_ReadInt(const char* text);
+// A position or size on the virtual screen: mnu_ReadInt within ±MNU_COORD_LIMIT, so that
+// sums of window and control positions stay in range.
+constexpr int32_t MNU_COORD_LIMIT = 0x10000;
+int32_t mnu_ReadCoord(const char* text);
 float mnu_ReadFloat(const char* text);
 int32_t mnu_ReadFixed(const char* text); // a decimal fraction as 16.16
 // Design units to pixels and back.

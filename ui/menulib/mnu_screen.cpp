@@ -332,13 +332,13 @@ int32_t mnu_MakeWindow(MnuBlock* b)
         if (mnu_Equal(p.key, "IMAGE"))
             mnu_CopyField(w->imageName, p.value);
         else if (mnu_Equal(p.key, "X"))
-            w->x = mnu_ReadInt(p.value);
+            w->x = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "Y"))
-            w->y = mnu_ReadInt(p.value);
+            w->y = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "WIDTH"))
-            w->width = mnu_ReadInt(p.value);
+            w->width = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "HEIGHT"))
-            w->height = mnu_ReadInt(p.value);
+            w->height = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "ZORDER"))
             w->zorder = mnu_ReadInt(p.value);
     }
@@ -377,13 +377,13 @@ int32_t mnu_MakeButton(MnuBlock* b, int32_t hotKey)
         else if (!full)
             continue;
         else if (mnu_Equal(k, "X"))
-            n->x = mnu_ReadInt(v);
+            n->x = mnu_ReadCoord(v);
         else if (mnu_Equal(k, "Y"))
-            n->y = mnu_ReadInt(v);
+            n->y = mnu_ReadCoord(v);
         else if (mnu_Equal(k, "WIDTH"))
-            n->width = mnu_ReadInt(v);
+            n->width = mnu_ReadCoord(v);
         else if (mnu_Equal(k, "HEIGHT"))
-            n->height = mnu_ReadInt(v);
+            n->height = mnu_ReadCoord(v);
         else if (mnu_Equal(k, "IMAGE"))
             mnu_CopyField(n->imageName, v);
         else if (mnu_Equal(k, "STRING"))

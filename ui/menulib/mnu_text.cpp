@@ -327,13 +327,13 @@ int32_t mnu_MakeText(MnuBlock* b)
         if (mnu_Equal(p.key, "WND"))
             mnu_CopyField(t->windowName, p.value);
         else if (mnu_Equal(p.key, "X"))
-            t->x = mnu_ReadInt(p.value);
+            t->x = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "Y"))
-            t->y = mnu_ReadInt(p.value);
+            t->y = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "WIDTH"))
-            t->width = mnu_ReadInt(p.value);
+            t->width = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "HEIGHT"))
-            t->height = mnu_ReadInt(p.value);
+            t->height = mnu_ReadCoord(p.value);
         else if (mnu_Equal(p.key, "STRING"))
             mnu_CopyField(t->stringName, p.value);
         else if (mnu_Equal(p.key, "FONT"))

@@ -104,6 +104,18 @@ TEST_P(Buttons, the_pointer_lights_a_button_and_its_text_takes_the_lit_colour)
     EXPECT_EQ(g_sounds, (std::vector<std::string>{"in", "out"}));
 }
 
+// A position far past the virtual screen is cut to +-65536, so that the window's offset
+// added to it when drawing stays within 32 bits.
+TEST_P(Buttons, a_position_far_off_the_screen_is_cut_to_the_coordinate_range)
+{
+    start("X 99999999999; Y -99999999999;");
+    const MnuButton* b = mnu_FindButton("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->x, 65536);
+    EXPECT_EQ(b->y, -65536);
+    render();
+}
+
 TEST_P(Buttons, press_and_release_inside_activates_with_the_row_argument_and_shows_state_2_for_16_frames)
 {
     start("");
