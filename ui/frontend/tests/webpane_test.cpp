@@ -78,10 +78,11 @@ TEST_F(BrowserFiles, a_missing_start_page_gives_the_fixed_error_page)
 // The key table, coded the other way: each character plus the key's, less '0'.
 std::string encode(const std::string& plain)
 {
-    const char* key = "kestrelwatchonline257";
+    const std::string key = "kestrelwatchonline257";
     std::string out;
+    // Past the table's end the key repeats: the decoder cuts there, so those characters only fill.
     for (size_t i = 0; i < plain.size(); ++i)
-        out += static_cast<char>(plain[i] + key[i] - '0');
+        out += static_cast<char>(plain[i] + key[i % key.size()] - '0');
     return out;
 }
 
