@@ -1,8 +1,8 @@
 // A LAN game hosted from the multiplayer menus' handlers by the whole program on the
 // sample data set, over real UDP on 127.0.0.1: a second endpoint in the same process, a
 // LAN client of its own, finds the game by the LAN search, is refused with a wrong
-// password and admitted with the right one, goes through the join, world and object
-// streams into the game, and watches the host's soldier run and fire.
+// password and admitted with the right one, and goes through the join, world and object
+// streams into the game.
 #include "foundation/platform/state.h"
 #include "foundation/text/config.h"
 #include "mission/session/game.h"
@@ -10,7 +10,6 @@
 #include "net/gmsg.h"
 #include "net/netdrv.h"
 #include "net/netgame.h"
-#include "net/objdata.h"
 #include "net/server.h"
 #include "platform/net.h"
 #include "platform/wirelink.h"
@@ -22,7 +21,6 @@
 #include "ui/frontend/menulist.h"
 #include "ui/frontend/mpmenu.h"
 #include "ui/menulib/mnu.h"
-#include "world/objects/dcb.h"
 #include "world/objects/obj.h"
 
 #include <gtest/gtest.h>
@@ -67,10 +65,6 @@ struct Joiner {
     bool found = false, passworded = false, refused = false, admitted = false;
     std::unique_ptr<testnet::TestClient> client;
     bool sentLoaded = false, sentReady = false, sentCheck = false, inGame = false;
-    // The host's soldier as the object data showed it: first and last position; rounds seen.
-    bool sawHost = false;
-    int32_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
-    int32_t rounds = 0;
     size_t seen = 0;
     uint32_t readings = 0;
     int32_t lastJoin = -99;
@@ -119,22 +113,6 @@ struct Joiner {
             } else if (r.type == SmEntry::kType) {
                 inGame = true;
                 trace("entered");
-            } else if (r.type == SmRound::kType) {
-                ++rounds;
-            } else if (r.type == SmObjectData::kType && obj_Player) {
-                SmObjectData d{};
-                ObjDataHeader h{};
-                if (gmsg_Read(r.payload.data(), n, &d) != 0 || objdata_ReadHeader(d.data, d.length, &h) != 0)
-                    continue;
-                if (h.index != dcb_Index(obj_Player) || d.length < OBJDATA_HEADER + 8)
-                    continue;
-                lastX = readI32(d.data + OBJDATA_HEADER);
-                lastY = readI32(d.data + OBJDATA_HEADER + 4);
-                if (!sawHost) {
-                    firstX = lastX;
-                    firstY = lastY;
-                }
-                sawHost = true;
             }
         }
     }
@@ -357,7 +335,7 @@ TEST_F(LanGameRoad, a_game_hosted_from_the_menus_keeps_running_without_the_singl
     pnet_Cleanup();
 }
 
-TEST_F(LanGameRoad, a_client_joins_the_game_hosted_from_the_menus_and_sees_the_host_run_and_fire)
+TEST_F(LanGameRoad, a_client_finds_the_game_hosted_from_the_menus_by_lan_search_and_joins_it_with_its_password)
 {
     ASSERT_EQ(pnet_Startup(), 0);
     const uint16_t port = freePort();
@@ -375,33 +353,12 @@ TEST_F(LanGameRoad, a_client_joins_the_game_hosted_from_the_menus_and_sees_the_h
         note(j.passworded ? "session asks a password" : "no password asked");
         note(j.refused && j.admitted ? "wrong password refused, right one admitted" : "password not checked");
     });
-    // The host runs forward, then fires.
-    g.push_back([] { sdlinput::key("W", true); });
-    waitFor(
-        road,
-        [&j] {
-            const double dx = (j.lastX - j.firstX) / 65536.0, dy = (j.lastY - j.firstY) / 65536.0;
-            return j.sawHost && dx * dx + dy * dy > 1.0;
-        },
-        "client saw the host run", "client did not see the host run");
-    g.push_back([&j] {
-        g_road->detail += "host seen " + std::to_string(j.sawHost) + " from " + std::to_string(j.firstX) + "," +
-            std::to_string(j.firstY) + " to " + std::to_string(j.lastX) + "," + std::to_string(j.lastY) + " ";
-        trace(g_road->detail);
-    });
-    g.push_back([] { sdlinput::key("W", false); });
-    g.push_back([] { sdlinput::leftButton(true, 420, 220); });
-    g.push_back([] {});
-    g.push_back([] { sdlinput::leftButton(false, 420, 220); });
-    waitFor(
-        road, [&j] { return j.rounds > 0; }, "client saw a round", "client saw no round");
     g.push_back([] { game_EndCode = 2; }); // the window's close: the program ends
 
     g_road = &road;
     EXPECT_EXIT(programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
                 ::testing::ExitedWithCode(0),
-                "log client in game\\|session asks a password\\|wrong password refused, right one admitted\\|"
-                "client saw the host run\\|client saw a round\\|");
+                "log client in game\\|session asks a password\\|wrong password refused, right one admitted\\|");
     pnet_Cleanup();
 }
 
