@@ -66,9 +66,18 @@ void sample_Frontend(SampleSet& set)
     sample_AiPersonsMission(campaign);
     set.push_back(SampleFile{"sptmr_12.bms", dkbms_Build(campaign)});
     sample_AddStringTable(set, "sptmr_12.txt", "sptmr_12.bin", false);
-    // The built-in multiplayer missions are the sample mission under their own names.
+    // The built-in multiplayer missions are the sample mission under their own names. Its
+    // loss when the player's start dies is single play's alone: a multiplayer game places
+    // no start, so the loss would end a hosted game at its first update.
+    DkBmsMission hosted = dkbms_Sample();
+    for (DkBmsEvent& e : hosted.eventList)
+        if (std::any_of(e.actions.begin(), e.actions.end(), [](const DkBmsAction& a) { return a.type == 9; })) {
+            DkBmsTrigger singlePlay;
+            singlePlay.kind = 6;
+            e.triggers.push_back(singlePlay);
+        }
     for (const char* name : {"TDMM_01a.bms", "TDMM_01b.bms", "TDMM_01c.bms"})
-        set.push_back(SampleFile{name, dkbms_Build(dkbms_Sample())});
+        set.push_back(SampleFile{name, dkbms_Build(hosted)});
     DkTgaOptions tga;
     tga.type = 2;
     tga.bits = 32;
