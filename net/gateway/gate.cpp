@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/input/devlist.h"
 #include "net/gateway/dgram.h"
 #include "net/gateway/txt.h"
 #include "net/gateway/wsock.h"
@@ -264,10 +265,7 @@ struct GateSession {
 
 namespace {
 
-struct GateList {
-    GateSession* head = nullptr;
-    GateSession* tail = nullptr;
-    int32_t count = 0;
+struct GateList : DevList<GateSession> {
     bool netStarted = false;
 };
 GateList s_list;
@@ -382,13 +380,7 @@ GateSession* gate_Open(const char* host, uint32_t port, const char* request, uin
     s->resendMs = resendMs;
     s->timeoutMs = timeoutMs;
     s->socket = sock;
-    s->prev = s_list.tail;
-    if (s_list.tail)
-        s_list.tail->next = s;
-    else
-        s_list.head = s;
-    s_list.tail = s;
-    ++s_list.count;
+    devlist_Append<GateSession>(s_list, s);
     return s;
 }
 
@@ -467,15 +459,7 @@ void gate_Close(GateSession* s)
         return;
     gate_Stop(s);
     udp_Close(s->socket);
-    if (s->prev)
-        s->prev->next = s->next;
-    else
-        s_list.head = s->next;
-    if (s->next)
-        s->next->prev = s->prev;
-    else
-        s_list.tail = s->prev;
-    --s_list.count;
+    devlist_Unlink<GateSession>(s_list, s);
     delete s;
     if (s_list.count == 0)
         stopNetUse();
