@@ -66,9 +66,7 @@ void installSignals()
 void plat_EnterModal() { g_modal.fetch_add(1); }
 void plat_LeaveModal() { g_modal.fetch_sub(1); }
 
-namespace {
-
-bool ensureVideo()
+bool plat_VideoUp()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
@@ -77,8 +75,13 @@ bool ensureVideo()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return false;
     g_wakeEvent.store(SDL_RegisterEvents(1));
+    // Held for the process: otherwise the last GL window's end unloads the GL
+    // driver, and the software driver's unload crashes now and then.
+    SDL_GL_LoadLibrary(nullptr);
     return true;
 }
+
+namespace {
 
 void frameOf(uint32_t style, PlatRect* f)
 {
@@ -322,7 +325,7 @@ void plat_GetDesktopSize(int32_t* width, int32_t* height)
     *width = 640;
     *height = 480;
     SDL_DisplayMode mode;
-    if (ensureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    if (plat_VideoUp() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
         *width = mode.w;
         *height = mode.h;
     }
@@ -330,7 +333,7 @@ void plat_GetDesktopSize(int32_t* width, int32_t* height)
 
 PlatWindow plat_CreateWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style)
 {
-    if (g_window || !ensureVideo())
+    if (g_window || !plat_VideoUp())
         return 0;
     installSignals();
     PlatRect f;
@@ -559,7 +562,7 @@ int32_t plat_GetDisplayModes(PlatDisplayMode* out, int32_t max)
             out[i] = g_modeOverride[i];
         return n;
     }
-    if (!ensureVideo())
+    if (!plat_VideoUp())
         return 0;
     const int listed = SDL_GetNumDisplayModes(0);
     int32_t n = 0;

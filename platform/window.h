@@ -86,6 +86,9 @@ struct PlatRect {
 
 using PlatWindowProc = PlatResult (*)(PlatWindow, uint32_t, PlatWParam, PlatLParam);
 
+// Starts the video and event system once; the GL library stays loaded from then on.
+bool plat_VideoUp();
+
 // The procedure every message of the game window goes to.
 void plat_SetWindowProc(PlatWindowProc proc);
 

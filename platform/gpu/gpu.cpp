@@ -1,5 +1,6 @@
 // The Direct3D-8-shaped device over OpenGL 3.3 core, and its recording twin: the system and the device's set-up.
 #include "platform/gpu/gpu_device.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +22,7 @@ void setGlAttributes()
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
-bool videoUp()
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO))
-        return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
+bool videoUp() { return plat_VideoUp(); }
 
 using ClipControlFn = void (*)(GLenum, GLenum);
 const GLenum kLowerLeft = 0x8CA1, kZeroToOne = 0x935F;
