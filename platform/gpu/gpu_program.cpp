@@ -557,8 +557,10 @@ GpuResult GpuDevice::SetVertexShaderConstant(uint32_t reg, const float* data, ui
     if (!data || reg >= kVsConstants || count > kVsConstants - reg)
         return GPU_ERR_INVALIDCALL;
     Programs* p = programsOf(m);
-    std::memcpy(p->vsc[reg], data, size_t(count) * 16);
-    p->vsDirty = true;
+    if (std::memcmp(p->vsc[reg], data, size_t(count) * 16) != 0) {
+        std::memcpy(p->vsc[reg], data, size_t(count) * 16);
+        p->vsDirty = true;
+    }
     return GPU_OK;
 }
 
@@ -568,8 +570,10 @@ GpuResult GpuDevice::SetPixelShaderConstant(uint32_t reg, const float* data, uin
     if (!data || reg >= kPsConstants || count > kPsConstants - reg)
         return GPU_ERR_INVALIDCALL;
     Programs* p = programsOf(m);
-    std::memcpy(p->psc[reg], data, size_t(count) * 16);
-    p->psDirty = true;
+    if (std::memcmp(p->psc[reg], data, size_t(count) * 16) != 0) {
+        std::memcpy(p->psc[reg], data, size_t(count) * 16);
+        p->psDirty = true;
+    }
     return GPU_OK;
 }
 
@@ -595,6 +599,8 @@ GpuResult GpuDevice::SetConstantLoop(uint32_t reg, uint32_t regs, uint32_t count
     }
     return GPU_OK;
 }
+
+uint32_t GpuDevice::shaderProgramCount() const { return m->progs ? uint32_t(m->progs->programs.size()) : 0; }
 
 uint32_t GpuDevice::liveShaderCount() const
 {
