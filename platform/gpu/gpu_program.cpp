@@ -59,10 +59,7 @@ struct ProgramKey {
     uint32_t vs, ps;
     GpuShaderKey half; // the fixed-function half it was linked with, else zero
     uint32_t loop;     // a constant loop's sets, outputs and registers, else zero
-    bool operator==(const ProgramKey& o) const
-    {
-        return vs == o.vs && ps == o.ps && loop == o.loop && half == o.half;
-    }
+    bool operator==(const ProgramKey& o) const { return vs == o.vs && ps == o.ps && loop == o.loop && half == o.half; }
 };
 struct ProgramKeyHash {
     size_t operator()(const ProgramKey& k) const
@@ -206,14 +203,14 @@ std::string loopVertexSource(const GpuDevice::Impl* m, const VertexShader& v, co
     return s;
 }
 
-std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
+// A pixel shader's declarations: blocks, the interpolants given, its samplers, helpers.
+std::string pixelHead(const GpuShaderCode& code, const std::string& interpolants)
 {
     static const char* kSampler[4] = {"", "sampler2D", "samplerCube", "sampler3D"};
     std::string s = "#version 330 core\n";
     s += gpu_FixedFragmentBlock();
-    s += "layout(std140) uniform PsConst { vec4 ps_c[8]; };\n#define c ps_c\n"
-         "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n"
-         "in vec4 v_tc0; in vec4 v_tc1; in vec4 v_tc2; in vec4 v_tc3;\n";
+    s += "layout(std140) uniform PsConst { vec4 ps_c[8]; };\n#define c ps_c\n";
+    s += interpolants;
     for (int i = 0; i < 4; i++) {
         if (code.samplers[i]) {
             char line[64];
@@ -224,6 +221,14 @@ std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
     }
     s += "out vec4 o_color;\n";
     s += kVsHelpers;
+    return s;
+}
+
+std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
+{
+    std::string s = pixelHead(code,
+                              "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n"
+                              "in vec4 v_tc0; in vec4 v_tc1; in vec4 v_tc2; in vec4 v_tc3;\n");
     s += "void main() {\n"
          "  vec4 v0 = v_diffuse, v1 = v_specular;\n"
          "  vec4 tc0 = v_tc0, tc1 = v_tc1, tc2 = v_tc2, tc3 = v_tc3;\n"
@@ -239,21 +244,9 @@ std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
 // The loop's fragment stage over a pixel shader: its body once a set.
 std::string loopPixelSource(const GpuShaderCode& code, uint32_t fragmentWord, const LoopShape& loop)
 {
-    static const char* kSampler[4] = {"", "sampler2D", "samplerCube", "sampler3D"};
-    std::string s = "#version 330 core\n";
-    s += gpu_FixedFragmentBlock();
-    s += "layout(std140) uniform PsConst { vec4 ps_c[8]; };\n#define c ps_c\n";
-    gpu_AppendLoopInterpolants(loop.count, loop.outputs, "in", &s);
-    for (int i = 0; i < 4; i++) {
-        if (code.samplers[i]) {
-            char line[64];
-            snprintf(line, sizeof line, "uniform %s s_tex%d;\n#define s%d s_tex%d\n", kSampler[code.samplers[i]], i, i,
-                     i);
-            s += line;
-        }
-    }
-    s += "out vec4 o_color;\n";
-    s += kVsHelpers;
+    std::string interpolants;
+    gpu_AppendLoopInterpolants(loop.count, loop.outputs, "in", &interpolants);
+    std::string s = pixelHead(code, interpolants);
     s += "vec4 ps_set(vec4 v0, vec4 v1, vec4 tc0, vec4 tc1, vec4 tc2, vec4 tc3, float fogv, out bool ps_pass) {\n"
          "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), t0 = vec4(0.0), t1 = vec4(0.0), t2 = vec4(0.0), t3 = vec4(0.0);\n";
     s += code.body;

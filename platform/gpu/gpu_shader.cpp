@@ -361,8 +361,8 @@ struct LoopInput {
     const char* name;
 };
 const LoopInput kLoopInputs[] = {
-    {GPU_LOOP_D0, "vec4", "diffuse"},    {GPU_LOOP_D1, "vec4", "specular"}, {GPU_LOOP_T0, "vec4", "tc0"},
-    {GPU_LOOP_T0 << 1, "vec4", "tc1"},   {GPU_LOOP_T0 << 2, "vec4", "tc2"}, {GPU_LOOP_T0 << 3, "vec4", "tc3"},
+    {GPU_LOOP_D0, "vec4", "diffuse"},  {GPU_LOOP_D1, "vec4", "specular"}, {GPU_LOOP_T0, "vec4", "tc0"},
+    {GPU_LOOP_T0 << 1, "vec4", "tc1"}, {GPU_LOOP_T0 << 2, "vec4", "tc2"}, {GPU_LOOP_T0 << 3, "vec4", "tc3"},
     {GPU_LOOP_FOG, "float", "fog"},
 };
 
@@ -414,7 +414,6 @@ void gpu_BuildLoopFragmentSource(const GpuShaderKey& key, uint32_t count, uint32
     s += "  return cur;\n}\n";
     gpu_AppendLoopSum(count, outputs, "fx_set", &s);
 }
-
 
 const char* gpu_FixedUniformBlock() { return kUniformBlock; }
 const char* gpu_FixedFragmentBlock() { return kFragmentBlock; }

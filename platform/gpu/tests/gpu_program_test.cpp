@@ -388,8 +388,8 @@ protected:
         ASSERT_EQ(ib->Lock(0, 0, &p, 0), GPU_OK);
         std::memcpy(p, idx, sizeof idx);
         ib->Unlock();
-        vs = vertexShader(kClipDecl, 2,
-                          "vs.1.1\noPos = v0;\noD0 = v5 * c[21];\noD1 = c[22] * v5.x;\noFog = c[23].x;\n");
+        vs =
+            vertexShader(kClipDecl, 2, "vs.1.1\noPos = v0;\noD0 = v5 * c[21];\noD1 = c[22] * v5.x;\noFog = c[23].x;\n");
         // Vertex fog toward a dim red: each set is fogged before it is added.
         dev->SetRenderState(GPU_RS_FOGENABLE, 1);
         dev->SetRenderState(GPU_RS_FOGCOLOR, 0x00300000u);
