@@ -603,6 +603,15 @@ void gpu_SetWindowClientSize(void* w, int width, int height, bool fullScreen);
 void* gpu_CreateHiddenWindow(int width, int height);
 void gpu_DestroyHiddenWindow(void* w);
 
+// The vertex outputs a constant loop changes (GpuDevice::SetConstantLoop).
+enum : uint32_t {
+    GPU_LOOP_D0 = 1,
+    GPU_LOOP_D1 = 2,
+    GPU_LOOP_T0 = 4, // T1 = 8, T2 = 16, T3 = 32
+    GPU_LOOP_FOG = 64,
+    GPU_LOOP_MAX = 8,
+};
+
 // ---- the device ----
 class GpuDevice {
 public:
@@ -688,6 +697,16 @@ public:
     GpuResult SetVertexShaderConstant(uint32_t reg, const float* data, uint32_t count);
     GpuResult SetPixelShaderConstant(uint32_t reg, const float* data, uint32_t count);
     uint32_t liveShaderCount() const; // vertex and pixel shaders not deleted
+    // A constant loop: each indexed draw that follows runs the current vertex
+    // shader once for each of `count` sets of `regs` registers from `reg` on
+    // (the sets follow each other in data) and adds what the sets draw, as
+    // `count` draws blended one-one would, to the target's precision. outputs
+    // names the vertex outputs the sets change (GPU_LOOP_*); the position must
+    // not change. Where one program cannot stand for the draws (no vertex
+    // shader code, another blend, stencil or a depth test that the draws'
+    // own depth writes would change), the device makes the draws one by one.
+    // count 0 ends the loop; at most GPU_LOOP_MAX sets of at most 4 registers.
+    GpuResult SetConstantLoop(uint32_t reg, uint32_t regs, uint32_t count, uint32_t outputs, const float* data);
 
     // Reads the current render target as 0xAARRGGBB, rows from the top.
     GpuResult ReadPixels(int x, int y, int width, int height, uint32_t* out);
@@ -706,6 +725,7 @@ public:
     std::vector<std::string>& record() { return m_record; }
     int CountRecorded(const char* prefix) const; // lines starting with prefix
     uint32_t programCount() const;               // generated programs in the cache
+    uint32_t shaderProgramCount() const;         // programs linked with shaders of ours, loops too
     uint32_t liveDefaultPoolObjects() const { return m_defaultPoolObjects; }
 
     struct Impl;

@@ -320,6 +320,14 @@ inline GLenum compressedGl(uint32_t format)
 }
 
 struct Programs; // the programmable shaders of a device (gpu_program.cpp)
+// What a constant loop repeats (GpuDevice::SetConstantLoop).
+struct LoopShape {
+    uint32_t reg = 0, regs = 0, count = 0, outputs = 0;
+    bool operator==(const LoopShape& o) const
+    {
+        return reg == o.reg && regs == o.regs && count == o.count && outputs == o.outputs;
+    }
+};
 // What a texture holds in GL: every colour format is kept as RGBA8 (4 bytes a texel), DXT
 // levels as their blocks; all levels, six faces of a cube, every slice of a volume.
 inline uint64_t textureBytes(uint32_t kind, uint32_t w, uint32_t h, uint32_t d, uint32_t levels, uint32_t format)
@@ -368,6 +376,10 @@ struct GpuDevice::Impl {
     uint32_t fvf = 0;
     uint32_t pixelShader = 0;
     gpu_internal::Programs* progs = nullptr; // made by the first shader call
+    gpu_internal::LoopShape loop;
+    float loopData[GPU_LOOP_MAX * 4][4] = {};
+    bool loopDirty = true;
+    uint32_t loopProgram = 0; // the sets the current program adds up (0: an ordinary one)
     bool inScene = false;
 
     gpu_internal::DeviceLoss loss = gpu_internal::DeviceLoss::Usable;
@@ -453,6 +465,8 @@ bool programmable(const GpuDevice::Impl* m);
 GLuint programFor(GpuDevice::Impl* m, const GpuShaderKey& key);
 // Sends changed shader constants before a draw.
 void uploadProgramConstants(GpuDevice::Impl* m);
+// True when one program can stand for the draws of the constant loop.
+bool loopFits(GpuDevice::Impl* m);
 // Validation of the current shaders with the current state: GPU_OK or GPU_ERR_INVALIDCALL.
 GpuResult validateProgrammable(GpuDevice::Impl* m);
 // Frees the shaders (their GL objects only while the context lives).

@@ -259,6 +259,15 @@ namespace {
 
 void copyMatrix(float* dst, const GpuMatrix& m) { std::memcpy(dst, &m, 64); }
 
+// Draws outside a constant loop go back to the ordinary program.
+void endProgramLoop(GpuDevice::Impl* m)
+{
+    if (m->loopProgram) {
+        m->loopProgram = 0;
+        m->keyDirty = true;
+    }
+}
+
 void fillUniforms(GpuDevice::Impl* m)
 {
     UniformBlock& u = m->ub;
@@ -668,6 +677,7 @@ GpuResult GpuDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t
         return GPU_ERR_INVALIDCALL;
     if (!m->gl)
         return GPU_OK;
+    endProgramLoop(m);
     setAttributes(m, m->stream->m_gl, 0, m->streamStride);
     return drawCommon(type, n, false, startVertex, 0, 0);
 }
@@ -684,9 +694,33 @@ GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint
         return GPU_ERR_INVALIDCALL;
     if (!m->gl)
         return GPU_OK;
-    setAttributes(m, m->stream->m_gl, 0, m->streamStride);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indices->m_gl);
-    return drawCommon(type, n, true, startIndex, int32_t(m->baseVertex), m->indices->m_format);
+    auto once = [&] {
+        setAttributes(m, m->stream->m_gl, 0, m->streamStride);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indices->m_gl);
+        return drawCommon(type, n, true, startIndex, int32_t(m->baseVertex), m->indices->m_format);
+    };
+    if (m->loop.count == 0) {
+        endProgramLoop(m);
+        return once();
+    }
+    if (loopFits(m)) {
+        if (m->loopProgram != m->loop.count) {
+            m->loopProgram = m->loop.count;
+            m->keyDirty = true;
+        }
+        if (once() == GPU_OK)
+            return GPU_OK;
+    }
+    // The draws one by one, each with its set in the registers.
+    endProgramLoop(m);
+    GpuResult r = GPU_OK;
+    for (uint32_t k = 0; k < m->loop.count; k++) {
+        SetVertexShaderConstant(m->loop.reg, m->loopData[k * m->loop.regs], m->loop.regs);
+        GpuResult rk = once();
+        if (rk != GPU_OK)
+            r = rk;
+    }
+    return r;
 }
 
 GpuResult GpuDevice::DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* data, uint32_t stride)
@@ -699,6 +733,7 @@ GpuResult GpuDevice::DrawPrimitiveUP(uint32_t type, uint32_t primCount, const vo
     m->stream = nullptr;
     if (!m->gl)
         return GPU_OK;
+    endProgramLoop(m);
     uint64_t bytes = uint64_t(n) * stride;
     if (bytes > kUpRingBytes)
         return GPU_ERR_INVALIDCALL;
@@ -728,6 +763,7 @@ GpuResult GpuDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, ui
     m->indices = nullptr;
     if (!m->gl)
         return GPU_OK;
+    endProgramLoop(m);
     uint32_t isz = indexFormat == GPU_FMT_INDEX32 ? 4 : 2;
     uint64_t vbytes = uint64_t(minIndex + numVertices) * stride, ibytes = uint64_t(n) * isz;
     if (vbytes > kUpRingBytes || ibytes > kUpRingBytes)

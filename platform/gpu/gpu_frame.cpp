@@ -367,17 +367,22 @@ GpuResult GpuDevice::SetTransform(uint32_t which, const GpuMatrix* mat)
     REC("SetTransform %u", which);
     if (!mat)
         return GPU_ERR_INVALIDCALL;
+    GpuMatrix* to = nullptr;
     if (which == GPU_TS_VIEW)
-        m->view = *mat;
+        to = &m->view;
     else if (which == GPU_TS_PROJECTION)
-        m->proj = *mat;
+        to = &m->proj;
     else if (which >= GPU_TS_TEXTURE0 && which < GPU_TS_TEXTURE0 + 8)
-        m->texm[which - GPU_TS_TEXTURE0] = *mat;
+        to = &m->texm[which - GPU_TS_TEXTURE0];
     else if (which >= GPU_TS_WORLD && which <= GPU_TS_WORLD3)
-        m->world[which - GPU_TS_WORLD] = *mat;
+        to = &m->world[which - GPU_TS_WORLD];
     else
         return GPU_ERR_INVALIDCALL;
-    m->uboDirty = true;
+    // The same matrix again sends nothing new.
+    if (std::memcmp(to, mat, sizeof *to) != 0) {
+        *to = *mat;
+        m->uboDirty = true;
+    }
     return GPU_OK;
 }
 
@@ -425,8 +430,10 @@ GpuResult GpuDevice::SetMaterial(const GpuMaterial* mat)
     REC("SetMaterial");
     if (!mat)
         return GPU_ERR_INVALIDCALL;
-    m->material = *mat;
-    m->uboDirty = true;
+    if (std::memcmp(&m->material, mat, sizeof *mat) != 0) {
+        m->material = *mat;
+        m->uboDirty = true;
+    }
     return GPU_OK;
 }
 

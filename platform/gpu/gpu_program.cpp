@@ -47,6 +47,7 @@ struct VertexShader {
     uint32_t regMask = 0;
     bool hasCode = false;
     GLuint shader = 0;
+    std::string body; // kept for the programs of constant loops
 };
 
 struct PixelShader {
@@ -57,10 +58,14 @@ struct PixelShader {
 struct ProgramKey {
     uint32_t vs, ps;
     GpuShaderKey half; // the fixed-function half it was linked with, else zero
-    bool operator==(const ProgramKey& o) const { return vs == o.vs && ps == o.ps && half == o.half; }
+    uint32_t loop;     // a constant loop's sets, outputs and registers, else zero
+    bool operator==(const ProgramKey& o) const { return vs == o.vs && ps == o.ps && loop == o.loop && half == o.half; }
 };
 struct ProgramKeyHash {
-    size_t operator()(const ProgramKey& k) const { return GpuShaderKeyHash{}(k.half) ^ (size_t(k.vs) << 1) ^ k.ps; }
+    size_t operator()(const ProgramKey& k) const
+    {
+        return GpuShaderKeyHash{}(k.half) ^ (size_t(k.vs) << 1) ^ k.ps ^ (size_t(k.loop) << 20);
+    }
 };
 
 } // namespace
@@ -74,6 +79,8 @@ struct gpu_internal::Programs {
     float psc[kPsConstants][4] = {};
     bool vsDirty = true, psDirty = true;
     GLuint vsUbo = 0, psUbo = 0;
+    GLuint loopUbo = 0;
+    int maxVaryings = 0; // vec4 interpolants a program may have, once asked
 };
 
 namespace {
@@ -134,14 +141,76 @@ std::string vertexSource(const GpuDevice::Impl* m, const VertexShader& v, const 
     return s;
 }
 
-std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
+// The loop's vertex stage: the shader's body once a set, with the set's
+// registers in a copy of the constants; the position of the first set.
+std::string loopVertexSource(const GpuDevice::Impl* m, const VertexShader& v, const LoopShape& loop)
+{
+    std::string s = "#version 330 core\n";
+    s += gpu_FixedUniformBlock();
+    s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n";
+    s += "layout(std140) uniform VsLoop { vec4 vs_loop[" + std::to_string(GPU_LOOP_MAX * 4) + "]; };\n";
+    for (uint32_t r = 0; r < kMaxRegisters; r++) {
+        if (v.regMask & (1u << r)) {
+            char line[64];
+            snprintf(line, sizeof line, "layout(location=%d) in vec4 v%u;\n", locationOf(r), r);
+            s += line;
+        }
+    }
+    gpu_AppendLoopInterpolants(loop.count, loop.outputs, "out", &s);
+    s += kVsHelpers;
+    s += "void vs_set(int k, out vec4 oPos, out vec4 oD0, out vec4 oD1, out vec4 oT0, out vec4 oT1, out vec4 oT2, "
+         "out vec4 oT3, out float oFog) {\n"
+         "  vec4 c[96] = vs_c;\n";
+    for (uint32_t j = 0; j < loop.regs; j++)
+        s += "  c[" + std::to_string(loop.reg + j) + "] = vs_loop[k * " + std::to_string(loop.regs) + " + " +
+            std::to_string(j) + "];\n";
+    s += "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n"
+         "  vec4 r6 = vec4(0.0), r7 = vec4(0.0), r8 = vec4(0.0), r9 = vec4(0.0), r10 = vec4(0.0), r11 = vec4(0.0);\n"
+         "  oPos = vec4(0.0, 0.0, 0.0, 1.0); oD0 = vec4(1.0); oD1 = vec4(0.0);\n"
+         "  oT0 = vec4(0.0, 0.0, 0.0, 1.0); oT1 = oT0; oT2 = oT0; oT3 = oT0;\n"
+         "  oFog = 1.0;\n";
+    s += v.body;
+    s += "\n}\nvoid main() {\n"
+         "  vec4 oPos, oD0, oD1, oT0, oT1, oT2, oT3; float oFog;\n";
+    static const struct {
+        uint32_t bit;
+        const char *name, *value;
+    } kOut[] = {{GPU_LOOP_D0, "diffuse", "clamp(oD0, 0.0, 1.0)"},
+                {GPU_LOOP_D1, "specular", "clamp(oD1, 0.0, 1.0)"},
+                {GPU_LOOP_T0, "tc0", "oT0"},
+                {GPU_LOOP_T0 << 1, "tc1", "oT1"},
+                {GPU_LOOP_T0 << 2, "tc2", "oT2"},
+                {GPU_LOOP_T0 << 3, "tc3", "oT3"},
+                {GPU_LOOP_FOG, "fog", "oFog"}};
+    for (uint32_t k = 0; k < loop.count; k++) {
+        s += "  vs_set(" + std::to_string(k) + ", oPos, oD0, oD1, oT0, oT1, oT2, oT3, oFog);\n";
+        for (const auto& o : kOut) {
+            if (loop.outputs & o.bit)
+                s += std::string("  lv_") + o.name + "[" + std::to_string(k) + "] = " + o.value + ";\n";
+            else if (k == 0)
+                s += std::string("  v_") + o.name + " = " + o.value + ";\n";
+        }
+        if (k == 0)
+            s += "  gl_Position = oPos; v_eyez = oPos.w;\n";
+    }
+    s += "  gl_Position.x += gl_Position.w / u_vp.z;\n"
+         "  gl_Position.y -= gl_Position.w / u_vp.w;\n";
+    if (m->yDown)
+        s += "  gl_Position.y = -gl_Position.y;\n";
+    if (!m->clipControl)
+        s += "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
+    s += "}\n";
+    return s;
+}
+
+// A pixel shader's declarations: blocks, the interpolants given, its samplers, helpers.
+std::string pixelHead(const GpuShaderCode& code, const std::string& interpolants)
 {
     static const char* kSampler[4] = {"", "sampler2D", "samplerCube", "sampler3D"};
     std::string s = "#version 330 core\n";
     s += gpu_FixedFragmentBlock();
-    s += "layout(std140) uniform PsConst { vec4 ps_c[8]; };\n#define c ps_c\n"
-         "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n"
-         "in vec4 v_tc0; in vec4 v_tc1; in vec4 v_tc2; in vec4 v_tc3;\n";
+    s += "layout(std140) uniform PsConst { vec4 ps_c[8]; };\n#define c ps_c\n";
+    s += interpolants;
     for (int i = 0; i < 4; i++) {
         if (code.samplers[i]) {
             char line[64];
@@ -152,6 +221,14 @@ std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
     }
     s += "out vec4 o_color;\n";
     s += kVsHelpers;
+    return s;
+}
+
+std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
+{
+    std::string s = pixelHead(code,
+                              "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n"
+                              "in vec4 v_tc0; in vec4 v_tc1; in vec4 v_tc2; in vec4 v_tc3;\n");
     s += "void main() {\n"
          "  vec4 v0 = v_diffuse, v1 = v_specular;\n"
          "  vec4 tc0 = v_tc0, tc1 = v_tc1, tc2 = v_tc2, tc3 = v_tc3;\n"
@@ -164,13 +241,29 @@ std::string pixelSource(const GpuShaderCode& code, uint32_t fragmentWord)
     return s;
 }
 
+// The loop's fragment stage over a pixel shader: its body once a set.
+std::string loopPixelSource(const GpuShaderCode& code, uint32_t fragmentWord, const LoopShape& loop)
+{
+    std::string interpolants;
+    gpu_AppendLoopInterpolants(loop.count, loop.outputs, "in", &interpolants);
+    std::string s = pixelHead(code, interpolants);
+    s += "vec4 ps_set(vec4 v0, vec4 v1, vec4 tc0, vec4 tc1, vec4 tc2, vec4 tc3, float fogv, out bool ps_pass) {\n"
+         "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), t0 = vec4(0.0), t1 = vec4(0.0), t2 = vec4(0.0), t3 = vec4(0.0);\n";
+    s += code.body;
+    s += "\n  vec4 cur = clamp(r0, 0.0, 1.0);\n";
+    gpu_AppendFragmentTailTo(fragmentWord, &s, "fogv", "ps_pass");
+    s += "  return cur;\n}\n";
+    gpu_AppendLoopSum(loop.count, loop.outputs, "ps_set", &s);
+    return s;
+}
+
 GLuint linkStages(GLuint vs, GLuint fs)
 {
     GLuint p = linkShaders(vs, fs);
     if (!p)
         return 0;
-    static const char* kBlocks[4] = {"Fixed", "VsConst", "PsConst", "FixedFrag"};
-    for (GLuint b = 0; b < 4; b++) {
+    static const char* kBlocks[5] = {"Fixed", "VsConst", "PsConst", "FixedFrag", "VsLoop"};
+    for (GLuint b = 0; b < 5; b++) {
         GLuint bi = glGetUniformBlockIndex(p, kBlocks[b]);
         if (bi != GL_INVALID_INDEX)
             glUniformBlockBinding(p, bi, b);
@@ -352,6 +445,8 @@ GpuResult GpuDevice::CreateVertexShader(const GpuDeclElement* decl, uint32_t cou
         return GPU_ERR_INVALIDCALL; // nothing to place the vertex by
     l.stride = off;
     v.hasCode = code != nullptr;
+    if (code)
+        v.body = code->body;
     Programs* p = programsOf(m);
     if (m->gl && code) {
         v.shader = compileShader(GL_VERTEX_SHADER, vertexSource(m, v, code->body));
@@ -455,8 +550,10 @@ GpuResult GpuDevice::SetVertexShaderConstant(uint32_t reg, const float* data, ui
     if (!data || reg >= kVsConstants || count > kVsConstants - reg)
         return GPU_ERR_INVALIDCALL;
     Programs* p = programsOf(m);
-    std::memcpy(p->vsc[reg], data, size_t(count) * 16);
-    p->vsDirty = true;
+    if (std::memcmp(p->vsc[reg], data, size_t(count) * 16) != 0) {
+        std::memcpy(p->vsc[reg], data, size_t(count) * 16);
+        p->vsDirty = true;
+    }
     return GPU_OK;
 }
 
@@ -466,10 +563,37 @@ GpuResult GpuDevice::SetPixelShaderConstant(uint32_t reg, const float* data, uin
     if (!data || reg >= kPsConstants || count > kPsConstants - reg)
         return GPU_ERR_INVALIDCALL;
     Programs* p = programsOf(m);
-    std::memcpy(p->psc[reg], data, size_t(count) * 16);
-    p->psDirty = true;
+    if (std::memcmp(p->psc[reg], data, size_t(count) * 16) != 0) {
+        std::memcpy(p->psc[reg], data, size_t(count) * 16);
+        p->psDirty = true;
+    }
     return GPU_OK;
 }
+
+GpuResult GpuDevice::SetConstantLoop(uint32_t reg, uint32_t regs, uint32_t count, uint32_t outputs, const float* data)
+{
+    REC("SetConstantLoop %u %u %u %X", reg, regs, count, outputs);
+    if (count == 0) {
+        m->loop = LoopShape{};
+        return GPU_OK;
+    }
+    if (!data || count > GPU_LOOP_MAX || regs == 0 || regs > 4 || reg >= kVsConstants || regs > kVsConstants - reg ||
+        outputs > 127)
+        return GPU_ERR_INVALIDCALL;
+    LoopShape shape{reg, regs, count, outputs};
+    if (!(shape == m->loop)) {
+        m->loop = shape;
+        m->keyDirty = true; // the program's key holds the shape
+    }
+    size_t bytes = size_t(count) * regs * 16;
+    if (std::memcmp(m->loopData, data, bytes) != 0) {
+        std::memcpy(m->loopData, data, bytes);
+        m->loopDirty = true;
+    }
+    return GPU_OK;
+}
+
+uint32_t GpuDevice::shaderProgramCount() const { return m->progs ? uint32_t(m->progs->programs.size()) : 0; }
 
 uint32_t GpuDevice::liveShaderCount() const
 {
@@ -505,7 +629,7 @@ GLuint gpu_internal::programFor(GpuDevice::Impl* m, const GpuShaderKey& key)
             return 0;
         ps = it->second.get();
     }
-    ProgramKey pk{customVs ? m->fvf : 0, m->pixelShader, {}};
+    ProgramKey pk{customVs ? m->fvf : 0, m->pixelShader, {}, 0};
     std::memset(&pk.half, 0, sizeof pk.half);
     if (!customVs) {
         pk.half.w[0] = key.w[0];
@@ -519,20 +643,30 @@ GLuint gpu_internal::programFor(GpuDevice::Impl* m, const GpuShaderKey& key)
     } else {
         pk.half.w[15] = tailBits(key.w[1]);
     }
+    const bool looped = m->loopProgram > 1 && customVs;
+    if (looped)
+        pk.loop = m->loop.count | (m->loop.outputs << 8) | (m->loop.reg << 16) | (m->loop.regs << 24);
     auto found = p->programs.find(pk);
     if (found != p->programs.end())
         return found->second;
     GLuint prog = 0;
     std::string fixedVs, fixedFs;
-    if (!customVs || !ps)
+    if (!customVs || !ps) {
         gpu_BuildShaderSource(key, &fixedVs, &fixedFs);
-    GLuint vsObj = customVs ? v->shader : compileShader(GL_VERTEX_SHADER, fixedVs);
-    GLuint fsObj = ps ? pixelStage(ps, key.w[1]) : compileShader(GL_FRAGMENT_SHADER, fixedFs);
+        if (looped)
+            gpu_BuildLoopFragmentSource(key, m->loop.count, m->loop.outputs, &fixedFs);
+    }
+    GLuint vsObj = !customVs ? compileShader(GL_VERTEX_SHADER, fixedVs)
+        : looped             ? compileShader(GL_VERTEX_SHADER, loopVertexSource(m, *v, m->loop))
+                             : v->shader;
+    GLuint fsObj = !ps ? compileShader(GL_FRAGMENT_SHADER, fixedFs)
+        : looped       ? compileShader(GL_FRAGMENT_SHADER, loopPixelSource(ps->code, tailBits(key.w[1]), m->loop))
+                       : pixelStage(ps, key.w[1]);
     if (vsObj && fsObj)
         prog = linkStages(vsObj, fsObj);
-    if (vsObj && !customVs)
+    if (vsObj && (!customVs || looped))
         glDeleteShader(vsObj);
-    if (fsObj && !ps)
+    if (fsObj && (!ps || looped))
         glDeleteShader(fsObj);
     m->boundProg = prog; // linking made it current
     p->programs.emplace(pk, prog);
@@ -565,6 +699,49 @@ void gpu_internal::uploadProgramConstants(GpuDevice::Impl* m)
         glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof p->psc, p->psc);
         p->psDirty = false;
     }
+    if (m->loopProgram && (m->loopDirty || !p->loopUbo)) {
+        if (!p->loopUbo) {
+            glGenBuffers(1, &p->loopUbo);
+            glBindBuffer(GL_UNIFORM_BUFFER, p->loopUbo);
+            glBufferData(GL_UNIFORM_BUFFER, sizeof m->loopData, nullptr, GL_DYNAMIC_DRAW);
+            glBindBufferBase(GL_UNIFORM_BUFFER, 4, p->loopUbo);
+        }
+        glBindBuffer(GL_UNIFORM_BUFFER, p->loopUbo);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(m->loop.count * m->loop.regs * 16), m->loopData);
+        m->loopDirty = false;
+    }
+}
+
+bool gpu_internal::loopFits(GpuDevice::Impl* m)
+{
+    const VertexShader* v = currentVs(m);
+    if (!m->gl || !v || !v->hasCode || m->loop.count < 2)
+        return false;
+    // One program adds what the draws would add one-one, only where the draws
+    // could not tell each other apart: no stencil, and no depth test that the
+    // first draw's depth writes would close to the next.
+    const uint32_t* rs = m->rs;
+    if (!rs[GPU_RS_ALPHABLENDENABLE] || rs[GPU_RS_SRCBLEND] != GPU_BLEND_ONE || rs[GPU_RS_DESTBLEND] != GPU_BLEND_ONE ||
+        rs[GPU_RS_BLENDOP] != GPU_BLENDOP_ADD)
+        return false;
+    if (rs[GPU_RS_STENCILENABLE] && m->depthStencilBits)
+        return false;
+    if (rs[GPU_RS_ZENABLE] != GPU_ZB_FALSE && rs[GPU_RS_ZWRITEENABLE]) {
+        uint32_t f = rs[GPU_RS_ZFUNC];
+        if (f == GPU_CMP_LESS || f == GPU_CMP_GREATER || f == GPU_CMP_NOTEQUAL)
+            return false;
+    }
+    Programs* p = programsOf(m);
+    if (!p->maxVaryings) {
+        GLint out = 0, in = 0;
+        glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &out);
+        glGetIntegerv(GL_MAX_FRAGMENT_INPUT_COMPONENTS, &in);
+        p->maxVaryings = std::max(1, std::min(out, in) / 4);
+    }
+    int each = __builtin_popcount(m->loop.outputs & 127);
+    // A float takes a slot of its own; the eye depth is always there.
+    int slots = each * int(m->loop.count) + (7 - each) + 1;
+    return slots <= p->maxVaryings;
 }
 
 GpuResult gpu_internal::validateProgrammable(GpuDevice::Impl* m)
@@ -604,6 +781,8 @@ void gpu_internal::destroyPrograms(GpuDevice::Impl* m, bool glAlive)
             glDeleteBuffers(1, &p->vsUbo);
         if (p->psUbo)
             glDeleteBuffers(1, &p->psUbo);
+        if (p->loopUbo)
+            glDeleteBuffers(1, &p->loopUbo);
     }
     delete p;
     m->progs = nullptr;

@@ -275,35 +275,22 @@ std::string opExpr(uint32_t op, const std::string& a1, const std::string& a2, co
     }
 }
 
-void buildFragment(const GpuShaderKey& k, std::string& s)
+// The texture reads and stage operations of the key on dif, spe and the
+// coordinates tc0..tc3 (named by tcPrefix), leaving the result in cur.
+void appendStages(const GpuShaderKey& k, const char* tcPrefix, std::string& s)
 {
     uint32_t f = k.w[1];
     uint32_t stages = f & 7;
     bool specAdd = f & 16;
-    s = "#version 330 core\n";
-    s += kFragmentBlock;
-    s += "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n";
-    for (uint32_t i = 0; i < stages; i++) {
-        uint32_t kind = (k.w[2 + i] >> 12) & 3;
-        s += fmt("in vec4 v_tc%u;\n", i);
-        if (kind == 2)
-            s += fmt("uniform samplerCube s_tex%u;\n", i);
-        else if (kind == 3)
-            s += fmt("uniform sampler3D s_tex%u;\n", i);
-        else if (kind == 1)
-            s += fmt("uniform sampler2D s_tex%u;\n", i);
-    }
-    s += "out vec4 o_color;\n";
-    s += "void main() {\n  vec4 dif = v_diffuse; vec4 spe = v_specular;\n"
-         "  vec4 cur = dif; vec4 tmp = vec4(0.0);\n";
+    s += "  vec4 cur = dif; vec4 tmp = vec4(0.0);\n";
     for (uint32_t i = 0; i < stages; i++) {
         uint32_t t = k.w[2 + i];
         uint32_t kind = (t >> 12) & 3, count = (t >> 5) & 7;
         bool proj = t & 256;
-        std::string tc = fmt("v_tc%u", i);
+        std::string tc = fmt("%s%u", tcPrefix, i);
         if (proj && count >= 2) {
             const char* comp = count == 2 ? "y" : count == 3 ? "z" : "w";
-            tc = fmt("(v_tc%u / v_tc%u.%s)", i, i, comp);
+            tc = fmt("(%s%u / %s%u.%s)", tcPrefix, i, tcPrefix, i, comp);
         }
         if (kind == 1)
             s += fmt("  vec4 t%u = texture(s_tex%u, %s.xy);\n", i, i, tc.c_str());
@@ -334,16 +321,109 @@ void buildFragment(const GpuShaderKey& k, std::string& s)
     }
     if (specAdd)
         s += "  cur.rgb = clamp(cur.rgb + spe.rgb, 0.0, 1.0);\n";
+}
+
+void samplerLines(const GpuShaderKey& k, std::string& s)
+{
+    uint32_t stages = k.w[1] & 7;
+    for (uint32_t i = 0; i < stages; i++) {
+        uint32_t kind = (k.w[2 + i] >> 12) & 3;
+        if (kind == 2)
+            s += fmt("uniform samplerCube s_tex%u;\n", i);
+        else if (kind == 3)
+            s += fmt("uniform sampler3D s_tex%u;\n", i);
+        else if (kind == 1)
+            s += fmt("uniform sampler2D s_tex%u;\n", i);
+    }
+}
+
+void buildFragment(const GpuShaderKey& k, std::string& s)
+{
+    uint32_t f = k.w[1];
+    uint32_t stages = f & 7;
+    s = "#version 330 core\n";
+    s += kFragmentBlock;
+    s += "in vec4 v_diffuse; in vec4 v_specular; in float v_fog; in float v_eyez;\n";
+    for (uint32_t i = 0; i < stages; i++)
+        s += fmt("in vec4 v_tc%u;\n", i);
+    samplerLines(k, s);
+    s += "out vec4 o_color;\n";
+    s += "void main() {\n  vec4 dif = v_diffuse; vec4 spe = v_specular;\n";
+    appendStages(k, "v_tc", s);
     gpu_AppendFragmentTail(f, &s);
     s += "  o_color = cur;\n}\n";
 }
 
+// The names of the loop's interpolants, shared or one a set.
+struct LoopInput {
+    uint32_t bit;
+    const char* type;
+    const char* name;
+};
+const LoopInput kLoopInputs[] = {
+    {GPU_LOOP_D0, "vec4", "diffuse"},  {GPU_LOOP_D1, "vec4", "specular"}, {GPU_LOOP_T0, "vec4", "tc0"},
+    {GPU_LOOP_T0 << 1, "vec4", "tc1"}, {GPU_LOOP_T0 << 2, "vec4", "tc2"}, {GPU_LOOP_T0 << 3, "vec4", "tc3"},
+    {GPU_LOOP_FOG, "float", "fog"},
+};
+
+std::string loopInput(const LoopInput& in, uint32_t outputs, uint32_t k)
+{
+    return (outputs & in.bit) ? fmt("lv_%s[%u]", in.name, k) : fmt("v_%s", in.name);
+}
+
 } // namespace
+
+void gpu_AppendLoopInterpolants(uint32_t count, uint32_t outputs, const char* qualifier, std::string* s)
+{
+    for (const LoopInput& in : kLoopInputs) {
+        if (outputs & in.bit)
+            *s += fmt("%s %s lv_%s[%u];\n", qualifier, in.type, in.name, count);
+        else
+            *s += fmt("%s %s v_%s;\n", qualifier, in.type, in.name);
+    }
+    *s += fmt("%s float v_eyez;\n", qualifier);
+}
+
+void gpu_AppendLoopSum(uint32_t count, uint32_t outputs, const char* fn, std::string* s)
+{
+    // Each set rounds to the target's steps before it is added, as the
+    // blender would store it after each of the single draws.
+    *s += "void main() {\n  vec4 acc = vec4(0.0); bool any = false; bool pass;\n";
+    for (uint32_t k = 0; k < count; k++) {
+        std::string args;
+        for (const LoopInput& in : kLoopInputs)
+            args += loopInput(in, outputs, k) + ", ";
+        *s += fmt("  { vec4 r = %s(%spass);\n", fn, args.c_str());
+        *s += "    if (pass) { acc += floor(clamp(r, 0.0, 1.0) * 255.0 + 0.5) / 255.0; any = true; } }\n";
+    }
+    *s += "  if (!any) discard;\n  o_color = acc;\n}\n";
+}
+
+void gpu_BuildLoopFragmentSource(const GpuShaderKey& key, uint32_t count, uint32_t outputs, std::string* fs)
+{
+    std::string& s = *fs;
+    s = "#version 330 core\n";
+    s += kFragmentBlock;
+    gpu_AppendLoopInterpolants(count, outputs, "in", &s);
+    samplerLines(key, s);
+    s += "out vec4 o_color;\n";
+    s += "vec4 fx_set(vec4 dif, vec4 spe, vec4 fx_tc0, vec4 fx_tc1, vec4 fx_tc2, vec4 fx_tc3, float fogv, out bool "
+         "fx_pass) {\n";
+    appendStages(key, "fx_tc", s);
+    gpu_AppendFragmentTailTo(key.w[1], &s, "fogv", "fx_pass");
+    s += "  return cur;\n}\n";
+    gpu_AppendLoopSum(count, outputs, "fx_set", &s);
+}
 
 const char* gpu_FixedUniformBlock() { return kUniformBlock; }
 const char* gpu_FixedFragmentBlock() { return kFragmentBlock; }
 
 void gpu_AppendFragmentTail(uint32_t fragmentWord, std::string* out)
+{
+    gpu_AppendFragmentTailTo(fragmentWord, out, "v_fog", nullptr);
+}
+
+void gpu_AppendFragmentTailTo(uint32_t fragmentWord, std::string* out, const char* fogExpr, const char* passVar)
 {
     std::string& s = *out;
     bool alphaTest = fragmentWord & 8, fog = fragmentWord & 32;
@@ -356,7 +436,7 @@ void gpu_AppendFragmentTail(uint32_t fragmentWord, std::string* out)
         else if (table == GPU_FOG_EXP2)
             s += "  float fogf = exp(-pow(u_fog.z * v_eyez, 2.0));\n";
         else
-            s += "  float fogf = v_fog;\n";
+            s += fmt("  float fogf = %s;\n", fogExpr);
         s += "  cur.rgb = mix(u_fogColor.rgb, cur.rgb, clamp(fogf, 0.0, 1.0));\n";
     }
     if (alphaTest) {
@@ -371,8 +451,10 @@ void gpu_AppendFragmentTail(uint32_t fragmentWord, std::string* out)
              "  case 6: pass = ai != ar; break;\n"
              "  case 7: pass = ai >= ar; break;\n"
              "  default: pass = true; break;\n"
-             "  }\n"
-             "  if (!pass) discard;\n";
+             "  }\n";
+        s += passVar ? fmt("  %s = pass;\n", passVar) : std::string("  if (!pass) discard;\n");
+    } else if (passVar) {
+        s += fmt("  %s = true;\n", passVar);
     }
 }
 

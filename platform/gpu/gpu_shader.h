@@ -44,3 +44,15 @@ const char* gpu_FixedUniformBlock();
 const char* gpu_FixedFragmentBlock();
 // Fog and alpha test of the fragment word (key w[1]) on the GLSL variable cur.
 void gpu_AppendFragmentTail(uint32_t fragmentWord, std::string* s);
+// The same with the fog value from fogExpr; with passVar the alpha test sets
+// that bool instead of discarding.
+void gpu_AppendFragmentTailTo(uint32_t fragmentWord, std::string* s, const char* fogExpr, const char* passVar);
+
+// Constant loops (GpuDevice::SetConstantLoop): the interpolants of `count`
+// sets ("in" or "out"; the GPU_LOOP_* bits of outputs come one a set, as
+// lv_<name>[k], the rest once, as v_<name>); the fragment main that calls
+// fn(diffuse, specular, tc0-tc3, fog, out pass) for each set and adds what
+// passes; and the fixed-function stages of the key so looped.
+void gpu_AppendLoopInterpolants(uint32_t count, uint32_t outputs, const char* qualifier, std::string* s);
+void gpu_AppendLoopSum(uint32_t count, uint32_t outputs, const char* fn, std::string* s);
+void gpu_BuildLoopFragmentSource(const GpuShaderKey& key, uint32_t count, uint32_t outputs, std::string* fs);

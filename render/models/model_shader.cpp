@@ -128,7 +128,10 @@ struct VertexShaderDef {
     const char* name;
     uint32_t* handle;
     const char* blocks[12];
+    uint32_t lightOutputs = 0; // the outputs registers 21-23 change (GPU_LOOP_*)
 };
+
+constexpr uint32_t kT1 = GPU_LOOP_T0 << 1, kT2 = GPU_LOOP_T0 << 2;
 
 const VertexShaderDef kRigid[] = {
     {"VS_BumpSun", &VS_BumpSun, {kRigidHead, kPos, kFrame, kSunTangent, kVecColour, kHemi, kFogA, kTex01}},
@@ -140,20 +143,24 @@ const VertexShaderDef kRigid[] = {
      {kRigidHead, kPos, kFrame, kSunTangent, kEye, kHalfTangent, kHalfSwizzle, kTexLH1, kD0Sun, kD1One, kFogA}},
     {"VS_SpecPoint",
      &VS_SpecPoint,
-     {kRigidHead, kPos, kFrame, kPointTangent, kEye, kHalfPoint, kHalfSwizzle, kTexLH, kD0Att, kD1One, kFogA}},
+     {kRigidHead, kPos, kFrame, kPointTangent, kEye, kHalfPoint, kHalfSwizzle, kTexLH, kD0Att, kD1One, kFogA},
+     GPU_LOOP_D0 | kT1 | kT2},
     {"VS_SpecPoint1",
      &VS_SpecPoint1,
-     {kRigidHead, kPos, kFrame, kPointTangent, kEye, kHalfPoint, kHalfSwizzle, kTexLH1, kD0Att, kD1One, kFogA}},
+     {kRigidHead, kPos, kFrame, kPointTangent, kEye, kHalfPoint, kHalfSwizzle, kTexLH1, kD0Att, kD1One, kFogA},
+     GPU_LOOP_D0 | kT1 | kT2},
     {"VS_BumpPoint",
      &VS_BumpPoint,
-     {kRigidHead, kPos, kFrame, kPointTangentScaled, kVecColour, kD1Light, kFogA, kTex01}},
+     {kRigidHead, kPos, kFrame, kPointTangentScaled, kVecColour, kD1Light, kFogA, kTex01},
+     GPU_LOOP_D0 | GPU_LOOP_D1},
     {"VS_BumpSunObject", &VS_BumpSunObject, {kRigidHead, kPos, kSunObject, kVecColour, kHemi, kFogA, kTex01}},
     {"VS_SpecSunObject",
      &VS_SpecSunObject,
      {kRigidHead, kPos, kSunObject, kEye, kHalfObject, kTexLH, kD0Sun, kD1One, kFogA}},
     {"VS_AttenPoint",
      &VS_AttenPoint,
-     {kRigidHead, kPos, kFrame, kPointTangent, kD0AttGrey, kD1Light, kFogA, kTexL, kTexAtten}},
+     {kRigidHead, kPos, kFrame, kPointTangent, kD0AttGrey, kD1Light, kFogA, kTexL, kTexAtten},
+     GPU_LOOP_D0 | GPU_LOOP_D1 | kT1 | kT2},
     {"VS_BumpSunB", &VS_BumpSunB, {kRigidHead, kPos, kFrame, kSunTangent, kVecColour, kHemi, kFogB, kTex01}},
     {"VS_BumpSunB3", &VS_BumpSunB3, {kRigidHead, kPos, kFrame, kSunTangent, kVecColour, kHemi, kFogB, kTex001}},
     {"VS_Unlit", &VS_Unlit, {kRigidHead, kPos, kFogB, kD0Half, kD1Zero, kTex0_1}},
@@ -170,11 +177,15 @@ const VertexShaderDef kSkinned[] = {
      {kSkinHead, kSkinDiffuse, kSkinPoint1, kSkinPoint2, kSkinPoint3, kSkinColour, kFogB, kTex0_1}},
     {"VS_SkinUnlit", &VS_SkinUnlit, {kSkinHead, kD0Half, kD1Zero, kFogB, kTex0_1}},
     {"VS_SkinBumpSun", &VS_SkinBumpSun, {kSkinHead, kSunBone, kVecColour, kHemiSkin, kFogA, kTex01}},
-    {"VS_SkinBumpPoint", &VS_SkinBumpPoint, {kSkinHead, kPointBone, kVecColourAtt, kD1Light, kFogA, kTex01}},
+    {"VS_SkinBumpPoint",
+     &VS_SkinBumpPoint,
+     {kSkinHead, kPointBone, kVecColourAtt, kD1Light, kFogA, kTex01},
+     GPU_LOOP_D0 | GPU_LOOP_D1},
     {"VS_SkinSpecSun", &VS_SkinSpecSun, {kSkinHead, kSunBone, kEyeSkin, kHalfBone, kTexLH, kD0Sun, kD1One, kFogB}},
     {"VS_SkinSpecPoint",
      &VS_SkinSpecPoint,
-     {kSkinHead, kPointBone, kEyeSkin, kHalfBonePoint, kTexLH, kD0Att, kD1One, kFogB}},
+     {kSkinHead, kPointBone, kEyeSkin, kHalfBonePoint, kTexLH, kD0Att, kD1One, kFogB},
+     GPU_LOOP_D0 | kT1 | kT2},
 };
 
 // ---- pixel shaders ----
@@ -342,6 +353,19 @@ void model_ReleasePixelShaders()
             dev->DeletePixelShader(*d.handle);
         *d.handle = 0;
     }
+}
+
+uint32_t model_LightOutputs(uint32_t vs)
+{
+    if (!vs)
+        return 0;
+    for (const VertexShaderDef& d : kRigid)
+        if (*d.handle == vs)
+            return d.lightOutputs;
+    for (const VertexShaderDef& d : kSkinned)
+        if (*d.handle == vs)
+            return d.lightOutputs;
+    return 0;
 }
 
 uint32_t* model_FindShader(const char* name)

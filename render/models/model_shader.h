@@ -39,6 +39,10 @@ void model_BuildPixelShaders();
 void model_ReleaseVertexShaders();
 void model_ReleasePixelShaders();
 
+// The outputs of a point-light vertex shader that its light registers 21-23
+// change (GPU_LOOP_* of the device's constant loop); 0 for the others.
+uint32_t model_LightOutputs(uint32_t vs);
+
 // The shaders by name, for tools and tests: the handle's address, or null.
 uint32_t* model_FindShader(const char* name);
 // The joined text of a vertex shader or the text of a pixel shader ("" for an unknown name).

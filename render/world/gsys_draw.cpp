@@ -13,6 +13,7 @@
 #include "render/gsys/gsys_matrix.h"
 #include "render/gsys/light.h"
 #include "render/models/model.h"
+#include "render/models/model_shader.h"
 #include "render/models/model_tex.h"
 #include "render/world/gsys_skinned.h"
 #include "render/world/gsys_translucent.h"
@@ -235,8 +236,9 @@ void bindStageSources(const PassEntry* e)
     }
 }
 
-// Draws one batch: per dynamic light when the pass asks for it.
-void drawPass(const VbSlot& slot, const IndexBatch& b, const PassEntry* e, int32_t node)
+// Draws one batch: per dynamic light when the pass asks for it, in one draw
+// where the shader's light outputs are known.
+void drawPass(const VbSlot& slot, const IndexBatch& b, const PassEntry* e, int32_t node, uint32_t vs)
 {
     bool canDraw = gsys_Caps().hwTransformLight || !e || e->shaderKind == 0;
     if (!e || !(e->passFlags & PASS_PER_LIGHT)) {
@@ -245,6 +247,13 @@ void drawPass(const VbSlot& slot, const IndexBatch& b, const PassEntry* e, int32
         return;
     }
     light_SetNodeFilter(uint32_t(node));
+    int32_t lights = gsys_BeginLightLoop(vs);
+    if (lights >= 0) {
+        if (lights > 0 && canDraw)
+            drawIndexed(slot, b);
+        gsys_EndLightLoop();
+        return;
+    }
     const LightHandle* sel = light_Selected();
     for (int32_t i = 0; i < light_SelectedCount(); i++) {
         float p[4], c[4], a[4];
@@ -285,7 +294,8 @@ void opaquePass(const RenderPart*, const NodeGroup& g, const IndexBatch& b, int3
     if (kind != 0 && gsys_EnvMapsUsable())
         gsys_SetupEnvMapping(b.material, kind, e ? e->material : nullptr);
     bindStageSources(top->common ? nullptr : e);
-    drawPass(shader ? slots->secondary : slots->primary, b, top->common ? nullptr : e, node);
+    drawPass(shader ? slots->secondary : slots->primary, b, top->common ? nullptr : e, node,
+             shader ? e->vertexShader[0] : 0u);
 }
 
 bool passesMasks(const PartSection* s)
@@ -321,6 +331,32 @@ void translucentNow(const RenderPart* part, const NodeGroup& g, const IndexBatch
 }
 
 } // namespace
+
+// ---- dynamic lights in one draw ----
+
+int32_t gsys_BeginLightLoop(uint32_t vs)
+{
+    GpuDevice* d = device();
+    uint32_t outputs = model_LightOutputs(vs);
+    if (!d || !outputs)
+        return -1;
+    float data[GPU_LOOP_MAX * 3][4];
+    int32_t n = 0;
+    const LightHandle* sel = light_Selected();
+    for (int32_t i = 0; i < light_SelectedCount() && n < int32_t(GPU_LOOP_MAX); i++)
+        if (light_MatchesOwnerFilter(sel[i]) &&
+            light_GetShaderParams(sel[i], data[3 * n], data[3 * n + 1], data[3 * n + 2]) == 0)
+            n++;
+    if (n > 0)
+        d->SetConstantLoop(21, 3, uint32_t(n), outputs, &data[0][0]);
+    return n;
+}
+
+void gsys_EndLightLoop()
+{
+    if (GpuDevice* d = device())
+        d->SetConstantLoop(0, 0, 0, 0, nullptr);
+}
 
 // ---- node matrices ----
 

@@ -45,6 +45,13 @@ extern int32_t gsys_VertexBlendMode;
 struct VbSlotBlock;
 void gsys_DrawTranslucentBatch(const D3DMATRIX* node, const VbSlotBlock* slots, const RenderPart* part,
                                const IndexBatch* batch, int32_t shaderNode);
+// The selected dynamic lights that the owner filter lets light the current
+// node, as one constant loop over registers 21-23 of the point-light vertex
+// shader vs (the device adds what each light draws): the number of lights, or
+// -1 when vs has no known light outputs (the caller then draws light by
+// light). gsys_EndLightLoop ends the loop after the draw.
+int32_t gsys_BeginLightLoop(uint32_t vs);
+void gsys_EndLightLoop();
 // True inside a mirror reflection, and the mirror matrix then.
 int32_t gsys_InMirror();
 const D3DMATRIX* gsys_MirrorMatrix();

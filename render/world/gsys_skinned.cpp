@@ -186,6 +186,13 @@ void drawShaderBatch(const RenderPart* part, const IndexBatch& b, int32_t pass, 
         drawBatch(s.ib, base, s.baseIndex + b.firstIndex, b);
         return;
     }
+    const int32_t lights = gsys_BeginLightLoop(shader);
+    if (lights >= 0) {
+        if (lights > 0)
+            drawBatch(s.ib, base, s.baseIndex + b.firstIndex, b);
+        gsys_EndLightLoop();
+        return;
+    }
     for (int32_t i = 0; i < light_SelectedCount(); ++i) {
         const LightHandle h = light_Selected()[i];
         if (light_MatchesOwnerFilter(h) && loadLight(0, h) == 0)

@@ -4,6 +4,8 @@
 #include "platform/gpu/tests/gpu_fixture.h"
 #include "testsupport/case_name.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -364,6 +366,136 @@ TEST(ProgramsRecorded, shaders_are_made_and_deleted_without_gl)
     EXPECT_EQ(dev->liveShaderCount(), 0u);
     dev->Release();
     sys->Release();
+}
+
+// Constant loops: one draw over several sets of registers adds what the sets
+// would add drawn one by one with a one-one blend; where one program cannot
+// stand for the draws, the device makes them one by one.
+class ConstantLoop : public Programs {
+protected:
+    void SetUp() override
+    {
+        Programs::SetUp();
+        // A triangle over the target with colours that vary across it.
+        const ClipVertex v[3] = {{-1, -1, 0.5f, 0xFFFF2040u}, {3, -1, 0.5f, 0xFF20FF80u}, {-1, 3, 0.5f, 0xFF4080FFu}};
+        ASSERT_EQ(dev->CreateVertexBuffer(sizeof v, 0, 0, GPU_POOL_MANAGED, &vb), GPU_OK);
+        uint8_t* p = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
+        std::memcpy(p, v, sizeof v);
+        vb->Unlock();
+        const uint16_t idx[3] = {0, 1, 2};
+        ASSERT_EQ(dev->CreateIndexBuffer(sizeof idx, 0, GPU_FMT_INDEX16, GPU_POOL_MANAGED, &ib), GPU_OK);
+        ASSERT_EQ(ib->Lock(0, 0, &p, 0), GPU_OK);
+        std::memcpy(p, idx, sizeof idx);
+        ib->Unlock();
+        vs =
+            vertexShader(kClipDecl, 2, "vs.1.1\noPos = v0;\noD0 = v5 * c[21];\noD1 = c[22] * v5.x;\noFog = c[23].x;\n");
+        // Vertex fog toward a dim red: each set is fogged before it is added.
+        dev->SetRenderState(GPU_RS_FOGENABLE, 1);
+        dev->SetRenderState(GPU_RS_FOGCOLOR, 0x00300000u);
+        dev->SetRenderState(GPU_RS_SPECULARENABLE, 1);
+        dev->SetRenderState(GPU_RS_ALPHABLENDENABLE, 1);
+        dev->SetRenderState(GPU_RS_SRCBLEND, GPU_BLEND_ONE);
+        dev->SetRenderState(GPU_RS_DESTBLEND, GPU_BLEND_ONE);
+    }
+    void TearDown() override
+    {
+        if (vb)
+            vb->Release();
+        if (ib)
+            ib->Release();
+        Programs::TearDown();
+    }
+    GpuResult draw()
+    {
+        dev->SetVertexShader(vs);
+        dev->SetStreamSource(0, vb, sizeof(ClipVertex));
+        dev->SetIndices(ib, 0);
+        return dev->DrawIndexedPrimitive(GPU_PT_TRIANGLELIST, 0, 3, 0, 1);
+    }
+    std::vector<uint32_t> frame()
+    {
+        std::vector<uint32_t> px(size_t(kW) * kH);
+        EXPECT_EQ(dev->ReadPixels(0, 0, kW, kH, px.data()), GPU_OK);
+        return px;
+    }
+    // The three sets drawn one by one, then as one loop: the two frames.
+    void drawBoth(std::vector<uint32_t>* single, std::vector<uint32_t>* looped)
+    {
+        dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF102030u, 1, 0);
+        for (int k = 0; k < 3; k++) {
+            dev->SetVertexShaderConstant(21, &kSets[k][0][0], 3);
+            ASSERT_EQ(draw(), GPU_OK);
+        }
+        *single = frame();
+        dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0xFF102030u, 1, 0);
+        programsBefore = dev->shaderProgramCount();
+        ASSERT_EQ(dev->SetConstantLoop(21, 3, 3, GPU_LOOP_D0 | GPU_LOOP_D1 | GPU_LOOP_FOG, &kSets[0][0][0]), GPU_OK);
+        ASSERT_EQ(draw(), GPU_OK);
+        ASSERT_EQ(dev->SetConstantLoop(0, 0, 0, 0, nullptr), GPU_OK);
+        *looped = frame();
+        loopPrograms = dev->shaderProgramCount() - programsBefore;
+    }
+    static int worstChannel(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int worst = 0;
+        for (size_t i = 0; i < a.size(); i++)
+            for (int s = 0; s < 32; s += 8)
+                worst = std::max(worst, std::abs(int((a[i] >> s) & 255) - int((b[i] >> s) & 255)));
+        return worst;
+    }
+    // Colour, specular, fog of each set; the third saturates red with the first two.
+    static constexpr float kSets[3][3][4] = {{{0.5f, 0.25f, 0.1f, 1}, {0.1f, 0.0f, 0.2f, 0}, {0.75f, 0, 0, 0}},
+                                             {{0.3f, 0.6f, 0.2f, 1}, {0.0f, 0.1f, 0.0f, 0}, {1.0f, 0, 0, 0}},
+                                             {{0.9f, 0.1f, 0.4f, 1}, {0.2f, 0.2f, 0.1f, 0}, {0.4f, 0, 0, 0}}};
+    GpuVertexBuffer* vb = nullptr;
+    GpuIndexBuffer* ib = nullptr;
+    uint32_t vs = 0;
+    uint32_t programsBefore = 0, loopPrograms = 0; // programs the looped draw made
+};
+
+TEST_F(ConstantLoop, one_draw_adds_what_the_single_draws_add)
+{
+    std::vector<uint32_t> single, looped;
+    drawBoth(&single, &looped);
+    EXPECT_EQ(loopPrograms, 1u); // a program of the loop's own
+    EXPECT_LE(worstChannel(single, looped), 1);
+    EXPECT_NE(single[size_t(kW) * kH / 2 + kW / 2], 0xFF102030u); // something was drawn
+}
+
+TEST_F(ConstantLoop, a_pixel_shader_is_looped_too)
+{
+    GpuShaderCode* code = assemble("ps.1.1\nr0 = v0 * 0.75 + v1;\n");
+    uint32_t ps = 0;
+    ASSERT_EQ(dev->CreatePixelShader(code, &ps), GPU_OK);
+    gpu_ReleaseShaderCode(code);
+    dev->SetPixelShader(ps);
+    std::vector<uint32_t> single, looped;
+    drawBoth(&single, &looped);
+    EXPECT_EQ(loopPrograms, 1u);
+    EXPECT_LE(worstChannel(single, looped), 1);
+}
+
+TEST_F(ConstantLoop, draws_one_by_one_where_the_blend_is_not_one_one)
+{
+    // Each draw covers what the one before it drew: only the last set shows.
+    dev->SetRenderState(GPU_RS_SRCBLEND, GPU_BLEND_SRCALPHA);
+    dev->SetRenderState(GPU_RS_DESTBLEND, GPU_BLEND_INVSRCALPHA);
+    std::vector<uint32_t> single, looped;
+    drawBoth(&single, &looped);
+    EXPECT_EQ(loopPrograms, 0u); // no program of the loop's own
+    EXPECT_EQ(worstChannel(single, looped), 0);
+}
+
+TEST_F(ConstantLoop, refuses_more_sets_or_registers_than_it_holds)
+{
+    float data[GPU_LOOP_MAX * 5][4] = {};
+    EXPECT_EQ(dev->SetConstantLoop(21, 3, GPU_LOOP_MAX + 1, GPU_LOOP_D0, &data[0][0]), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetConstantLoop(21, 5, 2, GPU_LOOP_D0, &data[0][0]), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetConstantLoop(94, 3, 2, GPU_LOOP_D0, &data[0][0]), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetConstantLoop(21, 3, 2, GPU_LOOP_D0, nullptr), GPU_ERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetConstantLoop(21, 3, GPU_LOOP_MAX, GPU_LOOP_D0, &data[0][0]), GPU_OK);
+    EXPECT_EQ(dev->SetConstantLoop(0, 0, 0, 0, nullptr), GPU_OK);
 }
 
 } // namespace
