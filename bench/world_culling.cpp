@@ -143,8 +143,7 @@ void BM_SampleFrameCulling(benchmark::State& state)
     double onSec = 0, offSec = 0, onListed = 0, offListed = 0;
     bool measured = false;
     g_onReading = [&] {
-        if (measured || state_GetCurrent() != &game_LoopState || !obj_Player ||
-            game_StartSettings.updateNumber < 200)
+        if (measured || state_GetCurrent() != &game_LoopState || !obj_Player || game_StartSettings.updateNumber < 200)
             return;
         measured = true;
         // Frozen, the player and so the camera stay where they are.

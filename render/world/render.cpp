@@ -295,7 +295,8 @@ bool render_ReachesUnderWater(const dcb* o, bool building)
     if (!building)
         return static_cast<int64_t>(o->pos.pos.z) - o->radius < sky_WaterLevel;
     const ModelRecord* m = dcb_GetModel(o);
-    const int64_t bottom = static_cast<int64_t>(o->pos.pos.z) + (m && m->header.collision ? m->header.collision->box[4] : 0);
+    const int64_t bottom =
+        static_cast<int64_t>(o->pos.pos.z) + (m && m->header.collision ? m->header.collision->box[4] : 0);
     return bottom < static_cast<int64_t>(sky_WaterLevel) - 0x4000;
 }
 

@@ -71,8 +71,8 @@ int32_t render_DestroyFrames(const dcb* o)
         return -1;
     const uint32_t since = game_StartSettings.updateNumber - o->destroyTime;
     // The destruction restarts when the delay has run out; the death time itself stays for the rest of the game.
-    return static_cast<int32_t>(std::min<uint32_t>(since >= o->destroyTiming ? since - o->destroyTiming : since,
-                                                   0x7FFFFFFFu));
+    return static_cast<int32_t>(
+        std::min<uint32_t>(since >= o->destroyTiming ? since - o->destroyTiming : since, 0x7FFFFFFFu));
 }
 
 float render_SetDestroyChannels(dcb* o)
