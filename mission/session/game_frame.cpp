@@ -18,6 +18,7 @@
 #include "render/draw2d/draw2d.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
+#include "render/gsys/gsys_light.h"
 #include "render/gsys/light.h"
 #include "render/world/render.h"
 #include "render/world/worldgfx.h"
@@ -118,6 +119,42 @@ void frame2D()
 } // namespace
 
 void game_Present() { Ghw.Present(); }
+
+int32_t game_RenderCubeFace(const GpuMatrix*, int32_t face)
+{
+    constexpr BinAngle kQuarter = 0x40000000u;
+    const BinAngle yaw[6] = {0u - kQuarter, kQuarter, 0, 0, 0, 2 * kQuarter};
+    const BinAngle pitch[6] = {0, 0, kQuarter, 0u - kQuarter, 0, 0};
+    if (face < 0 || face > 5)
+        return 0;
+    // The main view is borrowed for the face and given back whole.
+    const ViewRecord saved = render_MainView;
+    CameraDesc d{};
+    d.pos = worldgfx_CapturePoint();
+    d.angle[0] = yaw[face];
+    d.angle[1] = pitch[face];
+    d.target[0] = d.target[1] = 256;
+    d.right = d.bottom = 255;
+    d.fov = 90 * 65536;
+    if (view_Setup(&render_MainView, &d) == 0) {
+        Ghw.SetClearColor(0xFF000000u | sky_GetFogColor());
+        Ghw.SetClearDepth(kClearDepth);
+        Ghw.Clear(nullptr, 3);
+        worldgfx_BuildTerrainViewLow();
+        if (Ghw.BeginScene() == 0) {
+            worldgfx_DrawSky(1);
+            worldgfx_DrawTerrainNoShadow();
+            gsys_ResetMaterialState();
+            gsys_DarkenScreen(256, 256);
+            sky_DrawSun();
+            sky_DrawGlare();
+            gsys_FlushTranslucent();
+            Ghw.EndScene();
+        }
+    }
+    render_MainView = saved;
+    return 0;
+}
 
 void game_RenderFrame()
 {

@@ -9,6 +9,11 @@ void game_Draw();
 void game_RenderFrame();
 // Presents through the graphics table (the server console's frame).
 void game_Present();
+struct GpuMatrix;
+// One face (0..5) of the environment cube, seen from the glue's capture point
+// (worldgfx_CapturePoint) into a 256 x 256 target with a 90-degree view: sky,
+// low-detail terrain, darkened, then the sun and its glare. Always 0.
+int32_t game_RenderCubeFace(const GpuMatrix* context, int32_t face);
 
 #include <vector>
 

@@ -448,6 +448,8 @@ void Ruvive_Start(int32_t restart)
     player_EnableCharacterItems();
     progress(39);
 
+    // Afresh: a body kept from before may name a model the cache has freed since.
+    sky_ForgetBodies();
     sky_LoadBodies();
     round_ResetAll();
     wash_Reset();

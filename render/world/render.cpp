@@ -25,9 +25,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 ViewRecord render_MainView;
 uint32_t render_HiddenNodes = 0;
+uint32_t render_DebugFlags = 0;
 
 namespace {
 
@@ -163,30 +165,85 @@ int32_t render_ChooseLod(const ModelRecord* model, int32_t v)
     return h.parts[lod] ? lod : -1;
 }
 
-void render_DrawObject(dcb* object, Fixed16 size, int32_t)
+namespace {
+
+// Level of detail and the model's draw operation for it (its class's pose
+// callback fills the part matrices and draws); the LOD drawn, or -1.
+int32_t drawModel(dcb* object, const ModelRecord* model, Fixed16 size)
 {
-    const ModelRecord* model = (object->flags & 8) && object->huskModel
+    const int32_t lod = render_ChooseLod(model, static_cast<int32_t>(static_cast<float>(size) * g_lodScale));
+    if (lod < 0)
+        return -1;
+    const RenderPart* part = model->header.parts[lod];
+    const PoseProc draw = pose_ModelDraw(model, lod);
+    if (!part || !draw)
+        return -1;
+    draw(part, 0, object, lod);
+    return lod;
+}
+
+// The glow sprites of a model's lights; the sky draws them at its "L" points.
+void drawGlows(dcb* object, ModelRecord* model)
+{
+    if (model->header.lightInfo)
+        sky_DrawLightGlows(object, model);
+}
+
+} // namespace
+
+void render_DrawPendingModel(dcb* object, Fixed16 size, int32_t)
+{
+    ModelRecord* pending = object ? object->thirdModel : nullptr;
+    if (pending && drawModel(object, pending, size) >= 0)
+        drawGlows(object, pending);
+}
+
+void render_DrawObject(dcb* object, Fixed16 size, int32_t clip)
+{
+    ModelRecord* model = (object->flags & 8) && object->huskModel
         ? object->huskModel
         : (object->flags & 1 ? dcb_GetModel(object) : object->model);
     if (!model)
         return;
-    // The destruction channels are the object's own (all 0 while it stands).
-    render_SetFadeChannels(object);
-    const int32_t lod = render_ChooseLod(model, static_cast<int32_t>(static_cast<float>(size) * g_lodScale));
+    if ((object->flags & 8) && object->thirdModel) {
+        // The husk goes over to its pending model by the item's two swap values.
+        const float t = render_SetDestroyChannels(object);
+        const float a = object->itemDef ? object->itemDef->huskSwapTime : 0.0f;
+        const float b = object->itemDef ? object->itemDef->huskSwap : 0.0f;
+        bool swap = false, both = false;
+        if (a == 0.0f) {
+            swap = t >= 1.0f;
+            both = !swap && t >= b;
+        } else if (const int32_t e = render_DestroyFrames(object); static_cast<float>(e) >= a) {
+            swap = static_cast<float>(e) - a >= b;
+            both = !swap;
+        }
+        if (swap) {
+            object->huskModel = object->thirdModel;
+            object->thirdModel = nullptr;
+            model = object->huskModel;
+        } else if (both) {
+            render_DrawPendingModel(object, size, clip);
+        }
+    } else {
+        // The destruction channels are the object's own (all 0 while it stands).
+        render_SetFadeChannels(object);
+    }
+    const int32_t lod = drawModel(object, model, size);
     if (lod < 0)
         return;
-    // The model's draw operation for the LOD: its class's pose callback fills the part matrices and draws.
-    const RenderPart* part = model->header.parts[lod];
-    if (const PoseProc draw = pose_ModelDraw(model, lod); part && draw) {
-        draw(part, 0, object, lod);
-        scar_DrawObjectDecals(object, lod);
-    }
+    scar_DrawObjectDecals(object, lod);
+    // Every drawn model shows its lights' glows, not only a pending one.
+    drawGlows(object, model);
 }
 
 namespace {
 
 // One draw list: entries the occluder test keeps, each lit and drawn. Objects
 // inside a building were listed through its visible cells and skip the test.
+bool g_underwaterObjects = false;
+float g_waterMatrix[16] = {};
+
 void drawList(int32_t which)
 {
     int32_t n = 0;
@@ -196,8 +253,20 @@ void drawList(int32_t which)
         if (!o || (!(o->contact[0] | o->contact[1] | o->contact[2] | o->contact[3]) && render_TOC(&list[i])))
             continue;
         render_LightObject(o);
+        // In the reflection, what reaches below the water fades with its depth under it.
+        const bool under = which == 0 && g_underwaterObjects && render_ReachesUnderWater(o, false);
+        if (under)
+            gsys_PushStateProjected(g_waterMatrix);
         render_DrawObject(o, list[i].size, list[i].clip);
+        if (under)
+            gsys_PopStateProjected();
     }
+}
+
+void beginWaterState(bool underwaterObjects)
+{
+    render_WaterHeightMatrix(g_waterMatrix);
+    g_underwaterObjects = underwaterObjects;
 }
 
 } // namespace
@@ -210,6 +279,27 @@ void render_DrawObjects()
     gsys_ClearProjectors();
 }
 
+void render_WaterHeightMatrix(float out[16])
+{
+    // Camera space back to the world, then u = height above the water + 0.5.
+    D3DMATRIX h{};
+    h.m[1][0] = 1.0f;
+    h.m[3][0] = 0.5f - static_cast<float>(sky_WaterLevel) / 65536.0f;
+    h.m[3][3] = 1.0f;
+    const D3DMATRIX m = *math_MatrixMultiplyF(&gsys_InverseViewMatrix(), &h);
+    std::memcpy(out, &m.m[0][0], sizeof(float) * 16);
+}
+
+bool render_ReachesUnderWater(const dcb* o, bool building)
+{
+    if (!building)
+        return static_cast<int64_t>(o->pos.pos.z) - o->radius < sky_WaterLevel;
+    const ModelRecord* m = dcb_GetModel(o);
+    const int64_t bottom =
+        static_cast<int64_t>(o->pos.pos.z) + (m && m->header.collision ? m->header.collision->box[4] : 0);
+    return bottom < static_cast<int64_t>(sky_WaterLevel) - 0x4000;
+}
+
 uint32_t render_NodesBeyondCells(int32_t cellCount)
 {
     // A shift of 32 or more is no shift at all on the processor: no nodes lie past 32 cells.
@@ -220,8 +310,13 @@ namespace {
 
 void drawBuildingPass(dcb* o, const RenderListEntry& e)
 {
+    const bool under = g_underwaterObjects && render_ReachesUnderWater(o, true);
+    if (under)
+        gsys_PushStateProjected(g_waterMatrix);
     selectLightsFor(o);
     render_DrawObject(o, e.size, e.clip);
+    if (under)
+        gsys_PopStateProjected();
 }
 
 } // namespace
@@ -273,6 +368,8 @@ void setLodScale(ViewRecord* view)
     g_view = view;
     g_lodScale =
         (640.0f / static_cast<float>(view->width)) * (static_cast<float>(config_Block.object_detail) * 0.33f + 0.34f);
+    if (render_DebugFlags)
+        g_lodScale = 4.0f;
 }
 
 void beginWorldPass(ViewRecord* view)
@@ -288,6 +385,7 @@ void beginWorldPass(ViewRecord* view)
 void render_World(ViewRecord* view)
 {
     beginWorldPass(view);
+    beginWaterState(false);
     sky_DrawSun();
     if (worldgfx_NightFlag())
         sky_DrawStars();
@@ -329,8 +427,10 @@ void render_WorldReflection(int32_t allObjects)
     for (int32_t pool : {2, 0, 1})
         render_CollectObjects(view, pool, attributes, 0);
     render_SetLights();
+    beginWaterState(true);
     render_DrawObjects();
     render_DrawBuildings();
+    g_underwaterObjects = false;
     gsys_FlushTranslucent();
     if (config_Block.object_detail > 2) {
         debris_CollectVisible(view);

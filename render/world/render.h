@@ -52,7 +52,7 @@ float render_SunShare(int32_t clearRays, int32_t shadowLevel);
 void render_Visibility(ViewRecord* view);
 void render_DrawObjects();
 void render_DrawBuildings();
-// Level of detail and one model draw.
+// Level of detail and one model draw, with the glows of the model's lights.
 void render_DrawObject(dcb* object, Fixed16 size, int32_t clip);
 // The LOD to draw a model with at a scaled size: -1 for none (too small).
 // Past the model's last real LOD it falls back to the lowest one it has.
@@ -70,3 +70,27 @@ void render_UnderwaterTint(const ViewRecord* view, uint32_t colour, uint32_t alp
 // 50 and 25 when 0): "OBJECT_DESTROY0k" = clamp((e - (k - 1) S) / D) and
 // "OBJECT_DESTROY" = clamp(e / (4 S + D)), x 65536; all 0 before and without a time.
 float render_SetFadeChannels(dcb* object);
+// The destruction channels of a husk that swaps to its pending model: 0 while
+// the first timing runs, then e / (4 S + D) (past 1 once every piece is done),
+// e counting the updates since that timing ran out. 1 without a time.
+float render_SetDestroyChannels(dcb* object);
+// Updates since the destruction restarted (the death, or once the first timing
+// ran out, its end); -1 without a time.
+int32_t render_DestroyFrames(const dcb* object);
+// The husk and its pending model (the item's third model): by the item's husk
+// swap values, the pending model is drawn beside the husk and then becomes the
+// husk. Without swap time a is 0: progress t (render_SetDestroyChannels) of 1
+// swaps, t of at least the swap fraction b draws both; with a, once a updates
+// have gone by, b more swap and fewer draw both.
+void render_DrawPendingModel(dcb* object, Fixed16 size, int32_t clip);
+
+// The water height matrix of the reflection's underwater state: camera space to
+// a first texture coordinate of the height above the water level + 0.5.
+void render_WaterHeightMatrix(float out[16]);
+// Whether a drawn object reaches below the water: its position less its radius,
+// a building its collision bottom a quarter unit under the level.
+bool render_ReachesUnderWater(const dcb* object, bool building);
+
+// The world renderer's debug flag word: while any bit is set every object is
+// drawn at LOD scale 4.0 and the environment cube is rendered every frame.
+extern uint32_t render_DebugFlags;

@@ -90,8 +90,18 @@ bool viewTest(ViewRecord* view, const GameVector& world, Fixed16 radius, RenderL
 {
     GameVector p;
     math_TransformVector(&view->toView, &world, &p);
-    if (view_CullSphere(view, &p, radius) == VIEW_OUTSIDE)
-        return false;
+    if (view_CullSphere(view, &p, radius) == VIEW_OUTSIDE) {
+        if (!render_CullingOff)
+            return false;
+        // Unculled, what lies outside the view is drawn at the size its distance gives.
+        const double dist = std::max(std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z),
+                                     std::max(double(radius), 65536.0));
+        e->size = static_cast<Fixed16>(std::min(double(radius) * view->d * 65536.0 / dist, 2147483647.0));
+        e->clip = VIEW_LEFT | VIEW_TOP;
+        e->viewX = e->viewY = 0;
+        e->viewZ = p.x;
+        return true;
+    }
     e->size = view->projectedRadius;
     e->clip = view->cullResult;
     e->viewX = static_cast<int16_t>(p.x >> 16);
@@ -229,6 +239,8 @@ const ModelRecord* candidate(const ViewRecord* view, const dcb& o, Fixed16* radi
 }
 
 } // namespace
+
+int32_t render_CullingOff = 0;
 
 bool render_SphereInside(const float (*planes)[4], int32_t count, const float centre[3], float radius)
 {
@@ -485,6 +497,10 @@ void handleOutside(bool withThru, const dcb* const* skip, int32_t skipCount)
         const int32_t index = buildingIndex(e.object);
         if (index < 0)
             continue;
+        if (render_CullingOff) {
+            g_cellMask[index] |= RENDER_CELLS_ALL;
+            continue;
+        }
         if (render_TOC(&e))
             continue;
         const ModelRecord* m = dcb_GetModel(e.object);
@@ -535,7 +551,7 @@ void render_BuildingVisibility(ViewRecord* view)
         g_t.inside = true;
         g_t.cameraCell = cell;
         render_VPT(cell, view->worldPlanes, 5);
-        g_cellMask[buildingIndex(b)] |= g_t.bits;
+        g_cellMask[buildingIndex(b)] |= render_CullingOff ? RENDER_CELLS_ALL : g_t.bits;
         traversed[traversedCount++] = b;
     }
     handleOutside(!g_cameraInside, traversed, traversedCount);
@@ -546,6 +562,8 @@ int32_t render_TOC(RenderListEntry* entry)
     dcb* o = entry->object;
     if (!o)
         return 1;
+    if (render_CullingOff)
+        return 0;
     float c[3], r = 0;
     sphereOf(o, c, &r);
     bool culled = false;

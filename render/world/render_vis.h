@@ -34,6 +34,11 @@ struct RenderOccluderEntry {
     int32_t thruFirst, thruCount; // its view-through frustums
 };
 
+// A debug switch: while set, every object within the view distance is listed
+// whatever the view, and neither portals nor occluders hide anything (the
+// cost of a frame without culling).
+extern int32_t render_CullingOff;
+
 // The pieces of render_Visibility, for the reflection pass and for tests.
 void render_ClearLists();
 void render_CollectBuildings(ViewRecord* view, uint32_t flags);

@@ -8,6 +8,7 @@
 #include "glib2/device/ghw.h"
 #include "mission/script/script.h"
 #include "mission/session/game.h"
+#include "mission/session/game_frame.h"
 #include "net/netgame.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
@@ -226,49 +227,16 @@ namespace {
 
 GameVector g_capture{};
 
-// STANDIN(frame): the in-game frame's cube-face renderer; the least of it: the
-// sky, the low-detail terrain and the sun seen from the capture point.
-int32_t renderCubeFace(const GpuMatrix*, int32_t face)
-{
-    constexpr BinAngle kQuarter = 0x40000000u;
-    const BinAngle yaw[6] = {0u - kQuarter, kQuarter, 0, 0, 0, 2 * kQuarter};
-    const BinAngle pitch[6] = {0, 0, kQuarter, 0u - kQuarter, 0, 0};
-    if (face < 0 || face > 5)
-        return 0;
-    const ViewRecord saved = render_MainView;
-    CameraDesc d{};
-    d.pos = g_capture;
-    d.angle[0] = yaw[face];
-    d.angle[1] = pitch[face];
-    d.target[0] = d.target[1] = 256;
-    d.right = d.bottom = 255;
-    d.fov = 90 * 65536;
-    if (view_Setup(&render_MainView, &d) == 0) {
-        Ghw.SetClearColor(0xFF000000u | sky_GetFogColor());
-        Ghw.SetClearDepth(0.99997f);
-        Ghw.Clear(nullptr, 3);
-        worldgfx_BuildTerrainViewLow();
-        if (Ghw.BeginScene() == 0) {
-            worldgfx_DrawSky(1);
-            worldgfx_DrawTerrainNoShadow();
-            gsys_ResetMaterialState();
-            sky_DrawSun();
-            sky_DrawGlare();
-            gsys_FlushTranslucent();
-            Ghw.EndScene();
-        }
-    }
-    render_MainView = saved;
-    return 0;
-}
-
 } // namespace
+
+const GameVector& worldgfx_CapturePoint() { return g_capture; }
 
 void worldgfx_UpdateEnvMap()
 {
     if (!gsys_EnvMapsUsable() || !gsys_SkyCube() || !obj_Player)
         return;
-    if (g_envCubeRenders >= 7)
+    // The debug flags keep the cube following the player every frame.
+    if (g_envCubeRenders >= 7 && !render_DebugFlags)
         return;
     // The cube at the player, a unit up; no dynamic lights on its faces.
     g_capture = obj_Player->pos.pos;
@@ -277,7 +245,7 @@ void worldgfx_UpdateEnvMap()
     math_GameToD3DVector(eye, &g_capture);
     for (int i = 0; i < 6; ++i) {
         light_SetSuppressed(1);
-        gsys_RenderEnvFaces(eye[0], eye[1], eye[2], renderCubeFace);
+        gsys_RenderEnvFaces(eye[0], eye[1], eye[2], game_RenderCubeFace);
         light_SetSuppressed(0);
     }
     g_envCubeRenders += 6;

@@ -44,6 +44,8 @@ void worldgfx_PreRender();
 // after a map set-up or a device restore); only with cube maps and hardware
 // transform and lighting.
 void worldgfx_UpdateEnvMap();
+// Where the environment cube's faces are seen from: the player's position a unit up.
+const GameVector& worldgfx_CapturePoint();
 void worldgfx_BuildTerrainView();
 // Reduced detail, for the environment-cube faces.
 void worldgfx_BuildTerrainViewLow();

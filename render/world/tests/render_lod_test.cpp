@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A record with `lods` LODs (parts that exist marked by the mask) and the thresholds 4, 2, 1 and 0.9 units.
@@ -113,6 +115,103 @@ TEST(RenderFade, destruction_channels_follow_the_item_timings_after_the_objects_
     o.destroyTime = 0;
     EXPECT_FLOAT_EQ(render_SetFadeChannels(&o), 1.0f);
     EXPECT_EQ(model_ChannelValues[first + 1], 0);
+    game_StartSettings.updateNumber = saved;
+}
+
+// The husk's models as the object draw hands them to their draw operations.
+std::vector<const RenderPart*> g_drawn;
+void recordDraw(const RenderPart* part, int32_t, dcb*, int32_t) { g_drawn.push_back(part); }
+
+// A husk with a pending model, destroyed at update 1000 with an own timing of
+// 10; the item's duration 40 and step 20 make the whole 120 updates.
+TEST(RenderPending, the_husk_draws_its_pending_model_beside_it_and_then_becomes_it)
+{
+    static RenderPart huskPart, pendingPart, intactPart;
+    auto modelOf = [](RenderPart* part) {
+        ModelRecord m{};
+        m.header.lodCount = 1;
+        m.header.parts[0] = part;
+        m.header.lodDraw[0] = reinterpret_cast<ModelLodFn>(&recordDraw);
+        return m;
+    };
+    ModelRecord husk = modelOf(&huskPart), pending = modelOf(&pendingPart), intact = modelOf(&intactPart);
+    struct Case {
+        const char* what;
+        float swapTime, swap; // the item's husk swap time (a) and husk swap (b)
+        uint32_t now;
+        std::vector<const RenderPart*> drawn;
+        bool swapped;
+    } cases[] = {
+        // Without a swap time the progress decides: 0 while the own timing runs.
+        {"own timing running", 0, 0.5f, 1005, {&huskPart}, false},
+        {"progress below the swap fraction", 0, 0.5f, 1010 + 59, {&huskPart}, false},
+        {"progress at the swap fraction", 0, 0.5f, 1010 + 60, {&pendingPart, &huskPart}, false},
+        {"progress 1 swaps", 0, 0.5f, 1010 + 120, {&pendingPart}, true},
+        // With one, updates since the own timing ran out: before it nothing, then both, then the swap.
+        {"before the swap time", 30, 20, 1010 + 29, {&huskPart}, false},
+        {"after the swap time", 30, 20, 1010 + 30, {&pendingPart, &huskPart}, false},
+        {"swap time and swap passed", 30, 20, 1010 + 50, {&pendingPart}, true},
+    };
+    ItemDef item{};
+    item.destroyTiming[1] = 40;
+    item.destroyTiming[2] = 20;
+    const uint32_t saved = game_StartSettings.updateNumber;
+    for (const Case& c : cases) {
+        dcb o{};
+        o.itemDef = &item;
+        o.flags = 8;
+        o.model = &intact;
+        o.huskModel = &husk;
+        o.thirdModel = &pending;
+        o.destroyTime = 1000;
+        o.destroyTiming = 10;
+        item.huskSwapTime = c.swapTime;
+        item.huskSwap = c.swap;
+        game_StartSettings.updateNumber = c.now;
+        g_drawn.clear();
+        render_DrawObject(&o, 0x100000, 0);
+        EXPECT_EQ(g_drawn, c.drawn) << c.what;
+        EXPECT_EQ(o.huskModel, c.swapped ? &pending : &husk) << c.what;
+        EXPECT_EQ(o.thirdModel, c.swapped ? nullptr : &pending) << c.what;
+    }
+    // Standing, the object draws its own model whatever it may turn into.
+    dcb standing{};
+    standing.itemDef = &item;
+    standing.model = &intact;
+    standing.huskModel = &husk;
+    standing.thirdModel = &pending;
+    g_drawn.clear();
+    render_DrawObject(&standing, 0x100000, 0);
+    EXPECT_EQ(g_drawn, std::vector<const RenderPart*>{&intactPart});
+    game_StartSettings.updateNumber = saved;
+}
+
+TEST(RenderFade, the_swap_progress_is_0_while_the_own_timing_runs_and_counts_after_it)
+{
+    struct Case {
+        uint32_t now;
+        float progress; // e / (4 x 20 + 40) after the own timing of 10
+        int32_t frames;
+    } cases[] = {{1000, 0.0f, 0}, {1009, 0.0f, 9}, {1010, 0.0f, 0}, {1040, 0.25f, 30}, {1250, 2.0f, 240}};
+    ItemDef item{};
+    item.destroyTiming[1] = 40;
+    item.destroyTiming[2] = 20;
+    dcb o{};
+    o.itemDef = &item;
+    o.destroyTime = 1000;
+    o.destroyTiming = 10;
+    const uint32_t saved = game_StartSettings.updateNumber;
+    for (const Case& c : cases) {
+        game_StartSettings.updateNumber = c.now;
+        EXPECT_FLOAT_EQ(render_SetDestroyChannels(&o), c.progress) << c.now;
+        EXPECT_EQ(render_DestroyFrames(&o), c.frames) << c.now;
+    }
+    // The death time stays as it was: the other timers of the husk still count from it.
+    EXPECT_EQ(o.destroyTime, 1000u);
+    EXPECT_EQ(o.destroyTiming, 10u);
+    o.destroyTime = 0;
+    EXPECT_FLOAT_EQ(render_SetDestroyChannels(&o), 1.0f);
+    EXPECT_EQ(render_DestroyFrames(&o), -1);
     game_StartSettings.updateNumber = saved;
 }
 

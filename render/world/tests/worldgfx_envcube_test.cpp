@@ -4,6 +4,7 @@
 
 #include "glib2/device/ghw.h"
 #include "render/gsys/gsys_light.h"
+#include "render/world/render.h"
 #include "render/world/tests/model_draw_fixture.h"
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
@@ -40,6 +41,30 @@ TEST_P(EnvCube, the_sky_cube_is_drawn_from_the_player_in_two_frames_after_a_rese
     EXPECT_EQ(faceTargets(), 0);
     worldgfx_ResetEnvCubeRenders();
     EXPECT_EQ(faceTargets(), first);
+    // The faces are seen from the player's position a unit up.
+    EXPECT_EQ(worldgfx_CapturePoint().x, player.pos.pos.x);
+    EXPECT_EQ(worldgfx_CapturePoint().y, player.pos.pos.y);
+    EXPECT_EQ(worldgfx_CapturePoint().z, player.pos.pos.z + 65536);
+    obj_Player = saved;
+    worldgfx_ResetEnvCubeRenders();
+}
+
+TEST_P(EnvCube, with_the_debug_flags_set_the_sky_cube_follows_the_player_every_frame)
+{
+    startPath(0, {"jeep01"});
+    ASSERT_TRUE(gsys_EnvMapsUsable());
+    dcb player{};
+    dcb* saved = obj_Player;
+    obj_Player = &player;
+    worldgfx_ResetEnvCubeRenders();
+    render_DebugFlags = 1;
+    for (int frame = 1; frame <= 4; ++frame) {
+        worldgfx_UpdateEnvMap();
+        EXPECT_EQ(worldgfx_EnvCubeRenders(), 6 * frame);
+    }
+    render_DebugFlags = 0;
+    worldgfx_UpdateEnvMap();
+    EXPECT_EQ(worldgfx_EnvCubeRenders(), 24);
     obj_Player = saved;
     worldgfx_ResetEnvCubeRenders();
 }
