@@ -4,6 +4,7 @@
 #include "render/models/model.h"
 #include "render/world/gsys_draw.h"
 #include "terrain_fx/terrain/polytrn.h"
+#include "terrain_fx/terrain/polytrn_draw.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,6 +46,9 @@ FoliageModel g_models[foliage_Sets];
 FoliageSet g_sets[foliage_Sets];
 uint32_t g_stamp = 0;
 uint32_t g_tintSun = 0, g_tintAmbient = 0;
+// Neutral until the map's lighting is handed over: the foliage shows its own colours.
+constexpr float kNeutralTint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+float g_tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 uint32_t rotl(uint32_t v, uint32_t n)
 {
@@ -190,6 +194,8 @@ void foliage_SetDefs(const FoliageDef* defs)
 {
     for (int s = 0; s < foliage_Sets; ++s)
         g_defs[s] = defs ? defs[s] : FoliageDef{};
+    g_tintSun = g_tintAmbient = 0;
+    std::memcpy(g_tint, kNeutralTint, sizeof g_tint);
 }
 
 void foliage_Load()
@@ -402,7 +408,10 @@ void foliage_UpdateTint(uint32_t sun, uint32_t ambient)
 {
     g_tintSun = sun & 0xFFFFFF;
     g_tintAmbient = ambient & 0xFFFFFF;
+    polytrn_LightingFrom(g_tintSun, g_tintAmbient, g_tint);
 }
+
+const float* foliage_GetTintColour() { return g_tint; }
 
 void foliage_GetTint(uint32_t* sun, uint32_t* ambient)
 {

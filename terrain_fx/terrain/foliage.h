@@ -46,8 +46,13 @@ void foliage_Request(int32_t set, const uint32_t* packed, int32_t count);
 // 0 with out filled (and the model part's material selected) when the patch is
 // resident in a used set, else -1.
 int32_t foliage_GetPatch(int32_t set, uint32_t packed, FoliagePatchRef* out);
-// The foliage tint from the sun and ambient colours (0x00RRGGBB).
+// The foliage tint from the sun and ambient colours (0x00RRGGBB), lit as the
+// terrain is: per channel sun / 255 x 0.707 + ambient / 255. The detail patches
+// light every set with twice this colour times the foliage's vertex colours.
 void foliage_UpdateTint(uint32_t sun, uint32_t ambient);
+// The tint as a lighting colour (r, g, b, 1); (1, 1, 1, 1) from foliage_SetDefs
+// until the first foliage_UpdateTint.
+const float* foliage_GetTintColour();
 
 // One patch of a set built into caller memory: room for the set's vertices
 // and indices per patch. Counts 0 for a flat patch, an unused set or a patch

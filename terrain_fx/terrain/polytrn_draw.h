@@ -89,6 +89,8 @@ int32_t polytrn_GetShadowMode();
 int32_t polytrn_GetFoliageMode();
 // Per-depth lighting colours and the shadow colour from the sun and sky (0x00RRGGBB).
 void polytrn_UpdateLighting(uint32_t sun, uint32_t sky);
+// The lighting colour of a sun and sky pair: per channel sun / 255 x 0.707 + sky / 255, alpha 1.
+void polytrn_LightingFrom(uint32_t sun, uint32_t sky, float out[4]);
 const float* polytrn_GetLightingColour(int depth); // r, g, b, a
 uint32_t polytrn_GetShadowColour();
 // Textures and materials, the tile strip and its surface table; the scorch list emptied.

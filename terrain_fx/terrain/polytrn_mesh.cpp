@@ -504,7 +504,8 @@ void polytrn_DrawPatches(const TerrainView* view)
         GpuLight l{};
         l.type = GPU_LIGHT_DIRECTIONAL;
         l.direction = GpuVector3{1.0f, 0.0f, 0.0f};
-        const float* c0 = polytrn_GetLightingColour(0);
+        // The foliage's own tint, handed over with the terrain's lighting each frame.
+        const float* c0 = foliage_GetTintColour();
         l.ambient = GpuColorValue{2 * c0[0], 2 * c0[1], 2 * c0[2], 1.0f};
         l.range = 100000.0f;
         l.attenuation0 = 1.0f;
@@ -522,6 +523,12 @@ void polytrn_DrawPatches(const TerrainView* view)
                 mat.diffuse = GpuColorValue{0.8f, 1.0f, 0.7f, a};
                 if (!view->untextured)
                     dev->SetMaterial(&mat);
+                // After the part's material: the light's ambient falls on the vertex
+                // colours (the ground's colour baked into each tuft), nothing else.
+                dev->SetRenderState(GPU_RS_AMBIENTMATERIALSOURCE, GPU_MCS_COLOR1);
+                dev->SetRenderState(GPU_RS_DIFFUSEMATERIALSOURCE, GPU_MCS_MATERIAL);
+                dev->SetRenderState(GPU_RS_EMISSIVEMATERIALSOURCE, GPU_MCS_MATERIAL);
+                dev->SetRenderState(GPU_RS_AMBIENT, 0);
                 dev->SetVertexShader(foliage_Fvf);
                 dev->SetStreamSource(0, f.vb, foliage_VertexBytes);
                 dev->SetIndices(f.ib, (uint32_t)f.baseVertex);
@@ -532,6 +539,8 @@ void polytrn_DrawPatches(const TerrainView* view)
             }
         }
         dev->LightEnable(4, 0);
+        dev->SetRenderState(GPU_RS_AMBIENTMATERIALSOURCE, GPU_MCS_MATERIAL);
+        dev->SetRenderState(GPU_RS_AMBIENT, 0xFFFFFFu);
     }
     ghw_SetCullReverse(0);
     if (view->clipMode)

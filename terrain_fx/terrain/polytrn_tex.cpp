@@ -121,20 +121,28 @@ float polytrn_GetDetailFactor() { return 0.25f + 0.75f * g_density; }
 int32_t polytrn_GetShadowMode() { return g_shadowMode; }
 int32_t polytrn_GetFoliageMode() { return g_foliageMode; }
 
-void polytrn_UpdateLighting(uint32_t sun, uint32_t sky)
+void polytrn_LightingFrom(uint32_t sun, uint32_t sky, float out[4])
 {
-    uint32_t shadow = 0xFF000000u;
     for (int c = 0; c < 3; ++c) {
         int s = 16 - 8 * c; // red, green, blue
-        float su = (float)((sun >> s) & 255) / 255.0f, sk = (float)((sky >> s) & 255) / 255.0f;
-        float light = su * 0.707f + sk;
-        for (auto& d : g_lighting)
-            d[c] = light;
-        uint32_t v = light > 0.0f ? (uint32_t)(sk / light * 255.0f) : 0;
+        out[c] = (float)((sun >> s) & 255) / 255.0f * 0.707f + (float)((sky >> s) & 255) / 255.0f;
+    }
+    out[3] = 1.0f;
+}
+
+void polytrn_UpdateLighting(uint32_t sun, uint32_t sky)
+{
+    float light[4];
+    polytrn_LightingFrom(sun, sky, light);
+    uint32_t shadow = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        int s = 16 - 8 * c;
+        float sk = (float)((sky >> s) & 255) / 255.0f;
+        uint32_t v = light[c] > 0.0f ? (uint32_t)(sk / light[c] * 255.0f) : 0;
         shadow |= (v > 255 ? 255 : v) << s;
     }
     for (auto& d : g_lighting)
-        d[3] = 1.0f;
+        std::memcpy(d, light, sizeof light);
     g_shadowColour = shadow;
 }
 

@@ -6,6 +6,8 @@
 
 #include "render/models/model.h"
 #include "terrain_fx/terrain/foliage.h"
+#include "tools/datakit/dk3di.h"
+#include "tools/datakit/dkmodel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +192,48 @@ TEST_P(FoliageScene, the_slot_cache_keeps_the_most_recently_requested_patches)
     EXPECT_NE(slotOf(list[size_t(slots + 3 + 64)]), -1);
 }
 
+// Two 64-sided lathes of 15 rings: 2 x 15 x 65 = 1950 vertices, past the 1820
+// that one patch of 36 copies can hold under 16-bit indices.
+std::string bigTuftText()
+{
+    std::string profile;
+    for (int k = 0; k < 15; ++k)
+        profile += " " + std::to_string(0.05 + 0.01 * k) + " " + std::to_string(0.1 * k);
+    return "model big01 kind M class sky\nlod 1\n  material blade colour 120 170 70\n"
+           "  lathe blade centre 0 0 0 sides 64 profile" +
+        profile + "\n  lathe blade centre 0.3 0 0 sides 64 profile" + profile + "\n";
+}
+
+TEST_P(FoliageScene, a_set_with_no_slot_is_skipped_and_the_others_go_on)
+{
+    Dk3diModel big;
+    std::vector<DkModelImage> images;
+    std::string error;
+    ASSERT_TRUE(dkmodel_Parse(bigTuftText(), &big, &images, &error)) << error;
+    terraintest::SampleTerrain::folder.write("big01.3di", dk3di_Build(big));
+    FoliageDef defs[foliage_Sets] = {};
+    std::strcpy(defs[0].graphic, "grass01.3di");
+    defs[0].match[0] = 3;
+    std::strcpy(defs[1].graphic, "big01.3di");
+    defs[1].match[0] = 3;
+    defs[1].attrib = 1; // forceon: nothing but the slots could keep it off the meadow
+    foliage_ReleaseBuffers();
+    foliage_SetDefs(defs);
+    foliage_Load();
+    ASSERT_EQ(foliage_ModelVertexCount(1), 1950);
+    EXPECT_EQ(foliage_SlotCount(1), 0);
+    const uint32_t p = grassyPatch();
+    ASSERT_NE(p, 0xFFFFFFFFu);
+    for (int round = 0; round < 2; ++round) {
+        foliage_Request(1, &p, 1);
+        foliage_Request(0, &p, 1);
+    }
+    FoliagePatchRef f{};
+    EXPECT_EQ(foliage_GetPatch(1, p, &f), -1) << "a set without slots draws nothing";
+    ASSERT_EQ(foliage_GetPatch(0, p, &f), 0);
+    EXPECT_GT(f.indexCount, 0);
+}
+
 TEST_P(FoliageScene, a_slot_whose_lock_failed_holds_no_patch_and_a_reset_empties_every_slot)
 {
     const uint32_t a = patch(32, 32), b = patch(48, 48);
@@ -212,17 +256,58 @@ TEST_P(FoliageScene, a_slot_whose_lock_failed_holds_no_patch_and_a_reset_empties
     EXPECT_EQ(foliage_GetPatch(0, b, &f), 0);
 }
 
-TEST_P(FoliageScene, grass_grows_on_the_meadows_near_the_camera)
+// Two units above the meadow by the sample town house, looking along it.
+TerrainView meadowView()
 {
-    // Two units above the meadow by the sample town house, looking along it.
     auto ground = [](float gx, float gy) {
         return float(polytrn_GetHeight(Fixed16(gx * 65536.0f), Fixed16(gy * 65536.0f))) / 65536.0f;
     };
     const float ex = 486.0f, ey = 484.0f, ax = 499.0f, ay = 499.0f;
-    const std::vector<uint32_t> px =
-        render(terraintest::viewFrom(-ey, ground(ex, ey) + 2.0f, ex, -ay, ground(ax, ay), ax));
+    return terraintest::viewFrom(-ey, ground(ex, ey) + 2.0f, ex, -ay, ground(ax, ay), ax);
+}
+
+TEST_P(FoliageScene, grass_grows_on_the_meadows_near_the_camera)
+{
+    // The day's lighting, the terrain's own (its sun and sky colours).
+    foliage_UpdateTint(0x646440, 0x404064);
+    const std::vector<uint32_t> px = render(meadowView());
     const std::string name = "foliage_grass_" + std::to_string(W) + "x" + std::to_string(H) + ".png";
     EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, px, W, H));
+}
+
+// The tint lights the grass alone: the terrain keeps its lighting. The same
+// view under a black tint (unlit grass), a red one (sun 0, ambient red 128:
+// the light's ambient is red 1.0 and nothing else) and a night one.
+TEST_P(FoliageScene, the_tint_lights_the_grass_and_leaves_the_ground)
+{
+    const TerrainView v = meadowView();
+    foliage_UpdateTint(0, 0);
+    const std::vector<uint32_t> dark = render(v);
+    foliage_UpdateTint(0x646440, 0x404064);
+    const std::vector<uint32_t> day = render(v);
+    foliage_UpdateTint(0, 0x800000);
+    const std::vector<uint32_t> red = render(v);
+    auto ch = [](uint32_t p, int shift) { return int((p >> shift) & 255); };
+    int32_t grass = 0, redder = 0;
+    for (size_t i = 0; i < dark.size(); ++i) {
+        // Green and blue come only from the ground below a tuft, never from a red light.
+        ASSERT_NEAR(ch(red[i], 8), ch(dark[i], 8), 1) << "pixel " << i;
+        ASSERT_NEAR(ch(red[i], 0), ch(dark[i], 0), 1) << "pixel " << i;
+        if (day[i] == dark[i]) {
+            EXPECT_EQ(red[i], dark[i]) << "the ground at pixel " << i << " changed with the tint";
+            continue;
+        }
+        ++grass;
+        redder += ch(red[i], 16) > ch(dark[i], 16) + 8;
+    }
+    EXPECT_GT(grass, 2000) << "the day's tint lights the grass";
+    EXPECT_GT(redder, grass / 2) << "the red tint lights most of the grass red";
+    // The sample night: a faint blue moon over the darkened sky, on terrain and grass alike.
+    polytrn_UpdateLighting(0x282D46, 0x1E1F23);
+    foliage_UpdateTint(0x282D46, 0x1E1F23);
+    const std::vector<uint32_t> night = render(v);
+    const std::string name = "foliage_grass_night_" + std::to_string(W) + "x" + std::to_string(H) + ".png";
+    EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, night, W, H));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FoliageScene, ::testing::Values(screentest::ScreenSize{640, 480}),

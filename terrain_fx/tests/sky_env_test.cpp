@@ -139,6 +139,11 @@ TEST_F(SkyEnv, missing_files_fail_keeping_what_was_read)
     put("map.trn", dkterrain_Lines({"sun_rgb 1 1 1"}));
     EXPECT_EQ(sky_LoadEnvironment("map", "absent", nullptr), -1);
     EXPECT_EQ(e.sun.file, 0x010101u);
+    // 75 characters and ".trn" fill the 80-character name; one more is refused.
+    const std::string fits(75, 'a');
+    put(fits + ".trn", dkterrain_Lines({"sun_rgb 2 2 2"}));
+    EXPECT_EQ(sky_LoadEnvironment(fits.c_str(), "", nullptr), 0);
+    EXPECT_EQ(e.sun.file, 0x020202u);
     const std::string longName(76, 'a');
     EXPECT_EQ(sky_LoadEnvironment(longName.c_str(), "", nullptr), -1);
 }

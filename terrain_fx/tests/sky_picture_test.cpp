@@ -5,10 +5,12 @@
 #include "terrain_fx/tests/scar_fixture.h"
 #include "terrain_fx/tests/terrain_draw_fixture.h"
 
+#include "glib2/device/ghw.h"
 #include "render/gsys/gsys_light.h"
 #include "render/models/model.h"
 #include "render/models/model_channel.h"
 #include "render/world/render.h"
+#include "terrain_fx/marks/gfxreset.h"
 #include "terrain_fx/sky/clouds.h"
 #include "terrain_fx/sky/sky.h"
 #include "tools/datakit/dk3di.h"
@@ -112,6 +114,7 @@ protected:
         dev.end();
         return dev.pixels();
     }
+    std::vector<uint32_t> dayFrames();
     void expectPicture(const std::vector<uint32_t>& px, const std::string& stem)
     {
         const std::string name = stem + "_" + std::to_string(W) + "x" + std::to_string(H) + ".png";
@@ -135,12 +138,10 @@ protected:
     }
 };
 
-TEST_P(SkyScene, the_clear_day_shows_clouds_and_the_sun_with_its_glare)
+// Some 30 degrees to the side of the sun and higher up, so that its glare
+// whitens the frame only a little; the glare ramps up over the frames.
+std::vector<uint32_t> SkyScene::dayFrames()
 {
-    startMap("");
-    EXPECT_EQ(sky_Env.cloudHeight.current, 220 * 65536);
-    // Some 30 degrees to the side of the sun and higher up, so that its glare
-    // whitens the frame only a little; the glare ramps up over the frames.
     float sun[3];
     gsys_GetSunDirF(sun);
     const float c = std::cos(0.5f), s = std::sin(0.5f);
@@ -149,8 +150,38 @@ TEST_P(SkyScene, the_clear_day_shows_clouds_and_the_sun_with_its_glare)
     std::vector<uint32_t> px;
     for (int i = 0; i < 20; ++i)
         px = frame(terraintest::gameView(W, H, 480.0f, 480.0f, 6.0f, 480.0f + gx, 480.0f + gy, 75.0f), false);
+    return px;
+}
+
+TEST_P(SkyScene, the_clear_day_shows_clouds_and_the_sun_with_its_glare)
+{
+    startMap("");
+    EXPECT_EQ(sky_Env.cloudHeight.current, 220 * 65536);
+    const std::vector<uint32_t> px = dayFrames();
     EXPECT_EQ(sky_SunGlareLevel(), 256) << "nothing hides the sun";
     expectPicture(px, "sky_day");
+}
+
+// The cloud layer and its fog come back from a lost device as they were.
+TEST_P(SkyScene, the_clear_day_comes_back_the_same_after_a_device_reset)
+{
+    startMap("");
+    const std::vector<uint32_t> before = dayFrames();
+    GpuDevice* d = ghw_GetDevice();
+    ghw_SetDeviceCallbacks(gfx_OnDeviceLost, gfx_OnDeviceRestored);
+    d->SimulateLoss();
+    EXPECT_NE(Ghw.RecoverDevice(), 0);
+    d->SimulateRegain();
+    EXPECT_NE(Ghw.RecoverDevice(), 0) << "the frame after a reset is skipped";
+    ghw_SetDeviceCallbacks(nullptr, nullptr);
+    ASSERT_EQ(d->TestCooperativeLevel(), GPU_OK) << "the reset went through";
+    const std::vector<uint32_t> after = dayFrames();
+    expectPicture(after, "sky_day");
+    int32_t differing = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        differing += before[i] != after[i];
+    EXPECT_EQ(differing, 0);
+    gfx_OnDeviceLost(); // what the reset made again goes, as at mission end
 }
 
 TEST_P(SkyScene, the_rainy_night_shows_its_clouds_and_the_stars)

@@ -42,6 +42,9 @@ void sample_Water(SampleSet& set);     // the river's water level and the wake t
 void sample_Cine(SampleSet& set);      // the campaign mission's opening cinematic, the epilog's picture
 void sample_Sky(SampleSet& set);       // the sample terrain's environment, cloud pictures, a night mission
 void sample_Foliage(SampleSet& set);   // grass on the sample valley's meadows
+struct DkBmsMission;
+// A mission made the night-and-rain variant: the environment file "night.env", rain, stars.
+void sample_NightRain(DkBmsMission& mission);
 void sample_Hud(SampleSet& set);       // hudfx.def, hudpos.def and the HUD's pictures
 void sample_AiPersons(SampleSet& set);  // "wingpos.def", the riflemen's animation map
 struct DkItem;

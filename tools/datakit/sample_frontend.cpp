@@ -78,6 +78,9 @@ void sample_Frontend(SampleSet& set)
         }
     for (const char* name : {"TDMM_01a.bms", "TDMM_01b.bms", "TDMM_01c.bms"})
         set.push_back(SampleFile{name, dkbms_Build(hosted)});
+    // The third built-in map is played at night, in the rain.
+    sample_NightRain(hosted);
+    set.back().bytes = dkbms_Build(hosted);
     DkTgaOptions tga;
     tga.type = 2;
     tga.bits = 32;

@@ -87,9 +87,14 @@ void sample_Sky(SampleSet& set)
                        "sky_map2 cld_day1b",
                    })});
     DkBmsMission night = dkbms_Sample();
-    night.terrain2 = "night";
-    night.flags |= BMSF_PRECIP;
-    night.flags |= BMSF_LOW_SIGHT; // a night map: the stars come out
-    night.precip = 1;
+    sample_NightRain(night);
     set.push_back({"samplen.bms", dkbms_Build(night)});
+}
+
+void sample_NightRain(DkBmsMission& mission)
+{
+    mission.terrain2 = "night";
+    mission.flags |= BMSF_PRECIP;
+    mission.flags |= BMSF_LOW_SIGHT; // a night map: the stars come out
+    mission.precip = 1;
 }
