@@ -172,6 +172,7 @@ void render_DrawObject(dcb* object, Fixed16 size, int32_t)
         return;
     // The destruction channels are the object's own (all 0 while it stands).
     render_SetFadeChannels(object);
+    gsys_AnimFrames[4] = object->textureFrame;
     const int32_t lod = render_ChooseLod(model, static_cast<int32_t>(static_cast<float>(size) * g_lodScale));
     if (lod < 0)
         return;

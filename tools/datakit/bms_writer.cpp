@@ -1,5 +1,6 @@
 #include "tools/datakit/bms_writer.h"
 #include "tools/datakit/dkaiveh.h"
+#include "tools/datakit/sample.h"
 
 #include "tools/datakit/dkterrain.h"
 
@@ -366,5 +367,6 @@ DkBmsMission dkbms_Sample()
     dkbms_SetBoxMission(exit, "mission2");
     m.boxes.push_back(exit);
     dkaiveh_AddSampleVehicles(m);
+    sample_WorldFramesMission(m);
     return m;
 }

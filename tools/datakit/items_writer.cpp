@@ -1,6 +1,7 @@
 #include "tools/datakit/items_writer.h"
 
 #include "tools/datakit/dkaiveh.h"
+#include "tools/datakit/sample.h"
 
 #include "tools/datakit/deffile.h"
 
@@ -80,5 +81,6 @@ std::vector<DkItem> dkitems_Sample()
           "radarsig 300", "soundloop HELI_LOOP", "particledeath Effect_expl_small"}},
     };
     dkaiveh_AddSampleItems(items);
+    sample_WorldFramesItems(items);
     return items;
 }

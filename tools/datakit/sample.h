@@ -60,6 +60,9 @@ std::vector<std::string> sample_WingmanProfile();
 void sample_Screens(SampleSet& set);   // the front end's credits, overlay menus and their pictures
 void sample_Online(SampleSet& set);    // the online service's sample pages
 void sample_Cmap(SampleSet& set);      // the command map's map pictures, buttons and tabs
+// The flashing beacon's item type and its place in the sample mission.
+void sample_WorldFramesItems(std::vector<DkItem>& items);
+void sample_WorldFramesMission(DkBmsMission& mission);
 // The sample set's particle definitions as ".ptl" text.
 std::string sample_ParticleText();
 
