@@ -1,6 +1,7 @@
 // Animated textures through the pose callbacks: the sample beacon's lamp has
 // two frames of 31 frames each, chosen by the total frame counter. Read back
-// by pixels at the lamp and against a reference picture of the dark frame.
+// by pixels at the lamp and against a reference picture of the dark frame:
+// each frame shows its own picture, the lit one and the dark one.
 #include "net/client.h"
 #include "render/world/tests/model_draw_fixture.h"
 #include "world/classes/pose.h"
@@ -19,6 +20,7 @@ protected:
         if (HasFatalFailure())
             return;
         startPath(drawtest::PATH_SHADERS, {"beacon"});
+        pose_BindModel(models[0]); // as binding its item does: class "gnrc"
         beacon = dcb{};
         beacon.model = models[0];
         D3DMATRIX view = lookAt(2.5f, 1.2f, 0.0f, 0.0f, 1.0f, 0.0f);
@@ -41,17 +43,6 @@ protected:
         dev.end();
         EXPECT_EQ(gsys_AnimFrames[POSE_TEXFRAME_COUNTER], 0) << "the draw puts the frame back";
         return dev.pixels();
-    }
-    // The pixel where a point of the model (Direct3D axes) lands.
-    uint32_t pixelOf(const std::vector<uint32_t>& px, float x, float y, float z) const
-    {
-        const D3DMATRIX& m = gsys_ViewProjMatrix();
-        const float cx = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
-        const float cy = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
-        const float cw = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
-        const int32_t sx = int32_t(std::lround((cx / cw * 0.5f + 0.5f) * float(W)));
-        const int32_t sy = int32_t(std::lround((0.5f - cy / cw * 0.5f) * float(H)));
-        return at(px, sx, sy);
     }
     static int32_t red(uint32_t c) { return int32_t((c >> 16) & 0xFF); }
     dcb beacon{};
