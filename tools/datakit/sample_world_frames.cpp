@@ -11,14 +11,14 @@ void sample_WorldFramesItems(std::vector<DkItem>& items)
     items.push_back({"BEACON", {"id 103910", "type decoration", "graphic beacon"}});
 }
 
-// The beacon stands ahead of the player's start, left of the marksman's crate.
+// The beacon stands a few steps ahead of the player's start, right of the way to the jeep.
 void sample_WorldFramesMission(DkBmsMission& m)
 {
     DkBmsObject beacon;
     beacon.itemId = 3910;
     beacon.missionId = 161;
-    beacon.x = 494 * 65536;
-    beacon.y = -496 * 65536;
-    beacon.z = dkterrain_SampleHeight(496, 494);
+    beacon.x = 507 * 65536;
+    beacon.y = -503 * 65536;
+    beacon.z = dkterrain_SampleHeight(503, 507);
     m.decorations.push_back(beacon);
 }
