@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/crc.h"
 #include "terrain_fx/sky/sky.h"
@@ -181,6 +182,7 @@ protected:
     void SetUp() override
     {
         CharAttrs::SetUp();
+        math_InitSinTable(); // as the game's start-up does
         DkCharClass lobber;
         lobber.attributes = {"AutoLob"};
         DkCharClass plain;
