@@ -574,8 +574,8 @@ bool statement(Builder& B, Line& l, std::string* why)
                 s.frames = int8_t(n);
                 s.counter = int8_t(counter);
             } else {
-                return (*why =
-                            "material takes colour, texture, mode, normalmap, blend, alphatest, twosided, env, glow, frames"),
+                return (*why = "material takes colour, texture, mode, normalmap, blend, alphatest, twosided, env, "
+                               "glow, frames"),
                        false;
             }
         }

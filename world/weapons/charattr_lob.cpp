@@ -81,8 +81,8 @@ Step simStep(dcb& c, bool lobbed)
     const bool tgrenade = flags & AMMO_TGRENADE;
     const int64_t speed = std::llround(std::sqrt(static_cast<double>(speedSquared(c.velocity))));
     GameVector& p = c.pos.pos;
-    if (life(c) <= 0 || (!(flags & AMMO_NOCOLLIDE) && p.z < -65536) ||
-        int64_t{p.z} + c.velocity.z < -1000LL * 65536 || (p.z < sky_WaterLevel && speed < 0x4000 && !tgrenade))
+    if (life(c) <= 0 || (!(flags & AMMO_NOCOLLIDE) && p.z < -65536) || int64_t{p.z} + c.velocity.z < -1000LL * 65536 ||
+        (p.z < sky_WaterLevel && speed < 0x4000 && !tgrenade))
         return Step::ended;
     Step result = Step::moved;
     if (speed > 0) {

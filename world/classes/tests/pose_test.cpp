@@ -147,10 +147,10 @@ TEST(PoseParts, the_texture_frame_counts_the_total_frames_by_the_frame_time)
         bool set;
         int32_t frame;
     } cases[] = {
-        {2, 31, 0, true, 0},  {2, 31, 30, true, 0}, {2, 31, 31, true, 1},     {2, 31, 62, true, 0},
-        {3, 10, 25, true, 2}, {3, 10, 35, true, 0}, {4, 1, 0xFFFFFFFFu, true, 3},
-        {2, 0, 100, false, 7}, // no frame time
-        {0, 31, 100, false, 7}, // no frames: never a modulo of 0
+        {2, 31, 0, true, 0},          {2, 31, 30, true, 0},  {2, 31, 31, true, 1},
+        {2, 31, 62, true, 0},         {3, 10, 25, true, 2},  {3, 10, 35, true, 0},
+        {4, 1, 0xFFFFFFFFu, true, 3}, {2, 0, 100, false, 7}, // no frame time
+        {0, 31, 100, false, 7},                              // no frames: never a modulo of 0
         {-2, 31, 100, false, 7},
     };
     for (const Case& c : cases) {
