@@ -25,6 +25,8 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/player/player.h"
+#include "world/weapons/charattr.h"
+#include "world/weapons/weapon.h"
 
 ClientGameStart client_GameStart = {};
 int32_t client_SaveScores = 0;
@@ -413,6 +415,12 @@ void client_SendRoundFired(const Placement* pose, dcb* shooter, int32_t, int32_t
 {
     if (!pose)
         return;
+    Placement lobbed;
+    if (const WeaponDef* def = (flags & 2) ? weapon_GetDef(index) : nullptr; def && (def->flags & WPN_AUTOLOB)) {
+        lobbed = *pose;
+        if (charattr_AutoLobAim(shooter, &lobbed.ang[1]) == 1)
+            pose = &lobbed;
+    }
     if (hosting()) {
         ServerRoundRequest r{};
         r.shooter = shooter;

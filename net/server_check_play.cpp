@@ -91,6 +91,8 @@ int32_t fireWeapon(ClientSlot* slot, ServerRoundRequest* r, const WeaponDef* def
                       slot->name);
         return 0;
     }
+    if (BinAngle lobbed = 0; (def->flags & WPN_AUTOLOB) && charattr_AutoLobAim(p, &lobbed) == 1)
+        r->pitch = lobbed;
     WeaponState* state = p->used && (def->flags & WPN_EMPLACED) ? ewep_GetWeaponSlot(p->used) : nullptr;
     const int32_t index = def->category * WEAPON_RANKS + def->rank;
     if (!state && index >= 0 && index < WPNSLOTS_COUNT)

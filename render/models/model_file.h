@@ -255,6 +255,9 @@ struct RenderPart {
     int32_t entryCount;
     const uint8_t* entries; // the 12-byte entries
     uint32_t flags;
+    // The part's animated texture, header word 8: frame count (bytes 32-33) and
+    // frame time in frames (bytes 34-35); a frame time of 0 = none.
+    int16_t texFrameCount, texFrameTime;
     SkinBatchHeader* skin;
     NodeAnim* nodeAnims;
     const float (*matrices)[16];

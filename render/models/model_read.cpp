@@ -405,6 +405,8 @@ RenderPart* model_ReadRenderPart(ModelRecord* rec)
     part->entryCount = entries;
     part->entries = blob;
     part->flags = flags;
+    part->texFrameCount = model_I16(h + 32);
+    part->texFrameTime = model_I16(h + 34);
     part->mirrorCount = mirrors;
     part->projectorCount = projectors;
     part->batchListCount = L.listCount;

@@ -442,6 +442,9 @@ int32_t gsys_SelectPartMaterial(const RenderPart* part, const PartSection* secti
     if (pass > 0 && (!e || (!e->material && !e->shaderKind)))
         return -1;
     const PartSection* s = frameOf(part, section);
+    // An animated section draws as its frame: the frame's own pass entry gives the material.
+    if (s != section)
+        e = entryOf(s, pass);
     if (!passesMasks(s))
         return -1;
     int32_t fog = (s->flags & 0x100000) ? 2 : 1;
@@ -451,7 +454,7 @@ int32_t gsys_SelectPartMaterial(const RenderPart* part, const PartSection* secti
     if (!top->projected) {
         GMaterial* m = nullptr;
         if (top->passMaterial)
-            m = e ? e->material : section->material;
+            m = e ? e->material : s->material;
         else if (top->sectionMaterial)
             m = s->material;
         else if (top->forced)

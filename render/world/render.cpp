@@ -229,6 +229,7 @@ void render_DrawObject(dcb* object, Fixed16 size, int32_t clip)
         // The destruction channels are the object's own (all 0 while it stands).
         render_SetFadeChannels(object);
     }
+    gsys_AnimFrames[4] = object->textureFrame;
     const int32_t lod = drawModel(object, model, size);
     if (lod < 0)
         return;

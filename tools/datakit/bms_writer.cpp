@@ -368,5 +368,6 @@ DkBmsMission dkbms_Sample()
     m.boxes.push_back(exit);
     dkaiveh_AddSampleVehicles(m);
     sample_LampMission(m);
+    sample_WorldFramesMission(m);
     return m;
 }

@@ -185,7 +185,9 @@ Out part(const Dk3diPart& p, char kind)
     h.u32(0);
     h.i32(int32_t(p.entries.size()));
     h.u32(0);
-    h.zeros(12 * 4);
+    h.u16(uint16_t(p.texFrames));
+    h.u16(uint16_t(p.texFrameTime));
+    h.zeros(11 * 4);
     h.u32((p.skin ? 1u : 0u) | (p.nodeAnims.empty() ? 0u : 2u));
     h.zeros(3 * 4);
     h.i32(int32_t(p.mirrors.size()));

@@ -90,6 +90,7 @@ struct Dk3diPart {
     std::vector<Dk3diNodeAnim> nodeAnims; // one per group, or none
     std::vector<Dk3diMirror> mirrors;
     std::vector<Dk3diProjector> projectors;
+    int16_t texFrames = 0, texFrameTime = 0; // the animated texture of the part, header word 8
 };
 
 struct Dk3diCollisionNode {

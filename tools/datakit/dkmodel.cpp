@@ -516,6 +516,16 @@ bool statement(Builder& B, Line& l, std::string* why)
         B.m.tangents = true;
         return true;
     }
+    if (kw == "frames") {
+        long count, time;
+        if (!needLod())
+            return false;
+        if (!l.integer(&count) || !l.integer(&time))
+            return (*why = "frames COUNT TIME"), false;
+        lod->part.texFrames = int16_t(count);
+        lod->part.texFrameTime = int16_t(time);
+        return true;
+    }
     if (kw == "lod") {
         float t;
         if (!l.number(&t) || B.lods.size() >= 4)
@@ -556,9 +566,16 @@ bool statement(Builder& B, Line& l, std::string* why)
             } else if (k == "glow") {
                 if (!colourOf(l, &glow))
                     return (*why = "glow R G B"), false;
+            } else if (k == "frames" && l.integer(&n)) {
+                long counter;
+                if (!l.integer(&counter))
+                    return (*why = "frames N COUNTER"), false;
+                s.flags |= 0x10;
+                s.frames = int8_t(n);
+                s.counter = int8_t(counter);
             } else {
-                return (*why =
-                            "material takes colour, texture, mode, normalmap, blend, alphatest, twosided, env, glow"),
+                return (*why = "material takes colour, texture, mode, normalmap, blend, alphatest, twosided, env, "
+                               "glow, frames"),
                        false;
             }
         }

@@ -11,10 +11,12 @@
 //   channel NAME                                          a control register
 //   tangents                                              write the vertex stream
 //   lod THRESHOLD                                         the next LOD (units)
+//     frames COUNT TIME                  the LOD's animated texture: COUNT frames, TIME frames each
 //     material NAME colour R G B [texture ID] [mode N] [normalmap] [blend N]
-//                   [alphatest REF] [twosided] [env N] [glow R G B]
+//                   [alphatest REF] [twosided] [env N] [glow R G B] [frames N COUNTER]
 //       (glow: the vertex colour of its shapes, the light they give off
-//        themselves; black when not given)
+//        themselves; black when not given; frames: an animated texture of N
+//        frames, this material and the ones after it, by frame counter COUNTER)
 //     node NAME [pivot X Y Z] [parent NAME] [spin x|y|z CHANNEL]
 //     box MATERIAL centre X Y Z size W H D
 //     cylinder MATERIAL centre X Y Z radius R length L [axis x|y|z] [sides N]

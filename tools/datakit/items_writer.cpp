@@ -82,5 +82,6 @@ std::vector<DkItem> dkitems_Sample()
     };
     dkaiveh_AddSampleItems(items);
     sample_LampItems(items);
+    sample_WorldFramesItems(items);
     return items;
 }

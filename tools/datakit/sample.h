@@ -66,6 +66,9 @@ void sample_Cmap(SampleSet& set);      // the command map's map pictures, button
 // The street lamp's item type, and the lamp in the sample mission.
 void sample_LampItems(std::vector<DkItem>& items);
 void sample_LampMission(DkBmsMission& mission);
+// The flashing beacon's item type and its place in the sample mission.
+void sample_WorldFramesItems(std::vector<DkItem>& items);
+void sample_WorldFramesMission(DkBmsMission& mission);
 // The sample set's particle definitions as ".ptl" text.
 std::string sample_ParticleText();
 

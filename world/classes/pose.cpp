@@ -7,6 +7,8 @@
 #include "foundation/math/fixmath.h"
 #include "foundation/math/fmath.h"
 #include "foundation/platform/standin.h"
+#include "net/client.h"
+#include "render/gsys/gsys.h"
 #include "render/models/model.h"
 #include "render/models/model_channel.h"
 #include "render/models/model_point.h"
@@ -96,11 +98,23 @@ void hideParts(D3DMATRIX* nodes, int32_t n, uint32_t mask)
             nodes[i].m[3][3] = 0.0f;
 }
 
+// The mesh's animated texture by the total frame counter, when it has one.
+void textureFrame(const RenderPart* mesh)
+{
+    int32_t frame = 0;
+    if (pose_MeshTextureFrame(mesh, client_TimeCounters[0], &frame))
+        gsys_AnimFrames[POSE_TEXFRAME_COUNTER] = frame;
+}
+
 void draw(const RenderPart* mesh, const D3DMATRIX* nodes)
 {
     // The lit and unlit paths are one drawer until the lit one exists.
     gsys_DrawModel(mesh, nodes);
+    gsys_AnimFrames[POSE_TEXFRAME_COUNTER] = 0;
 }
+
+// The muzzle flash of a worked gun: 1, 2, 3, one step a draw.
+int32_t g_flashFrame = 0;
 
 void runChannels(dcb* o)
 {
@@ -172,6 +186,16 @@ void pose_FindClass(uint32_t code, PoseProc* drawOut, PoseChannelProc* channel)
 }
 
 PoseMatricesProc pose_FindQueryCallback(uint32_t code) { return pose_FindRow(code)->matrices; }
+
+bool pose_MeshTextureFrame(const RenderPart* mesh, uint32_t totalFrames, int32_t* frame)
+{
+    // A part without frames has nothing to count through (and no count to divide by).
+    if (!mesh || !frame || mesh->texFrameTime == 0 || mesh->texFrameCount < 1)
+        return false;
+    const int64_t step = int64_t{totalFrames} / mesh->texFrameTime;
+    *frame = static_cast<int32_t>(step % mesh->texFrameCount);
+    return true;
+}
 
 uint32_t pose_ItemCode(const ItemDef* item)
 {
@@ -257,6 +281,7 @@ void gnrc_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     if (!mesh || !o)
         return;
     runChannels(o);
+    textureFrame(mesh);
     const int32_t n = partCount(mesh);
     D3DMATRIX w;
     worldMatrix(&w, o);
@@ -278,6 +303,7 @@ void bldg_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
 {
     if (!mesh || !o)
         return;
+    textureFrame(mesh);
     const int32_t n = partCount(mesh);
     const int32_t k = o->classBytes[0];
     D3DMATRIX w;
@@ -356,9 +382,13 @@ void ewpn_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
         for (int32_t i = 1; i < std::min(n, 3); ++i)
             nodes[i] = turned;
     }
-    // The muzzle flash shows only while the user fires.
-    if (!(o->user && (o->user->flags & 0x800)) && n > 2)
+    // The muzzle flash shows only while the user fires, its frame stepping each draw.
+    if (o->user && (o->user->flags & 0x800)) {
+        g_flashFrame = g_flashFrame % 3 + 1;
+        gsys_AnimFrames[POSE_TEXFRAME_COUNTER] = g_flashFrame;
+    } else if (n > 2) {
         nodes[2].m[3][3] = 0.0f;
+    }
     draw(mesh, nodes);
 }
 
@@ -398,6 +428,7 @@ void door_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
 {
     if (!mesh || !o)
         return;
+    textureFrame(mesh);
     const int32_t n = partCount(mesh);
     D3DMATRIX w;
     worldMatrix(&w, o);
@@ -494,6 +525,7 @@ void tree_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t)
     if (!mesh || !o)
         return;
     runChannels(o);
+    textureFrame(mesh);
     const int32_t n = partCount(mesh);
     D3DMATRIX w;
     worldMatrix(&w, o);
@@ -600,6 +632,8 @@ void bone_PoseDraw(const RenderPart* mesh, int32_t, dcb* o, int32_t level)
         return;
     D3DMATRIX* nodes = pose_DrawArray();
     objclass_PoseSkeletonPart(nodes, o, mesh, nullptr);
+    // A body's texture frame is its tracer colour.
+    gsys_AnimFrames[POSE_TEXFRAME_COUNTER] = static_cast<int32_t>(o->tracerColour);
     draw(mesh, nodes);
     drawHeldWeapon(nodes, mesh, o, level);
 }

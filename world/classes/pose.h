@@ -45,6 +45,14 @@ void pose_BindModel(ModelRecord* model);
 PoseProc pose_ModelDraw(const ModelRecord* model, int32_t lod);
 PoseMatricesProc pose_ModelMatrices(const ModelRecord* model);
 
+// The texture frame the draw callbacks set is the renderer's frame counter 4,
+// where the object's own frame byte stands until then (render_DrawObject);
+// every draw puts it back to 0.
+constexpr int32_t POSE_TEXFRAME_COUNTER = 4;
+// The frame of a mesh's animated texture at a total frame count: (total / frame
+// time) mod frame count. False, and nothing set, without a frame time or frames.
+bool pose_MeshTextureFrame(const RenderPart* mesh, uint32_t totalFrames, int32_t* frame);
+
 // The two fixed matrices that go with the part arrays (made once at start-up).
 void pose_InitFixedMatrixA();
 void pose_InitFixedMatrixB();

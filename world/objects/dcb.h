@@ -118,6 +118,7 @@ struct dcb {
     uint8_t link;       // 0 = none
     uint8_t scoreTarget;
     uint8_t isNew;
+    int8_t textureFrame; // the frame its model's animated textures show (the renderer's frame counter 4)
     uint32_t words2[2];
     uint32_t lastHostAction;
 };

@@ -61,6 +61,9 @@ void firstPerson(const dcb* t, const dcb* p)
                      c.pos.z + static_cast<int32_t>(p->eye[2])};
             c.ang[1] += static_cast<uint32_t>(static_cast<int32_t>(p->prevPos.ang[2]) >> 2);
             c.ang[2] += static_cast<uint32_t>(static_cast<int32_t>(person_SideLean(p)) >> 2);
+            // The look keys turn the player's own view, not the body.
+            if (t == p)
+                c.ang[0] += player_State.lookOffset;
         }
     } else {
         c.pos.z += kUnit;

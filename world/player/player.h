@@ -55,7 +55,7 @@ struct PlayerState {
     int32_t sightStep;                  // 0..2, 1 at the start
     int32_t heliControlMode;            // 4 or 6
     dcb* lastObjective;                 // player_CycleTarget
-    BinAngle lookOffset; // commands 55 and 56, within 0x20000000 either way; STANDIN(player): no view turns by it yet
+    BinAngle lookOffset;                // commands 55 and 56, within 0x20000000 either way; turns the first-person view
 };
 enum : int32_t { PLAYER_FLASH_A = 0, PLAYER_FLASH_B = 1, PLAYER_FLASH_SCREEN = 2, PLAYER_FLASH_D = 3 };
 extern PlayerState player_State;

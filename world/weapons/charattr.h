@@ -5,6 +5,8 @@
 // preferred weapons and abilities; and the attribute switches that the host of
 // a multiplayer game turns off for everybody (14 of them travel as one word).
 // Any class number selects one record: ((class - 1) AND 7). Main thread only.
+#include "foundation/types.h"
+
 #include <cstdint>
 
 struct dcb;
@@ -54,3 +56,15 @@ void options_Unpack(uint16_t word);
 uint32_t charattr_Checksum(int32_t charClass, uint32_t value);
 // The 160 bytes the check value is taken over (tests); 0 or 1 as charattr_Checksum's validity.
 int32_t charattr_RecordBytes(int32_t charClass, uint8_t out[CHARATTR_RECORD_BYTES]);
+
+// Automatic lob aiming, for a shot of a weapon with AutoLob: when the shooter's current
+// weapon fires a grenade-type round ("m406he", "fgrenade", "tgrenade") and its class has
+// "AutoLob", 1 with the pitch that lobs the round onto what the shooter looks at (or its
+// own pitch when no trial came nearer); else 0 with the shooter's own pitch.
+int32_t charattr_AutoLobAim(dcb* shooter, BinAngle* pitch);
+// The aim's private round copies: one started from a pose with an ammunition's speed,
+// flags, life, radius and mass; flown straight (no gravity) or lobbed until it touches
+// a model, a person or the water (1 with the contact point), 0 when its flight ends first.
+void charattr_SimInit(dcb* shooter, dcb* copy, const Placement* pose, int32_t ammo);
+int32_t charattr_SimTrace(dcb* copy, GameVector* contact);
+int32_t charattr_SimLob(dcb* copy, GameVector* contact);

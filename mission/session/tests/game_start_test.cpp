@@ -251,12 +251,12 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     // The mission's objects: the player's body and three soldiers, the jeep,
     // the three flags, the five weapon crates and the helicopter (its gun waits for the jeep
     // model's hardpoint), the gunship, the boat and the wingman, the bunker, the
-    // rearming pad and the street lamp, six markers (two for the goal's box), the eight
-    // waypoints of the jeep's and the gunship's patrols; the AI persons'
-    // two friends, two riflemen and their path's two waypoints.
+    // rearming pad, the street lamp and the flashing beacon, six markers (two for the
+    // goal's box), the eight waypoints of the jeep's and the gunship's patrols; the AI
+    // persons' two friends, two riflemen and their path's two waypoints.
     EXPECT_EQ(objectsAtStart[0], 4 + 4);
     EXPECT_EQ(objectsAtStart[1], 13);
-    EXPECT_EQ(objectsAtStart[2], 3);
+    EXPECT_EQ(objectsAtStart[2], 4);
     EXPECT_EQ(objectsAtStart[3], 14 + 2);
     EXPECT_EQ(playerAtStart, "PLAYER_BODY");
     // The flags took their names from the game texts (the ball, of team 3, is not placed in a game of two

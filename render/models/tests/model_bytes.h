@@ -283,6 +283,7 @@ struct PartSpec {
     std::vector<BatchSpec> mirrors;
     std::vector<int32_t> projectorSections;
     int32_t groupCountOverride = -1;
+    uint16_t word8[2] = {}; // the animated texture's frame count and frame time
 };
 
 inline Bytes renderPart(const PartSpec& p)
@@ -369,7 +370,9 @@ inline Bytes renderPart(const PartSpec& p)
     h.u32(0xDEADBEEF);
     h.i32(p.entries); // word 6
     h.u32(0xDEADBEEF);
-    h.zeros(12 * 4);                                    // words 8-19
+    h.u16(p.word8[0]); // word 8
+    h.u16(p.word8[1]);
+    h.zeros(11 * 4);                                    // words 9-19
     h.u32((p.skin ? 1u : 0u) | (p.nodeAnim ? 2u : 0u)); // word 20
     h.u32(0xDEADBEEF);
     h.u32(0xDEADBEEF);

@@ -480,6 +480,23 @@ TEST_F(ModelRead, an_animated_section_that_cannot_animate_is_a_still_one)
     }
 }
 
+TEST_F(ModelRead, a_parts_texture_frame_count_and_time_are_the_two_halves_of_word_8)
+{
+    struct Case {
+        uint16_t count, time;
+        int16_t wantCount, wantTime;
+    } cases[] = {{2, 31, 2, 31}, {0, 0, 0, 0}, {0xFFFF, 0x8000, -1, -32768}};
+    for (const Case& c : cases) {
+        ModelSpec m = simpleModel();
+        m.parts[0].word8[0] = c.count;
+        m.parts[0].word8[1] = c.time;
+        auto l = read(model(m));
+        ASSERT_EQ(l->result, 0);
+        EXPECT_EQ(l->rec.header.parts[0]->texFrameCount, c.wantCount) << c.count;
+        EXPECT_EQ(l->rec.header.parts[0]->texFrameTime, c.wantTime) << c.time;
+    }
+}
+
 TEST_F(ModelRead, projectors_point_at_their_section)
 {
     ModelSpec m = simpleModel();

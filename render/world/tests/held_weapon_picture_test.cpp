@@ -62,13 +62,7 @@ protected:
     }
     bool shows(const std::vector<uint32_t>& px, float x, float y, float z) const
     {
-        const D3DMATRIX& m = gsys_ViewProjMatrix();
-        const float cx = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
-        const float cy = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
-        const float cw = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
-        const int32_t sx = int32_t(std::lround((cx / cw * 0.5f + 0.5f) * float(W)));
-        const int32_t sy = int32_t(std::lround((0.5f - cy / cw * 0.5f) * float(H)));
-        return screentest::channelDiff(at(px, sx, sy), kSky & 0xFFFFFF) > 24;
+        return screentest::channelDiff(pixelOf(px, x, y, z), kSky & 0xFFFFFF) > 24;
     }
     dcb soldier{};
     WeaponDef rifle{};

@@ -278,6 +278,26 @@ TEST_F(ModelWriters, a_description_becomes_a_model)
 }
 
 // The winding every shape is given: clockwise seen from outside, in left-handed axes.
+TEST_F(ModelWriters, an_animated_texture_reads_back_with_its_frames_and_frame_time)
+{
+    Dk3diModel m;
+    std::string error;
+    ASSERT_TRUE(dkmodel_Parse("model lamp kind M\nlod 1\n  frames 2 31\n  material on colour 255 0 0 frames 2 4\n"
+                              "  material off colour 40 0 0\n  box on centre 0 0 0 size 1 1 1\n",
+                              &m, nullptr, &error))
+        << error;
+    Read r(dk3di_Build(m));
+    ASSERT_EQ(r.result, 0);
+    const RenderPart* p = r.rec.header.parts[0];
+    EXPECT_EQ(p->texFrameCount, 2);
+    EXPECT_EQ(p->texFrameTime, 31);
+    ASSERT_EQ(p->materialCount, 2);
+    EXPECT_EQ(p->sections[0].flags & 0x10u, 0x10u);
+    EXPECT_EQ(p->sections[0].frameCount, 2);
+    EXPECT_EQ(p->sections[0].frameCounter, 4);
+    EXPECT_EQ(p->sections[1].flags & 0x10u, 0u);
+}
+
 TEST_F(ModelWriters, every_triangle_faces_out_of_its_shape)
 {
     Dk3diModel m;
@@ -354,6 +374,8 @@ const BadText kBadTexts[] = {
     {"lathe of one point", "model a\nlod 1\nmaterial m\nlathe m profile 1 0\n"},
     {"point on no node", "model a\nlod 1\npoint P 0 0 0 node x\n"},
     {"image too large", "model a\nimage a.tga solid 1024 4 ffffff\nlod 1\n"},
+    {"frames without a time", "model a\nlod 1\nframes 2\n"},
+    {"material frames without a counter", "model a\nlod 1\nmaterial m frames 2\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadDescriptions, ::testing::ValuesIn(kBadTexts),

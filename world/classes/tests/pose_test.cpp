@@ -138,6 +138,31 @@ struct Mesh {
     }
 };
 
+// (total frames / frame time) mod frame count; no frame without a frame time or frames.
+TEST(PoseParts, the_texture_frame_counts_the_total_frames_by_the_frame_time)
+{
+    struct Case {
+        int16_t count, time;
+        uint32_t total;
+        bool set;
+        int32_t frame;
+    } cases[] = {
+        {2, 31, 0, true, 0},          {2, 31, 30, true, 0},  {2, 31, 31, true, 1},
+        {2, 31, 62, true, 0},         {3, 10, 25, true, 2},  {3, 10, 35, true, 0},
+        {4, 1, 0xFFFFFFFFu, true, 3}, {2, 0, 100, false, 7}, // no frame time
+        {0, 31, 100, false, 7},                              // no frames: never a modulo of 0
+        {-2, 31, 100, false, 7},
+    };
+    for (const Case& c : cases) {
+        Mesh mesh(1);
+        mesh.part.texFrameCount = c.count;
+        mesh.part.texFrameTime = c.time;
+        int32_t frame = 7;
+        EXPECT_EQ(pose_MeshTextureFrame(&mesh.part, c.total, &frame), c.set) << c.count << " " << c.time;
+        EXPECT_EQ(frame, c.frame) << c.count << " " << c.time << " " << c.total;
+    }
+}
+
 TEST(PoseParts, hidden_masks_hide_their_parts_and_parts_past_31_stay_shown)
 {
     Mesh mesh(40);

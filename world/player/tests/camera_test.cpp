@@ -103,6 +103,21 @@ TEST_F(Camera, first_person_sits_at_the_eye_with_the_aim_offset_and_the_lean)
     EXPECT_EQ(place().pos.z, 4 * U);
 }
 
+TEST_F(Camera, the_look_offset_turns_only_the_players_own_first_person_view)
+{
+    body->pos.ang[0] = 0x10000000;
+    player_State.lookOffset = 0xE0000000; // the look keys' limit to the right, -45 degrees
+    camera_SetTarget(body, CAMERA_FIRST);
+    EXPECT_EQ(place().ang[0], 0xF0000000u);
+    EXPECT_EQ(body->pos.ang[0], 0x10000000u) << "the body keeps its heading";
+    // Another person seen from its eye turns by its own heading only.
+    dcb* other = make(4999, 30, 20, 5);
+    ASSERT_NE(other, nullptr);
+    other->pos.ang[0] = 0x10000000;
+    camera_SetTarget(other, CAMERA_FIRST);
+    EXPECT_EQ(place().ang[0], 0x10000000u);
+}
+
 TEST_F(Camera, the_hit_flash_shakes_the_first_person_view_and_no_flash_none)
 {
     camera_SetTarget(body, CAMERA_FIRST);

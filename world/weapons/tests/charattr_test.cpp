@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "foundation/text/crc.h"
+#include "terrain_fx/sky/sky.h"
 #include "tools/datakit/charattr_writer.h"
 #include "world/weapons/tests/weapons_fixture.h"
 
@@ -170,6 +172,107 @@ TEST_F(CharAttrs, the_sample_classes_give_the_bodies_the_sample_items_have)
     EXPECT_EQ(static_cast<int32_t>(body), 5000);
     EXPECT_EQ(charattr_HasAttribute(2, CHARATTR_MEDIC), 1);
     EXPECT_EQ(charattr_HasAttribute(3, CHARATTR_AUTOLOB), 1);
+}
+
+// Automatic lob aiming over open water 10 units up: the straight aim ray of
+// ammunition 0 ends on the water, the lobbed grenades land there too. The
+// shooter stands 2 units above the water at the origin, heading along x.
+class LobAim : public CharAttrs {
+protected:
+    void SetUp() override
+    {
+        CharAttrs::SetUp();
+        math_InitSinTable(); // as the game's start-up does
+        DkCharClass lobber;
+        lobber.attributes = {"AutoLob"};
+        DkCharClass plain;
+        write({lobber, plain});
+        ASSERT_EQ(charattr_Load(), 1);
+        // 10 units an update straight; the grenade half a unit an update, no drag, 620 updates of life.
+        loadAmmo({"ammo AIMRAY", "velocity 620", "max_age 2", "end", "ammo GRENADE", "flag fgrenade", "velocity 31",
+                  "max_age 10", "drag 1", "end", "ammo BULLET", "velocity 31", "max_age 10", "drag 1", "end"});
+        ASSERT_EQ(ammodef_Count(), 3);
+        sky_WaterLevel = 10 * 65536;
+        shooter = dcb{};
+        shooter.charClass = 1;
+        shooter.pos.pos = {0, 0, 12 * 65536};
+        def = WeaponDef{};
+        def.roundType = 1;
+        state = WeaponState{};
+        state.def = &def;
+        shooter.weapon = &state;
+    }
+    void TearDown() override
+    {
+        sky_WaterLevel = 0;
+        CharAttrs::TearDown();
+    }
+    // The pitch whose straight line from the shooter meets the water d units ahead.
+    static BinAngle downTo(double height, double d)
+    {
+        const double degrees = -std::atan2(height, d) * 180.0 / M_PI;
+        return static_cast<BinAngle>(static_cast<int32_t>(std::lround(degrees * 11930464.7)));
+    }
+    // Where a grenade thrown at a pitch comes down on the water, flown apart from the game:
+    // half a unit an update, 167/65536 of a unit per update less climb each update.
+    static double landing(BinAngle pitch)
+    {
+        const double a = static_cast<int32_t>(pitch) * M_PI / 2147483648.0;
+        double x = 0.0, z = 2.0, vx = 0.5 * std::cos(a), vz = 0.5 * std::sin(a);
+        for (int i = 0; i < 620 && z > 0.0; ++i) {
+            x += vx;
+            z += vz;
+            vz -= 167.0 / 65536.0;
+        }
+        return x;
+    }
+    dcb shooter{};
+    WeaponDef def{};
+    WeaponState state{};
+};
+
+TEST_F(LobAim, a_grenade_is_lobbed_onto_the_point_the_shooter_looks_at)
+{
+    shooter.pos.ang[1] = downTo(2.0, 40.0);
+    BinAngle pitch = 0;
+    ASSERT_EQ(charattr_AutoLobAim(&shooter, &pitch), 1);
+    EXPECT_LT(static_cast<int32_t>(pitch), 0x20000000) << "a throw, not straight up";
+    EXPECT_GT(static_cast<int32_t>(pitch), static_cast<int32_t>(shooter.pos.ang[1])) << "raised above the aim line";
+    EXPECT_NEAR(landing(pitch), 40.0, 2.0);
+    EXPECT_NEAR(landing(shooter.pos.ang[1]), 14.0, 6.0) << "thrown along the aim line it falls short";
+}
+
+TEST_F(LobAim, the_pitch_stays_the_shooters_where_the_aim_does_not_apply)
+{
+    struct Case {
+        const char* what;
+        int32_t charClass, roundType;
+        double distance;
+        bool switchedOff;
+    } cases[] = {
+        {"a point 20 units away", 1, 1, 20.0, false},
+        {"a class without AutoLob", 2, 1, 40.0, false},
+        {"a round that is no grenade", 1, 2, 40.0, false},
+        {"abilities switched off", 1, 1, 40.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shooter.charClass = c.charClass;
+        def.roundType = c.roundType;
+        shooter.pos.ang[1] = downTo(2.0, c.distance);
+        charattr_SetAttribEnabled(0, c.switchedOff ? 0 : 1);
+        BinAngle pitch = 0;
+        EXPECT_EQ(charattr_AutoLobAim(&shooter, &pitch), 0);
+        EXPECT_EQ(pitch, shooter.pos.ang[1]);
+    }
+    // Nothing ahead to land on: the aim ray never touches, the pitch stays.
+    charattr_SetAttribEnabled(0, 1);
+    shooter.charClass = 1;
+    def.roundType = 1;
+    shooter.pos.ang[1] = 0x08000000; // looking up
+    BinAngle pitch = 0;
+    EXPECT_EQ(charattr_AutoLobAim(&shooter, &pitch), 0);
+    EXPECT_EQ(pitch, 0x08000000u);
 }
 
 } // namespace
