@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HudMedicCross, ::testing::ValuesIn(screentest::k
 
 } // namespace
 
+#include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "render/models/model.h"
 #include "render/models/model_file.h"
@@ -107,6 +108,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(mem_Init(), 0);
+        math_InitSinTable();
         ScreenTest::SetUp();
         Dk3diModel m;
         std::vector<DkModelImage> images;

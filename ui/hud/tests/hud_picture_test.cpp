@@ -442,8 +442,9 @@ TEST_P(SampleSpawnCapture, the_bar_fills_to_the_progress_in_the_team_colour_and_
         EXPECT_EQ(at(p, x0 + 1, my), 0u) << "its black inside";
         EXPECT_EQ(at(p, x0 + 3, my), c.colour) << "the fill";
         EXPECT_EQ(at(p, x0 + 2 + fill - 2, my), c.colour) << "to the progress";
-        if (fill + 6 < x1 - x0)
+        if (fill + 6 < x1 - x0) {
             EXPECT_EQ(at(p, x0 + 2 + fill + 2, my), 0u) << "and no further";
+        }
         EXPECT_EQ(at(p, x1 + 3, my), kGround & 0xFFFFFF) << "nothing right of the box";
         size_t label = 0;
         for (int32_t y = y1 + 2; y < y1 + 20; ++y)
@@ -582,6 +583,8 @@ TEST_P(SampleEndGame, the_death_screen_shows_the_timers_and_the_spawn_map)
     const uint32_t attrib = spawn.itemDef->attrib;
     spawn.itemDef->attrib |= ATTR_SPAWNPOINT;
     spawn.pos.pos = GameVector{20 << 16, 0, 0};
+    const int32_t items = dcb_Pools.count[1];
+    dcb_Pools.count[1] = std::max(items, 1);
     dcb_BuildSpawnPointList();
     game_StartSettings.updateNumber = 5030;
     p = drawDeath();
@@ -593,6 +596,7 @@ TEST_P(SampleEndGame, the_death_screen_shows_the_timers_and_the_spawn_map)
     EXPECT_GT(changed(p, 300, 200, 720, 600), 20u) << "the spawn map with its symbols and letter";
     spawn.itemDef->attrib = attrib;
     spawn = dcb{};
+    dcb_Pools.count[1] = items;
     dcb_BuildSpawnPointList();
     obj_Player->flags &= ~DCB_DEAD;
     client_State = ClientNetState{};

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t kUnit = 1 << 16;
 
-GameVector at(double x, double y, double z)
+GameVector pt(double x, double y, double z)
 {
     return GameVector{static_cast<int32_t>(std::lround(x * kUnit)), static_cast<int32_t>(std::lround(y * kUnit)),
                       static_cast<int32_t>(std::lround(z * kUnit))};
@@ -78,7 +78,7 @@ protected:
 
 TEST_P(HudWorld, a_line_ahead_lands_where_the_view_projects_it)
 {
-    EXPECT_EQ(hud_DrawWorldLine(at(10, 2, 1), at(10, -2, 1), 0x00FF00u, 0), 1);
+    EXPECT_EQ(hud_DrawWorldLine(pt(10, 2, 1), pt(10, -2, 1), 0x00FF00u, 0), 1);
     const std::vector<uint32_t> p = finish();
     const int32_t y = sy(10, 1);
     EXPECT_EQ(brightest(p, W / 2, y), 0x00FF00u) << "opaque, in its colour";
@@ -91,10 +91,10 @@ TEST_P(HudWorld, a_line_ahead_lands_where_the_view_projects_it)
 // edge, and one with an end behind the viewer is cut half a unit ahead of it.
 TEST_P(HudWorld, lines_off_the_screen_keep_their_course_and_lines_behind_draw_nothing)
 {
-    EXPECT_EQ(hud_DrawWorldLine(at(-5, 0, 0), at(-5, 1, 1), 0xFFFFFFu, 0), 0);
-    EXPECT_EQ(hud_DrawWorldLine(at(0.4, 0, 0), at(-3, 1, 1), 0xFFFFFFu, 0), 0) << "neither end half a unit ahead";
-    EXPECT_EQ(hud_DrawWorldLine(at(10, 0, 0), at(10, 40, 0), 0xFF0000u, 0), 1);
-    EXPECT_EQ(hud_DrawWorldLine(at(10, 0, -1), at(-10, 0, -1), 0x0000FFu, 0), 1);
+    EXPECT_EQ(hud_DrawWorldLine(pt(-5, 0, 0), pt(-5, 1, 1), 0xFFFFFFu, 0), 0);
+    EXPECT_EQ(hud_DrawWorldLine(pt(0.4, 0, 0), pt(-3, 1, 1), 0xFFFFFFu, 0), 0) << "neither end half a unit ahead";
+    EXPECT_EQ(hud_DrawWorldLine(pt(10, 0, 0), pt(10, 40, 0), 0xFF0000u, 0), 1);
+    EXPECT_EQ(hud_DrawWorldLine(pt(10, 0, -1), pt(-10, 0, -1), 0x0000FFu, 0), 1);
     const std::vector<uint32_t> p = finish();
     EXPECT_EQ(brightest(p, W / 4, H / 2), 0xFF0000u) << "the sideways line, half way to the edge";
     EXPECT_EQ(brightest(p, 2, H / 2), 0xFF0000u) << "and at the edge";
@@ -111,7 +111,7 @@ TEST_P(HudWorld, age_0_is_opaque_a_higher_age_fainter_and_256_draws_nothing)
     const Case cases[] = {{0, 1, 255, 255}, {64, 1, 186, 194}, {128, 1, 124, 132}, {256, 0, 0, 0}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         const double z = 1.5 - static_cast<double>(i);
-        EXPECT_EQ(hud_DrawWorldLine(at(10, 2, z), at(10, -2, z), 0x00FF00u, cases[i].age), cases[i].drawn)
+        EXPECT_EQ(hud_DrawWorldLine(pt(10, 2, z), pt(10, -2, z), 0x00FF00u, cases[i].age), cases[i].drawn)
             << "age " << cases[i].age;
     }
     const std::vector<uint32_t> p = finish();
@@ -125,7 +125,7 @@ TEST_P(HudWorld, age_0_is_opaque_a_higher_age_fainter_and_256_draws_nothing)
 TEST_P(HudWorld, a_circle_is_eight_lines_through_its_rim_points)
 {
     // Two units round (10, 0, -2): the rim points ahead, behind and to either side.
-    EXPECT_EQ(hud_DrawWorldCircle(at(10, 0, -2), 2 * kUnit, 0xFFFF00u, 0), 8);
+    EXPECT_EQ(hud_DrawWorldCircle(pt(10, 0, -2), 2 * kUnit, 0xFFFF00u, 0), 8);
     const std::vector<uint32_t> p = finish();
     EXPECT_EQ(brightest(p, sx(12, 0), sy(12, -2)), 0xFFFF00u) << "far";
     EXPECT_EQ(brightest(p, sx(8, 0), sy(8, -2)), 0xFFFF00u) << "near";
@@ -138,8 +138,8 @@ TEST_P(HudWorld, a_marker_adds_an_arrowhead_near_its_second_point)
 {
     // Upright from one unit below to one above, ten ahead: the head's base lies 2/3 of a unit up,
     // its corners a quarter unit out along (1, 1), so its cross line passes beside the shaft.
-    hud_DrawWorldLine(at(10, 3, -1), at(10, 3, 1), 0xFFFFFFu, 0);
-    hud_DrawWorldMarker(at(10, -3, -1), at(10, -3, 1), 0xFFFFFFu, 0);
+    hud_DrawWorldLine(pt(10, 3, -1), pt(10, 3, 1), 0xFFFFFFu, 0);
+    hud_DrawWorldMarker(pt(10, -3, -1), pt(10, -3, 1), 0xFFFFFFu, 0);
     const std::vector<uint32_t> p = finish();
     const int32_t bar = sy(10, 4.0 / 6.0), beside = std::max(2, W / 320);
     EXPECT_EQ(brightest(p, sx(10, 3), sy(10, 0)), 0xFFFFFFu) << "the plain line";
@@ -167,13 +167,13 @@ protected:
 
 TEST_P(HudWorldMarkers, each_kind_of_debug_marker_is_drawn_in_the_world_as_checked_by_eye)
 {
-    dbgmark_Set(1, DBGMARK_LINE, 0xFF0000u, at(10, 3, -1), 0);    // up to two units above
-    dbgmark_Set(2, DBGMARK_MARKER, 0x00FF00u, at(10, 0, -1), 0);  // the same with a head
-    dbgmark_Set(3, DBGMARK_CIRCLE, 0x0000FFu, at(10, -3, -1), 0); // one unit round
-    DebugMarker* h = dbgmark_Set(4, DBGMARK_HEADING, 0xFFFF00u, at(12, 0, -2), 0);
+    dbgmark_Set(1, DBGMARK_LINE, 0xFF0000u, pt(10, 3, -1), 0);    // up to two units above
+    dbgmark_Set(2, DBGMARK_MARKER, 0x00FF00u, pt(10, 0, -1), 0);  // the same with a head
+    dbgmark_Set(3, DBGMARK_CIRCLE, 0x0000FFu, pt(10, -3, -1), 0); // one unit round
+    DebugMarker* h = dbgmark_Set(4, DBGMARK_HEADING, 0xFFFF00u, pt(12, 0, -2), 0);
     h->heading = 0x40000000; // a quarter turn: along +y, to the left
     h->radius = kUnit;
-    dbgmark_Set(5, 9, 0xFFFFFFu, at(10, 0, 1), 0); // an unknown kind draws nothing
+    dbgmark_Set(5, 9, 0xFFFFFFu, pt(10, 0, 1), 0); // an unknown kind draws nothing
     dbgmark_UpdateAll();
     const std::vector<uint32_t> p = finish();
     EXPECT_EQ(brightest(p, sx(10, 3), sy(10, 0)), 0xFF0000u) << "line";
