@@ -153,6 +153,51 @@ GhwScreenVertex footVertex(const float* m, uint32_t colour)
     return GhwScreenVertex{m[0], m[1], 0.5f, 0.5f, colour, 0, 0, 0, 0, 0};
 }
 
+// The batches draw unclipped: a footprint is cut to the map's clip rectangle here.
+void addClippedTriangle(const GhwScreenVertex* tri)
+{
+    GhwScreenVertex v[11] = {tri[0], tri[1], tri[2]};
+    int32_t count = 3;
+    const uint16_t idx[3] = {0, 1, 2};
+    uint16_t fan[8];
+    const int32_t n = ghw_ClipTriangle(v, &count, idx, fan, 3);
+    for (int32_t k = 1; k + 1 < n; ++k) {
+        const GhwScreenVertex t[3] = {v[fan[0]], v[fan[k]], v[fan[k + 1]]};
+        hud_MapAddTriangles(t, 3);
+    }
+}
+
+void addClippedLine(GhwScreenVertex a, GhwScreenVertex b)
+{
+    float clip[4];
+    ghw_GetClipRect(clip);
+    // Liang-Barsky against the rectangle.
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - clip[0], clip[2] - a.x, a.y - clip[1], clip[3] - a.y};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f)
+                return;
+            continue;
+        }
+        const float r = q[i] / p[i];
+        if (p[i] < 0.0f)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return;
+    }
+    const GhwScreenVertex from = a;
+    a.x = from.x + dx * t0;
+    a.y = from.y + dy * t0;
+    b.x = from.x + dx * t1;
+    b.y = from.y + dy * t1;
+    const GhwScreenVertex line[2] = {a, b};
+    hud_MapAddLines(line, 2);
+}
+
 } // namespace
 
 int32_t hud_FramePulse()
@@ -379,7 +424,7 @@ void hud_MapDrawFootprint(const dcb* object)
             const GhwScreenVertex tri[3] = {footVertex(points[corner(face.edge[0])], fill),
                                             footVertex(points[corner(face.edge[1])], fill),
                                             footVertex(points[corner(face.edge[2])], fill)};
-            hud_MapAddTriangles(tri, 3);
+            addClippedTriangle(tri);
             // An edge met a second time lies between two faces: it leaves the outline again.
             for (uint16_t e : face.edge) {
                 const uint16_t id = e & 0x7FFFu;
@@ -393,9 +438,8 @@ void hud_MapDrawFootprint(const dcb* object)
             }
         }
         for (int32_t k = 0; k < edgeCount; ++k) {
-            const GhwScreenVertex line[2] = {footVertex(points[edges[k] & 0xFF], 0x80000000u),
-                                             footVertex(points[(edges[k] >> 8) & 0x7F], 0x80000000u)};
-            hud_MapAddLines(line, 2);
+            addClippedLine(footVertex(points[edges[k] & 0xFF], 0x80000000u),
+                           footVertex(points[(edges[k] >> 8) & 0x7F], 0x80000000u));
         }
     }
 }

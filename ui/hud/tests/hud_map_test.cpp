@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HudMedicCross, ::testing::ValuesIn(screentest::k
 
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
+#include "glib2/resources/gimage.h"
 #include "render/models/model.h"
 #include "render/models/model_file.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
@@ -129,6 +130,7 @@ protected:
         const GameVector centre{0, 0, 0};
         const float rect[4] = {0, 0, static_cast<float>(W), static_cast<float>(H)};
         polytrn_SetMapView(&centre, rect, 0.1f, 0x40000000u);
+        ghw_SetClipRect(rect[0], rect[1], rect[2], rect[3]);
         hud_MapFlush();
     }
     void TearDown() override
@@ -176,6 +178,16 @@ TEST_P(HudFootprint, the_red_team_and_others_have_their_own_fill_and_the_turn_fo
     const std::vector<uint32_t> p = drawn();
     EXPECT_EQ(at(p, W / 2 + 15, H / 2), 0xA0A0A0u);
     EXPECT_EQ(at(p, W / 2, H / 2 - 15), 0xFFFFFFu);
+}
+
+TEST_P(HudFootprint, a_footprint_across_the_maps_edge_is_cut_there)
+{
+    ghw_SetClipRect(0, 0, static_cast<float>(W / 2 + 4), static_cast<float>(H));
+    const std::vector<uint32_t> p = drawn();
+    EXPECT_EQ(at(p, W / 2 - 5, H / 2 + 15), 0x4040FFu) << "inside the map";
+    EXPECT_EQ(at(p, W / 2 + 7, H / 2 - 15), 0xFFFFFFu) << "past its edge";
+    for (int32_t y = H / 2 - 22; y <= H / 2 + 22; ++y)
+        ASSERT_EQ(at(p, W / 2 + 7, y), 0xFFFFFFu) << "no outline past the edge either, row " << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HudFootprint, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
