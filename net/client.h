@@ -101,6 +101,10 @@ struct ClientNetState {
     uint8_t status[3];                // message 5's timers: penalty, medic, respawn
     uint32_t delayMs;                 // message 22
     uint16_t options;                 // message 63
+    // The spawn point being taken over, for the HUD's bar: no server message carries them, so
+    // they stay 0 and the bar is not shown.
+    int32_t spawnCaptureProgress, spawnCaptureTotal;
+    uint8_t spawnCaptureTeam;
     char gameName[32], gameName2[32]; // message 40
 };
 extern ClientNetState client_State;

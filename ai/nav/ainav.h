@@ -121,6 +121,7 @@ void ainav_FreePath(DList* list);
 // The person route settings that the graph resets (2, 1, 37, 8).
 extern int32_t ainav_RouteSettings[4];
 
-// The navigation node display byte, flipped by the command "nodes" for the person update.
-// STANDIN(nodes): no person update draws the nodes yet.
+// The navigation node display byte, flipped by the command "nodes": with it on, the stand-alone
+// persons walk straight at their goals and launch no rockets; nothing draws the nodes.
+// STANDIN(nodes): the stand-alone persons' update does not read it yet.
 extern uint8_t NavNodeDisplay;

@@ -203,9 +203,9 @@ int32_t evalPlayer(const MissionTrigger* t)
     case 25:
         return consume(13);
     case 26:
-        return !(hud_DisplayModeBytes[0] & 1);
+        return !(hud_DisplayModeByte(0) & 1);
     case 27:
-        return (hud_DisplayModeBytes[0] & 1) ? 1 : 0;
+        return (hud_DisplayModeByte(0) & 1) ? 1 : 0;
     case 28:
         return consume(29);
     case 29:

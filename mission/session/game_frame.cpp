@@ -225,7 +225,12 @@ void game_RenderFrame()
     }
     gsys_LightingOff();
     dbgmark_UpdateAll();
-    hud_Draw();
+    if (net_MultiplayerGame && (obj_Player->flags & DCB_DEAD)) {
+        hud_DrawMessages();
+        game_DrawDeathScreen();
+    } else {
+        hud_Draw();
+    }
     screenTints();
 
     frame2D();

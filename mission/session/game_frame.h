@@ -28,3 +28,10 @@ int32_t game_WritePcxShot(const char* name);
 int32_t game_WriteTgaShot(const char* name);
 // The next free "SS%0.5d.pcx" (or ".tga" when tga is set) of the working folder.
 void game_Screenshot(int32_t tga);
+
+// The multiplayer screen of a dead player (nothing while the mission is over): the timers
+// and, where the map has spawn points, the spawn map zooming out from the player to them.
+void game_DrawDeathScreen();
+// A shaded frame on the virtual rectangle: a 4-pixel ring fading from the alpha inside to
+// transparent outside, with the shade material of the full start.
+void game_DrawShadeFrame(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t alpha);

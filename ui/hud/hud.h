@@ -149,6 +149,13 @@ struct HudTargetInfo {
 };
 extern HudTargetInfo hud_Target;
 
+// ---- the hit-point meter
+// Once per update (player_SmoothMeter): the hit points the HUD shows move toward the local
+// player's by at most 10; the first step of a mission takes them at once.
+void hud_SmoothMeter();
+// The hit points shown: the meter, or the player's own before its first step.
+int32_t hud_ShownHitPoints();
+
 // ---- the frame
 // 1 when the HUD was drawn, 0 when skipped.
 int32_t hud_Draw();
@@ -165,6 +172,7 @@ void hud_DrawMedicCross(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t 
 int32_t hud_ProjectToScreen(const GameVector& point, GameVector* out);
 
 // ---- world-space drawing, shared with the debug markers and the squads
+// Lines in the main view (render_MainView), drawn on the screen: call them inside the frame.
 // Age 0 draws opaque, 1 to 255 with alpha 256 - age, 256 or more nothing.
 // The line from a to b; 1 when drawn.
 int32_t hud_DrawWorldLine(const GameVector& a, const GameVector& b, uint32_t colour, int32_t age);
@@ -173,19 +181,9 @@ void hud_DrawWorldMarker(const GameVector& a, const GameVector& b, uint32_t colo
 // Eight segments round the centre in the horizontal plane; the number drawn.
 int32_t hud_DrawWorldCircle(const GameVector& centre, Fixed16 radius, uint32_t colour, int32_t age);
 
-// STANDIN(hud): the world-space drawing only keeps the last 64 calls, which these read.
-struct HudWorldCall {
-    int32_t kind; // 0 line, 1 marker, 2 circle
-    GameVector a, b;
-    Fixed16 radius;
-    uint32_t colour;
-    int32_t age;
-};
-uint32_t hud_WorldCallCount();
-HudWorldCall hud_WorldCall(uint32_t index); // oldest first
-void hud_ClearWorldCalls();
-// STANDIN(hud): the display-mode bytes are only kept here (bit 0 of the first: the mode the tutorial asks about)
-extern uint8_t hud_DisplayModeBytes[2];
+// The tutorial's question of the HUD's display mode: byte index (0..3) of the HUD switch,
+// little-endian; bit 0 of byte 0 is set while the HUD is on.
+uint8_t hud_DisplayModeByte(int32_t index);
 
 // ---- the maps
 enum : int32_t { HUD_MAP_BATCH = 512 };
@@ -201,3 +199,6 @@ void hud_DrawSpinMap(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bac
 void hud_DrawMovingMap(Fixed16 x0, Fixed16 y0, Fixed16 x1, Fixed16 y1);
 // One object's symbol on the map set up last, in the pixel rectangle {x0, y0, x1, y1}.
 void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading);
+// A building's footprint on the map set up last, into the batches: the upward faces of its
+// model's solid occluders in the team's colour, and their outline. The map's own turn places it.
+void hud_MapDrawFootprint(const dcb* object);

@@ -58,6 +58,8 @@ struct FrameState {
     int32_t magazineSeen[3], stanceSeen, stancePrevious;
     const WeaponDef* slotsSeen;
     bool magazineKnown, stanceKnown;
+    int32_t shownHp; // the hit-point meter, once shownKnown
+    bool shownKnown;
 };
 FrameState g_frame;
 
@@ -339,7 +341,7 @@ void drawHealthBar()
     if (const char* m = text_GetLocalized("hud", "Hud_Malfunction"); m && m[0])
         font_DrawCentered(font, x0 - 3 + (filled + 1) / 2, y1 + 3, m, c, 0);
     char hp[24];
-    std::snprintf(hp, sizeof hp, "HP: %d", obj_Player ? obj_Player->hp : 0);
+    std::snprintf(hp, sizeof hp, "HP: %d", hud_ShownHitPoints());
     font_DrawLeft(font, x0, y0 - 15, hp, c, 0);
 }
 
@@ -573,9 +575,50 @@ void drawNameTags()
     }
 }
 
+// The bar of the spawn point being taken over: a box, a black inside, and the fill to the progress.
+void drawSpawnCapture()
+{
+    const ClientNetState& c = client_State;
+    const int32_t total = c.spawnCaptureTotal;
+    if (total == 0)
+        return;
+    const uint32_t colour = c.spawnCaptureTeam == 1 ? kLightBlue : c.spawnCaptureTeam == 2 ? kRed : g_frame.colour;
+    int32_t x0 = 16, y0 = 180, x1 = 200, y1 = 196;
+    toPixels(&x0, &y0);
+    toPixels(&x1, &y1);
+    // Progress outside 0 .. total would run the fill out of its box.
+    const double part = std::clamp(static_cast<double>(c.spawnCaptureProgress) / total, 0.0, 1.0);
+    const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0), fx1 = static_cast<float>(x1),
+                fy1 = static_cast<float>(y1);
+    const float fill = static_cast<float>((fx1 - fx0 - 4) * part);
+    const float r[3][4] = {
+        {fx0, fy0, fx1, fy1}, {fx0 + 1, fy0 + 1, fx1 - 1, fy1 - 1}, {fx0 + 2, fy0 + 2, fx0 + 2 + fill, fy1 - 2}};
+    const uint32_t colours[3] = {colour, 0xFF000000u, colour};
+    quads(r, 3, colours, 0x700000u);
+    font_DrawLeft(textFont(), x0, y1 + 2, "Taking over spawn point", colour, 0);
+}
+
 } // namespace
 
 void hud_ResetFrameState() { g_frame = FrameState{}; }
+
+void hud_SmoothMeter()
+{
+    const int32_t target = obj_Player ? obj_Player->hp : 0;
+    if (!g_frame.shownKnown) {
+        g_frame.shownHp = target;
+        g_frame.shownKnown = true;
+        return;
+    }
+    g_frame.shownHp += std::clamp(target - g_frame.shownHp, -10, 10);
+}
+
+int32_t hud_ShownHitPoints()
+{
+    if (g_frame.shownKnown)
+        return g_frame.shownHp;
+    return obj_Player ? obj_Player->hp : 0;
+}
 
 void hud_DrawMedicCross(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t alphaMode)
 {
@@ -744,6 +787,7 @@ int32_t hud_Draw()
         drawNameTags();
     drawMissionTitle();
     hud_DrawMessages();
+    drawSpawnCapture();
     hud_ClearTracked();
     return 1;
 }

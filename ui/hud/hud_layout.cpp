@@ -155,6 +155,13 @@ const char* const kDefaultModels[2] = {"hud", "invul"};
 void hud_SetEnabled(int32_t value) { hud_Enabled = value; }
 void hud_ToggleEnabled() { hud_Enabled = hud_Enabled > 0 ? 0 : 3; }
 
+uint8_t hud_DisplayModeByte(int32_t index)
+{
+    if (index < 0 || index > 3)
+        return 0;
+    return static_cast<uint8_t>(static_cast<uint32_t>(hud_Enabled) >> (8 * index));
+}
+
 int32_t hud_ReadFxKey(DefTokens* t, int32_t)
 {
     if (!t || t->count == 0)

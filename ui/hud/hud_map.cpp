@@ -8,6 +8,7 @@
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
 #include "render/models/model.h"
+#include "render/models/model_file.h"
 #include "terrain_fx/terrain/polytrn_draw.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/hud_internal.h"
@@ -76,6 +77,126 @@ void symbolQuad(float x, float y, float hx, float hy, BinAngle heading, float* q
 }
 
 dcb* currentTarget() { return hud_Target.target; }
+
+// ---- footprints: the solid occluders of a building's model seen from above
+
+constexpr int32_t kFootPoints = 256; // an edge code names its points in a byte
+constexpr int32_t kFootEdges = 384;
+
+struct Footprint {
+    const dcb* object;
+    float x0, y0, x1, y1; // the extent on the map, pixels
+};
+Footprint g_foot{};
+
+bool solid(const Occluder& o) { return (o.kind == 0 || o.kind == 1) && o.points && o.faces && o.planes; }
+
+// A face counts when it looks up: the roof that the map shows. A closed occluder's every edge
+// is shared by two faces, so its outline comes only from the faces of one side.
+bool facesUp(const Occluder& o, const OccluderFace& f) { return o.planes[f.plane][1] > 0.5f; }
+
+// The face's corners in order: the start of each of its three edges.
+int32_t corner(uint16_t edge) { return (edge & 0x8000u) ? (edge >> 8) & 0x7F : edge & 0xFF; }
+
+// The occluder point (model space, Direct3D axes) on the map set up last.
+void pointOnMap(const GameMatrix& world, const float* p, float* out)
+{
+    const GameVector local{static_cast<int32_t>(std::lround(p[2] * 65536.0f)),
+                           static_cast<int32_t>(std::lround(-p[0] * 65536.0f)),
+                           static_cast<int32_t>(std::lround(p[1] * 65536.0f))};
+    GameVector at{};
+    math_TransformVector(&world, &local, &at);
+    float m[3];
+    polytrn_WorldToMap(m, &at);
+    out[0] = m[0];
+    out[1] = m[1];
+}
+
+// The building's footprint extent on the map; false when its model has no upward face of a solid
+// occluder (no footprint data).
+bool projectFootprint(const dcb* object, const ModelRecord* model)
+{
+    g_foot = Footprint{};
+    if (!model || !model->header.occluders)
+        return false;
+    GameMatrix world{};
+    dcb_BuildMatrix(&world, object);
+    bool any = false;
+    for (int32_t i = 0; i < model->header.occluderCount; ++i) {
+        const Occluder& o = model->header.occluders[i];
+        if (!solid(o))
+            continue;
+        for (int32_t f = 0; f < o.faceCount; ++f) {
+            if (!facesUp(o, o.faces[f]))
+                continue;
+            for (uint16_t e : o.faces[f].edge) {
+                float m[2];
+                pointOnMap(world, o.points[corner(e)], m);
+                if (!any) {
+                    g_foot = Footprint{object, m[0], m[1], m[0], m[1]};
+                    any = true;
+                }
+                g_foot.x0 = std::min(g_foot.x0, m[0]);
+                g_foot.y0 = std::min(g_foot.y0, m[1]);
+                g_foot.x1 = std::max(g_foot.x1, m[0]);
+                g_foot.y1 = std::max(g_foot.y1, m[1]);
+            }
+        }
+    }
+    return any;
+}
+
+uint32_t footprintColour(uint8_t team) { return team == 1 ? 0xFF4040FFu : team == 2 ? 0xFFFF4040u : 0xFFA0A0A0u; }
+
+GhwScreenVertex footVertex(const float* m, uint32_t colour)
+{
+    return GhwScreenVertex{m[0], m[1], 0.5f, 0.5f, colour, 0, 0, 0, 0, 0};
+}
+
+// The batches draw unclipped: a footprint is cut to the map's clip rectangle here.
+void addClippedTriangle(const GhwScreenVertex* tri)
+{
+    GhwScreenVertex v[11] = {tri[0], tri[1], tri[2]};
+    int32_t count = 3;
+    const uint16_t idx[3] = {0, 1, 2};
+    uint16_t fan[8];
+    const int32_t n = ghw_ClipTriangle(v, &count, idx, fan, 3);
+    for (int32_t k = 1; k + 1 < n; ++k) {
+        const GhwScreenVertex t[3] = {v[fan[0]], v[fan[k]], v[fan[k + 1]]};
+        hud_MapAddTriangles(t, 3);
+    }
+}
+
+void addClippedLine(GhwScreenVertex a, GhwScreenVertex b)
+{
+    float clip[4];
+    ghw_GetClipRect(clip);
+    // Liang-Barsky against the rectangle.
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - clip[0], clip[2] - a.x, a.y - clip[1], clip[3] - a.y};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f)
+                return;
+            continue;
+        }
+        const float r = q[i] / p[i];
+        if (p[i] < 0.0f)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return;
+    }
+    const GhwScreenVertex from = a;
+    a.x = from.x + dx * t0;
+    a.y = from.y + dy * t0;
+    b.x = from.x + dx * t1;
+    b.y = from.y + dy * t1;
+    const GhwScreenVertex line[2] = {a, b};
+    hud_MapAddLines(line, 2);
+}
 
 } // namespace
 
@@ -218,17 +339,20 @@ void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading)
     float hx = 0, hy = 0;
     int32_t kind = 0;
     uint32_t colour = 0;
+    bool footprint = false;
     switch (type->type) {
     case ITEM_BUILDING: {
-        // Half the model's box across and deep; a model without one stands in with its bounding radius.
+        // Half the model's box across (its sideways axis, which the symbol's turn lays along the
+        // quad's first side) and deep; a model without one stands in with its bounding radius.
         const ModelRecord* model = dcb_GetModel(object);
         const CollisionPart* c = model ? model->header.collision : nullptr;
         const float r = static_cast<float>(object->boundRadius) / 65536.0f;
-        const float w = c ? static_cast<float>(int64_t{c->box[1]} - c->box[0]) / 131072.0f : r,
-                    d = c ? static_cast<float>(int64_t{c->box[3]} - c->box[2]) / 131072.0f : r;
+        const float w = c ? static_cast<float>(int64_t{c->box[3]} - c->box[2]) / 131072.0f : r,
+                    d = c ? static_cast<float>(int64_t{c->box[1]} - c->box[0]) / 131072.0f : r;
         hx = std::max(3.0f, mapPixels(w));
         hy = std::max(3.0f, mapPixels(d));
         colour = buildingColour(object->team);
+        footprint = projectFootprint(object, model);
         break;
     }
     case ITEM_PERSON:
@@ -254,11 +378,18 @@ void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading)
             colour = halved(colour);
         break;
     }
+    const bool hidden = (kind == 5 && mapTimerHides(15)) || (colour == 0xFF304080u && mapTimerHides(12)) ||
+        (colour == 0xFF802020u && mapTimerHides(13)) || (kind == 3 && mapTimerHides(10)) ||
+        (kind == 0 && mapTimerHides(11));
+    // The footprint, where it touches the map, stands in for the building's symbol and blinks as it would.
+    if (footprint && g_foot.x1 >= rect[0] && g_foot.x0 <= rect[2] && g_foot.y1 >= rect[1] && g_foot.y0 <= rect[3]) {
+        if (!hidden)
+            hud_MapDrawFootprint(object);
+        return;
+    }
     if (x + hx < rect[0] || x - hx > rect[2] || y + hy < rect[1] || y - hy > rect[3])
         return;
-    if ((kind == 5 && mapTimerHides(15)) || (colour == 0xFF304080u && mapTimerHides(12)) ||
-        (colour == 0xFF802020u && mapTimerHides(13)) || (kind == 3 && mapTimerHides(10)) ||
-        (kind == 0 && mapTimerHides(11)))
+    if (hidden)
         return;
     float q[8];
     symbolQuad(x, y, hx, hy, heading, q);
@@ -266,6 +397,51 @@ void hud_MapDrawObject(dcb* object, const int32_t* rect, BinAngle heading)
     ghw_DrawImageClipped(hud_SymbolSheet, q, colour, kind);
     if (object == currentTarget())
         ghw_DrawImageClipped(hud_SymbolSheet, q, (game_StartSettings.updateNumber & 32) ? 0xFF408040u : 0x80002000u, 6);
+}
+
+void hud_MapDrawFootprint(const dcb* object)
+{
+    const ModelRecord* model = object ? dcb_GetModel(object) : nullptr;
+    if (!model || !model->header.occluders)
+        return;
+    GameMatrix world{};
+    dcb_BuildMatrix(&world, object);
+    const uint32_t fill = footprintColour(object->team);
+    static float points[kFootPoints][2];
+    static uint16_t edges[kFootEdges];
+    for (int32_t i = 0; i < model->header.occluderCount; ++i) {
+        const Occluder& o = model->header.occluders[i];
+        if (!solid(o))
+            continue;
+        const int32_t pointCount = std::min(o.pointCount, kFootPoints);
+        for (int32_t k = 0; k < pointCount; ++k)
+            pointOnMap(world, o.points[k], points[k]);
+        int32_t edgeCount = 0;
+        for (int32_t f = 0; f < o.faceCount; ++f) {
+            const OccluderFace& face = o.faces[f];
+            if (!facesUp(o, face))
+                continue;
+            const GhwScreenVertex tri[3] = {footVertex(points[corner(face.edge[0])], fill),
+                                            footVertex(points[corner(face.edge[1])], fill),
+                                            footVertex(points[corner(face.edge[2])], fill)};
+            addClippedTriangle(tri);
+            // An edge met a second time lies between two faces: it leaves the outline again.
+            for (uint16_t e : face.edge) {
+                const uint16_t id = e & 0x7FFFu;
+                int32_t at = 0;
+                while (at < edgeCount && edges[at] != id)
+                    ++at;
+                if (at < edgeCount)
+                    edges[at] = edges[--edgeCount];
+                else if (edgeCount < kFootEdges)
+                    edges[edgeCount++] = id;
+            }
+        }
+        for (int32_t k = 0; k < edgeCount; ++k) {
+            addClippedLine(footVertex(points[edges[k] & 0xFF], 0x80000000u),
+                           footVertex(points[(edges[k] >> 8) & 0x7F], 0x80000000u));
+        }
+    }
 }
 
 void hud_DrawMovingMap(Fixed16 wx0, Fixed16 wy0, Fixed16 wx1, Fixed16 wy1)
@@ -287,7 +463,7 @@ void hud_DrawMovingMap(Fixed16 wx0, Fixed16 wy0, Fixed16 wx1, Fixed16 wy1)
     const float scale = std::max({10.0f, worldW, worldH}) / static_cast<float>(y1 - y0) * 1.2f;
     const float rect[4] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                            static_cast<float>(y1)};
-    polytrn_DrawMap(&centre, rect, scale, 0, 0);
+    polytrn_DrawMap(&centre, rect, scale, 0x40000000u, 0); // unturned: north up
     ghw_SetClipRect(rect[0], rect[1], rect[2], rect[3]);
     const int32_t pix[4] = {x0, y0, x1, y1};
     const FontRecord* font = &game_Fonts[0];

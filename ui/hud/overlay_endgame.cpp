@@ -1,6 +1,7 @@
 #include "glib2/device/ghw.h"
 #include "mission/session/game.h"
 #include "mission/session/text_local.h"
+#include "net/client.h"
 #include "render/draw2d/draw2d.h"
 #include "render/draw2d/font.h"
 #include "ui/hud/hud_internal.h"
@@ -180,6 +181,52 @@ void drawTeamPages()
     textAt(512, 720, overlayText("REVUDIZ42"), kGreen, 2);
 }
 
+// The client's copy of the game report (server message 24), taken into the table whenever it
+// holds rows that differ from those last taken.
+struct Taken {
+    int32_t count = -1, ownRow = -1, winner = 0;
+    ClientReportRow rows[CLIENT_REPORT_ROWS];
+};
+Taken g_taken;
+
+bool sameRow(const ClientReportRow& a, const ClientReportRow& b)
+{
+    return std::strncmp(a.name, b.name, sizeof a.name) == 0 && a.team == b.team && a.score == b.score &&
+        a.points == b.points && a.kills == b.kills && a.deaths == b.deaths && a.flagsSaved == b.flagsSaved;
+}
+
+void takeClientReport()
+{
+    const ClientNetState& c = client_State;
+    const int32_t count = std::clamp(c.reportCount, 0, static_cast<int32_t>(CLIENT_REPORT_ROWS));
+    if (count == 0)
+        return;
+    bool same = count == g_taken.count && c.reportOwnRow == g_taken.ownRow && c.winner == g_taken.winner;
+    for (int32_t i = 0; same && i < count; ++i)
+        same = sameRow(c.report[i], g_taken.rows[i]);
+    if (same)
+        return;
+    EndGameRow rows[OVERLAY_ENDGAME_ROWS];
+    const int32_t n = std::min(count, static_cast<int32_t>(OVERLAY_ENDGAME_ROWS));
+    for (int32_t i = 0; i < count; ++i)
+        g_taken.rows[i] = c.report[i];
+    for (int32_t i = 0; i < n; ++i) {
+        const ClientReportRow& r = c.report[i];
+        EndGameRow& o = rows[i];
+        std::memcpy(o.name, r.name, sizeof o.name);
+        o.team = r.team;
+        o.score = r.score;
+        o.valueB = r.points;
+        o.valueE = r.flagsSaved;
+        o.kills = r.kills;
+        o.deaths = r.deaths;
+    }
+    g_taken.count = count;
+    g_taken.ownRow = c.reportOwnRow;
+    g_taken.winner = c.winner;
+    overlay_SetEndGameTable(rows, n, c.reportOwnRow, c.winner);
+}
+
 } // namespace
 
 void overlay_SetEndGameTable(const EndGameRow* rows, int32_t count, int32_t localRow, int32_t winningTeam)
@@ -191,12 +238,21 @@ void overlay_SetEndGameTable(const EndGameRow* rows, int32_t count, int32_t loca
     g_winningTeam = winningTeam;
 }
 
-void overlay_ClearEndGameTable() { overlay_SetEndGameTable(nullptr, 0, -1, 0); }
+void overlay_ClearEndGameTable()
+{
+    overlay_SetEndGameTable(nullptr, 0, -1, 0);
+    g_taken.count = -1;
+}
 
-int32_t overlay_EndGameRowCount() { return g_rowCount; }
+int32_t overlay_EndGameRowCount()
+{
+    takeClientReport();
+    return g_rowCount;
+}
 
 void overlay_TurnEndGamePage(int32_t direction)
 {
+    takeClientReport();
     int32_t& page = overlay_Pages.endGamePage;
     if (teamType(game_StartSettings.gameType)) {
         page += direction == 0 ? -1 : 1;
@@ -213,6 +269,7 @@ void overlay_TurnEndGamePage(int32_t direction)
 
 void overlay_DrawEndGamePages()
 {
+    takeClientReport();
     const int32_t type = game_StartSettings.gameType;
     if (teamType(type)) {
         drawTeamPages();

@@ -10,6 +10,7 @@
 #include "net/netdrv.h"
 #include "net/netgame.h"
 #include "net/server.h"
+#include "ui/hud/hud.h"
 #include "world/classes/classfn.h"
 #include "world/classes/mount.h"
 #include "world/objects/bms.h"
@@ -201,7 +202,7 @@ void player_EnableCharacterItems()
             dcb_EnableItemType(index);
     }
 }
-void player_SmoothMeter() { standin_Note("player_SmoothMeter"); } // STANDIN(hud): noted only
+void player_SmoothMeter() { hud_SmoothMeter(); }
 
 void player_SaveState()
 {

@@ -3,7 +3,6 @@
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "platform/clock.h"
-#include "ui/hud/hud.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +10,12 @@
 
 namespace {
 
-std::vector<HudWorldCall> drawn()
+// The colours of the markers kept, in the list's order (what each frame draws is the HUD's test).
+std::vector<uint32_t> keptColours()
 {
-    std::vector<HudWorldCall> out;
-    for (uint32_t i = 0; i < hud_WorldCallCount(); ++i)
-        out.push_back(hud_WorldCall(i));
+    std::vector<uint32_t> out;
+    for (DListNode* n = dbgmark_List()->head; n; n = n->next)
+        out.push_back(reinterpret_cast<DebugMarker*>(n)->colour);
     return out;
 }
 
@@ -26,13 +26,8 @@ protected:
         ASSERT_EQ(mem_InitAux1(), 0);
         math_InitSinTable();
         EXPECT_EQ(dbgmark_Init(), 1);
-        hud_ClearWorldCalls();
     }
-    void TearDown() override
-    {
-        dbgmark_Clear();
-        hud_ClearWorldCalls();
-    }
+    void TearDown() override { dbgmark_Clear(); }
     const GameVector p_{0x10000, -0x20000, 0x30000};
 };
 
@@ -68,34 +63,6 @@ TEST_F(DebugMarkers, setting_a_key_twice_keeps_one_marker_and_moves_it)
     EXPECT_EQ(again->b.y, -0x20000);
 }
 
-TEST_F(DebugMarkers, each_kind_draws_through_its_hud_call)
-{
-    dbgmark_Set(1, DBGMARK_LINE, 11, p_, 0);
-    dbgmark_Set(2, DBGMARK_MARKER, 12, p_, 0);
-    dbgmark_Set(3, DBGMARK_CIRCLE, 13, p_, 0);
-    DebugMarker* h = dbgmark_Set(4, DBGMARK_HEADING, 14, p_, 0);
-    h->heading = 0x40000000; // a quarter turn: along +y
-    h->radius = 0x20000;
-    dbgmark_Set(5, 9, 15, p_, 0); // an unknown kind draws nothing
-    dbgmark_UpdateAll();
-    std::vector<HudWorldCall> c = drawn();
-    ASSERT_EQ(c.size(), 5u);
-    EXPECT_EQ(c[0].kind, 0);
-    EXPECT_EQ(c[0].colour, 11u);
-    EXPECT_EQ(c[0].b.z, 0x50000);
-    EXPECT_EQ(c[1].kind, 1);
-    EXPECT_EQ(c[2].kind, 2);
-    EXPECT_EQ(c[2].radius, 0x10000);
-    EXPECT_EQ(c[3].kind, 2);
-    EXPECT_EQ(c[3].radius, 0x20000);
-    // The heading line: 1.5 radii from the centre, at the centre's height.
-    EXPECT_EQ(c[4].kind, 0);
-    EXPECT_EQ(c[4].a.x, p_.x);
-    EXPECT_EQ(c[4].b.x, p_.x);
-    EXPECT_EQ(c[4].b.y, p_.y + 0x30000);
-    EXPECT_EQ(c[4].b.z, p_.z);
-}
-
 TEST_F(DebugMarkers, a_marker_whose_alpha_rate_is_0_is_drawn_with_intensity_0_and_alpha_rises_by_its_rate)
 {
     DebugMarker* still = dbgmark_Set(1, DBGMARK_LINE, 0, p_, 0);
@@ -106,15 +73,10 @@ TEST_F(DebugMarkers, a_marker_whose_alpha_rate_is_0_is_drawn_with_intensity_0_an
     uint32_t before = fading->lastUpdate;
     while (plat_GetTickCount() - before < 4)
         plat_Sleep(1);
-    hud_ClearWorldCalls();
     dbgmark_UpdateAll();
     uint32_t elapsed = fading->lastUpdate - before;
     EXPECT_FLOAT_EQ(fading->alpha, float(elapsed) * 0.001f);
     EXPECT_EQ(still->alpha, 0.0f);
-    std::vector<HudWorldCall> c = drawn();
-    ASSERT_EQ(c.size(), 2u);
-    EXPECT_EQ(c[0].age, 0);
-    EXPECT_EQ(c[1].age, int32_t(float(elapsed) * 0.001f * 255.0f));
 }
 
 TEST_F(DebugMarkers, an_expired_marker_is_removed_before_it_is_drawn_and_lifetime_0_stays)
@@ -127,11 +89,7 @@ TEST_F(DebugMarkers, an_expired_marker_is_removed_before_it_is_drawn_and_lifetim
     while (plat_GetTickCount() - start < 3)
         plat_Sleep(1);
     dbgmark_UpdateAll();
-    std::vector<HudWorldCall> c = drawn();
-    ASSERT_EQ(c.size(), 2u);
-    EXPECT_EQ(c[0].colour, 2u);
-    EXPECT_EQ(c[1].colour, 3u);
-    EXPECT_EQ(dlist_Count(dbgmark_List()), 2);
+    EXPECT_EQ(keptColours(), (std::vector<uint32_t>{2u, 3u}));
     for (int i = 0; i < 3; ++i)
         dbgmark_UpdateAll();
     EXPECT_EQ(dlist_Count(dbgmark_List()), 2);

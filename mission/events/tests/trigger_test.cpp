@@ -37,8 +37,13 @@ struct Triggers : Events, ::testing::WithParamInterface<Case> {
     void SetUp() override
     {
         Events::SetUp();
-        hud_DisplayModeBytes[0] = 0;
+        hud_SetEnabled(3);
         farp_PlayerRearming = 0;
+    }
+    void TearDown() override
+    {
+        hud_SetEnabled(3);
+        Events::TearDown();
     }
     void kill(uint32_t id)
     {
@@ -182,8 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"pilot_255", trig(7, 23), [](Triggers&) { event_NotePlayerAction(11); }, 1},
         Case{"pilot_256", trig(7, 24), [](Triggers&) { event_NotePlayerAction(12); }, 1},
         Case{"jump", trig(7, 25), [](Triggers&) { event_NotePlayerAction(13); }, 1},
-        Case{"hud_mode_bit_clear", trig(7, 26), none, 1},
-        Case{"hud_mode_bit_set", trig(7, 27), [](Triggers&) { hud_DisplayModeBytes[0] = 1; }, 1},
+        Case{"hud_turned_off", trig(7, 26), [](Triggers&) { hud_ToggleEnabled(); }, 1},
+        Case{"hud_on_is_not_off", trig(7, 26), none, 0},
+        Case{"hud_on", trig(7, 27), none, 1},
+        Case{"hud_off_is_not_on", trig(7, 27), [](Triggers&) { hud_SetEnabled(0); }, 0},
         Case{"pilot_230", trig(7, 28), [](Triggers&) { event_NotePlayerAction(29); }, 1},
         Case{"pilot_258", trig(7, 29), [](Triggers&) { event_NotePlayerAction(14); }, 1},
         Case{"pilot_257", trig(7, 30), [](Triggers&) { event_NotePlayerAction(15); }, 1},

@@ -154,7 +154,7 @@ TEST_F(GameUpdate, steps_run_in_their_order)
     EXPECT_EQ(msg_GetList(MsgListKind::MessageHistory)->line[0].countdown, MSG_SHOW_UPDATES - 1) << "lines aged";
     // The object update is real and notes nothing; the camera follows no one. The server's
     // first frame shows through the steps it reaches that are not built yet.
-    EXPECT_EQ(calls(), (std::vector<std::string>{"dlgmgr_Update", "player_SmoothMeter", "script_Tick"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"dlgmgr_Update", "script_Tick"}));
 }
 
 TEST_F(GameUpdate, looping_sounds_and_feedback_run_only_on_the_frames_last_update)

@@ -12,8 +12,10 @@
 #include "foundation/text/text.h"
 #include "glib2/resources/gimage.h"
 #include "mission/session/game.h"
+#include "mission/session/game_frame.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_start.h"
+#include "net/client.h"
 #include "net/netgame.h"
 #include "render/draw2d/draw2d.h"
 #include "render/gsys/gsys_camera.h"
@@ -23,6 +25,7 @@
 #include "testsupport/screen.h"
 #include "tools/datakit/sample.h"
 #include "ui/hud/hud.h"
+#include "ui/hud/hud_internal.h"
 #include "ui/hud/hudtrack.h"
 #include "ui/hud/overlay.h"
 #include "world/objects/dcb.h"
@@ -395,6 +398,82 @@ TEST_P(SampleHud, the_hud_frame_empties_the_tracked_objects)
     EXPECT_EQ(hud_TrackedCount(), 0);
 }
 
+// The bar of a spawn point being taken over, from the client's two counters.
+class SampleSpawnCapture : public SampleHud {
+protected:
+    void TearDown() override
+    {
+        client_State = ClientNetState{};
+        SampleHud::TearDown();
+    }
+    // The bar's box (16, 180) to (200, 196) in pixels.
+    void box(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1)
+    {
+        *x0 = 16;
+        *y0 = 180;
+        *x1 = 200;
+        *y1 = 196;
+        draw2d_ScaleXY(&draw2d_Screen, x0, y0);
+        draw2d_ScaleXY(&draw2d_Screen, x1, y1);
+    }
+};
+
+TEST_P(SampleSpawnCapture, the_bar_fills_to_the_progress_in_the_team_colour_and_no_total_hides_it)
+{
+    hud_SetDeclutterLevel(3);
+    const std::vector<uint32_t> none = drawHud();
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    box(&x0, &y0, &x1, &y1);
+    const int32_t my = (y0 + y1) / 2;
+    EXPECT_EQ(at(none, x0 + 3, my), kGround & 0xFFFFFF) << "no total: no bar";
+    struct Case {
+        uint8_t team;
+        int32_t progress, total;
+        uint32_t colour;
+    };
+    // A quarter taken; more progress than the total fills the box and no further.
+    for (const Case& c : {Case{2, 1, 4, 0xFF0101u}, Case{1, 9, 4, 0xA0C0FFu}, Case{0, 1, 4, 0x00FF00u}}) {
+        client_State.spawnCaptureTeam = c.team;
+        client_State.spawnCaptureProgress = c.progress;
+        client_State.spawnCaptureTotal = c.total;
+        const std::vector<uint32_t> p = drawHud();
+        const int32_t fill = std::min(x1 - x0 - 4, (x1 - x0 - 4) * c.progress / c.total);
+        EXPECT_EQ(at(p, x0, my), c.colour) << "the box, team " << int(c.team);
+        EXPECT_EQ(at(p, x0 + 1, my), 0u) << "its black inside";
+        EXPECT_EQ(at(p, x0 + 3, my), c.colour) << "the fill";
+        EXPECT_EQ(at(p, x0 + 2 + fill - 2, my), c.colour) << "to the progress";
+        if (fill + 6 < x1 - x0) {
+            EXPECT_EQ(at(p, x0 + 2 + fill + 2, my), 0u) << "and no further";
+        }
+        EXPECT_EQ(at(p, x1 + 3, my), kGround & 0xFFFFFF) << "nothing right of the box";
+        size_t label = 0;
+        for (int32_t y = y1 + 2; y < y1 + 20; ++y)
+            for (int32_t x = x0; x < x0 + 60; ++x)
+                label += at(p, x, y) != (kGround & 0xFFFFFF);
+        EXPECT_GT(label, 10u) << "the label under the box";
+    }
+}
+
+TEST_P(SampleHud, the_hit_points_shown_follow_the_player_by_ten_an_update)
+{
+    hud_ResetFrameState();
+    obj_Player->hp = 75;
+    EXPECT_EQ(hud_ShownHitPoints(), 75) << "before the first step: the player's own";
+    hud_SmoothMeter();
+    EXPECT_EQ(hud_ShownHitPoints(), 75) << "the first step takes them at once";
+    obj_Player->hp = 42;
+    std::vector<int32_t> shown;
+    for (int32_t i = 0; i < 5; ++i) {
+        hud_SmoothMeter();
+        shown.push_back(hud_ShownHitPoints());
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{65, 55, 45, 42, 42}));
+    obj_Player->hp = 50;
+    hud_SmoothMeter();
+    EXPECT_EQ(hud_ShownHitPoints(), 50);
+    hud_ResetFrameState();
+}
+
 class SampleEndGame : public SampleHud {
 protected:
     void SetUp() override
@@ -447,6 +526,80 @@ TEST_P(SampleEndGame, twenty_players_fill_the_first_page_and_four_the_second)
     EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, p, W, H)) << name;
     EXPECT_TRUE(rowDrawn(p, 90 + 25 * 3)) << "row 20";
     EXPECT_FALSE(rowDrawn(p, 90 + 25 * 4)) << "nothing after row 20";
+}
+
+TEST_P(SampleEndGame, the_clients_game_report_fills_the_table)
+{
+    ClientNetState& c = client_State;
+    c.reportCount = 20;
+    c.reportOwnRow = 3;
+    for (int32_t i = 0; i < 20; ++i) {
+        std::snprintf(c.report[i].name, sizeof c.report[i].name, "R%d", i + 1);
+        c.report[i].score = static_cast<int16_t>(50 - i);
+    }
+    const std::vector<uint32_t> p = drawHud();
+    EXPECT_EQ(overlay_EndGameRowCount(), 20);
+    EXPECT_TRUE(rowDrawn(p, 90 + 25 * 15)) << "row 16";
+    overlay_TurnEndGamePage(1);
+    EXPECT_EQ(overlay_Pages.endGamePage, 1) << "more than 16 rows turn a page";
+    c.reportCount = 2; // a new report
+    EXPECT_EQ(overlay_EndGameRowCount(), 2);
+    client_State = ClientNetState{};
+}
+
+// The dead player of a multiplayer game: the timers on the right; without spawn points the
+// respawn line, with them the spawn map once a second has passed.
+TEST_P(SampleEndGame, the_death_screen_shows_the_timers_and_the_spawn_map)
+{
+    overlay_Pages.endOfMission = 0;
+    obj_Player->flags |= DCB_DEAD;
+    client_State.status[2] = 7; // the respawn timer
+    auto drawDeath = [&] {
+        dev.begin(kGround);
+        game_DrawDeathScreen();
+        dev.end();
+        return dev.pixels();
+    };
+    auto changed = [&](const std::vector<uint32_t>& p, int32_t vx0, int32_t vy0, int32_t vx1, int32_t vy1) {
+        draw2d_ScaleXY(&draw2d_Screen, &vx0, &vy0);
+        draw2d_ScaleXY(&draw2d_Screen, &vx1, &vy1);
+        size_t n = 0;
+        for (int32_t y = vy0; y < vy1; ++y)
+            for (int32_t x = vx0; x < vx1; ++x)
+                n += at(p, x, y) != (kGround & 0xFFFFFF);
+        return n;
+    };
+    game_StartSettings.updateNumber = 5000;
+    dcb_BuildSpawnPointList();
+    std::vector<uint32_t> p = drawDeath();
+    EXPECT_GT(changed(p, 880, 270, 960, 300), 10u) << "the respawn timer's number";
+    EXPECT_GT(changed(p, 300, 645, 720, 680), 10u) << "no spawn points: the respawn line";
+    // A spawn point 20 units east of the player: the map comes a second after the death.
+    const int32_t type = items_FindById(kSoldierId);
+    dcb& spawn = dcb_Pools.pool[1][0];
+    spawn = dcb{};
+    spawn.item = static_cast<uint32_t>(type);
+    spawn.itemDef = items_Get(type);
+    const uint32_t attrib = spawn.itemDef->attrib;
+    spawn.itemDef->attrib |= ATTR_SPAWNPOINT;
+    spawn.pos.pos = GameVector{20 << 16, 0, 0};
+    const int32_t items = dcb_Pools.count[1];
+    dcb_Pools.count[1] = std::max(items, 1);
+    dcb_BuildSpawnPointList();
+    game_StartSettings.updateNumber = 5030;
+    p = drawDeath();
+    EXPECT_EQ(changed(p, 300, 200, 720, 600), 0u) << "half a second: no map yet";
+    game_StartSettings.updateNumber = 5060;
+    drawDeath();
+    game_StartSettings.updateNumber = 5090;
+    p = drawDeath();
+    EXPECT_GT(changed(p, 300, 200, 720, 600), 20u) << "the spawn map with its symbols and letter";
+    spawn.itemDef->attrib = attrib;
+    spawn = dcb{};
+    dcb_Pools.count[1] = items;
+    dcb_BuildSpawnPointList();
+    obj_Player->flags &= ~DCB_DEAD;
+    client_State = ClientNetState{};
 }
 
 TEST(EndGamePages, pages_turn_by_game_type_and_row_count)
@@ -560,6 +713,7 @@ TEST_P(SampleCockpit, display_one_blinks_with_timer_six_and_the_chase_view_shows
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleCockpit, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleHudAim, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleSpawnCapture, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleEndGame, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleHud, ::testing::ValuesIn(screentest::kSizes), screentest::sizeName);
 
