@@ -2,7 +2,8 @@
 // sample data set, over real UDP on 127.0.0.1: a second endpoint in the same process, a
 // LAN client of its own, finds the game by the LAN search, is refused with a wrong
 // password and admitted with the right one, and goes through the join, world and object
-// streams into the game.
+// streams into the game; there its copy of the host's soldier follows him as he runs, the
+// round he fires reaches it, and both sides agree on who died.
 #include "foundation/platform/state.h"
 #include "foundation/text/config.h"
 #include "mission/session/game.h"
@@ -10,6 +11,7 @@
 #include "net/gmsg.h"
 #include "net/netdrv.h"
 #include "net/netgame.h"
+#include "net/objdata.h"
 #include "net/server.h"
 #include "platform/net.h"
 #include "platform/wirelink.h"
@@ -21,10 +23,14 @@
 #include "ui/frontend/menulist.h"
 #include "ui/frontend/mpmenu.h"
 #include "ui/menulib/mnu.h"
+#include "world/objects/dcb.h"
 #include "world/objects/obj.h"
+#include "world/objects/objclass.h"
+#include "world/rounds/round.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +56,14 @@ void trace(const std::string& s)
 
 using Link = std::unique_ptr<WlinkLink, void (*)(WlinkLink*)>;
 
+// A horizontal distance in whole world units.
+double units(int64_t dx, int64_t dy)
+{
+    return std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
+                     static_cast<double>(dy) * static_cast<double>(dy)) /
+        65536.0;
+}
+
 int32_t readI32(const uint8_t* p)
 {
     return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
@@ -68,11 +82,18 @@ struct Joiner {
     size_t seen = 0;
     uint32_t readings = 0;
     int32_t lastJoin = -99;
+    // The host's soldier as this client hears of him: his object index, the first and the
+    // latest position his object data gave, and the rounds relayed as his.
+    int32_t hostIndex = -1;
+    int32_t heard = 0;
+    GameVector firstSeen{}, lastSeen{};
+    int32_t hostRounds = 0;
+    // Deaths as this client hears of them: its own soldier's index (its roster row) and
+    // the soldiers the host said were destroyed.
+    int32_t ownIndex = -1;
+    bool ownDeath = false, hostDeath = false, deathPoint = false;
 
-    void queue(int32_t type, const void* payload, int32_t length)
-    {
-        client->send(type, 1, -1, payload, length);
-    }
+    void queue(int32_t type, const void* payload, int32_t length) { client->send(type, 1, -1, payload, length); }
     template <class M> void queue(const M& m)
     {
         uint8_t buf[NETMSG_MAX_PAYLOAD];
@@ -113,6 +134,38 @@ struct Joiner {
             } else if (r.type == SmEntry::kType) {
                 inGame = true;
                 trace("entered");
+            } else if (r.type == SmRosterRow::kType) {
+                SmRosterRow m{};
+                // Slot 0 is the host's own player; 255 names no soldier.
+                if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.person != 255) {
+                    if (m.slot == 0)
+                        hostIndex = m.person;
+                    else if (std::strcmp(m.name, "Rook") == 0)
+                        ownIndex = m.person;
+                }
+            } else if (r.type == SmDestroyed::kType) {
+                SmDestroyed m{};
+                if (gmsg_Read(r.payload.data(), n, &m) == 0) {
+                    ownDeath = ownDeath || (ownIndex >= 0 && m.index == ownIndex);
+                    hostDeath = hostDeath || (hostIndex >= 0 && m.index == hostIndex);
+                }
+            } else if (r.type == SmDeathPoint::kType) {
+                deathPoint = true;
+            } else if (r.type == SmObjectData::kType && hostIndex >= 0) {
+                SmObjectData m{};
+                // A soldier's data: the 5-byte header {u16 index, u16 item, u8 flags}, then
+                // his position as three i32 (on open ground, the world's).
+                if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.length >= OBJDATA_HEADER + 12 &&
+                    (m.data[0] | (m.data[1] << 8)) == hostIndex) {
+                    const GameVector p{readI32(m.data + 5), readI32(m.data + 9), readI32(m.data + 13)};
+                    if (heard++ == 0)
+                        firstSeen = p;
+                    lastSeen = p;
+                }
+            } else if (r.type == SmRound::kType && hostIndex >= 0) {
+                SmRound m{};
+                if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.shooter == hostIndex)
+                    ++hostRounds;
             }
         }
     }
@@ -169,7 +222,8 @@ struct Joiner {
         }
         case Step::create: {
             const std::vector<uint8_t> data = testnet::joinRecord("", 0, 0, 1, 3);
-            const uint32_t id = wlink_CreatePlayer(link.get(), "Rook", data.data(), static_cast<uint32_t>(data.size()), 0);
+            const uint32_t id =
+                wlink_CreatePlayer(link.get(), "Rook", data.data(), static_cast<uint32_t>(data.size()), 0);
             if (!id)
                 break;
             admitted = true;
@@ -330,8 +384,9 @@ TEST_F(LanGameRoad, a_game_hosted_from_the_menus_keeps_running_without_the_singl
         game_EndCode = 2;
     });
     g_road = &road;
-    EXPECT_EXIT(programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
-                ::testing::ExitedWithCode(0), "log hosting\\|game running\\|");
+    EXPECT_EXIT(
+        programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
+        ::testing::ExitedWithCode(0), "log hosting\\|game running\\|");
     pnet_Cleanup();
 }
 
@@ -353,12 +408,74 @@ TEST_F(LanGameRoad, a_client_finds_the_game_hosted_from_the_menus_by_lan_search_
         note(j.passworded ? "session asks a password" : "no password asked");
         note(j.refused && j.admitted ? "wrong password refused, right one admitted" : "password not checked");
     });
+    // The host runs forward (W held) and fires (the left button); the client hears of both.
+    waitFor(
+        road, [&j] { return j.heard > 0; }, "client hears of the host", "client never hears of the host");
+    auto start = std::make_shared<GameVector>();
+    g.push_back([start, &j] {
+        *start = obj_Player->pos.pos;
+        j.heard = 0;
+        sdlinput::key("W", true);
+    });
+    programroad::addWaits(g, 12);
+    g.push_back([] { sdlinput::key("W", false); });
+    g.push_back([] { sdlinput::leftButton(true, 320, 240); });
+    programroad::addWaits(g, 2);
+    g.push_back([] { sdlinput::leftButton(false, 320, 240); });
+    waitFor(
+        road, [&j] { return j.hostRounds > 0; }, "client sees the host's round",
+        "no round of the host reached the client");
+    g.push_back([start, &j] {
+        const GameVector now = obj_Player->pos.pos;
+        const double ran = units(int64_t{now.x} - start->x, int64_t{now.y} - start->y);
+        const double copyRan = units(int64_t{j.lastSeen.x} - j.firstSeen.x, int64_t{j.lastSeen.y} - j.firstSeen.y);
+        const double apart = units(int64_t{j.lastSeen.x} - now.x, int64_t{j.lastSeen.y} - now.y);
+        g_road->detail += "ran " + std::to_string(ran) + " copy " + std::to_string(copyRan) + " apart " +
+            std::to_string(apart) + " heard " + std::to_string(j.heard) + " ";
+        note(ran > 1.0 ? "host ran" : "host stood");
+        // The copy moved about as far, and its latest place is the host's within a stride.
+        note(copyRan > 0.5 * ran && apart < 2.0 ? "client's copy followed" : "client's copy stayed behind");
+    });
+    // Deaths: the host's world kills the client's soldier, then the host's own (no shooter,
+    // as a mission's script kills); both sides hold the same soldiers dead.
+    auto kill = [](dcb* p) {
+        if (!p || !p->event)
+            return;
+        p->hp = 0;
+        LastHit* hit = round_GetLastHit();
+        hit->damage = 0;
+        hit->shooter = nullptr;
+        p->event(p, OBJEV_HIT, 0);
+    };
+    g.push_back([&j, kill] {
+        const ClientSlot* s = j.client ? server_FindClientById(j.client->id()) : nullptr;
+        note(j.ownIndex >= 0 && s && s->player && dcb_Index(s->player) == j.ownIndex ? "client knows its soldier"
+                                                                                     : "client's soldier unknown");
+        kill(s ? s->player : nullptr);
+    });
+    waitFor(
+        road, [&j] { return j.ownDeath && j.deathPoint; }, "client hears of its death",
+        "client never hears of its death");
+    g.push_back([&j, kill] {
+        const ClientSlot* s = server_FindClientById(j.client->id());
+        note(s && s->player && (s->player->flags & DCB_DEAD) ? "host holds the client dead"
+                                                             : "host holds the client alive");
+        kill(obj_Player);
+    });
+    waitFor(
+        road, [&j] { return j.hostDeath; }, "client hears of the host's death",
+        "client never hears of the host's death");
+    g.push_back([] { note(obj_Player->flags & DCB_DEAD ? "host is dead" : "host lives"); });
     g.push_back([] { game_EndCode = 2; }); // the window's close: the program ends
 
     g_road = &road;
-    EXPECT_EXIT(programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
-                ::testing::ExitedWithCode(0),
-                "log client in game\\|session asks a password\\|wrong password refused, right one admitted\\|");
+    EXPECT_EXIT(
+        programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
+        ::testing::ExitedWithCode(0),
+        "log client in game\\|session asks a password\\|wrong password refused, right one admitted\\|"
+        "client hears of the host\\|client sees the host's round\\|host ran\\|client's copy followed\\|"
+        "client knows its soldier\\|client hears of its death\\|host holds the client dead\\|"
+        "client hears of the host's death\\|host is dead\\|");
     pnet_Cleanup();
 }
 
