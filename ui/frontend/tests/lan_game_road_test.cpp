@@ -21,6 +21,7 @@
 #include "testsupport/program_road.h"
 #include "testsupport/sdlinput.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/testargs.h"
 #include "testsupport/testnet.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/menulist.h"
@@ -343,6 +344,17 @@ void waitFor(Road& road, std::function<bool()> done, std::string yes, std::strin
 
 using LanGameRoad = programroad::SampleProgram;
 
+// Game steps for a host whose W went down: some steps of running, then one shot (the left
+// button) toward the middle of the window.
+void addRunThenFire(std::vector<std::function<void()>>& g)
+{
+    programroad::addWaits(g, 12);
+    g.push_back([] { sdlinput::key("W", false); });
+    g.push_back([] { sdlinput::leftButton(true, 320, 240); });
+    programroad::addWaits(g, 2);
+    g.push_back([] { sdlinput::leftButton(false, 320, 240); });
+}
+
 // A soldier killed by the host's world with no shooter, as a mission's script kills.
 void scriptedKill(dcb* p)
 {
@@ -449,11 +461,7 @@ TEST_F(LanGameRoad, a_client_finds_the_game_hosted_from_the_menus_by_lan_search_
         j.heard = 0;
         sdlinput::key("W", true);
     });
-    programroad::addWaits(g, 12);
-    g.push_back([] { sdlinput::key("W", false); });
-    g.push_back([] { sdlinput::leftButton(true, 320, 240); });
-    programroad::addWaits(g, 2);
-    g.push_back([] { sdlinput::leftButton(false, 320, 240); });
+    addRunThenFire(g);
     waitFor(
         road, [&j] { return j.hostRounds > 0; }, "client sees the host's round",
         "no round of the host reached the client");
@@ -502,16 +510,6 @@ TEST_F(LanGameRoad, a_client_finds_the_game_hosted_from_the_menus_by_lan_search_
     pnet_Cleanup();
 }
 
-// The two-process road: this process's option (--name=value) given to the hosting child.
-std::string argValue(const char* name)
-{
-    const std::string prefix = std::string("--") + name + "=";
-    for (const std::string& a : ::testing::internal::GetArgvs())
-        if (a.rfind(prefix, 0) == 0)
-            return a.substr(prefix.size());
-    return {};
-}
-
 // A small file of the shared folder, written whole under another name and then renamed, so
 // that the other process never reads half of it.
 void share(const std::filesystem::path& folder, const char* name, const std::string& text)
@@ -543,8 +541,8 @@ ClientSlot* otherPlayer()
 // is in, kills that player's soldier and writes what it saw beside the checks.
 TEST_F(LanGameRoad, DISABLED_hosts_for_a_second_process)
 {
-    const std::string port = argValue("swa_port");
-    const std::filesystem::path folder = argValue("swa_share");
+    const std::string port = testargs::value("swa_port");
+    const std::filesystem::path folder = testargs::value("swa_share");
     ASSERT_FALSE(port.empty() || folder.empty());
     ASSERT_EQ(pnet_Startup(), 0);
     Road road;
@@ -570,11 +568,7 @@ TEST_F(LanGameRoad, DISABLED_hosts_for_a_second_process)
         *victim = s ? s->index : -1;
         sdlinput::key("W", true);
     });
-    programroad::addWaits(g, 12);
-    g.push_back([] { sdlinput::key("W", false); });
-    g.push_back([] { sdlinput::leftButton(true, 320, 240); });
-    programroad::addWaits(g, 2);
-    g.push_back([] { sdlinput::leftButton(false, 320, 240); });
+    addRunThenFire(g);
     programroad::addWaits(g, 10);
     g.push_back([start, victim] {
         const GameVector now = obj_Player->pos.pos;
