@@ -1,8 +1,8 @@
 // The server frame of bench/net_server.cpp, but over real UDP on the loopback: the host
 // runs the game's TCP/IP driver, each of its 16 clients a session link of its own that
 // joined through the handshake. Counters: core_share, the server frame's time as a share
-// of one core at 62.5 updates a second (goal under 0.1), and bytes_per_client, the bytes
-// a second each client receives.
+// of one core at 62.5 updates a second (goal under 0.1), bytes_per_client, the bytes a
+// second the server sends each client, and received_per_client, what reached them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -123,6 +123,9 @@ void BM_ServerFrameUdp(benchmark::State& state)
     }
     for (UdpClient& c : clients)
         c.bytes = 0;
+    // What the server sends is counted where it sends: the loop runs far faster than the
+    // game's 62.5 updates a second, so the loopback drops datagrams the clients never read.
+    const uint32_t sentBefore = netmsg_Traffic.bytesSent;
 
     uint32_t frame = 0;
     for (auto _ : state) {
@@ -136,6 +139,7 @@ void BM_ServerFrameUdp(benchmark::State& state)
         server_Frame();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
+    const uint32_t sent = netmsg_Traffic.bytesSent - sentBefore;
     uint64_t bytes = 0;
     for (UdpClient& c : clients) {
         c.pump();
@@ -145,7 +149,9 @@ void BM_ServerFrameUdp(benchmark::State& state)
     state.counters["core_share"] =
         benchmark::Counter(1.0 / 62.5, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     const double gameSeconds = static_cast<double>(state.iterations()) / 62.5;
-    state.counters["bytes_per_client"] = gameSeconds > 0 ? static_cast<double>(bytes) / kClients / gameSeconds : 0;
+    const auto perClient = [&](double total) { return gameSeconds > 0 ? total / kClients / gameSeconds : 0; };
+    state.counters["bytes_per_client"] = perClient(static_cast<double>(sent));
+    state.counters["received_per_client"] = perClient(static_cast<double>(bytes));
 
     clients.clear();
     net_CloseSession();

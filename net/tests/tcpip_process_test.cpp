@@ -12,17 +12,9 @@
 #include "platform/net.h"
 #include "platform/process.h"
 #include "platform/wirebox.h"
+#include "testsupport/testargs.h"
 
 namespace {
-
-std::string argValue(const char* name)
-{
-    const std::string prefix = std::string("--") + name + "=";
-    for (const std::string& a : ::testing::internal::GetArgvs())
-        if (a.rfind(prefix, 0) == 0)
-            return a.substr(prefix.size());
-    return {};
-}
 
 int32_t g_added = 0, g_removed = 0, g_serverLeft = 0;
 void added() { ++g_added; }
@@ -58,7 +50,7 @@ void closeAll()
 // and ends when the player has left.
 TEST(TcpTwoProcess, DISABLED_host_side)
 {
-    const std::string port = argValue("swa_port");
+    const std::string port = testargs::value("swa_port");
     ASSERT_FALSE(port.empty());
     openLan(static_cast<uint32_t>(std::stoul(port)));
     ASSERT_EQ(net_HostSession("Harbour", "Host", 4, "tide", 1, 0, 0, 8), 0);

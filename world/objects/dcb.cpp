@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
+#include "foundation/text/def.h"
 #include "mission/events/event.h"
 #include "net/client.h"
 #include "net/netgame.h"
@@ -15,6 +16,7 @@
 #include "terrain_fx/marks/scar.h"
 #include "terrain_fx/marks/shadow.h"
 #include "terrain_fx/particles/part.h"
+#include "world/anim/animmap.h"
 #include "world/objects/bms.h"
 #include "world/objects/group.h"
 #include "world/objects/items.h"
@@ -239,6 +241,13 @@ dcb* dcb_SpawnPlayer(int32_t slot, uint32_t tracerColour, uint32_t, int8_t charC
     o->model = d->model;
     o->huskModel = d->huskModel;
     o->thirdModel = d->thirdModel;
+    // The body walks by its animation's motion, as the mission's bodies do once bound:
+    // without a state it would run on the spot.
+    if (d->animDef[0]) {
+        animmap_Load(d->animDef, def_GetSeed(), nullptr);
+        animmap_PrepareModel(d->model);
+        animmap_AttachDcb(o);
+    }
     o->destroyTiming = static_cast<uint32_t>(d->destroyTiming[0]);
     bms_AllocAidata(o);
     bms_SetupDcb(o);

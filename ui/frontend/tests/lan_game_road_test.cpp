@@ -2,7 +2,8 @@
 // sample data set, over real UDP on 127.0.0.1: a second endpoint in the same process, a
 // LAN client of its own, finds the game by the LAN search, is refused with a wrong
 // password and admitted with the right one, and goes through the join, world and object
-// streams into the game.
+// streams into the game; there its copy of the host's soldier follows him as he runs, the
+// round he fires reaches it, and both sides agree on who died.
 #include "foundation/platform/state.h"
 #include "foundation/text/config.h"
 #include "mission/session/game.h"
@@ -10,24 +11,35 @@
 #include "net/gmsg.h"
 #include "net/netdrv.h"
 #include "net/netgame.h"
+#include "net/objdata.h"
 #include "net/server.h"
+#include "platform/clock.h"
 #include "platform/net.h"
+#include "platform/process.h"
 #include "platform/wirelink.h"
 #include "render/world/worldgfx.h"
 #include "testsupport/program_road.h"
 #include "testsupport/sdlinput.h"
+#include "testsupport/tempdir.h"
+#include "testsupport/testargs.h"
 #include "testsupport/testnet.h"
 #include "ui/frontend/frontend.h"
 #include "ui/frontend/menulist.h"
 #include "ui/frontend/mpmenu.h"
 #include "ui/menulib/mnu.h"
+#include "world/objects/dcb.h"
 #include "world/objects/obj.h"
+#include "world/objects/objclass.h"
+#include "world/rounds/round.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +62,14 @@ void trace(const std::string& s)
 
 using Link = std::unique_ptr<WlinkLink, void (*)(WlinkLink*)>;
 
+// A horizontal distance in whole world units.
+double units(int64_t dx, int64_t dy)
+{
+    return std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
+                     static_cast<double>(dy) * static_cast<double>(dy)) /
+        65536.0;
+}
+
 int32_t readI32(const uint8_t* p)
 {
     return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
@@ -68,11 +88,22 @@ struct Joiner {
     size_t seen = 0;
     uint32_t readings = 0;
     int32_t lastJoin = -99;
+    // The host's soldier as this client hears of him: his object index, the first and the
+    // latest position his object data gave, and the rounds relayed as his.
+    int32_t hostIndex = -1;
+    int32_t heard = 0;
+    GameVector firstSeen{}, lastSeen{};
+    int32_t hostRounds = 0;
+    // Deaths as this client hears of them: its own soldier's index (its roster row) and
+    // the soldiers the host said were destroyed.
+    int32_t ownIndex = -1;
+    bool ownDeath = false, hostDeath = false, deathPoint = false;
+    // A joiner in another process than the host's: it starts at once, every poll is a
+    // game update, and the map's checks come from the host (its files are the same).
+    bool remote = false;
+    uint32_t crc1 = 0, crc2 = 0;
 
-    void queue(int32_t type, const void* payload, int32_t length)
-    {
-        client->send(type, 1, -1, payload, length);
-    }
+    void queue(int32_t type, const void* payload, int32_t length) { client->send(type, 1, -1, payload, length); }
     template <class M> void queue(const M& m)
     {
         uint8_t buf[NETMSG_MAX_PAYLOAD];
@@ -106,21 +137,64 @@ struct Joiner {
                 trace("world stream done");
             } else if (r.type == SmStart::kType && sentReady && !sentCheck) {
                 CmMapCheck m{};
-                worldgfx_GetMapCRCs(&m.crc1, &m.crc2); // the same files as the host's
+                if (remote) {
+                    m.crc1 = crc1;
+                    m.crc2 = crc2;
+                } else {
+                    worldgfx_GetMapCRCs(&m.crc1, &m.crc2); // the same files as the host's
+                }
                 queue(m);
                 sentCheck = true;
                 trace("start: map check sent");
             } else if (r.type == SmEntry::kType) {
                 inGame = true;
                 trace("entered");
+            } else if (r.type == SmRosterRow::kType) {
+                SmRosterRow m{};
+                // Slot 0 is the host's own player; 255 names no soldier.
+                if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.person != 255) {
+                    if (m.slot == 0)
+                        hostIndex = m.person;
+                    else if (std::strcmp(m.name, "Rook") == 0)
+                        ownIndex = m.person;
+                }
+            } else if (r.type == SmDestroyed::kType) {
+                SmDestroyed m{};
+                if (gmsg_Read(r.payload.data(), n, &m) == 0) {
+                    ownDeath = ownDeath || (ownIndex >= 0 && m.index == ownIndex);
+                    hostDeath = hostDeath || (hostIndex >= 0 && m.index == hostIndex);
+                }
+            } else if (r.type == SmDeathPoint::kType) {
+                deathPoint = true;
+            } else if (r.type == SmObjectData::kType && hostIndex >= 0) {
+                SmObjectData m{};
+                // A soldier's data: the 5-byte header {u16 index, u16 item, u8 flags}, then
+                // his position as three i32 (on open ground, the world's).
+                if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.length >= OBJDATA_HEADER + 12 &&
+                    (m.data[0] | (m.data[1] << 8)) == hostIndex) {
+                    const GameVector p{readI32(m.data + 5), readI32(m.data + 9), readI32(m.data + 13)};
+                    if (heard++ == 0)
+                        firstSeen = p;
+                    lastSeen = p;
+                }
+            } else if (r.type == SmRound::kType && hostIndex >= 0) {
+                SmRound m{};
+                if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.shooter == hostIndex)
+                    ++hostRounds;
             }
         }
     }
     void poll()
     {
         // About once a game update of the program's clock.
-        if (port == 0 || ++readings % 16 != 0)
+        if (port == 0 || (!remote && ++readings % 16 != 0))
             return; // no joiner on this road
+        if (step == Step::idle && remote) {
+            link = wlink_Open(0, pnet_Address(127, 0, 0, 1), port);
+            if (!link)
+                return;
+            step = Step::search;
+        }
         if (step == Step::idle) {
             if (state_GetCurrent() != &game_LoopState || !obj_Player || !net_State.hostFlag)
                 return;
@@ -169,7 +243,8 @@ struct Joiner {
         }
         case Step::create: {
             const std::vector<uint8_t> data = testnet::joinRecord("", 0, 0, 1, 3);
-            const uint32_t id = wlink_CreatePlayer(link.get(), "Rook", data.data(), static_cast<uint32_t>(data.size()), 0);
+            const uint32_t id =
+                wlink_CreatePlayer(link.get(), "Rook", data.data(), static_cast<uint32_t>(data.size()), 0);
             if (!id)
                 break;
             admitted = true;
@@ -269,6 +344,29 @@ void waitFor(Road& road, std::function<bool()> done, std::string yes, std::strin
 
 using LanGameRoad = programroad::SampleProgram;
 
+// Game steps for a host whose W went down: some steps of running, then one shot (the left
+// button) toward the middle of the window.
+void addRunThenFire(std::vector<std::function<void()>>& g)
+{
+    programroad::addWaits(g, 12);
+    g.push_back([] { sdlinput::key("W", false); });
+    g.push_back([] { sdlinput::leftButton(true, 320, 240); });
+    programroad::addWaits(g, 2);
+    g.push_back([] { sdlinput::leftButton(false, 320, 240); });
+}
+
+// A soldier killed by the host's world with no shooter, as a mission's script kills.
+void scriptedKill(dcb* p)
+{
+    if (!p || !p->event)
+        return;
+    p->hp = 0;
+    LastHit* hit = round_GetLastHit();
+    hit->damage = 0;
+    hit->shooter = nullptr;
+    p->event(p, OBJEV_HIT, 0);
+}
+
 // A free UDP port of the loopback address, so that parallel test programs do not meet.
 uint16_t freePort()
 {
@@ -330,8 +428,9 @@ TEST_F(LanGameRoad, a_game_hosted_from_the_menus_keeps_running_without_the_singl
         game_EndCode = 2;
     });
     g_road = &road;
-    EXPECT_EXIT(programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
-                ::testing::ExitedWithCode(0), "log hosting\\|game running\\|");
+    EXPECT_EXIT(
+        programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
+        ::testing::ExitedWithCode(0), "log hosting\\|game running\\|");
     pnet_Cleanup();
 }
 
@@ -353,12 +452,189 @@ TEST_F(LanGameRoad, a_client_finds_the_game_hosted_from_the_menus_by_lan_search_
         note(j.passworded ? "session asks a password" : "no password asked");
         note(j.refused && j.admitted ? "wrong password refused, right one admitted" : "password not checked");
     });
+    // The host runs forward (W held) and fires (the left button); the client hears of both.
+    waitFor(
+        road, [&j] { return j.heard > 0; }, "client hears of the host", "client never hears of the host");
+    auto start = std::make_shared<GameVector>();
+    g.push_back([start, &j] {
+        *start = obj_Player->pos.pos;
+        j.heard = 0;
+        sdlinput::key("W", true);
+    });
+    addRunThenFire(g);
+    waitFor(
+        road, [&j] { return j.hostRounds > 0; }, "client sees the host's round",
+        "no round of the host reached the client");
+    g.push_back([start, &j] {
+        const GameVector now = obj_Player->pos.pos;
+        const double ran = units(int64_t{now.x} - start->x, int64_t{now.y} - start->y);
+        const double copyRan = units(int64_t{j.lastSeen.x} - j.firstSeen.x, int64_t{j.lastSeen.y} - j.firstSeen.y);
+        const double apart = units(int64_t{j.lastSeen.x} - now.x, int64_t{j.lastSeen.y} - now.y);
+        g_road->detail += "ran " + std::to_string(ran) + " copy " + std::to_string(copyRan) + " apart " +
+            std::to_string(apart) + " heard " + std::to_string(j.heard) + " ";
+        note(ran > 1.0 ? "host ran" : "host stood");
+        // The copy moved about as far, and its latest place is the host's within a stride.
+        note(copyRan > 0.5 * ran && apart < 2.0 ? "client's copy followed" : "client's copy stayed behind");
+    });
+    // Deaths: the host's world kills the client's soldier, then the host's own; both sides
+    // hold the same soldiers dead.
+    g.push_back([&j] {
+        const ClientSlot* s = j.client ? server_FindClientById(j.client->id()) : nullptr;
+        note(j.ownIndex >= 0 && s && s->player && dcb_Index(s->player) == j.ownIndex ? "client knows its soldier"
+                                                                                     : "client's soldier unknown");
+        scriptedKill(s ? s->player : nullptr);
+    });
+    waitFor(
+        road, [&j] { return j.ownDeath && j.deathPoint; }, "client hears of its death",
+        "client never hears of its death");
+    g.push_back([&j] {
+        const ClientSlot* s = server_FindClientById(j.client->id());
+        note(s && s->player && (s->player->flags & DCB_DEAD) ? "host holds the client dead"
+                                                             : "host holds the client alive");
+        scriptedKill(obj_Player);
+    });
+    waitFor(
+        road, [&j] { return j.hostDeath; }, "client hears of the host's death",
+        "client never hears of the host's death");
+    g.push_back([] { note(obj_Player->flags & DCB_DEAD ? "host is dead" : "host lives"); });
     g.push_back([] { game_EndCode = 2; }); // the window's close: the program ends
 
     g_road = &road;
-    EXPECT_EXIT(programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
-                ::testing::ExitedWithCode(0),
-                "log client in game\\|session asks a password\\|wrong password refused, right one admitted\\|");
+    EXPECT_EXIT(
+        programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; }),
+        ::testing::ExitedWithCode(0),
+        "log client in game\\|session asks a password\\|wrong password refused, right one admitted\\|"
+        "client hears of the host\\|client sees the host's round\\|host ran\\|client's copy followed\\|"
+        "client knows its soldier\\|client hears of its death\\|host holds the client dead\\|"
+        "client hears of the host's death\\|host is dead\\|");
+    pnet_Cleanup();
+}
+
+// A small file of the shared folder, written whole under another name and then renamed, so
+// that the other process never reads half of it.
+void share(const std::filesystem::path& folder, const char* name, const std::string& text)
+{
+    const std::filesystem::path to = folder / name, part = folder / (std::string(name) + ".part");
+    {
+        std::ofstream out(part, std::ios::binary);
+        out << text;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, to, ec);
+}
+std::string shared(const std::filesystem::path& folder, const char* name)
+{
+    std::ifstream in(folder / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ClientSlot* otherPlayer()
+{
+    for (ClientSlot& s : server_Slots)
+        if (s.index > 0 && s.inUse && s.state == SLOT_IN_GAME && s.player)
+            return &s;
+    return nullptr;
+}
+
+// The hosting side of the road below, run only as its child: it hosts from its menus, hands
+// its map's checks over in the shared folder, runs and fires once the other process's player
+// is in, kills that player's soldier and writes what it saw beside the checks.
+TEST_F(LanGameRoad, DISABLED_hosts_for_a_second_process)
+{
+    const std::string port = testargs::value("swa_port");
+    const std::filesystem::path folder = testargs::value("swa_share");
+    ASSERT_FALSE(port.empty() || folder.empty());
+    ASSERT_EQ(pnet_Startup(), 0);
+    Road road;
+    hostFromMenus(road, static_cast<uint16_t>(std::stoul(port)));
+    auto& g = road.gameSteps;
+    programroad::addCinematicSkip(g, &road.nextGame);
+    g.push_back([folder] {
+        uint32_t a = 0, b = 0;
+        worldgfx_GetMapCRCs(&a, &b);
+        share(folder, "crc", std::to_string(a) + " " + std::to_string(b));
+    });
+    waitFor(
+        road, [] { return otherPlayer() != nullptr; }, "client in game", "client not in game");
+    // The host runs once the other process says it hears of his soldier.
+    waitFor(
+        road, [folder] { return std::filesystem::exists(folder / "heard"); }, "client hears of the host",
+        "client never hears of the host");
+    auto start = std::make_shared<GameVector>();
+    auto victim = std::make_shared<int32_t>(-1);
+    g.push_back([start, victim] {
+        *start = obj_Player->pos.pos;
+        const ClientSlot* s = otherPlayer();
+        *victim = s ? s->index : -1;
+        sdlinput::key("W", true);
+    });
+    addRunThenFire(g);
+    programroad::addWaits(g, 10);
+    g.push_back([start, victim] {
+        const GameVector now = obj_Player->pos.pos;
+        note(units(int64_t{now.x} - start->x, int64_t{now.y} - start->y) > 1.0 ? "host ran" : "host stood");
+        scriptedKill(*victim > 0 ? server_Slots[*victim].player : nullptr);
+    });
+    programroad::addWaits(g, 20);
+    g.push_back([victim, folder] {
+        const dcb* p = *victim > 0 ? server_Slots[*victim].player : nullptr;
+        note(p && (p->flags & DCB_DEAD) ? "host holds the client dead" : "host holds the client alive");
+        share(folder, "log", g_road->log);
+        game_EndCode = 2;
+    });
+    g_road = &road;
+    programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; });
+}
+
+// Two processes on one machine: a second run of this program hosts the sample mission from
+// its menus; this one, a LAN client with no game of its own, finds it, is refused with a
+// wrong password and admitted with the right one, enters the game, hears the host's soldier
+// run and fire, and hears of its own death as the host's world holds it.
+TEST(LanTwoProcessRoad, a_second_process_hosts_and_this_one_joins_sees_the_host_play_and_agrees_on_its_death)
+{
+    ASSERT_EQ(pnet_Startup(), 0);
+    const uint16_t port = freePort();
+    ASSERT_NE(port, 0);
+    TempDir folder("lan_share", false);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string portArg = "--swa_port=" + std::to_string(port), shareArg = "--swa_share=" + folder.path.string();
+    const char* argv[] = {self.c_str(),
+                          "--gtest_filter=LanGameRoad.DISABLED_hosts_for_a_second_process",
+                          "--gtest_also_run_disabled_tests",
+                          portArg.c_str(),
+                          shareArg.c_str(),
+                          nullptr};
+    const long child = plat_StartProcess(self.c_str(), argv);
+    ASSERT_GT(child, 0);
+
+    Joiner j;
+    j.port = port;
+    j.remote = true;
+    bool checks = false, told = false, ended = false;
+    int exitCode = -1;
+    // About a game update a step, bounded: the host ends its road by itself.
+    for (int i = 0; i < 24000 && !ended; ++i) {
+        if (!checks) {
+            const std::string c = shared(folder.path, "crc");
+            checks = std::sscanf(c.c_str(), "%u %u", &j.crc1, &j.crc2) == 2;
+        }
+        if (checks) // before them the host is not in its game yet
+            j.poll();
+        if (j.heard > 0 && !told)
+            share(folder.path, "heard", ""), told = true;
+        ended = plat_PollProcess(child, &exitCode) == 1;
+        plat_Sleep(16);
+    }
+    ASSERT_TRUE(ended) << "the hosting process did not end";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(shared(folder.path, "log"),
+              "client in game|client hears of the host|host ran|host holds the client dead|");
+    EXPECT_TRUE(j.passworded && j.refused && j.admitted);
+    EXPECT_TRUE(j.inGame);
+    EXPECT_GT(j.heard, 0);
+    EXPECT_GT(units(int64_t{j.lastSeen.x} - j.firstSeen.x, int64_t{j.lastSeen.y} - j.firstSeen.y), 1.0);
+    EXPECT_GT(j.hostRounds, 0);
+    EXPECT_TRUE(j.ownDeath && j.deathPoint);
     pnet_Cleanup();
 }
 
