@@ -2,7 +2,10 @@
 // with real input: what they change, what they write ("swa.cfg",
 // "swadmplr.sav") and what they show.
 #include "foundation/input/joy.h"
+#include "foundation/memory/mem.h"
+#include "foundation/platform/gamerun.h"
 #include "foundation/platform/window.h"
+#include "foundation/text/text.h"
 #include "platform/window.h"
 #include "render/models/model.h"
 #include "ui/frontend/credits.h"
@@ -340,6 +343,18 @@ TEST_P(OptionScreens, the_controls_screen_names_its_device_page_from_the_start)
 
 TEST_P(OptionScreens, the_pilot_screen_chooses_renames_and_resets_pilots)
 {
+    // The game's texts name new pilots, as at the program's start.
+    struct GameTexts {
+        GameTexts() { game_TextTable = text_LoadTable("gametext.bin", TEXT_ID_STARTUP); }
+        ~GameTexts()
+        {
+            if (game_TextTable)
+                mem_FreeMem(game_TextTable);
+            game_TextTable = nullptr;
+        }
+    } texts;
+    ASSERT_NE(game_TextTable, nullptr);
+    pilot_LoadFile();
     press("options");
     press("bOptPilots");
     ASSERT_STREQ(menu(), "Pilots");
