@@ -518,8 +518,21 @@ struct ServerSpawn {
 extern ServerSpawn* server_SpawnList;
 extern int32_t server_SpawnCount;
 // The single-player statistics (MissionScore): mission points and their count, enemy
-// objects by kind and neutral objects, hits and points per kind.
-extern int32_t server_MissionPoints, server_MissionPointCount;
+// objects by kind and neutral objects, hits and points per kind. The mission points
+// are the objective words 17 and 16 of the mission counters, so that the profile's
+// best play counts them too.
+extern int32_t &server_MissionPoints, &server_MissionPointCount;
+// The single-player statistics of the running mission as the score screen shows them.
+struct MissionScore {
+    int32_t targetTotal, objectiveTotal, enemyTotal;
+    int32_t targetCount, targetPoints;
+    int32_t enemyCount[3], enemyPoints[3]; // persons, vehicles, other enemies
+    int32_t friendlyCount, friendlyPoints;
+    int32_t objectiveCount, objectivePoints;
+};
+// Reads them from the mission counters, the counted targets and the mission's win
+// goals (those of the eight that name a win message).
+MissionScore server_GetMissionScore();
 // The game summary of the end of a game.
 struct ServerSummaryRow {
     uint32_t object;

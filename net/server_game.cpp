@@ -27,7 +27,8 @@
 ServerMission server_Mission = {};
 ServerSpawn* server_SpawnList = nullptr;
 int32_t server_SpawnCount = 0;
-int32_t server_MissionPoints = 0, server_MissionPointCount = 0;
+int32_t& server_MissionPoints = server_MissionCounters[17];
+int32_t& server_MissionPointCount = server_MissionCounters[16];
 ServerSummary server_Summary = {};
 
 namespace {

@@ -107,7 +107,7 @@ void buildScreen()
     const int32_t at = S.clock + 1;
     if (CineEvent* e = new (std::nothrow) CineImageFade(at, kScreenTicks, "t4_Epil.tga", 3, 0, 0, 0))
         e->Reset();
-    const EpilogScore sc = epilog_ReadScore();
+    const MissionScore sc = server_GetMissionScore();
     struct Row {
         const char* key;
         int32_t target, count, total, step;
@@ -142,28 +142,6 @@ void buildScreen()
 }
 
 } // namespace
-
-EpilogScore epilog_ReadScore()
-{
-    // STANDIN(MissionScore): read from the server's single-player counters until
-    // its own score record lands.
-    EpilogScore s{};
-    const int32_t* c = server_MissionCounters;
-    s.targetTotal = server_Mission.targets[1] + server_Mission.targets[2];
-    s.targetCount = c[6];
-    s.targetPoints = c[7];
-    s.enemyTotal = c[3] + c[4] + c[5];
-    for (int32_t k = 0; k < 3; ++k) {
-        s.enemyCount[k] = c[8 + 2 * k];
-        s.enemyPoints[k] = c[9 + 2 * k];
-    }
-    s.friendlyCount = c[14];
-    s.friendlyPoints = c[15];
-    s.objectiveCount = server_MissionPointCount;
-    s.objectivePoints = server_MissionPoints;
-    s.objectiveTotal = c[16];
-    return s;
-}
 
 int32_t epilog_RowGap(int32_t target) { return rowGap(target); }
 

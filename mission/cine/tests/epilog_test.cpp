@@ -8,8 +8,10 @@
 #include "mission/cine/cine_event.h"
 #include "mission/cine/epilog.h"
 #include "mission/session/game.h"
+#include "net/netgame.h"
 #include "net/server.h"
 #include "ui/input/input.h"
+#include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/obj.h"
 
@@ -36,6 +38,7 @@ protected:
         server_GameOver = 1;
         game_EndCode = 0;
         cmd_PlayerQueue.count = 0;
+        clearScore();
     }
     void TearDown() override
     {
@@ -44,6 +47,14 @@ protected:
         server_GameOver = 0;
         game_EndCode = 0;
         cmd_PlayerQueue.count = 0;
+        clearScore();
+    }
+    static void clearScore()
+    {
+        for (int32_t& c : server_MissionCounters)
+            c = 0;
+        server_Mission = ServerMission{};
+        bms_Header = BmsHeader{};
     }
     // One update; the commands it queued.
     std::vector<PlayerCommand> step()
@@ -161,10 +172,10 @@ TEST_F(Epilog, the_return_turns_toward_the_camera_at_most_1024_and_whites_out_ne
 
 TEST_F(Epilog, the_score_screen_waits_for_a_drawn_frame_then_counts_its_rows)
 {
-    server_MissionCounters[7] = 2500;   // mission-target points
-    server_MissionCounters[9] = 50000;  // enemy points of the first kind
-    server_MissionCounters[15] = 0;     // friendly points
-    server_MissionPoints = 0;           // objective points
+    server_MissionCounters[7] = 2500;  // mission-target points
+    server_MissionCounters[9] = 50000; // enemy points of the first kind
+    server_MissionCounters[15] = 0;    // friendly points
+    server_MissionPoints = 0;          // objective points
     epilog_Start();
     flyOutAndBack();
     ASSERT_EQ(cine_State.epilogPhase, 4);
@@ -186,12 +197,44 @@ TEST_F(Epilog, the_score_screen_waits_for_a_drawn_frame_then_counts_its_rows)
     }
     // Rows after targets 2500, 50000, 0, 0: gaps 157, 2532, 60, 60.
     const int32_t r1 = clock + 125;
-    EXPECT_EQ(counterStarts, (std::vector<int32_t>{r1, r1 + 157, r1 + 157 + 2532, r1 + 157 + 2532 + 60,
-                                                   r1 + 157 + 2532 + 120}));
+    EXPECT_EQ(counterStarts,
+              (std::vector<int32_t>{r1, r1 + 157, r1 + 157 + 2532, r1 + 157 + 2532 + 60, r1 + 157 + 2532 + 120}));
     EXPECT_EQ(textStart, counterStarts.back());
     EXPECT_EQ(imageStart, clock + 1);
-    for (int32_t i = 0; i < 3; ++i)
-        server_MissionCounters[7 + 2 * i] = 0;
+}
+
+TEST_F(Epilog, the_score_rows_count_up_the_mission_score_with_its_counts_and_totals)
+{
+    int32_t* c = server_MissionCounters;
+    c[3] = 4, c[4] = 2, c[5] = 1;  // enemies at the start
+    c[6] = 1, c[7] = 500;          // one mission target
+    c[8] = 3, c[9] = 300;          // enemy persons
+    c[10] = 1, c[11] = 250;        // an enemy vehicle
+    c[14] = 1, c[15] = -100;       // a friendly unit
+    server_Mission.targets[2] = 2; // two targets, both of team 2
+    bms_Header.winMsg[0] = 5;      // goals 1 and 3 can be won
+    bms_Header.winMsg[2] = 7;
+    net_MultiplayerGame = 0;
+    game_StartSettings.difficulty = 0;
+    server_AddMissionPoints(1, 400); // goal 1 won
+    epilog_Start();
+    flyOutAndBack();
+    cine_State.frameDrawn = 1;
+    step();
+    ASSERT_EQ(cine_State.epilogPhase, 5);
+    struct Shown {
+        int32_t target, count, total;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> rows;
+    for (CineEvent* e = cine_State.head; e; e = e->next)
+        if (e->Kind() == CINE_EPILOGCOUNTER) {
+            const auto* r = static_cast<const CineEpilogCounter*>(e);
+            rows.push_back({r->target, r->count, r->total});
+        }
+    // Targets, enemies (300 + 250 of 3 + 1 of 7), friends, objectives (1 of 2), the sum.
+    const std::vector<Shown> expected = {{500, 1, 2}, {550, 4, 7}, {-100, 1, -1}, {400, 1, 2}, {1350, -1, -1}};
+    EXPECT_EQ(rows, expected);
 }
 
 TEST_F(Epilog, the_game_ends_when_the_counter_passes_18600)

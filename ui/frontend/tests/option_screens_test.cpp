@@ -2,7 +2,10 @@
 // with real input: what they change, what they write ("swa.cfg",
 // "swadmplr.sav") and what they show.
 #include "foundation/input/joy.h"
+#include "foundation/memory/mem.h"
+#include "foundation/platform/gamerun.h"
 #include "foundation/platform/window.h"
+#include "foundation/text/text.h"
 #include "platform/window.h"
 #include "render/models/model.h"
 #include "ui/frontend/credits.h"
@@ -324,14 +327,50 @@ TEST_P(OptionScreens, a_mode_the_display_lacks_falls_back_below_800x600_taking_e
     EXPECT_EQ(vid_ScreenWidth, 640);
 }
 
+TEST_P(OptionScreens, the_controls_screen_names_its_device_page_from_the_start)
+{
+    press("options");
+    press("bOptControls");
+    ASSERT_STREQ(menu(), "KeyRemap");
+    EXPECT_EQ(text("tPage"), "Keyboard");
+    press("tPage1");
+    EXPECT_EQ(text("tPage"), "Mouse");
+    press("tPage0");
+    EXPECT_EQ(text("tPage"), "Keyboard");
+}
+
 // ---------------------------------------------------------------- pilots
 
 TEST_P(OptionScreens, the_pilot_screen_chooses_renames_and_resets_pilots)
 {
+    // The game's texts name new pilots, as at the program's start.
+    struct GameTexts {
+        GameTexts() { game_TextTable = text_LoadTable("gametext.bin", TEXT_ID_STARTUP); }
+        ~GameTexts()
+        {
+            if (game_TextTable)
+                mem_FreeMem(game_TextTable);
+            game_TextTable = nullptr;
+        }
+    } texts;
+    ASSERT_NE(game_TextTable, nullptr);
+    pilot_LoadFile();
     press("options");
     press("bOptPilots");
     ASSERT_STREQ(menu(), "Pilots");
     EXPECT_TRUE(mnu_FindWindow("wCP_SUMMARY")->visible);
+    EXPECT_EQ(text("tPilot0"), "Pilot"); // new pilots take the sample's names
+    EXPECT_EQ(text("tPilot1"), "Empty");
+    // Statistics turns to the details page and back; the page has figures to show.
+    press("bPilMode");
+    EXPECT_FALSE(mnu_FindWindow("wCP_SUMMARY")->visible);
+    EXPECT_TRUE(mnu_FindWindow("wCP_DETAILS")->visible);
+    EXPECT_TRUE(mnu_FindWindow("wCP_STATS")->visible);
+    for (const char* figure : {"tPilotsStatS_1", "tPilotsStatS_9", "tPilotsStatS_10"})
+        EXPECT_EQ(text(figure), "0") << figure;
+    press("bPilMode");
+    EXPECT_TRUE(mnu_FindWindow("wCP_SUMMARY")->visible);
+    EXPECT_FALSE(mnu_FindWindow("wCP_DETAILS")->visible);
     press("bPilot2");
     EXPECT_EQ(config_Block.player_index, 2);
     EXPECT_EQ(pilot_Current, &pilot_Profiles[2]);
@@ -353,7 +392,7 @@ TEST_P(OptionScreens, the_pilot_screen_chooses_renames_and_resets_pilots)
     press("bOptPilots");
     pilot_Profiles[2].spKills = 9;
     press("bDelete");
-    EXPECT_STREQ(pilot_Profiles[2].name, "??CS_NONAME??"); // the sample's texts lack the key
+    EXPECT_STREQ(pilot_Profiles[2].name, "Empty");
     EXPECT_EQ(pilot_Profiles[2].spKills, 0u);
 }
 
