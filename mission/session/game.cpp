@@ -27,3 +27,5 @@ void game_UpdateExtras()
 }
 
 float game_GetGauge(int32_t which) { return which == 1 ? g_gauge[0] : which == 2 ? g_gauge[1] : 0.0f; }
+
+void game_ResetGauges() { g_gauge[0] = g_gauge[1] = 0.0f; }

@@ -103,3 +103,5 @@ extern GameStartSettings game_StartSettings;
 void game_UpdateExtras();
 // The smoothed gauges: 1 hit points, 2 mana; 0 for any other number.
 float game_GetGauge(int32_t which);
+// Every mission's gauges ease up from empty, not from where the last mission left them.
+void game_ResetGauges();

@@ -509,6 +509,7 @@ void Ruvive_Start(int32_t restart)
     }
 
     g.updateNumber = 0;
+    game_ResetGauges();
     input_Start();
     client_ClearTimeCounters();
     server_SpawnClientPlayers();

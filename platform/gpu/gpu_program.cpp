@@ -103,6 +103,18 @@ const VertexShader* currentVs(const GpuDevice::Impl* m)
 const char* kVsHelpers = "vec3 nrm(vec3 v) { float d = dot(v, v); return d > 0.0 ? v * inversesqrt(d) : v; }\n"
                          "vec4 bx2(vec4 x) { return x * 2.0 - 1.0; }\n";
 
+// The half-pixel offset and the same conversions the generated stages make for this device; closes main.
+std::string positionTail(const GpuDevice::Impl* m)
+{
+    std::string s = "  gl_Position.x += gl_Position.w / u_vp.z;\n"
+                    "  gl_Position.y -= gl_Position.w / u_vp.w;\n";
+    if (m->yDown)
+        s += "  gl_Position.y = -gl_Position.y;\n";
+    if (!m->clipControl)
+        s += "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
+    return s + "}\n";
+}
+
 std::string vertexSource(const GpuDevice::Impl* m, const VertexShader& v, const std::string& body)
 {
     std::string s = "#version 330 core\n";
@@ -129,15 +141,8 @@ std::string vertexSource(const GpuDevice::Impl* m, const VertexShader& v, const 
     s += "\n  v_diffuse = clamp(oD0, 0.0, 1.0); v_specular = clamp(oD1, 0.0, 1.0);\n"
          "  v_fog = oFog; v_eyez = oPos.w;\n"
          "  v_tc0 = oT0; v_tc1 = oT1; v_tc2 = oT2; v_tc3 = oT3;\n"
-         "  gl_Position = oPos;\n"
-         "  gl_Position.x += gl_Position.w / u_vp.z;\n"
-         "  gl_Position.y -= gl_Position.w / u_vp.w;\n";
-    // The same conversions the generated stages make for this device.
-    if (m->yDown)
-        s += "  gl_Position.y = -gl_Position.y;\n";
-    if (!m->clipControl)
-        s += "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
-    s += "}\n";
+         "  gl_Position = oPos;\n";
+    s += positionTail(m);
     return s;
 }
 
@@ -193,13 +198,7 @@ std::string loopVertexSource(const GpuDevice::Impl* m, const VertexShader& v, co
         if (k == 0)
             s += "  gl_Position = oPos; v_eyez = oPos.w;\n";
     }
-    s += "  gl_Position.x += gl_Position.w / u_vp.z;\n"
-         "  gl_Position.y -= gl_Position.w / u_vp.w;\n";
-    if (m->yDown)
-        s += "  gl_Position.y = -gl_Position.y;\n";
-    if (!m->clipControl)
-        s += "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
-    s += "}\n";
+    s += positionTail(m);
     return s;
 }
 

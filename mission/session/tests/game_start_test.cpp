@@ -10,6 +10,7 @@
 #include "glib2/resources/gfont.h"
 #include "glib2/resources/target.h"
 #include "glib2/resources/texture.h"
+#include "mission/session/game.h"
 #include "mission/session/game_loading.h"
 #include "mission/session/game_update.h"
 #include "net/client.h"
@@ -127,6 +128,7 @@ protected:
     // The drawing layer: its far plane, environment cube and global textures at
     // the first update, and what the restart left of them.
     float farAtStart = 0, farAfterRestart = 0;
+    float healthGaugeAt4000 = 0, healthGaugeAfterRestart = 0; // the HUD's smoothed hit points
     const GEnvCube *skyCubeAtStart = nullptr, *skyCubeAfterRestart = nullptr;
     bool globalTexturesAtStart = false;
 
@@ -186,6 +188,7 @@ protected:
                 for (int p = 0; p < 4; ++p)
                     objectsAt4000[p] = inUse(p);
                 passesAt4000 = obj_WorldUpdateCounter;
+                healthGaugeAt4000 = game_GetGauge(1);
                 standin_Clear();
                 if (restart) {
                     ammodef_Free();
@@ -201,6 +204,7 @@ protected:
                 boxesAfterRestart = uibox_Count();
                 farAfterRestart = gsys_FarPlane();
                 skyCubeAfterRestart = gsys_SkyCube();
+                healthGaugeAfterRestart = game_GetGauge(1);
                 phase = 3;
             } else if (phase == 3 && g.updateNumber >= afterRestart) {
                 for (int p = 0; p < 4; ++p)
@@ -284,6 +288,9 @@ TEST_F(SampleMission, front_end_start_runs_4000_updates_restarts_in_place_and_cl
     EXPECT_EQ(soundsAfterRestart, soundsAtStart);
     EXPECT_FLOAT_EQ(farAfterRestart, 901.0f); // the frames set it again
     EXPECT_EQ(skyCubeAfterRestart, skyCubeAtStart);
+    // The health gauge eases up from empty again instead of keeping the last run's value.
+    EXPECT_GT(healthGaugeAt4000, 0.0f);
+    EXPECT_LT(healthGaugeAfterRestart, healthGaugeAt4000 * 0.9f);
     for (const char* kept :
          {"worldgfx_ApplyTerrainDef", "loading screen", "loading picture", "client_SendLoadedAndWait"})
         EXPECT_EQ(std::count(restartCalls.begin(), restartCalls.end(), kept), 0) << kept;

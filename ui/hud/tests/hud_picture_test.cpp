@@ -28,6 +28,7 @@
 #include "ui/hud/hud_internal.h"
 #include "ui/hud/hudtrack.h"
 #include "ui/hud/overlay.h"
+#include "ui/hud/tests/hud_view.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -69,6 +70,7 @@ protected:
         game_StartSettings = GameStartSettings{};
         game_StartSettings.gameType = 1;
         game_StartSettings.updateNumber = 1000;
+        game_ResetGauges(); // the 3D HUD's health and mana channels read them
         hud_Enabled = 3;
         hud_Init();
         hud_CreateTargets();
@@ -107,17 +109,7 @@ protected:
         player_State = PlayerState{};
         overlay_Pages = OverlayPages{};
     }
-    void setUpView()
-    {
-        ViewRecord& v = render_MainView;
-        v = ViewRecord{};
-        v.centreX = W / 2;
-        v.centreY = H / 2;
-        v.centreX16 = (W / 2) << 16;
-        v.centreY16 = (H / 2) << 16;
-        v.d = W / 2;
-        v.toView.m[0][0] = v.toView.m[1][1] = v.toView.m[2][2] = 1 << 22;
-    }
+    void setUpView() { hudtest_CentredView(W, H); }
     void setUpSoldier()
     {
         dcb& p = dcb_Pools.pool[0][0];

@@ -9,6 +9,7 @@
 #include "render/world/render.h"
 #include "testsupport/screen.h"
 #include "ui/hud/hud.h"
+#include "ui/hud/tests/hud_view.h"
 
 #include <cmath>
 #include <string>
@@ -29,14 +30,7 @@ protected:
     {
         ScreenTest::SetUp();
         draw2d_Screen = ScreenRect{W, H, 0, 0, W - 1, H - 1};
-        ViewRecord& v = render_MainView;
-        v = ViewRecord{};
-        v.centreX = W / 2;
-        v.centreY = H / 2;
-        v.centreX16 = (W / 2) << 16;
-        v.centreY16 = (H / 2) << 16;
-        v.d = W / 2;
-        v.toView.m[0][0] = v.toView.m[1][1] = v.toView.m[2][2] = 1 << 22;
+        hudtest_CentredView(W, H);
         dev.begin(0xFF000000u);
     }
     void TearDown() override
