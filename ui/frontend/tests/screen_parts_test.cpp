@@ -93,9 +93,16 @@ TEST(ColourTweak, rgb_and_hsv_convert_by_the_hexcone)
     }
 }
 
+// The environment is program-wide: the next test's world is lit by the one left here.
+struct KeepEnvironment {
+    const decltype(sky_Env) saved = sky_Env;
+    ~KeepEnvironment() { sky_Env = saved; }
+};
+
 TEST_P(ScreenParts, the_colour_file_has_nine_lines_without_the_fog)
 {
     // The colours of a loaded map (the getters give the current ones).
+    const KeepEnvironment keep;
     sky_SetWaterColor(0x102030);
     sky_Env.sun.current = 0xFFEE00;
     sky_Env.fog.current = 0x777777;
@@ -115,12 +122,7 @@ TEST_P(ScreenParts, the_tweak_overlay_edits_a_colour_live_and_cancel_puts_it_bac
     mnu_Shutdown();
     ASSERT_EQ(menus_OpenInGameMenu("swadbgov.mnu", tweak_Setup), 1);
     render();
-    // The environment is program-wide: the next test's world is lit by the one left here.
-    const auto savedEnv = sky_Env;
-    struct Restore {
-        const decltype(sky_Env)& env;
-        ~Restore() { sky_Env = env; }
-    } restore{savedEnv};
+    const KeepEnvironment keep;
     sky_Env.sky.base = sky_Env.sky.current = 0x204080;
     MnuButton* sky = mnu_FindButton("twSky");
     ASSERT_NE(sky, nullptr);

@@ -136,6 +136,7 @@ protected:
     void TearDown() override
     {
         model_Free(&model);
+        ghw_SetClipRect(0, 0, 0, 0);
         ScreenTest::TearDown();
     }
     std::vector<uint32_t> drawn()
