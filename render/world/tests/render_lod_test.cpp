@@ -78,6 +78,16 @@ TEST(RenderLights, the_suns_share_on_an_object_follows_its_clear_rays_and_the_te
         EXPECT_NEAR(render_SunShare(c.rays, c.shadow), c.share, 1e-6f) << c.rays << " " << c.shadow;
 }
 
+// An object of the item destroyed at update 1000, with an own timing of 10 updates.
+dcb destroyedAt1000(ItemDef& item)
+{
+    dcb o{};
+    o.itemDef = &item;
+    o.destroyTime = 1000;
+    o.destroyTiming = 10;
+    return o;
+}
+
 // The destruction channels of a husk: nothing while the object's destroy timing
 // runs, then each piece one step after the last over the duration.
 TEST(RenderFade, destruction_channels_follow_the_item_timings_after_the_objects_own)
@@ -99,10 +109,7 @@ TEST(RenderFade, destruction_channels_follow_the_item_timings_after_the_objects_
         {0, 0, 1060, {21845, 65536, 32768, 0, 0, 0}, 1.0f},
     };
     ItemDef item{};
-    dcb o{};
-    o.itemDef = &item;
-    o.destroyTime = 1000;
-    o.destroyTiming = 10;
+    dcb o = destroyedAt1000(item);
     const uint32_t saved = game_StartSettings.updateNumber;
     for (const Case& c : cases) {
         item.destroyTiming[1] = c.duration;
@@ -196,10 +203,7 @@ TEST(RenderFade, the_swap_progress_is_0_while_the_own_timing_runs_and_counts_aft
     ItemDef item{};
     item.destroyTiming[1] = 40;
     item.destroyTiming[2] = 20;
-    dcb o{};
-    o.itemDef = &item;
-    o.destroyTime = 1000;
-    o.destroyTiming = 10;
+    dcb o = destroyedAt1000(item);
     const uint32_t saved = game_StartSettings.updateNumber;
     for (const Case& c : cases) {
         game_StartSettings.updateNumber = c.now;
