@@ -227,10 +227,7 @@ void dkbms_SetBoxMission(DkBmsBox& box, const std::string& name)
             uint32_t(bytes[w * 4 + 3]) << 24;
 }
 
-// A sample object of an item at a place given in whole world units, standing
-// on the sample terrain; y is given as its distance south, since the terrain
-// lies at negative y.
-static DkBmsObject samplePlaced(int32_t itemId, uint32_t missionId, int32_t x, int32_t y)
+DkBmsObject dkbms_SamplePlaced(int32_t itemId, uint32_t missionId, int32_t x, int32_t y)
 {
     DkBmsObject o;
     o.itemId = itemId;
@@ -250,7 +247,7 @@ DkBmsMission dkbms_Sample()
     m.mapImage = "samplemap.tga";
     m.windHeading = 135;
     m.windSpeed = 4;
-    DkBmsObject jeep = samplePlaced(2000, 10, 520, 500);
+    DkBmsObject jeep = dkbms_SamplePlaced(2000, 10, 520, 500);
     jeep.group = 6;
     jeep.team = 2;
     jeep.aiPercent = 80;
@@ -258,37 +255,37 @@ DkBmsMission dkbms_Sample()
     jeep.aiBaseRange = 150;
     m.items.push_back(jeep);
     for (int i = 0; i < 3; ++i) {
-        DkBmsObject flag = samplePlaced(4091 + 2 * i, 11 + i, 480 + 10 * i, 470);
+        DkBmsObject flag = dkbms_SamplePlaced(4091 + 2 * i, 11 + i, 480 + 10 * i, 470);
         flag.team = static_cast<uint8_t>(i + 1);
         m.items.push_back(flag);
     }
     // Weapon crates in a row west of the player's start: rifle, pistol, grenades, launcher.
     for (int i = 0; i < 4; ++i)
-        m.items.push_back(samplePlaced(4600 + i, 40 + static_cast<uint32_t>(i), 490, 497 + 2 * i));
+        m.items.push_back(dkbms_SamplePlaced(4600 + i, 40 + static_cast<uint32_t>(i), 490, 497 + 2 * i));
     // The scoped marksman's rifle, in a crate just ahead of the start.
-    m.items.push_back(samplePlaced(4604, 147, 493, 500));
+    m.items.push_back(dkbms_SamplePlaced(4604, 147, 493, 500));
     // The attack helicopter on its pad north-east of the player's start, with the loadout "sample.ldo".
-    DkBmsObject heli = samplePlaced(2900, 90, 512, 490);
+    DkBmsObject heli = dkbms_SamplePlaced(2900, 90, 512, 490);
     heli.team = 1;
     m.items.push_back(heli);
     m.loadout = "sample";
-    DkBmsObject bunker = samplePlaced(3000, 20, 500, 520);
+    DkBmsObject bunker = dkbms_SamplePlaced(3000, 20, 500, 520);
     bunker.heading = 0;
     m.decorations.push_back(bunker);
     // Markers 0 and 1 span the box; 2 and 3 are the patrol path.
     for (int i = 0; i < 4; ++i) {
         DkBmsObject mark =
-            samplePlaced(i < 2 ? 6013 : 6005, 30 + i, i < 2 ? 490 + 30 * i : 505 + 10 * i, i < 2 ? 490 + 30 * i : 505);
+            dkbms_SamplePlaced(i < 2 ? 6013 : 6005, 30 + i, i < 2 ? 490 + 30 * i : 505 + 10 * i, i < 2 ? 490 + 30 * i : 505);
         mark.pathPoint = static_cast<int8_t>(i);
         mark.waypoint = i;
         mark.aiTime[0] = 2;
         m.markers.push_back(mark);
     }
-    DkBmsObject start = samplePlaced(5305, 1, 500, 500);
+    DkBmsObject start = dkbms_SamplePlaced(5305, 1, 500, 500);
     start.placeFlags = 0x40;
     m.organics.push_back(start);
     for (int i = 0; i < 3; ++i) {
-        DkBmsObject soldier = samplePlaced(4200, 2 + i, 505 + 2 * i, 510);
+        DkBmsObject soldier = dkbms_SamplePlaced(4200, 2 + i, 505 + 2 * i, 510);
         soldier.group = 5;
         soldier.team = 2;
         soldier.path = 1;
@@ -301,7 +298,7 @@ DkBmsMission dkbms_Sample()
     }
     // Box 7 by the bunker, which an event asks the player to reach.
     for (int i = 0; i < 2; ++i) {
-        DkBmsObject mark = samplePlaced(6013, 50 + static_cast<uint32_t>(i), 495 + 10 * i, 515 + 10 * i);
+        DkBmsObject mark = dkbms_SamplePlaced(6013, 50 + static_cast<uint32_t>(i), 495 + 10 * i, 515 + 10 * i);
         mark.pathPoint = 7;
         m.markers.push_back(mark);
     }

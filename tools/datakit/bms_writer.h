@@ -88,4 +88,8 @@ std::vector<uint8_t> dkbms_Object(const DkBmsObject& object);
 void dkbms_SetBoxMission(DkBmsBox& box, const std::string& name);
 // The sample mission: a player, a group of soldiers, markers with a box,
 // a path, a building with doors, a vehicle with a mounted gun, the flags.
+// A sample object of an item at a place given in whole world units, standing
+// on the sample terrain; y is given as its distance south, since the terrain
+// lies at negative y.
+DkBmsObject dkbms_SamplePlaced(int32_t itemId, uint32_t missionId, int32_t x, int32_t y);
 DkBmsMission dkbms_Sample();

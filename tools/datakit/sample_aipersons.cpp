@@ -15,17 +15,6 @@ namespace {
 
 constexpr int32_t U = 65536;
 
-DkBmsObject placed(int32_t itemId, uint32_t missionId, int32_t x, int32_t y)
-{
-    DkBmsObject o;
-    o.itemId = itemId;
-    o.missionId = missionId;
-    o.x = x * U;
-    o.y = -y * U;
-    o.z = dkterrain_SampleHeight(y, x);
-    return o;
-}
-
 } // namespace
 
 void sample_AiPersonsItems(std::vector<DkItem>& items)
@@ -45,7 +34,7 @@ void sample_AiPersonsMission(DkBmsMission& m)
 {
     // The friendly squad: group 1 is squad 1, led by the player's body.
     for (int32_t i = 0; i < 2; ++i) {
-        DkBmsObject f = placed(4202, 100 + static_cast<uint32_t>(i), 497 + 6 * i, 503);
+        DkBmsObject f = dkbms_SamplePlaced(4202, 100 + static_cast<uint32_t>(i), 497 + 6 * i, 503);
         f.group = 1;
         f.team = 1;
         f.heading = 90;
@@ -54,7 +43,7 @@ void sample_AiPersonsMission(DkBmsMission& m)
     // The riflemen's path: two waypoints well east of the bunker, out of sight of the start.
     const uint32_t first = static_cast<uint32_t>(m.markers.size());
     for (int32_t i = 0; i < 2; ++i) {
-        DkBmsObject mark = placed(6005, 102 + static_cast<uint32_t>(i), 540, 512 + 12 * i);
+        DkBmsObject mark = dkbms_SamplePlaced(6005, 102 + static_cast<uint32_t>(i), 540, 512 + 12 * i);
         mark.radius = 1;
         m.markers.push_back(mark);
     }
@@ -62,7 +51,7 @@ void sample_AiPersonsMission(DkBmsMission& m)
         m.paths.resize(3);
     m.paths[2].markers = {first, first + 1};
     for (int32_t i = 0; i < 2; ++i) {
-        DkBmsObject r = placed(4201, 104 + static_cast<uint32_t>(i), 540 + 2 * i, 516 + 4 * i);
+        DkBmsObject r = dkbms_SamplePlaced(4201, 104 + static_cast<uint32_t>(i), 540 + 2 * i, 516 + 4 * i);
         r.group = 7;
         r.team = 2;
         r.path = 2;
