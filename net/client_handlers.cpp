@@ -15,6 +15,7 @@
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/roster.h"
+#include "platform/clock.h"
 #include "ui/hud/overlay.h"
 #include "ui/input/input.h"
 #include "ui/input/msg.h"
@@ -23,6 +24,7 @@
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
 #include "world/player/player.h"
+#include "world/weapons/charattr.h"
 
 namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kGrey = 0xFFAFAFAFu, kRed = 0xFFFF0000u, kBlue = 0xFF00AFFFu,
@@ -596,6 +598,20 @@ void onStance(ClientSlot*, const uint8_t* p, int32_t n)
     s.proneRequest = m.command == 171 ? 1 : 0;
 }
 
+// The server counts every challenge left unanswered and sends the client away at the
+// eighth, some three minutes into a game; so both are answered at once, also on the host.
+void onChallenge(ClientSlot*, const uint8_t* p, int32_t n, int32_t type)
+{
+    const int32_t charClass = obj_Player ? obj_Player->charClass : game_StartSettings.charClass;
+    uint8_t buf[16];
+    int32_t length = 0;
+    const int32_t answer = client_AnswerChallenge(type, p, n, charClass, plat_GetTickCount(), buf, sizeof buf, &length);
+    if (answer > 0)
+        client_Send(answer, 1, -1, buf, length);
+}
+void onCharChallenge(ClientSlot* s, const uint8_t* p, int32_t n) { onChallenge(s, p, n, SmCharChallenge::kType); }
+void onClockRequest(ClientSlot* s, const uint8_t* p, int32_t n) { onChallenge(s, p, n, SmClockRequest::kType); }
+
 // A message whose payload is checked and that changes nothing here yet.
 template <class T> void onChecked(ClientSlot*, const uint8_t* p, int32_t n)
 {
@@ -606,6 +622,33 @@ void onEmpty(ClientSlot*, const uint8_t*, int32_t) {}
 
 const int kContext = 1;
 } // namespace
+
+int32_t client_AnswerChallenge(int32_t type, const uint8_t* payload, int32_t length, int32_t charClass, uint32_t nowMs,
+                               uint8_t* out, int32_t room, int32_t* outLength)
+{
+    int32_t n = -1, answer = 0;
+    if (type == SmCharChallenge::kType) {
+        SmCharChallenge m{};
+        if (gmsg_Read(payload, length, &m) != 0)
+            return 0;
+        // The server's default class for a player who named none.
+        const int32_t c = charClass ? charClass : (net_MultiplayerGame ? 3 : 1);
+        n = gmsg_Write(out, room, CmCharCheck{charattr_Checksum(c, m.value)});
+        answer = CmCharCheck::kType;
+    } else if (type == SmClockRequest::kType) {
+        SmClockRequest m{};
+        if (gmsg_Read(payload, length, &m) != 0)
+            return 0;
+        n = gmsg_Write(out, room, CmClockAnswer{m.value, nowMs});
+        answer = CmClockAnswer::kType;
+    } else {
+        return 0;
+    }
+    if (n < 0)
+        return -1;
+    *outLength = n;
+    return answer;
+}
 
 #define ROW(type, fn)                                                                                                  \
     {                                                                                                                  \
@@ -664,7 +707,7 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(51, onDropWeapon),
     ROW(52, client_OnDoorState),
     ROW(53, onChecked<SmDropAnswer>),
-    ROW(54, onChecked<SmCharChallenge>),
+    ROW(54, onCharChallenge),
     ROW(55, client_OnRevived),
     ROW(56, onEmpty),
     ROW(57, onStance),
@@ -674,7 +717,7 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(61, onMapMarker),
     ROW(62, onChecked<SmAttribOff>),
     ROW(63, onOptions),
-    ROW(64, onChecked<SmClockRequest>),
+    ROW(64, onClockRequest),
     ROW(65, client_OnProjectileData),
     ROW(66, client_OnTileChunk),
     ROW(67, onRosterRow),

@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/memory/mem.h"
 #include "net/client.h"
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/roster.h"
 #include "net/tests/net_world.h"
 #include "platform/clock.h"
+#include "tools/datakit/charattr_writer.h"
 #include "world/objects/obj.h"
+#include "world/weapons/charattr.h"
 
 namespace {
 
@@ -349,3 +353,73 @@ TEST_F(Client, a_second_team_change_25_units_away_is_ignored_while_one_is_shown)
 }
 
 } // namespace
+
+// The server sends a client away once eight of its challenges are left unanswered.
+class Challenges : public Client {
+protected:
+    void SetUp() override
+    {
+        Client::SetUp();
+        ASSERT_EQ(mem_InitAux1(), 0);
+        ASSERT_EQ(mem_InitAux2(), 0);
+        dir.write("charattr.def", dkcharattr_Build(dkcharattr_Sample()));
+        ASSERT_EQ(charattr_Load(), 1);
+        net_MultiplayerGame = 1;
+        net_OwnsSimulation = 0;
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(dir.path / "charattr.def");
+        charattr_Load(); // every class invalid again, as before
+        game_StartSettings.charClass = 0;
+        Client::TearDown();
+    }
+    static std::vector<uint8_t> payload(const NetMsgEntry* e) { return {e->payload, e->payload + e->length}; }
+};
+
+TEST_F(Challenges, the_character_check_is_answered_with_the_class_checksum_as_the_server_checks_it)
+{
+    struct Case {
+        int32_t startClass; // the class the player chose; 0 = none
+        int32_t checked;    // the class the server checks against
+    };
+    for (const Case c : {Case{2, 2}, Case{0, 3}}) {
+        client_Reset();
+        game_StartSettings.charClass = c.startClass;
+        const uint32_t want = charattr_Checksum(c.checked, 0x51D3A7E4u);
+        ASSERT_NE(want, 0x51D3A7E4u) << "the class must be loaded";
+        deliver(SmCharChallenge{0x51D3A7E4u});
+        ASSERT_EQ(queued(), (std::vector<int32_t>{28})) << c.startClass;
+        const NetMsgEntry* e = lastQueued();
+        EXPECT_EQ(e->sendCount, -1);
+        EXPECT_EQ(payload(e),
+                  (std::vector<uint8_t>{static_cast<uint8_t>(want), static_cast<uint8_t>(want >> 8),
+                                        static_cast<uint8_t>(want >> 16), static_cast<uint8_t>(want >> 24)}));
+    }
+}
+
+TEST_F(Challenges, the_clock_check_is_answered_with_its_value_and_the_clients_clock)
+{
+    plat_HoldTickCount(0x00012345);
+    deliver(SmClockRequest{7});
+    ASSERT_EQ(queued(), (std::vector<int32_t>{5}));
+    const NetMsgEntry* e = lastQueued();
+    EXPECT_EQ(e->sendCount, -1);
+    EXPECT_EQ(payload(e), (std::vector<uint8_t>{7, 0, 0, 0, 0x45, 0x23, 0x01, 0}));
+}
+
+TEST_F(Challenges, a_short_challenge_gets_no_answer)
+{
+    const uint8_t three[3] = {1, 2, 3};
+    for (int32_t type : {54, 64}) {
+        const MsgHandlerRow* row = netmsg_FindHandler(&client_HandlerIndex, static_cast<uint32_t>(type));
+        ASSERT_NE(row, nullptr);
+        row->handler(nullptr, three, 3);
+    }
+    EXPECT_TRUE(queued().empty());
+    uint8_t out[2];
+    int32_t n = 0;
+    const uint8_t four[4] = {1, 2, 3, 4};
+    EXPECT_EQ(client_AnswerChallenge(64, four, 4, 3, 0, out, sizeof out, &n), -1);
+    EXPECT_EQ(client_AnswerChallenge(44, four, 4, 3, 0, out, sizeof out, &n), 0);
+}
