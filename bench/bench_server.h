@@ -1,16 +1,19 @@
 #pragma once
 // What the server benchmarks share: a world with one person class whose 40 bytes of class
-// state are read as the classes read theirs, the session flags of a LAN game of 17 slots,
-// and a player object for a client's slot with the object data its client sends.
+// state are read as the classes read theirs, the session flags of a LAN game of 17 slots
+// without a time limit, a player object for a client's slot with the object data its
+// client sends, and the answers its client gives the server's challenges.
 #include <cstdint>
 #include <vector>
 
 #include "foundation/files/file.h"
 #include "foundation/memory/mem.h"
 #include "mission/session/game.h"
+#include "net/client.h"
 #include "net/netgame.h"
 #include "net/objdata.h"
 #include "net/server.h"
+#include "platform/clock.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/dcb.h"
@@ -21,6 +24,7 @@ namespace benchserver {
 constexpr int kClients = 16;
 constexpr int kInterval = 6;
 constexpr int kStateBytes = 40;
+constexpr int kCharClass = 3;
 
 inline uint32_t& sink()
 {
@@ -55,6 +59,9 @@ inline bool start(TempDir& dir)
     net_OwnsSimulation = 1;
     net_ConnectionType = 2;
     net_UpdateInterval = kInterval;
+    // A game without a time limit, as a mission start leaves it; 0 would be a game whose
+    // time is up, ended by the first end check, after which the server sends no updates.
+    game_RemainingTime = -1;
     game_StartSettings.multiplayer = 1;
     game_StartSettings.gameType = 1;
     game_StartSettings.playerLimit = 17;
@@ -74,6 +81,16 @@ inline std::vector<uint8_t> placePlayer(ClientSlot* s)
     std::vector<uint8_t> d = {static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8), 3001 & 0xFF, 3001 >> 8, 0};
     d.resize(OBJDATA_HEADER + kStateBytes, 0x5A);
     return d;
+}
+
+// The answer a real client gives a challenge it received (its character class is the one
+// its join asked for); false when the message asks for none.
+inline bool answerChallenge(int32_t type, const uint8_t* payload, int32_t length, uint8_t* out, int32_t room,
+                            int32_t* answerType, int32_t* answerLength)
+{
+    *answerType =
+        client_AnswerChallenge(type, payload, length, kCharClass, plat_GetTickCount(), out, room, answerLength);
+    return *answerType > 0;
 }
 
 inline void stop()

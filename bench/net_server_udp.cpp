@@ -2,7 +2,10 @@
 // runs the game's TCP/IP driver, each of its 16 clients a session link of its own that
 // joined through the handshake. Counters: core_share, the server frame's time as a share
 // of one core at 62.5 updates a second (goal under 0.1), bytes_per_client, the bytes a
-// second the server sends each client, and received_per_client, what reached them.
+// second the server sends each client, received_per_client, what reached them, and
+// client_sent_per_client, what each client sends; seconds are the game's (62.5 frames).
+// clients_in_game must stay 16: the clients play as the game's client does (one packet
+// every 6 updates, their challenges answered), so that none is sent away during the run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,16 +26,15 @@ using namespace benchserver;
 
 const uint32_t kLo = pnet_Address(127, 0, 0, 1);
 
-// One client: its protocol queue and its link; what it receives is read and acknowledged.
+// One client: its protocol queue and its link; what it receives is read and acknowledged,
+// and the server's challenges are answered as the game's client answers them.
 struct UdpClient {
     std::unique_ptr<WlinkLink, void (*)(WlinkLink*)> link{nullptr, nullptr};
     std::unique_ptr<NetMsgQueue> queue = std::make_unique<NetMsgQueue>();
     uint32_t id = 0;
-    uint64_t bytes = 0;
+    uint64_t bytes = 0, sent = 0;
     void pump()
     {
-        static const MsgHandlerRow* none[83] = {};
-        static const NetHandlerIndex index{none, 83};
         wlink_Poll(link.get());
         WlinkEvent kind;
         uint32_t sender, player;
@@ -41,7 +43,9 @@ struct UdpClient {
         while (wlink_Next(link.get(), &kind, &sender, &player, buf, &size)) {
             if (kind == WlinkEvent::data && size <= sizeof buf) {
                 bytes += size;
-                netmsg_ReadPacket(queue.get(), &index, nullptr, buf, static_cast<int32_t>(size));
+                current() = this;
+                netmsg_ReadPacket(queue.get(), &index(), nullptr, buf, static_cast<int32_t>(size));
+                current() = nullptr;
             }
             size = sizeof buf;
         }
@@ -50,9 +54,35 @@ struct UdpClient {
     {
         uint8_t packet[NETMSG_PACKET_MAX];
         const int32_t n = netmsg_BuildPacket(queue.get(), packet, sizeof packet);
-        if (n > 0)
-            wlink_Send(link.get(), 0, packet, static_cast<uint32_t>(n), false);
+        if (n > 0 && wlink_Send(link.get(), 0, packet, static_cast<uint32_t>(n), false) == WLINK_OK)
+            sent += static_cast<uint64_t>(n);
         netmsg_PacketDone(queue.get(), n > 0);
+    }
+
+private:
+    static UdpClient*& current()
+    {
+        static UdpClient* c = nullptr;
+        return c;
+    }
+    template <int Type> static void challenge(ClientSlot*, const uint8_t* p, int32_t n)
+    {
+        uint8_t out[64];
+        int32_t type = 0, length = 0;
+        if (current() && answerChallenge(Type, p, n, out, sizeof out, &type, &length))
+            netmsg_Queue(current()->queue.get(), type, 1, -1, out, length);
+    }
+    static const NetHandlerIndex& index()
+    {
+        static const int context = 1;
+        static const MsgHandlerRow rows[] = {{54, &context, &challenge<54>, 0}, {64, &context, &challenge<64>, 0}};
+        static const MsgHandlerRow* byType[83] = {};
+        static const NetHandlerIndex i = [] {
+            for (const MsgHandlerRow& r : rows)
+                byType[r.type] = &r;
+            return NetHandlerIndex{byType, 83};
+        }();
+        return i;
     }
 };
 
@@ -79,7 +109,7 @@ bool joinClient(UdpClient& c, uint16_t port, int index)
         return false;
     uint8_t join[30] = {};
     join[13] = static_cast<uint8_t>(1 + index % 2);
-    join[18] = 3;
+    join[18] = kCharClass;
     const std::string name = "Player" + std::to_string(index);
     for (int i = 0; i < 50 && !c.id; ++i) {
         c.id = wlink_CreatePlayer(c.link.get(), name.c_str(), join, sizeof join, 0);
@@ -122,9 +152,9 @@ void BM_ServerFrameUdp(benchmark::State& state)
         data.push_back(placePlayer(s));
     }
     for (UdpClient& c : clients)
-        c.bytes = 0;
-    // What the server sends is counted where it sends: the loop runs far faster than the
-    // game's 62.5 updates a second, so the loopback drops datagrams the clients never read.
+        c.bytes = c.sent = 0;
+    // What the server sends is counted where it sends, apart from what reached the clients:
+    // a datagram the loopback drops counts in the first only.
     const uint32_t sentBefore = netmsg_Traffic.bytesSent;
 
     uint32_t frame = 0;
@@ -140,10 +170,14 @@ void BM_ServerFrameUdp(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     const uint32_t sent = netmsg_Traffic.bytesSent - sentBefore;
-    uint64_t bytes = 0;
+    uint64_t bytes = 0, upstream = 0;
+    int inGame = 0;
     for (UdpClient& c : clients) {
         c.pump();
         bytes += c.bytes;
+        upstream += c.sent;
+        const ClientSlot* s = server_FindClientById(c.id);
+        inGame += s && s->state == SLOT_IN_GAME;
     }
     benchmark::DoNotOptimize(sink());
     state.counters["core_share"] =
@@ -152,6 +186,9 @@ void BM_ServerFrameUdp(benchmark::State& state)
     const auto perClient = [&](double total) { return gameSeconds > 0 ? total / kClients / gameSeconds : 0; };
     state.counters["bytes_per_client"] = perClient(static_cast<double>(sent));
     state.counters["received_per_client"] = perClient(static_cast<double>(bytes));
+    state.counters["client_sent_per_client"] = perClient(static_cast<double>(upstream));
+    // Every client must still be in the game at the end: one sent away would lower the load.
+    state.counters["clients_in_game"] = inGame;
 
     clients.clear();
     net_CloseSession();
