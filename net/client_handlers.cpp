@@ -599,7 +599,7 @@ void onStance(ClientSlot*, const uint8_t* p, int32_t n)
 }
 
 // The server counts every challenge left unanswered and sends the client away at the
-// eighth, some three minutes into a game; so both are answered at once, also on the host.
+// eighth, some three minutes into a game.
 void onChallenge(ClientSlot*, const uint8_t* p, int32_t n, int32_t type)
 {
     const int32_t charClass = obj_Player ? obj_Player->charClass : game_StartSettings.charClass;
@@ -626,6 +626,8 @@ const int kContext = 1;
 int32_t client_AnswerChallenge(int32_t type, const uint8_t* payload, int32_t length, int32_t charClass, uint32_t nowMs,
                                uint8_t* out, int32_t room, int32_t* outLength)
 {
+    if (!out || !outLength)
+        return -1;
     int32_t n = -1, answer = 0;
     if (type == SmCharChallenge::kType) {
         SmCharChallenge m{};
