@@ -3,7 +3,10 @@
 // fixed-function groups, the translucent list), six dynamic lights near each,
 // against the same vertices drawn as plain indexed batches through the device
 // (one world matrix an object and one draw a batch, the default material). Both sides
-// are timed the same way, from the clear to one pixel read back, in turns.
+// are timed the same way, from the clear to one pixel read back, in turns; the
+// drawing thread's own processor time and the program switches of a frame are
+// given beside, since a software renderer spends its time revalidating its
+// pipeline on every change of program or state rather than on the pixels.
 #include "bench/bench_device.h"
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
@@ -11,6 +14,7 @@
 #include "foundation/memory/mem.h"
 #include "glib2/device/ghw.h"
 #include "glib2/device/ghw_internal.h"
+#include "platform/gpu/gpu_cpu.h"
 #include "render/gsys/gsys.h"
 #include "render/gsys/gsys_camera.h"
 #include "render/gsys/gsys_light.h"
@@ -72,18 +76,29 @@ void makeLights(const std::vector<Instance>& objects)
         }
 }
 
-double finish(GpuDevice* dev, std::chrono::steady_clock::time_point t0)
+// Wall time from the clear to the pixel read back, and the drawing thread's part of it.
+struct FrameTime {
+    double wall, thread;
+};
+
+struct FrameStart {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double thread = gpu_ThreadCpuSeconds();
+};
+
+FrameTime finish(GpuDevice* dev, const FrameStart& t0)
 {
     Ghw.EndScene();
     uint32_t px;
     dev->ReadPixels(0, 0, 1, 1, &px);
     benchmark::DoNotOptimize(px);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0.wall).count(),
+            gpu_ThreadCpuSeconds() - t0.thread};
 }
 
-double wholePathFrame(GpuDevice* dev, const ModelRecord* m, const std::vector<Instance>& objects)
+FrameTime wholePathFrame(GpuDevice* dev, const ModelRecord* m, const std::vector<Instance>& objects)
 {
-    auto t0 = std::chrono::steady_clock::now();
+    FrameStart t0;
     Ghw.BeginScene();
     Ghw.SetClearColor(0xFF405870u);
     Ghw.Clear(nullptr, 3);
@@ -128,9 +143,9 @@ std::vector<PlainBatch> drawnBatches(const RenderPart* part)
     return v;
 }
 
-double plainFrame(GpuDevice* dev, const std::vector<PlainBatch>& batches, const std::vector<Instance>& objects)
+FrameTime plainFrame(GpuDevice* dev, const std::vector<PlainBatch>& batches, const std::vector<Instance>& objects)
 {
-    auto t0 = std::chrono::steady_clock::now();
+    FrameStart t0;
     Ghw.BeginScene();
     Ghw.SetClearColor(0xFF405870u);
     Ghw.Clear(nullptr, 3);
@@ -214,34 +229,46 @@ void BM_SampleModels(benchmark::State& state)
     wholePathFrame(dev, jeep, objects);
     plainFrame(dev, batches, objects);
     gsys_FrameReset();
+    uint32_t switches = dev->programSwitches();
     wholePathFrame(dev, jeep, objects);
+    const uint32_t pathSwitches = dev->programSwitches() - switches;
     const GsysStats pathStats = *gsys_CurrentStats();
     g_plainDraws = g_plainTriangles = 0;
+    switches = dev->programSwitches();
     plainFrame(dev, batches, objects);
+    const uint32_t plainSwitches = dev->programSwitches() - switches;
     const uint32_t plainDraws = g_plainDraws, plainTriangles = g_plainTriangles;
-    double pathSec = 0, plainSec = 0;
+    FrameTime path{}, plain{};
+    auto add = [](FrameTime* sum, FrameTime t) {
+        sum->wall += t.wall;
+        sum->thread += t.thread;
+    };
     bool pathFirst = true;
     for (auto _ : state) {
         if (pathFirst) {
-            pathSec += wholePathFrame(dev, jeep, objects);
-            plainSec += plainFrame(dev, batches, objects);
+            add(&path, wholePathFrame(dev, jeep, objects));
+            add(&plain, plainFrame(dev, batches, objects));
         } else {
-            plainSec += plainFrame(dev, batches, objects);
-            pathSec += wholePathFrame(dev, jeep, objects);
+            add(&plain, plainFrame(dev, batches, objects));
+            add(&path, wholePathFrame(dev, jeep, objects));
         }
         pathFirst = !pathFirst;
     }
-    double n = double(state.iterations());
-    state.counters["path_ms"] = pathSec / n * 1000.0;
-    state.counters["plain_ms"] = plainSec / n * 1000.0;
-    state.counters["ratio"] = plainSec > 0 ? pathSec / plainSec : 0;
+    const double n = double(state.iterations()), ms = 1000.0 / n;
+    state.counters["path_ms"] = path.wall * ms;
+    state.counters["plain_ms"] = plain.wall * ms;
+    state.counters["path_thread_ms"] = path.thread * ms;
+    state.counters["plain_thread_ms"] = plain.thread * ms;
+    state.counters["ratio"] = plain.wall > 0 ? path.wall / plain.wall : 0;
     std::printf("sample models: %d jeeps a frame with %d dynamic lights near each (%d lights), %dx%d;\n"
                 "a frame draws %u times (%u triangles) on the whole path, %u times (%u triangles) plain;\n"
+                "it switches programs %u times on the whole path, %u times plain;\n"
                 "mean of %d frames each, in turns: whole path %.2f ms, plain indexed batches %.2f ms a frame,\n"
+                "of which the drawing thread's own processor time %.2f ms and %.2f ms;\n"
                 "ratio %.2f (goal under 1.5)\n",
                 kModels, kLightsEach, light_Count(), kW, kH, pathStats.listCalls + pathStats.stripCalls,
-                pathStats.triangles, plainDraws, plainTriangles, int(n), pathSec / n * 1000.0, plainSec / n * 1000.0,
-                plainSec > 0 ? pathSec / plainSec : 0.0);
+                pathStats.triangles, plainDraws, plainTriangles, pathSwitches, plainSwitches, int(n), path.wall * ms,
+                plain.wall * ms, path.thread * ms, plain.thread * ms, plain.wall > 0 ? path.wall / plain.wall : 0.0);
     light_Shutdown();
     model_FreeAllTextures();
     model_Shutdown();

@@ -793,6 +793,7 @@ int GpuDevice::CountRecorded(const char* prefix) const
 }
 
 uint32_t GpuDevice::programCount() const { return uint32_t(m->programs.size()); }
+uint32_t GpuDevice::programSwitches() const { return m->programSwitches; }
 
 void GpuDevice::SimulateLoss()
 {

@@ -725,6 +725,7 @@ public:
     std::vector<std::string>& record() { return m_record; }
     int CountRecorded(const char* prefix) const; // lines starting with prefix
     uint32_t programCount() const;               // generated programs in the cache
+    uint32_t programSwitches() const;            // draws that used another program than the draw before
     uint32_t shaderProgramCount() const;         // programs linked with shaders of ours, loops too
     uint32_t liveDefaultPoolObjects() const { return m_defaultPoolObjects; }
 

@@ -19,6 +19,13 @@ uint64_t gpu_PerfCounter()
 
 uint64_t gpu_PerfFrequency() { return 1000000000ull; }
 
+double gpu_ThreadCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 uint64_t gpu_ReadTimeStamp()
 {
 #if defined(__x86_64__) || defined(__i386__)

@@ -410,6 +410,8 @@ struct GpuDevice::Impl {
     std::unordered_map<GpuShaderKey, gpu_internal::Program, GpuShaderKeyHash> programs;
     GLuint curProg = 0;   // the program the state key selects
     GLuint boundProg = 0; // the program GL has
+    GLuint lastDrawnProg = 0;
+    uint32_t programSwitches = 0; // draws whose program was not the last draw's: each revalidates the driver
     bool keyDirty = true, uboDirty = true, stateDirty = true, samplerDirty = true;
     GpuShaderKey key{};
     gpu_internal::UniformBlock ub{};

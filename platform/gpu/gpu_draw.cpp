@@ -621,6 +621,10 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
         glUseProgram(m->curProg);
         m->boundProg = m->curProg;
     }
+    if (m->lastDrawnProg != m->curProg) {
+        m->lastDrawnProg = m->curProg;
+        m->programSwitches++;
+    }
     // Screen lines are rasterised a little off the pixel centres (see the vertex program).
     const float lineBias = (type == GPU_PT_LINELIST || type == GPU_PT_LINESTRIP) ? 0.125f : 0.0f;
     if (m->ub.depth[3] != lineBias) {

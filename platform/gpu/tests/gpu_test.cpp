@@ -579,6 +579,23 @@ TEST_F(GpuPixels, programs_are_cached_by_state_key)
     EXPECT_EQ(dev->programCount(), n + 1);
 }
 
+TEST_F(GpuPixels, only_a_draw_with_another_program_counts_as_a_switch)
+{
+    const float t[3][2] = {{0, 0}, {10, 0}, {0, 10}};
+    tri(t, 0xFFFFFFFF);
+    const uint32_t n = dev->programSwitches();
+    tri(t, 0xFFFFFFFF);
+    dev->SetRenderState(GPU_RS_CULLMODE, GPU_CULL_NONE); // state, not the program
+    tri(t, 0xFFFFFFFF);
+    EXPECT_EQ(dev->programSwitches(), n);
+    dev->SetRenderState(GPU_RS_ALPHATESTENABLE, 1);
+    tri(t, 0xFFFFFFFF);
+    tri(t, 0xFFFFFFFF);
+    dev->SetRenderState(GPU_RS_ALPHATESTENABLE, 0);
+    tri(t, 0xFFFFFFFF);
+    EXPECT_EQ(dev->programSwitches(), n + 2);
+}
+
 } // namespace
 
 namespace {
