@@ -116,13 +116,6 @@ struct Joiner {
     };
     std::map<int32_t, Soldier> soldiers;
     bool slotZeroSoldier = false; // a roster row gave slot 0 a soldier
-    const Soldier* soldierNamed(const char* who) const
-    {
-        for (const auto& [index, s] : soldiers)
-            if (s.name == who)
-                return &s;
-        return nullptr;
-    }
     int32_t indexOf(const char* who) const
     {
         for (const auto& [index, s] : soldiers)
