@@ -307,6 +307,7 @@ int32_t mp_JoinSelected(MnuButton* b, int32_t arg)
     g.connectionType = config_Block.mp_service;
     g.host = 0;
     g.hostPlays = 1;
+    g.dedicated = 0;
     config_Block.game_password[0] = 0;
     config_Block.squad_password[0] = 0;
     pregame_ResetProgress();
@@ -550,6 +551,7 @@ int32_t starthosting(MnuButton* b, int32_t arg)
     menus_ApplyGameOptions();
     GameStartSettings& g = game_StartSettings;
     g.hostPlays = c.dedicated ? 0 : 1;
+    g.dedicated = c.dedicated ? 1 : 0; // the server's and the session's word for the same choice
     g.multiplayer = 1;
     g.host = 1;
     g.gameType = c.mp_gametype;
@@ -574,6 +576,7 @@ void mp_EndSession()
     g.connectionType = config_Block.mp_service;
     g.host = 0;
     g.hostPlays = 0;
+    g.dedicated = 0;
     g.playerLimit = 0;
     g.gameType = 2;
     net_ApplySession(); // single player again

@@ -5,6 +5,7 @@
 
 #include "foundation/math/fixmath.h"
 #include "mission/session/game_frame.h"
+#include "net/server.h"
 #include "platform/gpu/gpu.h"
 #include "testsupport/screen.h"
 #include "world/player/player.h"
@@ -219,6 +220,32 @@ TEST_F(SampleFrame, scope_and_night_vision_frames_match_their_pictures)
     const auto pictures = screentest::picturesBeside(__FILE__);
     EXPECT_TRUE(screentest::matchesPicture(pictures / "scope_frame_640x480.png", scope, kW, kH));
     EXPECT_TRUE(screentest::matchesPicture(pictures / "night_frame_640x480.png", night, kW, kH));
+}
+
+// The server's console in place of the world, as a dedicated server or a host that asked for
+// it shows: the same mission from update 200 with the console switched on.
+TEST_F(SampleFrame, the_server_console_in_place_of_the_world_matches_its_picture)
+{
+    std::vector<uint32_t> console;
+    run([&](uint32_t update) {
+        if (update < 200)
+            return false;
+        if (!server_ConsoleView) {
+            server_ConsoleView = 1;
+            shown.keepLast = true;
+            shown.last.clear();
+            return false;
+        }
+        if (update < 210 || shown.last.empty())
+            return false;
+        console = shown.last;
+        server_ConsoleView = 0;
+        return true;
+    });
+    server_ConsoleView = 0;
+    ASSERT_EQ(console.size(), size_t(kW) * kH);
+    const auto pictures = screentest::picturesBeside(__FILE__);
+    EXPECT_TRUE(screentest::matchesPicture(pictures / "server_console_640x480.png", console, kW, kH));
 }
 
 } // namespace

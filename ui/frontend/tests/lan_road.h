@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,28 @@ struct Joiner {
     // game update, and the map's checks come from the host (its files are the same).
     bool remote = false;
     uint32_t crc1 = 0, crc2 = 0;
+    // The name this client joins under and looks for in the roster as its own.
+    const char* name = "Rook";
+    // Every soldier this client hears of, by object index: the roster's slot and name for
+    // him, the server's object data of him (the first and latest place, the latest record
+    // whole) and his destruction.
+    struct Soldier {
+        int32_t slot = -1;
+        std::string name;
+        int32_t heard = 0;
+        GameVector first{}, last{};
+        std::vector<uint8_t> data;
+        bool destroyed = false;
+    };
+    std::map<int32_t, Soldier> soldiers;
+    bool slotZeroSoldier = false; // a roster row gave slot 0 a soldier
+    int32_t indexOf(const char* who) const
+    {
+        for (const auto& [index, s] : soldiers)
+            if (s.name == who)
+                return index;
+        return -1;
+    }
 
     void queue(int32_t type, const void* payload, int32_t length) { client->send(type, 1, -1, payload, length); }
     template <class M> void queue(const M& m)
@@ -116,12 +139,43 @@ struct Joiner {
         const bool sent = n > 0 && wlink_Send(link.get(), 0, packet, static_cast<uint32_t>(n), false) == WLINK_OK;
         netmsg_PacketDone(&client->queue(), sent);
     }
+    // The roster, object data and destructions of every soldier, kept apart from the
+    // host-centred record below.
+    void hear(const testnet::Received& r)
+    {
+        const auto n = static_cast<int32_t>(r.payload.size());
+        if (r.type == SmRosterRow::kType) {
+            SmRosterRow m{};
+            if (gmsg_Read(r.payload.data(), n, &m) != 0 || m.person == 255)
+                return;
+            slotZeroSoldier = slotZeroSoldier || m.slot == 0;
+            Soldier& s = soldiers[m.person];
+            s.slot = m.slot;
+            if (m.fields >= 0 && (m.fields & 1))
+                s.name = m.name;
+        } else if (r.type == SmDestroyed::kType) {
+            SmDestroyed m{};
+            if (gmsg_Read(r.payload.data(), n, &m) == 0)
+                soldiers[m.index].destroyed = true;
+        } else if (r.type == SmObjectData::kType) {
+            SmObjectData m{};
+            if (gmsg_Read(r.payload.data(), n, &m) != 0 || m.length < OBJDATA_HEADER + 12)
+                return;
+            Soldier& s = soldiers[m.data[0] | (m.data[1] << 8)];
+            const GameVector p{readI32(m.data + 5), readI32(m.data + 9), readI32(m.data + 13)};
+            if (s.heard++ == 0)
+                s.first = p;
+            s.last = p;
+            s.data.assign(m.data, m.data + m.length);
+        }
+    }
     // What the host's messages ask of a client that plays by the protocol's order.
     void react()
     {
         for (; seen < client->got.size(); ++seen) {
             const testnet::Received& r = client->got[seen];
             const auto n = static_cast<int32_t>(r.payload.size());
+            hear(r);
             if (r.type == SmVerdict::kType && !sentLoaded) {
                 SmVerdict v{};
                 if (gmsg_Read(r.payload.data(), n, &v) == 0 && v.verdict >= 1) {
@@ -153,7 +207,7 @@ struct Joiner {
                 if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.person != 255) {
                     if (m.slot == 0)
                         hostIndex = m.person;
-                    else if (std::strcmp(m.name, "Rook") == 0)
+                    else if (std::strcmp(m.name, name) == 0)
                         ownIndex = m.person;
                 }
             } else if (r.type == SmDestroyed::kType) {
@@ -242,7 +296,7 @@ struct Joiner {
         case Step::create: {
             const std::vector<uint8_t> data = testnet::joinRecord("", 0, 0, 1, 3);
             const uint32_t id =
-                wlink_CreatePlayer(link.get(), "Rook", data.data(), static_cast<uint32_t>(data.size()), 0);
+                wlink_CreatePlayer(link.get(), name, data.data(), static_cast<uint32_t>(data.size()), 0);
             if (!id)
                 break;
             admitted = true;

@@ -179,6 +179,27 @@ TEST_F(MpMenus, host_list_shows_three_missions_and_its_last_two_rows_are_disable
     EXPECT_EQ(start.state, MNU_STATE_DISABLED); // nothing selected
 }
 
+// The dedicated box reaches the session as both of its words: the host plays no one, and
+// the server and the session's player limit see a dedicated server; ending the session
+// clears it for the next game.
+class HostDedicated : public MpMenus, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(HostDedicated, starting_to_host_hands_the_dedicated_box_to_the_session)
+{
+    ASSERT_EQ(menus_BuildHostMissionList(), 3);
+    menus_List.selected = 0;
+    config_Block.dedicated = GetParam();
+    MnuButton start = button("PreGame");
+    starthosting(&start, 1);
+    EXPECT_EQ(game_StartSettings.host, 1);
+    EXPECT_EQ(game_StartSettings.hostPlays, GetParam() ? 0 : 1);
+    EXPECT_EQ(game_StartSettings.dedicated, GetParam());
+    mp_EndSession();
+    EXPECT_EQ(game_StartSettings.dedicated, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostDedicated, ::testing::Values(0, 1));
+
 TEST_F(MpMenus, join_list_keeps_the_first_128_sessions_and_drops_a_selection_past_its_end)
 {
     ASSERT_EQ(pnet_Startup(), 0);
