@@ -231,7 +231,8 @@ void server_ConsoleDraw()
     drawTeams();
     drawCounters();
     overlay_DrawMessageLines(32, 520);
-    overlay_DrawRecentMessages();
+    if (overlay_Pages.recentMessages) // its own toggle, as in the game
+        overlay_DrawRecentMessages();
     overlay_DrawTextEntry(32, 672);
     if (overlay_Pages.quitPrompt)
         overlay_DrawQuitConfirm();
