@@ -43,7 +43,8 @@ bool shadowsOn() { return config_Block.shadow_quality > 0; }
 void worldgfx_ApplyTerrainDef(int32_t waterWord, uint32_t nightFlag)
 {
     const int32_t detail = config_Block.terrain_detail;
-    const int32_t mode = detail == 1 || detail == 2 ? detail : 0;
+    // Grass is near detail: drawn at terrain detail 1 or 2, and only while the player keeps foliage on.
+    const int32_t mode = config_Block.foliage && (detail == 1 || detail == 2) ? detail : 0;
     polytrn_SetDetail(static_cast<float>(detail + 1) * 0.33f, config_Block.shadow_quality, mode);
     const uint32_t colour = sky_TerrainColour;
     polytrn_SetVertexColor(colour);

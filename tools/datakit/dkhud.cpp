@@ -55,10 +55,12 @@ std::vector<DkHudKey> dkhud_SamplePos()
         {"HUDCLIPDY", {"0"}},
         {"HUDWPNICONX", {"360", "40"}},
         {"HUDWPNICONY", {"716", "-20"}},
-        {"HUDSTANCEPOS", {"24", "560"}},
+        // The chat lines take the lower left from y 698 down: the stance and the health
+        // bar, with its "HP" line 15 pixels above it, stand over them at every screen size.
+        {"HUDSTANCEPOS", {"24", "500"}},
         {"HUDTEAMXY", {"24", "40"}},
         {"HUDHLTHX", {"24"}},
-        {"HUDHLTHY", {"728"}},
+        {"HUDHLTHY", {"664"}},
         {"HUDHLTHXS", {"200"}},
         {"HUDHLTHYS", {"14"}},
     };

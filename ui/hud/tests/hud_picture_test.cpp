@@ -29,6 +29,7 @@
 #include "ui/hud/hudtrack.h"
 #include "ui/hud/overlay.h"
 #include "ui/hud/tests/hud_view.h"
+#include "ui/input/msg.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -158,13 +159,13 @@ TEST_P(SampleHud, the_health_bar_fills_in_the_hud_colour_to_the_health_left)
 {
     hud_SetDeclutterLevel(0);
     const std::vector<uint32_t> p = drawHud();
-    // The bar of the sample layout: (24, 728) to (224, 742) on the virtual screen, three quarters full.
+    // The bar of the sample layout: (24, 664) to (224, 678) on the virtual screen, three quarters full.
     auto px = [&](int32_t vx, int32_t vy) {
         draw2d_ScaleXY(&draw2d_Screen, &vx, &vy);
         return at(p, vx, vy);
     };
-    EXPECT_EQ(px(24 + 200 / 2, 735), 0x00FF00u) << "inside the filled part";
-    EXPECT_EQ(px(24 + 200 * 7 / 8, 735), kGround & 0xFFFFFF) << "past the health left";
+    EXPECT_EQ(px(24 + 200 / 2, 671), 0x00FF00u) << "inside the filled part";
+    EXPECT_EQ(px(24 + 200 * 7 / 8, 671), kGround & 0xFFFFFF) << "past the health left";
 }
 
 TEST_P(SampleHud, the_switch_off_draws_nothing_and_no_player_skips_the_hud)
@@ -372,13 +373,50 @@ TEST_P(SampleHud, no_text_stands_under_the_health_bar)
 {
     hud_SetDeclutterLevel(0);
     const std::vector<uint32_t> p = drawHud();
-    // Under the bar (24, 728)-(224, 742): the sample has no text for the bar's label.
-    int32_t x0 = 24, y0 = 744, x1 = 224, y1 = 766;
+    // Under the bar (24, 664)-(224, 678), down to the chat lines: the sample has no text for the bar's label.
+    int32_t x0 = 24, y0 = 680, x1 = 224, y1 = 696;
     draw2d_ScaleXY(&draw2d_Screen, &x0, &y0);
     draw2d_ScaleXY(&draw2d_Screen, &x1, &y1);
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x)
             ASSERT_EQ(at(p, x, y), kGround & 0xFFFFFF) << x << "," << y;
+}
+
+// A mission script writes to both message lists ("text" to the chat lines at the
+// lower left, "consol" to the message lines at the top); the health bar and its
+// hit points stand clear of both.
+TEST_P(SampleHud, script_messages_and_the_hit_points_stand_apart_as_checked_by_eye)
+{
+    hud_SetDeclutterLevel(0);
+    msg_ClearAll();
+    const std::vector<uint32_t> hudAlone = drawHud();
+    msg_AddChatLine("Radio: the patrol is moving", -1);
+    msg_AddChatLine("Radio: hold the ridge", -1);
+    msg_AddChatLine("Radio: reinforcements in five", -1);
+    msg_AddLine("Stay low and move on the bunker.", 0xFFFFFFFFu);
+    const std::vector<uint32_t> p = drawHud();
+    dev.begin(kGround);
+    hud_DrawMessages();
+    dev.end();
+    const std::vector<uint32_t> linesAlone = dev.pixels();
+    msg_ClearAll();
+    const std::string name = "hud_messages_" + std::to_string(W) + "x" + std::to_string(H) + ".png";
+    EXPECT_TRUE(screentest::matchesPicture(screentest::picturesBeside(__FILE__) / name, p, W, H)) << name;
+    // In the left quarter no pixel row holds both the HUD's own drawing (stance, hit points,
+    // bar) and a chat line.
+    int32_t hudRows = 0, chatRows = 0;
+    for (int32_t y = 0; y < H; ++y) {
+        bool hud = false, chat = false;
+        for (int32_t x = 0; x < W / 4; ++x) {
+            hud = hud || at(hudAlone, x, y) != (kGround & 0xFFFFFF);
+            chat = chat || at(linesAlone, x, y) != (kGround & 0xFFFFFF);
+        }
+        hudRows += hud;
+        chatRows += chat;
+        EXPECT_FALSE(hud && chat) << "row " << y;
+    }
+    EXPECT_GT(hudRows, 0) << "the hit points and the bar are drawn";
+    EXPECT_GT(chatRows, 0) << "the chat lines are drawn";
 }
 
 TEST_P(SampleHud, the_hud_frame_empties_the_tracked_objects)
