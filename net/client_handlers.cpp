@@ -9,6 +9,7 @@
 #include "foundation/math/fixmath.h"
 #include "foundation/text/str.h"
 #include "mission/session/game.h"
+#include "mission/session/game_start.h"
 #include "mission/session/text_local.h"
 #include "net/client.h"
 #include "net/client_world.h"
@@ -16,10 +17,12 @@
 #include "net/netgame.h"
 #include "net/roster.h"
 #include "platform/clock.h"
+#include "render/models/model.h"
 #include "ui/hud/overlay.h"
 #include "ui/input/input.h"
 #include "ui/input/msg.h"
 #include "world/classes/mount.h"
+#include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
@@ -86,7 +89,24 @@ void onSettings(ClientSlot*, const uint8_t* p, int32_t n)
     net_GameType = static_cast<int32_t>(m.gameType);
     net_Difficulty = m.difficulty;
     game_StartSettings.optionWord = m.attribOptions;
+    // A joining machine plays the server's mission: its start reads that file's header and
+    // texts from its own data (and would read none, clearing the header, without the name).
+    if (!hosting())
+        std::snprintf(game_StartSettings.missionFile, sizeof game_StartSettings.missionFile, "%s", s.mission);
     raiseStage(1);
+}
+
+static_assert(static_cast<uint32_t>(GMSG_MISSION_HEADER) == BMS_HEADER_SIZE);
+
+// The server's mission header over the local one: the joining machine builds its terrain
+// from it before the world arrives. The host's header is the server's already.
+void onMissionHeader(ClientSlot*, const uint8_t* p, int32_t n)
+{
+    if (hosting())
+        return;
+    READ(SmMissionHeader);
+    bms_ParseHeader(m.bytes, &bms_Header);
+    model_SetPartVariant(bms_Header.camo);
 }
 
 void onStatus(ClientSlot*, const uint8_t* p, int32_t n)
@@ -662,7 +682,7 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(3, client_OnRound),
     ROW(4, onChecked<SmPong>),
     ROW(5, onStatus),
-    ROW(6, onChecked<SmMissionHeader>),
+    ROW(6, onMissionHeader),
     ROW(7, client_OnPerson),
     ROW(8, client_OnItem),
     ROW(10, client_OnEntry),

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "net/tests/net_world.h"
 #include "platform/clock.h"
 #include "tools/datakit/charattr_writer.h"
+#include "world/objects/bms.h"
 #include "world/objects/obj.h"
 #include "world/weapons/charattr.h"
 
@@ -221,6 +224,40 @@ TEST_F(Client, the_verdict_takes_the_slot_and_makes_the_roster)
     EXPECT_EQ(client_Roster->rows, 9);
     EXPECT_EQ(client_PollConnection(), 1);
 }
+
+// A joining machine plays the server's mission with its own files: the settings name the
+// file its start reads, and the header it builds the terrain from stands in for its own.
+// The hosting machine's mission is the server's already.
+class MissionFromServer : public Client, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(MissionFromServer, a_joining_machine_takes_the_missions_name_and_header_the_host_keeps_its_own)
+{
+    const bool hosting = GetParam() != 0;
+    net_OwnsSimulation = GetParam();
+    std::snprintf(game_StartSettings.missionFile, sizeof game_StartSettings.missionFile, "own.bms");
+    bms_Header = BmsHeader{};
+    std::snprintf(bms_Header.terrain, sizeof bms_Header.terrain, "owntrn");
+    SmSettings settings{};
+    std::snprintf(settings.mission, sizeof settings.mission, "TDMM_01b.bms");
+    deliver(settings);
+    // The 616 header bytes laid out by hand: terrain name at 68, camouflage at 132, second
+    // terrain name at 220, map image at 280.
+    SmMissionHeader header{};
+    std::memcpy(header.bytes, "BMS", 3);
+    std::memcpy(header.bytes + 68, "hilltrn", 7);
+    header.bytes[132] = 2;
+    std::memcpy(header.bytes + 220, "hill2", 5);
+    std::memcpy(header.bytes + 280, "hillmap", 7);
+    deliver(header);
+    EXPECT_STREQ(game_StartSettings.missionFile, hosting ? "own.bms" : "TDMM_01b.bms");
+    EXPECT_STREQ(bms_Header.terrain, hosting ? "owntrn" : "hilltrn");
+    EXPECT_STREQ(bms_Header.terrain2, hosting ? "" : "hill2");
+    EXPECT_STREQ(bms_Header.mapImage, hosting ? "" : "hillmap");
+    EXPECT_EQ(bms_Header.camo, hosting ? 0 : 2);
+    bms_Header = BmsHeader{};
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, MissionFromServer, ::testing::Values(0, 1));
 
 TEST_F(Client, words_replace_by_code_and_a_typed_word_is_sent_scrambled)
 {

@@ -3,14 +3,25 @@
 // LAN client of its own, finds the game by the LAN search, is refused with a wrong
 // password and admitted with the right one, and goes through the join, world and object
 // streams into the game; there its copy of the host's soldier follows him as he runs, the
-// round he fires reaches it, and both sides agree on who died.
+// round he fires reaches it, and both sides agree on who died. Then the same game between
+// two whole programs in two processes, the second joining from its own menus.
 #include "ui/frontend/tests/lan_road.h"
+
+#include "foundation/platform/gamerun.h"
+#include "net/client.h"
+#include "net/roster.h"
+#include "platform/wirebox.h"
+#include "ui/frontend/pregame.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -119,106 +130,416 @@ TEST_F(LanGameRoad, a_client_finds_the_game_hosted_from_the_menus_by_lan_search_
     pnet_Cleanup();
 }
 
-// The hosting side of the road below, run only as its child: it hosts from its menus, hands
-// its map's checks over in the shared folder, runs and fires once the other process's player
-// is in, kills that player's soldier and writes what it saw beside the checks.
-TEST_F(LanGameRoad, DISABLED_hosts_for_a_second_process)
+// ---- Two programs in two processes: a program holds one game, so each run of the whole
+// program on this road is a process of its own. They meet over 127.0.0.1 and hand each
+// other what they saw through a shared folder.
+
+constexpr uint32_t kRunSeconds = 900; // a run that overstays ends itself (a loaded machine is slow)
+constexpr double kStride = 2.0;       // world units: two worlds agree on a soldier's place within a stride
+
+struct RunOptions {
+    uint16_t port = 0;
+    std::filesystem::path folder;
+};
+
+RunOptions runOptions()
 {
+    RunOptions o;
     const std::string port = testargs::value("swa_port");
-    const std::filesystem::path folder = testargs::value("swa_share");
-    ASSERT_FALSE(port.empty() || folder.empty());
+    o.folder = testargs::value("swa_share");
+    if (!port.empty())
+        o.port = static_cast<uint16_t>(std::stoul(port));
+    return o;
+}
+
+bool has(const std::filesystem::path& folder, const char* name)
+{
+    std::error_code ec;
+    return std::filesystem::exists(folder / name, ec);
+}
+
+// Ends this run when it overstays, or when the other side's failure left a "stop" in the
+// folder: the parent cannot end a process, and some waits of the program (its loading
+// handshakes) are not the road's steps.
+void startWatchdog(const std::filesystem::path& folder, const char* who)
+{
+    std::thread([folder, who] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+        while (std::chrono::steady_clock::now() < end && !has(folder, "stop"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::fprintf(stderr, "%s: %s\n", who, has(folder, "stop") ? "stopped" : "out of time");
+        std::_Exit(97);
+    }).detach();
+}
+
+std::filesystem::path g_folder; // the shared folder of this run
+const char* g_logName = "";     // its log's name there
+
+// The run's log as it grows, so that the parent reads how far a stuck run got.
+void shareLog()
+{
+    static size_t shown = 0;
+    if (g_road->log.size() != shown) {
+        shown = g_road->log.size();
+        share(g_folder, g_logName, g_road->log);
+    }
+}
+
+// A soldier's place and object index as text, and back.
+std::string placeText(const dcb* p)
+{
+    return std::to_string(p->pos.pos.x) + " " + std::to_string(p->pos.pos.y) + " " + std::to_string(p->pos.pos.z) +
+        " " + std::to_string(dcb_Index(p));
+}
+bool readPlace(const std::string& text, GameVector* at, int32_t* index)
+{
+    return std::sscanf(text.c_str(), "%d %d %d %d", &at->x, &at->y, &at->z, index) == 4;
+}
+double apart(const GameVector& a, const GameVector& b) { return units(int64_t{a.x} - b.x, int64_t{a.y} - b.y); }
+
+// A step that runs again until the condition holds (at most kWaits times), notes the
+// outcome (an empty text notes nothing) and then does the same in either case, so that
+// the other side goes on and the logs show where the two worlds parted.
+void waitThen(std::vector<std::function<void()>>& steps, size_t* next, std::function<bool()> done, std::string yes,
+              std::string no, std::function<void()> then)
+{
+    steps.push_back([next, done, yes, no, then, waits = 0]() mutable {
+        const bool ok = done();
+        if (!ok && ++waits < kWaits) {
+            --*next;
+            return;
+        }
+        if (!(ok ? yes : no).empty())
+            note(ok ? yes : no);
+        if (then)
+            then();
+    });
+}
+
+uint32_t hostTicks()
+{
+    shareLog();
+    return tickCount();
+}
+
+// The hosting run of the road below: it hosts from its menus, waits until the other
+// program's soldier is in, stands for the other world to find him, runs and fires, and
+// kills first the other soldier and then his own, each once the other world says so.
+TEST_F(LanGameRoad, DISABLED_hosts_for_a_joining_program)
+{
+    const RunOptions o = runOptions();
+    ASSERT_TRUE(o.port != 0 && !o.folder.empty());
+    startWatchdog(o.folder, "host");
+    g_folder = o.folder;
+    g_logName = "host.log";
     ASSERT_EQ(pnet_Startup(), 0);
     Road road;
-    hostFromMenus(road, static_cast<uint16_t>(std::stoul(port)));
+    hostFromMenus(road, o.port);
     auto& g = road.gameSteps;
-    programroad::addCinematicSkip(g, &road.nextGame);
-    g.push_back([folder] {
-        uint32_t a = 0, b = 0;
-        worldgfx_GetMapCRCs(&a, &b);
-        share(folder, "crc", std::to_string(a) + " " + std::to_string(b));
-    });
+    size_t* next = &road.nextGame;
+    const std::filesystem::path f = o.folder;
+    programroad::addCinematicSkip(g, next);
+    g.push_back([f] { share(f, "hosting", ""); });
     waitFor(
         road, [] { return otherPlayer() != nullptr; }, "client in game", "client not in game");
-    // The host runs once the other process says it hears of his soldier.
     waitFor(
-        road, [folder] { return std::filesystem::exists(folder / "heard"); }, "client hears of the host",
-        "client never hears of the host");
+        road, [f] { return has(f, "heard"); }, "client's world has the host", "client's world never has the host");
     auto start = std::make_shared<GameVector>();
     auto victim = std::make_shared<int32_t>(-1);
-    g.push_back([start, victim] {
+    g.push_back([f, start, victim] {
         *start = obj_Player->pos.pos;
         const ClientSlot* s = otherPlayer();
         *victim = s ? s->index : -1;
-        sdlinput::key("W", true);
+        share(f, "start", placeText(obj_Player));
     });
+    waitFor(
+        road, [f] { return has(f, "ready"); }, "client's copy stands with the host",
+        "client's copy never stands with the host");
+    g.push_back([] { sdlinput::key("W", true); });
     addRunThenFire(g);
     programroad::addWaits(g, 10);
-    g.push_back([start, victim] {
-        const GameVector now = obj_Player->pos.pos;
-        note(units(int64_t{now.x} - start->x, int64_t{now.y} - start->y) > 1.0 ? "host ran" : "host stood");
-        scriptedKill(*victim > 0 ? server_Slots[*victim].player : nullptr);
+    g.push_back([f, start] {
+        note(apart(obj_Player->pos.pos, *start) > 1.0 ? "host ran" : "host stood");
+        share(f, "ran", placeText(obj_Player));
     });
-    programroad::addWaits(g, 20);
-    g.push_back([victim, folder] {
+    waitFor(
+        road, [f] { return has(f, "followed"); }, "client's copy followed", "client's copy never followed");
+    g.push_back([victim] { scriptedKill(*victim > 0 ? server_Slots[*victim].player : nullptr); });
+    g.push_back([victim] {
         const dcb* p = *victim > 0 ? server_Slots[*victim].player : nullptr;
         note(p && (p->flags & DCB_DEAD) ? "host holds the client dead" : "host holds the client alive");
-        share(folder, "log", g_road->log);
-        game_EndCode = 2;
     });
+    waitThen(
+        g, next, [f] { return has(f, "dead"); }, "client holds itself dead", "client never holds itself dead",
+        [] { scriptedKill(obj_Player); });
+    g.push_back([] { note(obj_Player->flags & DCB_DEAD ? "host is dead" : "host lives"); });
+    waitThen(
+        g, next, [f] { return has(f, "hostdead"); }, "client holds the host dead", "client never holds the host dead",
+        [] {
+            shareLog();
+            game_EndCode = 2; // the window's close: the program ends
+        });
     g_road = &road;
-    programroad::run(tickCount, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; });
+    programroad::run(hostTicks, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; });
 }
 
-// Two processes on one machine: a second run of this program hosts the sample mission from
-// its menus; this one, a LAN client with no game of its own, finds it, is refused with a
-// wrong password and admitted with the right one, enters the game, hears the host's soldier
-// run and fire, and hears of its own death as the host's world holds it.
-TEST(LanTwoProcessRoad, a_second_process_hosts_and_this_one_joins_sees_the_host_play_and_agrees_on_its_death)
+// What the joining program's own world shows of the host's soldier: his object (known by
+// the roster's row of the host's slot), and what was seen of him and of the joiner's own
+// soldier, looked at on every reading of the clock.
+struct JoinWatch {
+    int32_t hostIndex = -1;
+    bool ownArmed = false, hostArmed = false; // deaths count once the host is about to kill
+    bool ownDead = false, hostDead = false;
+    GameVector hostStart{}, hostEnd{}, copyStart{}, copyEnd{};
+};
+JoinWatch g_watch;
+
+dcb* hostCopy()
+{
+    if (g_watch.hostIndex < 0 && client_Roster)
+        if (const RosterRow* row = roster_Get(client_Roster, 0); row && row->object)
+            g_watch.hostIndex = dcb_Index(row->object);
+    return g_watch.hostIndex >= 0 ? dcb_FromIndex(g_watch.hostIndex) : nullptr;
+}
+
+void watch()
+{
+    if (state_GetCurrent() != &game_LoopState || !obj_Player)
+        return;
+    const dcb* host = hostCopy();
+    if (!host)
+        return;
+    g_watch.ownDead = g_watch.ownDead || (g_watch.ownArmed && (obj_Player->flags & DCB_DEAD));
+    g_watch.hostDead = g_watch.hostDead || (g_watch.hostArmed && (host->flags & DCB_DEAD));
+}
+
+uint32_t joinTicks()
+{
+    watch();
+    shareLog();
+    // A client is not paced by the host's pauses: about a game update a frame (two readings).
+    if (state_GetCurrent() == &game_LoopState)
+        g_road->now += 7;
+    return tickCount();
+}
+
+// A menu step that runs again until the condition holds, at most kWaits times; notes.
+void menuWait(Road& road, std::function<bool()> done, std::string yes, std::string no)
+{
+    road.menuSteps.push_back([&road, done, yes, no, waits = 0]() mutable {
+        const bool ok = done();
+        if (!ok && ++waits < kWaits) {
+            --road.nextMenu;
+            return;
+        }
+        where();
+        if (!(ok ? yes : no).empty())
+            note(ok ? yes : no);
+    });
+}
+
+bool atScreen(const char* menu)
+{
+    const StateHistoryEntry* e = state_GetHistoryEntry(state_GetHistoryIndex());
+    return state_GetCurrent() == &menus_MainMenuState && !state_GetPending() && e && std::strcmp(e->menu, menu) == 0;
+}
+
+bool statusIs(const char* key)
+{
+    return std::strcmp(menus_Texts.gameStatus, menus_LookupText(game_ErrorTextTable, "MP Errors", key)) == 0;
+}
+
+// The LAN search (Find Games), the first game of the list, Join; the pre-game screen asks
+// for the game's password.
+void findAndJoin(Road& road)
+{
+    road.menuSteps.push_back([] { press("bMPFind"); });
+    menuWait(
+        road, [] { return menus_List.count > 0; }, "game found", "no game found");
+    road.menuSteps.push_back([] {
+        const MenuListEntry* e = menus_ListEntry(0);
+        note(e && std::strcmp(e->display, "Harbour") == 0 ? "the list shows Harbour" : "the list lacks Harbour");
+        press("bJoin0");
+    });
+    road.menuSteps.push_back([] { press("bMPSearch"); });
+    menuWait(
+        road, [] { return atScreen("PreGame") && pregame_State.needGamePassword && statusIs("CVNEEDPW"); },
+        "password asked", "no password asked");
+}
+
+// The main menu's multiplayer button, the LAN service, the host's game port; the game
+// found and joined first with a wrong password, which is refused, then again with the
+// right one.
+void joinFromMenus(Road& road, uint16_t port, const std::filesystem::path& f)
+{
+    road.menuSteps.push_back([] {
+        where();
+        press("multiplayer");
+    });
+    road.menuSteps.push_back([port] {
+        where();
+        for (int i = 0; i < 2 && config_Block.mp_service != 2; ++i)
+            press("bMPService");
+        config_Block.mp_gameport = port; // the game port the host's configuration names
+    });
+    menuWait(
+        road, [f] { return has(f, "hosting"); }, "", "the host never hosted");
+    findAndJoin(road);
+    road.menuSteps.push_back([] {
+        sdlinput::type("reef");
+        sdlinput::tap("Return");
+    });
+    menuWait(
+        road, [] { return atScreen("PreGame") && !pregame_State.needGamePassword && statusIs("CVINCORRECTPW"); },
+        "wrong password refused", "wrong password not refused");
+    road.menuSteps.push_back([] { press("bPreBack"); });
+    menuWait(
+        road, [] { return atScreen("MP_Join"); }, "", "not back at the search");
+    findAndJoin(road);
+    road.menuSteps.push_back([] {
+        sdlinput::type(kPassword);
+        sdlinput::tap("Return");
+    });
+}
+
+// The joining run of the road below: the whole program, driven through its menus, finds
+// the other program's game by the LAN search and joins it; its own world then follows the
+// host's soldier and both deaths.
+TEST_F(LanGameRoad, DISABLED_joins_from_its_menus_for_a_hosting_program)
+{
+    const RunOptions o = runOptions();
+    ASSERT_TRUE(o.port != 0 && !o.folder.empty());
+    startWatchdog(o.folder, "joiner");
+    g_folder = o.folder;
+    g_logName = "join.log";
+    ASSERT_EQ(pnet_Startup(), 0);
+    wirebox_SetSearchAddress("127.0.0.1"); // the LAN search on one machine
+    Road road;
+    const std::filesystem::path f = o.folder;
+    joinFromMenus(road, o.port, f);
+    auto& g = road.gameSteps;
+    size_t* next = &road.nextGame;
+    g.push_back([] { note("in game"); });
+    waitThen(
+        g, next, [] { return hostCopy() != nullptr; }, "client's world has the host",
+        "client's world never has the host", [f] { share(f, "heard", ""); });
+    waitThen(
+        g, next, [f] { return has(f, "start"); }, "", "host never started",
+        [f] {
+            int32_t index = -1;
+            readPlace(shared(f, "start"), &g_watch.hostStart, &index);
+            note(index == g_watch.hostIndex ? "host's soldier is the roster's" : "host's soldier is not the roster's");
+        });
+    waitThen(
+        g, next, [] { return hostCopy() && apart(hostCopy()->pos.pos, g_watch.hostStart) < kStride; },
+        "copy stands where the host stands", "copy stands elsewhere",
+        [f] {
+            if (const dcb* c = hostCopy())
+                g_watch.copyStart = c->pos.pos;
+            share(f, "ready", "");
+        });
+    waitThen(
+        g, next, [f] { return has(f, "ran"); }, "", "host never ran",
+        [f] {
+            int32_t index = -1;
+            readPlace(shared(f, "ran"), &g_watch.hostEnd, &index);
+        });
+    waitThen(
+        g, next, [] { return hostCopy() && apart(hostCopy()->pos.pos, g_watch.hostEnd) < kStride; },
+        "copy stands where the host ran to", "copy stays behind",
+        [f] {
+            if (const dcb* c = hostCopy())
+                g_watch.copyEnd = c->pos.pos;
+            const double ran = apart(g_watch.hostEnd, g_watch.hostStart);
+            const double copyRan = apart(g_watch.copyEnd, g_watch.copyStart);
+            g_road->detail += "ran " + std::to_string(ran) + " copy " + std::to_string(copyRan) + " ";
+            note(ran > 1.0 && std::fabs(copyRan - ran) < kStride ? "copy ran as far" : "copy ran otherwise");
+            g_watch.ownArmed = true;
+            share(f, "followed", "");
+        });
+    waitThen(
+        g, next, [] { return g_watch.ownDead; }, "client holds its soldier dead", "client's soldier lives on",
+        [f] {
+            g_watch.hostArmed = true;
+            share(f, "dead", "");
+        });
+    waitThen(
+        g, next, [] { return g_watch.hostDead; }, "client holds the host dead", "host lives on in the client's world",
+        [f] {
+            share(f, "hostdead", "");
+            shareLog();
+            game_EndCode = 2; // the window's close: the program ends
+        });
+    g_road = &road;
+    programroad::run(joinTicks, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; });
+}
+
+long startRun(const char* test, uint16_t port, const std::filesystem::path& folder)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string filter = std::string("--gtest_filter=LanGameRoad.") + test;
+    const std::string portArg = "--swa_port=" + std::to_string(port), shareArg = "--swa_share=" + folder.string();
+    const char* argv[] = {self.c_str(),    filter.c_str(),   "--gtest_also_run_disabled_tests",
+                          portArg.c_str(), shareArg.c_str(), nullptr};
+    return plat_StartProcess(self.c_str(), argv);
+}
+
+// Two whole programs on one machine: one hosts the sample mission from its menus' handlers;
+// the other finds it by the LAN search, joins from its own menus, is refused with a wrong
+// password and admitted with the right one, loads the mission from its own files and plays.
+// The joiner's world shows the host's soldier where he stands and where he ran to, and the
+// deaths the host's world dealt, first the joiner's and then the host's.
+TEST(LanTwoProcessRoad, a_second_program_joins_the_first_from_its_menus_and_both_worlds_agree_on_the_play)
 {
     ASSERT_EQ(pnet_Startup(), 0);
     const uint16_t port = freePort();
+    pnet_Cleanup();
     ASSERT_NE(port, 0);
     TempDir folder("lan_share", false);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string portArg = "--swa_port=" + std::to_string(port), shareArg = "--swa_share=" + folder.path.string();
-    const char* argv[] = {self.c_str(),
-                          "--gtest_filter=LanGameRoad.DISABLED_hosts_for_a_second_process",
-                          "--gtest_also_run_disabled_tests",
-                          portArg.c_str(),
-                          shareArg.c_str(),
-                          nullptr};
-    const long child = plat_StartProcess(self.c_str(), argv);
-    ASSERT_GT(child, 0);
-
-    Joiner j;
-    j.port = port;
-    j.remote = true;
-    bool checks = false, told = false, ended = false;
-    int exitCode = -1;
-    // About a game update a step, bounded: the host ends its road by itself.
-    for (int i = 0; i < 24000 && !ended; ++i) {
-        if (!checks) {
-            const std::string c = shared(folder.path, "crc");
-            checks = std::sscanf(c.c_str(), "%u %u", &j.crc1, &j.crc2) == 2;
-        }
-        if (checks) // before them the host is not in its game yet
-            j.poll();
-        if (j.heard > 0 && !told)
-            share(folder.path, "heard", ""), told = true;
-        ended = plat_PollProcess(child, &exitCode) == 1;
-        plat_Sleep(16);
+    const long host = startRun("DISABLED_hosts_for_a_joining_program", port, folder.path);
+    ASSERT_GT(host, 0);
+    const long joiner = startRun("DISABLED_joins_from_its_menus_for_a_hosting_program", port, folder.path);
+    if (joiner <= 0)
+        share(folder.path, "stop", "");
+    ASSERT_GT(joiner, 0);
+    bool hostEnded = false, joinEnded = false;
+    int hostCode = -1, joinCode = -1;
+    const uint32_t begin = plat_GetTickCount();
+    // Each run ends itself within its own bound; this wait only outlasts theirs.
+    while (!(hostEnded && joinEnded) && plat_GetTickCount() - begin < (kRunSeconds + 60) * 1000) {
+        hostEnded = hostEnded || plat_PollProcess(host, &hostCode) == 1;
+        joinEnded = joinEnded || plat_PollProcess(joiner, &joinCode) == 1;
+        // A run that failed need not leave the other to wait out its bounds.
+        if ((hostEnded && hostCode != 0) || (joinEnded && joinCode != 0))
+            share(folder.path, "stop", "");
+        plat_Sleep(100);
     }
-    ASSERT_TRUE(ended) << "the hosting process did not end";
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(shared(folder.path, "log"),
-              "client in game|client hears of the host|host ran|host holds the client dead|");
-    EXPECT_TRUE(j.passworded && j.refused && j.admitted);
-    EXPECT_TRUE(j.inGame);
-    EXPECT_GT(j.heard, 0);
-    EXPECT_GT(units(int64_t{j.lastSeen.x} - j.firstSeen.x, int64_t{j.lastSeen.y} - j.firstSeen.y), 1.0);
-    EXPECT_GT(j.hostRounds, 0);
-    EXPECT_TRUE(j.ownDeath && j.deathPoint);
-    pnet_Cleanup();
+    if (!(hostEnded && joinEnded))
+        share(folder.path, "stop", "");
+    // What the runs left (their logs, as far as they got) stays for a look after a failure.
+    struct Keep {
+        TempDir& folder;
+        ~Keep()
+        {
+            if (::testing::Test::HasFailure()) {
+                folder.keep();
+                std::fprintf(stderr, "the runs' folder is kept in %s\n", folder.path.c_str());
+            }
+        }
+    } keep{folder};
+    ASSERT_TRUE(hostEnded && joinEnded) << "a program run did not end";
+    EXPECT_EQ(hostCode, 0);
+    EXPECT_EQ(joinCode, 0);
+    EXPECT_EQ(shared(folder.path, "host.log"),
+              "client in game|client's world has the host|client's copy stands with the host|host ran|"
+              "client's copy followed|host holds the client dead|client holds itself dead|host is dead|"
+              "client holds the host dead|");
+    EXPECT_EQ(shared(folder.path, "join.log"),
+              "game found|the list shows Harbour|password asked|wrong password refused|game found|"
+              "the list shows Harbour|password asked|in game|client's world has the host|"
+              "host's soldier is the roster's|copy stands where the host stands|copy stands where the host ran to|"
+              "copy ran as far|client holds its soldier dead|"
+              "client holds the host dead|");
 }
 
 } // namespace
