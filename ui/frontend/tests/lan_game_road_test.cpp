@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -489,8 +490,25 @@ long startRun(const char* test, uint16_t port, const std::filesystem::path& fold
 // password and admitted with the right one, loads the mission from its own files and plays.
 // The joiner's world shows the host's soldier where he stands and where he ran to, and the
 // deaths the host's world dealt, first the joiner's and then the host's.
+// Two whole games drawing side by side take minutes under the sanitizers and on a desktop GL
+// path without a card; the one-process road covers their code there.
+bool twoGamesTooSlow()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return !driver || std::strcmp(driver, "offscreen") != 0;
+}
+
 TEST(LanTwoProcessRoad, a_second_program_joins_the_first_from_its_menus_and_both_worlds_agree_on_the_play)
 {
+    if (twoGamesTooSlow())
+        GTEST_SKIP() << "two whole games are run only in the plain offscreen build";
     ASSERT_EQ(pnet_Startup(), 0);
     const uint16_t port = freePort();
     pnet_Cleanup();
