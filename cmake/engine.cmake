@@ -68,7 +68,12 @@ function(engine_tests name)
   add_executable(${name}_tests ${tsrcs})
   target_link_libraries(${name}_tests PRIVATE testsupport engine datakit GTest::gtest)
   engine_test_program(${name}_tests)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
+  # Under the sanitizers the roads that play the whole program through its menus run for minutes.
+  set(props)
+  if(SANITIZE)
+    set(props PROPERTIES TIMEOUT 900)
+  endif()
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES ${props})
 endfunction()
 
 # Every fuzz/ folder below a subsystem folder gives one libFuzzer program per file
