@@ -16,6 +16,7 @@
 #include "net/gmsg.h"
 #include "net/netgame.h"
 #include "net/roster.h"
+#include "net/server.h"
 #include "platform/clock.h"
 #include "render/models/model.h"
 #include "ui/hud/overlay.h"
@@ -653,8 +654,7 @@ int32_t client_AnswerChallenge(int32_t type, const uint8_t* payload, int32_t len
         SmCharChallenge m{};
         if (gmsg_Read(payload, length, &m) != 0)
             return 0;
-        // The server's default class for a player who named none.
-        const int32_t c = charClass ? charClass : (net_MultiplayerGame ? 3 : 1);
+        const int32_t c = charClass ? charClass : server_DefaultClass();
         n = gmsg_Write(out, room, CmCharCheck{charattr_Checksum(c, m.value)});
         answer = CmCharCheck::kType;
     } else if (type == SmClockRequest::kType) {

@@ -95,8 +95,6 @@ void countDown(int32_t& v)
 
 bool isTeamGameType(int32_t type) { return type != 0 && type != 4 && type != 9; }
 
-int32_t defaultClass() { return net_MultiplayerGame ? 3 : 1; }
-
 // Zeroed, its index written back, its queue empty.
 void clearSlot(ClientSlot* s)
 {
@@ -190,7 +188,7 @@ JoinData readJoinData()
     }
     // Classes 1-6 exist; anything else (0 included) takes the default.
     if (j.charClass < 1 || j.charClass > 6)
-        j.charClass = defaultClass();
+        j.charClass = server_DefaultClass();
     return j;
 }
 
@@ -201,6 +199,8 @@ int32_t maxPlayers()
 }
 
 } // namespace
+
+int32_t server_DefaultClass() { return net_MultiplayerGame ? 3 : 1; }
 
 void server_Init()
 {
@@ -237,7 +237,7 @@ void server_Init()
     GameStartSettings& g = game_StartSettings;
     server_AssignTeam(&host, nullptr, g.team);
     g.team = host.team;
-    host.charClass = g.charClass ? g.charClass : defaultClass();
+    host.charClass = g.charClass ? g.charClass : server_DefaultClass();
 
     net_SetPlayerAddedCB(server_PlayerAddedCB);
     net_SetPlayerRemovedCB(PlayerRemovedCB);

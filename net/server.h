@@ -190,6 +190,8 @@ ClientSlot* server_FindClientById(uint32_t netId);
 WeaponSlots* server_GetClientWeaponSlots(dcb* player);
 // Fills slot 0 for the host's own player.
 void server_SetupHostSlot(const char* name, int32_t spawn1, uint32_t spawn2, int32_t charClass);
+// The character class of a player who named none.
+int32_t server_DefaultClass();
 int32_t server_GetStartDelay();
 // The fire missions available (side not read).
 void server_SetFireMissions(int32_t side, int32_t count);

@@ -68,12 +68,12 @@ void waitForOther(Road& road, std::function<bool()> done, std::string yes, std::
 // kills the soldier that the other process names once it asks, and writes what it saw.
 TEST_F(DedicatedRoad, DISABLED_serves_two_clients_of_a_second_process)
 {
-    const std::string port = testargs::value("swa_port");
-    const std::filesystem::path folder = testargs::value("swa_share");
-    ASSERT_FALSE(port.empty() || folder.empty());
+    const RunOptions o = runOptions();
+    const std::filesystem::path folder = o.folder;
+    ASSERT_TRUE(o.port != 0 && !folder.empty());
     ASSERT_EQ(pnet_Startup(), 0);
     Road road;
-    hostFromMenus(road, static_cast<uint16_t>(std::stoul(port)));
+    hostFromMenus(road, o.port);
     // The last step presses the start: the box goes on before it.
     road.menuSteps.insert(road.menuSteps.end() - 1, [] {
         press("bDedicated");
@@ -165,15 +165,7 @@ TEST(DedicatedTwoProcessRoad, a_second_process_serves_two_clients_who_see_each_o
     const uint16_t port = freePort();
     ASSERT_NE(port, 0);
     TempDir folder("ded_share", false);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string portArg = "--swa_port=" + std::to_string(port), shareArg = "--swa_share=" + folder.path.string();
-    const char* argv[] = {self.c_str(),
-                          "--gtest_filter=DedicatedRoad.DISABLED_serves_two_clients_of_a_second_process",
-                          "--gtest_also_run_disabled_tests",
-                          portArg.c_str(),
-                          shareArg.c_str(),
-                          nullptr};
-    const long child = plat_StartProcess(self.c_str(), argv);
+    const long child = startRun("DedicatedRoad.DISABLED_serves_two_clients_of_a_second_process", port, folder.path);
     ASSERT_GT(child, 0);
 
     Joiner runner, victim;

@@ -138,21 +138,6 @@ TEST_F(LanGameRoad, a_client_finds_the_game_hosted_from_the_menus_by_lan_search_
 constexpr uint32_t kRunSeconds = 900; // a run that overstays ends itself (a loaded machine is slow)
 constexpr double kStride = 2.0;       // world units: two worlds agree on a soldier's place within a stride
 
-struct RunOptions {
-    uint16_t port = 0;
-    std::filesystem::path folder;
-};
-
-RunOptions runOptions()
-{
-    RunOptions o;
-    const std::string port = testargs::value("swa_port");
-    o.folder = testargs::value("swa_share");
-    if (!port.empty())
-        o.port = static_cast<uint16_t>(std::stoul(port));
-    return o;
-}
-
 bool has(const std::filesystem::path& folder, const char* name)
 {
     std::error_code ec;
@@ -475,16 +460,6 @@ TEST_F(LanGameRoad, DISABLED_joins_from_its_menus_for_a_hosting_program)
     programroad::run(joinTicks, sleepMs, [&] { return "log " + road.log + "\ndetail " + road.detail + "\n"; });
 }
 
-long startRun(const char* test, uint16_t port, const std::filesystem::path& folder)
-{
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string filter = std::string("--gtest_filter=LanGameRoad.") + test;
-    const std::string portArg = "--swa_port=" + std::to_string(port), shareArg = "--swa_share=" + folder.string();
-    const char* argv[] = {self.c_str(),    filter.c_str(),   "--gtest_also_run_disabled_tests",
-                          portArg.c_str(), shareArg.c_str(), nullptr};
-    return plat_StartProcess(self.c_str(), argv);
-}
-
 // Two whole programs on one machine: one hosts the sample mission from its menus' handlers;
 // the other finds it by the LAN search, joins from its own menus, is refused with a wrong
 // password and admitted with the right one, loads the mission from its own files and plays.
@@ -514,9 +489,9 @@ TEST(LanTwoProcessRoad, a_second_program_joins_the_first_from_its_menus_and_both
     pnet_Cleanup();
     ASSERT_NE(port, 0);
     TempDir folder("lan_share", false);
-    const long host = startRun("DISABLED_hosts_for_a_joining_program", port, folder.path);
+    const long host = startRun("LanGameRoad.DISABLED_hosts_for_a_joining_program", port, folder.path);
     ASSERT_GT(host, 0);
-    const long joiner = startRun("DISABLED_joins_from_its_menus_for_a_hosting_program", port, folder.path);
+    const long joiner = startRun("LanGameRoad.DISABLED_joins_from_its_menus_for_a_hosting_program", port, folder.path);
     if (joiner <= 0)
         share(folder.path, "stop", "");
     ASSERT_GT(joiner, 0);

@@ -485,4 +485,32 @@ inline ClientSlot* otherPlayer()
     return nullptr;
 }
 
+// The port and shared folder that a run started by startRun was given.
+struct RunOptions {
+    uint16_t port = 0;
+    std::filesystem::path folder;
+};
+
+inline RunOptions runOptions()
+{
+    RunOptions o;
+    const std::string port = testargs::value("swa_port");
+    o.folder = testargs::value("swa_share");
+    if (!port.empty())
+        o.port = static_cast<uint16_t>(std::stoul(port));
+    return o;
+}
+
+// Another run of this test program for one disabled test ("Suite.DISABLED_name"), given the
+// port and the shared folder; its process id, or 0 or less when it could not start.
+inline long startRun(const char* test, uint16_t port, const std::filesystem::path& folder)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string filter = std::string("--gtest_filter=") + test;
+    const std::string portArg = "--swa_port=" + std::to_string(port), shareArg = "--swa_share=" + folder.string();
+    const char* argv[] = {self.c_str(),    filter.c_str(),   "--gtest_also_run_disabled_tests",
+                          portArg.c_str(), shareArg.c_str(), nullptr};
+    return plat_StartProcess(self.c_str(), argv);
+}
+
 } // namespace lanroad
