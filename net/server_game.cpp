@@ -307,6 +307,10 @@ void server_SpawnClientPlayers()
     for (ClientSlot& s : server_Slots) {
         if (!s.inUse || (!net_MultiplayerGame && s.index != 0))
             continue;
+        // A dedicated server's host plays no one: a body for its slot would stand in every
+        // client's world as a soldier nobody moves.
+        if (s.local && net_MultiplayerGame && !server_HostPlays)
+            continue;
         // In single player the host's slot takes the body of the mission's player start, so
         // that the slot holds it (its checks and the map check's activation reach it); only
         // a mission without one gets a body made at a spawn point.

@@ -3,8 +3,9 @@
 // the test holds: the test's readings and pauses play its steps.
 #include "foundation/platform/state.h"
 #include "foundation/platform/winmain.h"
-#include "mission/session/game.h"
 #include "mission/cine/cine.h"
+#include "mission/session/game.h"
+#include "net/netgame.h"
 #include "testsupport/sdlinput.h"
 #include "testsupport/tempdir.h"
 #include "tools/datakit/sample.h"
@@ -22,7 +23,8 @@ namespace programroad {
 
 // A road test's clock and steps: menu steps at the menus' pauses (until the game starts,
 // and again once it was left with its steps done), game steps every 60 clock readings
-// while the game loop runs with a player, and a clear exit when either gets stuck.
+// while the game loop runs with a player (a dedicated server has none: once its game
+// updates run), and a clear exit when either gets stuck.
 struct Road {
     static constexpr uint32_t kStepMs = 150;
     std::vector<std::function<void()>> menuSteps, gameSteps;
@@ -42,7 +44,8 @@ struct Road {
     {
         ++now;
         // In the game the loop does not sleep: a step every 60 readings, some updates apart.
-        if (state_GetCurrent() == &game_LoopState && obj_Player) {
+        const bool playing = obj_Player || (!net_LocalPlayerExists && game_StartSettings.updateNumber > 0);
+        if (state_GetCurrent() == &game_LoopState && playing) {
             if (++readings % 60 == 0 && nextGame < gameSteps.size())
                 gameSteps[nextGame++]();
         } else if (nextGame > 0) {

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/memory/mem.h"
 #include "mission/events/event.h"
 #include "net/client.h"
 #include "net/gmsg.h"
@@ -23,10 +26,12 @@
 #include "terrain_fx/terrain/polytrn_data.h"
 #include "testsupport/mission.h"
 #include "testsupport/testnet.h"
+#include "tools/datakit/charattr_writer.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/weapons/charattr.h"
 
 namespace {
 
@@ -263,6 +268,53 @@ TEST_F(DedicatedSampleGame, two_clients_play_and_each_sees_the_other_run_and_fir
     update();
     EXPECT_GT(b.count(SmRound::kType), 0);
     EXPECT_EQ(a.count(SmRound::kType), 0);
+}
+
+// The same with the sample's character classes, whose bodies the server makes itself.
+class DedicatedClassesGame : public DedicatedSampleGame {
+protected:
+    void loadWorld() override
+    {
+        DedicatedSampleGame::loadWorld();
+        ASSERT_EQ(mem_InitAux1(), 0);
+        ASSERT_EQ(mem_InitAux2(), 0);
+        dir.write("charattr.def", dkcharattr_Build(dkcharattr_Sample()));
+        ASSERT_EQ(charattr_Load(), 1);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(dir.path / "charattr.def");
+        charattr_Load(); // every class invalid again, as before
+        DedicatedSampleGame::TearDown();
+    }
+};
+
+TEST_F(DedicatedClassesGame, the_mission_start_makes_no_body_for_the_server_and_clients_hear_only_of_players)
+{
+    server_SpawnClientPlayers(); // as the mission start does, before anyone joins
+    EXPECT_EQ(server_Slots[0].player, nullptr);
+    TestClient& a = join("Able", 1);
+    TestClient& b = join("Baker", 2);
+    ASSERT_NE(slot(a)->player, nullptr) << "the class names a body";
+    ASSERT_NE(slot(b)->player, nullptr);
+    intoGame();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(server_Slots[0].player, nullptr);
+    // The players' bodies in the world stream: each client's own and the other's, never one
+    // of the server's own slot.
+    const std::set<int32_t> players = {slot(a)->index, slot(b)->index};
+    for (TestClient* c : {&a, &b}) {
+        std::set<int32_t> bodies;
+        for (const testnet::Received& r : c->got) {
+            SmPerson m{};
+            if (r.type == SmPerson::kType &&
+                gmsg_Read(r.payload.data(), static_cast<int32_t>(r.payload.size()), &m) == 0 && m.itemType != 0 &&
+                (m.flags & DCB_NETPLAYER))
+                bodies.insert(m.playerSlot);
+        }
+        EXPECT_EQ(bodies, players) << c->id();
+    }
 }
 
 TEST_F(SampleHostedGame, sixteen_clients_play_the_sample_mission) { sixteenClientsPlay(); }

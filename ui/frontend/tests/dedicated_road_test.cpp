@@ -88,9 +88,9 @@ TEST_F(DedicatedRoad, DISABLED_serves_two_clients_of_a_second_process)
     waitForOther(
         road, [] { return clientsInGame() == 2; }, "two clients in game", "clients not in game");
     g.push_back([] {
-        // Its own slot keeps only the placeholder body that the world wants, unticked.
+        // Its own slot has no body, and the world no player of this machine.
         const bool none = game_StartSettings.dedicated && !server_HostPlays && !net_LocalPlayerExists &&
-            (!server_Slots[0].player || server_Slots[0].player == obj_Player);
+            !server_Slots[0].player && !obj_Player;
         note(none ? "server plays no soldier" : "server plays a soldier");
     });
     waitForOther(
@@ -242,10 +242,15 @@ TEST(DedicatedTwoProcessRoad, a_second_process_serves_two_clients_who_see_each_o
         SCOPED_TRACE(j->name);
         EXPECT_TRUE(j->passworded && j->refused && j->admitted);
         EXPECT_TRUE(j->inGame);
-        // No roster row gives the server's own slot a soldier.
+        // No roster row gives the server's own slot a soldier, and no person record a body:
+        // the bodies the client heard of are the players'.
         EXPECT_FALSE(j->slotZeroSoldier);
         EXPECT_EQ(j->hostIndex, -1);
         EXPECT_GE(j->ownIndex, 0);
+        EXPECT_EQ(j->bodySlots.count(0), 0u);
+        if (j->ownIndex >= 0 && j->soldiers.count(j->ownIndex)) {
+            EXPECT_EQ(j->bodySlots.count(j->soldiers.at(j->ownIndex).slot), 1u) << "its own body";
+        }
     }
     EXPECT_GE(runnerIndex, 0);
     EXPECT_GE(victimIndex, 0);

@@ -41,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ struct Joiner {
     };
     std::map<int32_t, Soldier> soldiers;
     bool slotZeroSoldier = false; // a roster row gave slot 0 a soldier
+    // The player slots of the players' bodies that person records (messages 7 and 19) made.
+    std::set<int32_t> bodySlots;
     int32_t indexOf(const char* who) const
     {
         for (const auto& [index, s] : soldiers)
@@ -157,6 +160,14 @@ struct Joiner {
             SmDestroyed m{};
             if (gmsg_Read(r.payload.data(), n, &m) == 0)
                 soldiers[m.index].destroyed = true;
+        } else if (r.type == SmPerson::kType) {
+            SmPerson m{};
+            if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.itemType != 0 && (m.flags & DCB_NETPLAYER))
+                bodySlots.insert(m.playerSlot);
+        } else if (r.type == SmFullRecord::kType) {
+            SmFullRecord m{};
+            if (gmsg_Read(r.payload.data(), n, &m) == 0 && m.present && (m.flags & DCB_NETPLAYER))
+                bodySlots.insert(m.playerSlot);
         } else if (r.type == SmObjectData::kType) {
             SmObjectData m{};
             if (gmsg_Read(r.payload.data(), n, &m) != 0 || m.length < OBJDATA_HEADER + 12)
