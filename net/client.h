@@ -154,9 +154,10 @@ void client_ProcessPacket(const uint8_t* packet, int32_t length);
 // The client's handler table (81 rows) and the index built from it.
 extern const MsgHandlerRow client_Handlers[];
 extern NetHandlerIndex client_HandlerIndex;
-// The answer a client owes the server's character check (message 54: message 28) or clock
-// check (64: 5), written into out: its type, 0 for another or a malformed message, -1 when
-// out is too small. charClass: the player's (0 = the default class); nowMs: the client's clock.
+// The answer a client owes the server's character check (message 54: message 28), clock
+// check (64: 5), weapon check (44: 32) or ammunition check (45: 33), written into out: its
+// type, 0 for another or a malformed message, -1 when out is too small. charClass: the
+// player's (0 = the default class); nowMs: the client's clock.
 int32_t client_AnswerChallenge(int32_t type, const uint8_t* payload, int32_t length, int32_t charClass, uint32_t nowMs,
                                uint8_t* out, int32_t room, int32_t* outLength);
 // Queues one client-to-host message; 0 queued (or dropped by a blocked queue), -1 refused.

@@ -17,6 +17,7 @@
 #include "net/netgame.h"
 #include "net/roster.h"
 #include "net/server.h"
+#include "net/server_check.h"
 #include "platform/clock.h"
 #include "render/models/model.h"
 #include "ui/hud/overlay.h"
@@ -632,6 +633,17 @@ void onChallenge(ClientSlot*, const uint8_t* p, int32_t n, int32_t type)
 }
 void onCharChallenge(ClientSlot* s, const uint8_t* p, int32_t n) { onChallenge(s, p, n, SmCharChallenge::kType); }
 void onClockRequest(ClientSlot* s, const uint8_t* p, int32_t n) { onChallenge(s, p, n, SmClockRequest::kType); }
+// The host's tables are the server's own: its client owes no answer.
+void onWeaponChallenge(ClientSlot* s, const uint8_t* p, int32_t n)
+{
+    if (!hosting())
+        onChallenge(s, p, n, SmWeaponChallenge::kType);
+}
+void onAmmoChallenge(ClientSlot* s, const uint8_t* p, int32_t n)
+{
+    if (!hosting())
+        onChallenge(s, p, n, SmAmmoChallenge::kType);
+}
 
 // A message whose payload is checked and that changes nothing here yet.
 template <class T> void onChecked(ClientSlot*, const uint8_t* p, int32_t n)
@@ -663,6 +675,18 @@ int32_t client_AnswerChallenge(int32_t type, const uint8_t* payload, int32_t len
             return 0;
         n = gmsg_Write(out, room, CmClockAnswer{m.value, nowMs});
         answer = CmClockAnswer::kType;
+    } else if (type == SmWeaponChallenge::kType) {
+        SmWeaponChallenge m{};
+        if (gmsg_Read(payload, length, &m) != 0)
+            return 0;
+        n = gmsg_Write(out, room, CmWeaponCheck{m.index, server_WeaponCheckValue(m.index) ^ m.challenge});
+        answer = CmWeaponCheck::kType;
+    } else if (type == SmAmmoChallenge::kType) {
+        SmAmmoChallenge m{};
+        if (gmsg_Read(payload, length, &m) != 0)
+            return 0;
+        n = gmsg_Write(out, room, CmAmmoCheck{m.index, server_AmmoCheckValue(m.index) ^ m.challenge, m.challenge});
+        answer = CmAmmoCheck::kType;
     } else {
         return 0;
     }
@@ -719,8 +743,8 @@ const MsgHandlerRow client_Handlers[] = {
     ROW(41, onChecked<SmChoiceSound>),
     ROW(42, onLeave),
     ROW(43, onFlagMoved),
-    ROW(44, onChecked<SmWeaponChallenge>),
-    ROW(45, onChecked<SmAmmoChallenge>),
+    ROW(44, onWeaponChallenge),
+    ROW(45, onAmmoChallenge),
     ROW(46, onChecked<SmTeamTag>),
     ROW(47, onChecked<SmPlayerNotice>),
     ROW(48, onChecked<SmMarkRelay>),

@@ -17,8 +17,13 @@
 #include "net/server.h"
 #include "platform/userdata.h"
 #include "ui/input/msg.h"
+#include "world/weapons/ammodef.h"
+#include "world/weapons/weapon.h"
 
 BanList server_Bans = {};
+
+uint32_t server_WeaponCheckValue(int32_t index) { return index == 255 ? weapon_TableCrc() : weapon_DefCrc(index); }
+uint32_t server_AmmoCheckValue(int32_t index) { return ammodef_CheckValue(index); }
 
 namespace {
 

@@ -59,6 +59,12 @@ int32_t server_LoadBanLine(DefTokens* tokens, int32_t line);
 // Adds an entry; a full list drops its oldest.
 void server_AddBan(uint32_t address, const char* name);
 
+// The check values of the weapon check (messages 44 and 32; index 255 = the whole weapon
+// table) and of the ammunition check (45 and 33), before the challenge is mixed in. A client
+// answers with them over its own tables and the server compares them over its own.
+uint32_t server_WeaponCheckValue(int32_t index);
+uint32_t server_AmmoCheckValue(int32_t index);
+
 // Every frame: a kicked client leaves once message 42 is acknowledged, or after the grace.
 void server_DropKicked();
 // Message 64 to the slot's client (the clock check); the first request's time is kept.

@@ -17,6 +17,7 @@
 #include "net/netgame.h"
 #include "net/objdata.h"
 #include "net/server.h"
+#include "net/server_check.h"
 #include "platform/clock.h"
 #include "render/world/worldgfx.h"
 #include "ui/input/msg.h"
@@ -654,7 +655,7 @@ void onWeaponCheck(ClientSlot* s, const uint8_t* p, int32_t n)
     CmWeaponCheck m{};
     if (!read(p, n, &m))
         return;
-    const uint32_t want = (m.index == 255 ? weapon_TableCrc() : weapon_DefCrc(m.index)) ^ s->checks.weaponChallenge;
+    const uint32_t want = server_WeaponCheckValue(m.index) ^ s->checks.weaponChallenge;
     if (m.value == want)
         return;
     if (server_PuntFileOn)
@@ -668,7 +669,7 @@ void onAmmoCheck(ClientSlot* s, const uint8_t* p, int32_t n)
     CmAmmoCheck m{};
     if (!read(p, n, &m) || m.index >= ammodef_Count())
         return;
-    if (m.value != (ammodef_CheckValue(m.index) ^ s->checks.ammoChallenge) && server_PuntFileOn)
+    if (m.value != (server_AmmoCheckValue(m.index) ^ s->checks.ammoChallenge) && server_PuntFileOn)
         server_PuntRecord(s, "ACRC", "");
 }
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -458,5 +458,53 @@ TEST_F(Challenges, a_short_challenge_gets_no_answer)
     int32_t n = 0;
     const uint8_t four[4] = {1, 2, 3, 4};
     EXPECT_EQ(client_AnswerChallenge(64, four, 4, 3, 0, out, sizeof out, &n), -1);
-    EXPECT_EQ(client_AnswerChallenge(44, four, 4, 3, 0, out, sizeof out, &n), 0);
+    EXPECT_EQ(client_AnswerChallenge(44, four, 4, 3, 0, out, sizeof out, &n), -1);
+    EXPECT_EQ(client_AnswerChallenge(63, four, 4, 3, 0, out, sizeof out, &n), 0);
+    // The weapon and ammunition challenges are three bytes: two are too few.
+    for (int32_t type : {44, 45}) {
+        const MsgHandlerRow* row = netmsg_FindHandler(&client_HandlerIndex, static_cast<uint32_t>(type));
+        ASSERT_NE(row, nullptr);
+        row->handler(nullptr, three, 2);
+    }
+    EXPECT_TRUE(queued().empty());
 }
+
+// The weapon table's value is the fixed 42 on every machine; a weapon's own value and an
+// ammunition record's are their CRCs (the world's tests hold those), so an index outside
+// the tables gives 0. The challenge is mixed in by XOR; the ammunition answer repeats it.
+struct CheckAnswerCase {
+    const char* what;
+    uint8_t type;
+    std::vector<uint8_t> challenge;
+    int32_t answer;
+    std::vector<uint8_t> bytes;
+};
+class CheckAnswers : public Challenges, public ::testing::WithParamInterface<CheckAnswerCase> {};
+
+TEST_P(CheckAnswers, a_joining_client_answers_with_its_check_value_mixed_with_the_challenge)
+{
+    const CheckAnswerCase& c = GetParam();
+    const MsgHandlerRow* row = netmsg_FindHandler(&client_HandlerIndex, c.type);
+    ASSERT_NE(row, nullptr);
+    row->handler(nullptr, c.challenge.data(), static_cast<int32_t>(c.challenge.size()));
+    ASSERT_EQ(queued(), (std::vector<int32_t>{c.answer}));
+    const NetMsgEntry* e = lastQueued();
+    EXPECT_EQ(e->sendCount, -1);
+    EXPECT_EQ(payload(e), c.bytes);
+
+    // The hosting machine's tables are the server's: its client stays silent.
+    client_Reset();
+    net_OwnsSimulation = 1;
+    row->handler(nullptr, c.challenge.data(), static_cast<int32_t>(c.challenge.size()));
+    EXPECT_TRUE(queued().empty());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckAnswers,
+    ::testing::Values(
+        // 42 ^ 0x1234 = 0x121E
+        CheckAnswerCase{"whole_weapon_table", 44, {255, 0x34, 0x12}, 32, {255, 0x1E, 0x12, 0, 0}},
+        CheckAnswerCase{"weapon_table_without_challenge", 44, {255, 0, 0}, 32, {255, 42, 0, 0, 0}},
+        CheckAnswerCase{"weapon_not_in_the_table", 44, {7, 0xCD, 0xAB}, 32, {7, 0xCD, 0xAB, 0, 0}},
+        CheckAnswerCase{
+            "ammunition_not_in_the_table", 45, {9, 0x02, 0x01}, 33, {9, 0x02, 0x01, 0, 0, 0x02, 0x01, 0, 0}}),
+    [](const auto& i) { return std::string(i.param.what); });

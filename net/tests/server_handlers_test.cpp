@@ -2,6 +2,7 @@
 // checks its sender's state and acts on the server's world or answers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -10,14 +11,19 @@
 
 #include "foundation/math/fixmath.h"
 #include "foundation/platform/standin.h"
+#include "foundation/text/def.h"
 #include "foundation/text/errlog.h"
 #include "foundation/text/str.h"
+#include "net/client.h"
 #include "net/gmsg.h"
 #include "net/server_check.h"
 #include "net/tests/net_clients.h"
 #include "platform/clock.h"
 #include "testsupport/testnet.h"
+#include "tools/datakit/deffile.h"
 #include "ui/input/msg.h"
+#include "world/objects/dcb.h"
+#include "world/weapons/ammodef.h"
 #include "world/weapons/weapon.h"
 #include "world/weapons/wpnslots.h"
 
@@ -506,6 +512,97 @@ TEST_F(Handlers, the_removed_objects_walk_lists_dead_objects_and_ends_past_the_p
     for (uint32_t position : {2656u, 0xF4000000u, 0xFFFFFFFFu})
         send(a, CmRemovedAsk{position, 0, 5});
     EXPECT_TRUE(got<SmRemovedList>(a).size() == 1u);
+}
+
+} // namespace
+
+namespace {
+
+using nettest::kPost;
+using nettest::kSoldier;
+using testnet::TestClient;
+
+std::string puntText()
+{
+    std::ifstream in("_PUNT.TXT", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ClientChecks : public nettest::Clients {
+protected:
+    void SetUp() override
+    {
+        nettest::Clients::SetUp();
+        std::remove("_PUNT.TXT");
+        server_PuntFileOn = 1;
+    }
+    void TearDown() override
+    {
+        server_PuntFileOn = 0;
+        std::remove("_PUNT.TXT");
+        ammodef_Free();
+        nettest::Clients::TearDown();
+    }
+    void loadAmmo(const std::vector<std::string>& lines)
+    {
+        dir.write("ammo.def", dkdef_Build(dkdef_Lines(lines), def_GetSeed()));
+        ammodef_Load("ammo.def");
+    }
+    // What a client answers to that challenge over the tables it holds now.
+    static std::vector<uint8_t> answer(uint8_t type, std::vector<uint8_t> challenge)
+    {
+        uint8_t out[16];
+        int32_t n = 0;
+        const int32_t t = client_AnswerChallenge(type, challenge.data(), static_cast<int32_t>(challenge.size()), 0, 0,
+                                                 out, sizeof out, &n);
+        EXPECT_EQ(t, type == SmWeaponChallenge::kType ? 32 : 33);
+        return {out, out + (t > 0 ? n : 0)};
+    }
+};
+
+TEST_F(ClientChecks, answers_over_the_same_tables_pass_and_over_other_tables_are_punted)
+{
+    TestClient& a = player("Able", 1);
+    ClientSlot* s = slot(a);
+    GunInSlot gun(s, 3);
+    const std::vector<std::string> ammo = {"ammo BULLET", "end", "ammo SHELL", "velocity 5", "end"};
+    loadAmmo(ammo);
+    ASSERT_EQ(ammodef_Count(), 2);
+    s->checks.weaponChallenge = 0xBEEF;
+
+    // The client's tables are the server's: the whole table, one weapon and a round pass.
+    sendRaw(a, 32, answer(44, {255, 0xEF, 0xBE}));
+    sendRaw(a, 32, answer(44, {3, 0xEF, 0xBE}));
+    sendRaw(a, 33, answer(45, {1, 0, 0}));
+    EXPECT_EQ(puntText().find("CRC"), std::string::npos) << puntText(); // only the join's "ADD"
+    EXPECT_EQ(server_LastPunt()->reason, 0);
+    EXPECT_EQ(s->checks.kicked, 0);
+
+    // Another ammunition record: only the "ACRC" line.
+    const std::vector<uint8_t> round = answer(45, {1, 0, 0});
+    std::vector<std::string> other = ammo;
+    other[3] = "velocity 6";
+    loadAmmo(other);
+    sendRaw(a, 33, round);
+    EXPECT_NE(puntText().find(" : \"Able\" : ACRC : \r\n"), std::string::npos) << puntText();
+    EXPECT_EQ(server_LastPunt()->reason, 0);
+    EXPECT_EQ(s->checks.kicked, 0);
+    EXPECT_EQ(count(a, SmKick::kType), 0);
+
+    // Weapon 3 as the client holds it shoots a larger clip: "GCRC", the punt for a bad weapon
+    // CRC (21) and the kick.
+    WeaponDef* def = weapon_Record(3);
+    def->clipSize = 30;
+    const std::vector<uint8_t> weapon = answer(44, {3, 0xEF, 0xBE});
+    def->clipSize = -1;
+    sendRaw(a, 32, weapon);
+    EXPECT_NE(puntText().find(" : \"Able\" : GCRC : \r\n"), std::string::npos) << puntText();
+    EXPECT_EQ(server_LastPunt()->reason, 21);
+    EXPECT_STREQ(server_LastPunt()->name, "Able");
+    EXPECT_EQ(s->checks.kicked, 1);
+    EXPECT_EQ(got<SmKick>(a).size(), 1u);
 }
 
 } // namespace
