@@ -1,5 +1,6 @@
 #include "net/client.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -394,20 +395,32 @@ void client_RequestDoor(dcb* obj, int32_t door)
 }
 
 void client_SendCreateObject(int32_t itemId, int32_t weaponIndex, const GameVector* pos, BinAngle heading,
-                             BinAngle pitch, int32_t placementCode)
+                             BinAngle pitch, int32_t placementCode, dcb* owner, const int32_t* ammo)
 {
     CmDroppedItem m{};
     m.itemId = static_cast<uint16_t>(itemId);
     m.weaponId = static_cast<uint16_t>(weaponIndex);
+    for (int32_t i = 0; ammo && i < 6; ++i)
+        m.ammo[i] = static_cast<int16_t>(std::clamp(ammo[i], 0, 32767));
+    m.owner = static_cast<uint32_t>(owner ? dcb_Index(owner) : -1);
+    const WeaponState* current = owner ? owner->weapon : nullptr;
+    if (current && current->def) {
+        m.category = current->def->category;
+        // The host hands the value back with the category (message 53); 0 would mean none.
+        const int32_t token = math_Random2();
+        m.weaponObject = static_cast<uint32_t>(token ? token : 1);
+    } else {
+        m.category = -1;
+    }
     if (pos) {
         m.x = static_cast<uint32_t>(pos->x);
         m.y = static_cast<uint32_t>(pos->y);
         m.z = static_cast<uint32_t>(pos->z);
     }
-    m.heading = static_cast<uint8_t>(heading >> 8);
-    m.pitch = static_cast<uint8_t>(pitch >> 8);
+    m.heading = static_cast<uint8_t>(heading >> 24);
+    m.pitch = static_cast<uint8_t>(pitch >> 24);
     m.flags = static_cast<uint8_t>(placementCode);
-    m.category = -1;
+    m.lifetime = net_MultiplayerGame ? 11160u : 37200u;
     send(m);
 }
 

@@ -162,9 +162,12 @@ int32_t client_AnswerChallenge(int32_t type, const uint8_t* payload, int32_t len
                                uint8_t* out, int32_t room, int32_t* outLength);
 // Queues one client-to-host message; 0 queued (or dropped by a blocked queue), -1 refused.
 int32_t client_Send(int32_t type, int32_t reliable, int32_t sendCount, const void* payload, int32_t length);
-// Asks the host to create an object (message 24; dropped weapons).
+// Asks the host to create an object (message 24; dropped weapons): placement code bit 0 on a
+// building, bit 1 slow; owner the player whose weapon falls (his current weapon names the
+// category the host answers with, message 53); ammo its six ammunition values (none: all 0;
+// negative ones travel as 0). The lifetime is 11160 updates in multiplayer, else 37200.
 void client_SendCreateObject(int32_t itemId, int32_t weaponIndex, const GameVector* pos, BinAngle heading,
-                             BinAngle pitch, int32_t placementCode);
+                             BinAngle pitch, int32_t placementCode, dcb* owner, const int32_t* ammo);
 // Reports a fired round: flags 1 = index is an ammunition index (else a weapon index),
 // 2 = fired from a weapon. A client sends message 3; the host creates the round itself.
 void client_SendRoundFired(const Placement* pose, dcb* shooter, int32_t zero, int32_t flags, int32_t index);

@@ -577,7 +577,7 @@ void onDroppedItem(ClientSlot* s, const uint8_t* p, int32_t n)
     if (m.category != -1) {
         SmDropAnswer a{};
         a.category = static_cast<uint32_t>(m.category);
-        a.object = static_cast<uint32_t>(objIndex(o));
+        a.object = m.weaponObject; // the client's own mark of the weapon it held
         sendTo(s, a);
     }
 }

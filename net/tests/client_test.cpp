@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/math/fixmath.h"
 #include "foundation/memory/mem.h"
 #include "net/client.h"
 #include "net/gmsg.h"
@@ -22,6 +23,7 @@
 #include "world/objects/bms.h"
 #include "world/objects/obj.h"
 #include "world/weapons/charattr.h"
+#include "world/weapons/weapon.h"
 
 namespace {
 
@@ -345,6 +347,66 @@ TEST_F(Scores, a_team_game_names_its_winner_and_a_dedicated_server_writes_nothin
     EXPECT_EQ(file(), "");
     net_LocalPlayerExists = 1;
 }
+
+// A falling weapon's request (message 24, 47 bytes): item 3010 of weapon 3, the ammunition
+// values {25, -4, 0, 0, 0, 7}, at (18, -0.5, 3) with heading 0xC0000000 and pitch
+// 0x10000000, placement code 3. The owner holds a weapon of category 4: with the second
+// random stream at 0x1A10101A its first value is 0x0EA8 (rotl(rotl(s, 11) + s, 4) ^ 1, low
+// 16 bits), which marks the weapon for the host's answer.
+struct DropCase {
+    const char* what;
+    int32_t multiplayer;
+    bool holdsWeapon;
+    std::vector<uint8_t> categoryAndObject; // offsets 20-27
+    std::vector<uint8_t> lifetime;          // offsets 43-46
+};
+class DroppedWeapon : public Client, public ::testing::WithParamInterface<DropCase> {
+protected:
+    static std::vector<uint8_t> payload(const NetMsgEntry* e) { return {e->payload, e->payload + e->length}; }
+    void TearDown() override
+    {
+        weapon_ClearDefs();
+        Client::TearDown();
+    }
+};
+
+TEST_P(DroppedWeapon, the_request_carries_owner_category_mark_ammunition_and_lifetime)
+{
+    const DropCase& c = GetParam();
+    net_MultiplayerGame = c.multiplayer;
+    net_OwnsSimulation = 0;
+    weapon_ClearDefs();
+    WeaponDef* def = weapon_Record(3);
+    def->category = 4;
+    WeaponState held{};
+    held.def = def;
+    dcb* body = make(nettest::kSoldier);
+    ASSERT_NE(body, nullptr);
+    body->weapon = c.holdsWeapon ? &held : nullptr;
+    const int32_t owner = dcb_Index(body);
+    ASSERT_GE(owner, 0);
+    math_SeedRandom2(0x1A10101Au);
+    const GameVector at{0x00120000, -0x8000, 0x00030000};
+    const int32_t ammo[6] = {25, -4, 0, 0, 0, 7};
+    client_SendCreateObject(3010, 3, &at, 0xC0000000u, 0x10000000u, 3, body, ammo);
+    ASSERT_EQ(queued(), (std::vector<int32_t>{24}));
+    const NetMsgEntry* e = lastQueued();
+    EXPECT_EQ(e->sendCount, -1);
+    std::vector<uint8_t> want = {0xC2, 0x0B, 3, 0, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0};
+    want.insert(want.end(), {static_cast<uint8_t>(owner), static_cast<uint8_t>(owner >> 8), 0, 0});
+    want.insert(want.end(), c.categoryAndObject.begin(), c.categoryAndObject.end());
+    want.insert(want.end(), {0, 0, 0x12, 0, 0x00, 0x80, 0xFF, 0xFF, 0, 0, 3, 0, 0xC0, 0x10, 3});
+    want.insert(want.end(), c.lifetime.begin(), c.lifetime.end());
+    ASSERT_EQ(want.size(), 47u);
+    EXPECT_EQ(payload(e), want);
+    body->weapon = nullptr;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DroppedWeapon,
+    ::testing::Values(DropCase{"multiplayer", 1, true, {4, 0, 0, 0, 0xA8, 0x0E, 0, 0}, {0x98, 0x2B, 0, 0}},
+                      DropCase{"single_player", 0, true, {4, 0, 0, 0, 0xA8, 0x0E, 0, 0}, {0x50, 0x91, 0, 0}},
+                      DropCase{"nothing_in_hand", 1, false, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, {0x98, 0x2B, 0, 0}}),
+    [](const auto& i) { return std::string(i.param.what); });
 
 } // namespace
 

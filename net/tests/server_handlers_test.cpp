@@ -605,4 +605,61 @@ TEST_F(ClientChecks, answers_over_the_same_tables_pass_and_over_other_tables_are
     EXPECT_EQ(got<SmKick>(a).size(), 1u);
 }
 
+// The request of a dead player's falling weapon, as his client writes it, read by the host.
+TEST_F(ClientChecks, a_dead_player_s_dropped_weapon_is_made_for_its_lifetime_and_announced)
+{
+    TestClient& a = player("Able", 1);
+    TestClient& b = player("Baker", 2);
+    ClientSlot* s = slot(a);
+    GunInSlot gun(s, 3);
+    dcb* body = s->player;
+    body->weapon = &s->weapons.slot[3];
+    math_SeedRandom2(0x1A10101Au); // its first value: 0x0EA8
+    const GameVector at{20 * 65536, 30 * 65536, 0};
+    const int32_t ammo[6] = {25, -4, 0, 0, 0, 7};
+    netmsg_ResetQueue(&client_Queue, 0);
+    client_SendCreateObject(kPost, 3, &at, 0x40000000u, 0, 2, body, ammo);
+    const int16_t last = client_Queue.sendList.last;
+    ASSERT_GE(last, 0);
+    const NetMsgEntry& e = client_Queue.entries[last];
+    ASSERT_EQ(e.type, 24);
+    const std::vector<uint8_t> request(e.payload, e.payload + e.length);
+    netmsg_ResetQueue(&client_Queue, 0);
+
+    // Alive, the weapon only leaves the hand: nothing is made.
+    sendRaw(a, 24, request);
+    EXPECT_EQ(count(b, SmAnnouncedItem::kType), 0);
+
+    body->flags |= DCB_DEAD;
+    sendRaw(a, 24, request);
+    dcb* item = nullptr;
+    for (int32_t i = 0; i < dcb_Pools.count[1]; ++i) {
+        dcb* o = &dcb_Pools.pool[1][i];
+        if (o->item && o->user == body)
+            item = o;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->removeCountdown, 11160u); // updates, in multiplayer
+    EXPECT_EQ(item->words5[0], 3u);
+    EXPECT_EQ(item->pos.pos.x, 20 * 65536);
+    EXPECT_EQ(item->pos.ang[0], 0x40000000u);
+    for (TestClient* c : {&a, &b}) {
+        const std::vector<SmAnnouncedItem> v = got<SmAnnouncedItem>(*c);
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0].index, dcb_Index(item));
+        EXPECT_EQ(v[0].owner1, dcb_Index(body) + 1);
+        EXPECT_EQ(v[0].weaponId, 3);
+        EXPECT_EQ(v[0].ammo[0].amount, 25);
+        EXPECT_EQ(v[0].ammo[0].count, 0); // -4 travels as 0
+        EXPECT_EQ(v[0].ammo[2].count, 7);
+    }
+    // The owner hears back which category his weapon was and the mark his client gave it.
+    const std::vector<SmDropAnswer> answers = got<SmDropAnswer>(a);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].category, 0u);
+    EXPECT_EQ(answers[0].object, 0x0EA8u);
+    EXPECT_TRUE(got<SmDropAnswer>(b).empty());
+    body->weapon = nullptr;
+}
+
 } // namespace

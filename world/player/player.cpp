@@ -324,8 +324,10 @@ int32_t player_DropWeapon(dcb* body, int32_t)
     math_SinCos(body->pos.ang[0], &s, &c);
     // One unit ahead along the heading: the Fixed22 cosine and sine shifted to 16.16.
     const GameVector at{body->pos.pos.x + (c >> 6), body->pos.pos.y + (s >> 6), body->pos.pos.z};
+    // The weapon takes the rounds it holds with it: the first of its six ammunition values.
+    const int32_t ammo[6] = {weapon_LoadedRounds(w, body), 0, 0, 0, 0, 0};
     client_SendCreateObject(w->def->pickupItemId, weapon_IndexOf(w->def), &at, body->pos.ang[0], body->pos.ang[1],
-                            (body->flags & DCB_ONBUILDING) ? 3 : 2);
+                            (body->flags & DCB_ONBUILDING) ? 3 : 2, body, ammo);
     return 1;
 }
 

@@ -250,8 +250,21 @@ TEST_F(PlayerWeapons, a_drop_asks_the_host_for_the_pickup_of_the_weapon_being_sw
     EXPECT_EQ(player_DropWeapon(body, 0), 0);
     EXPECT_EQ(drops(), 0);
     player_State.pendingWeapon = nullptr;
+    rifle->clipRounds = 17;
     EXPECT_EQ(player_DropWeapon(body, 0), 1);
     EXPECT_EQ(drops(), 1);
+    // The request names the body as the owner, the category of the weapon in hand (1) and,
+    // as the first ammunition value, the 17 rounds in its clip.
+    const NetMsgEntry& e = client_Queue.entries[client_Queue.sendList.last];
+    ASSERT_EQ(e.type, 24);
+    ASSERT_EQ(e.length, 47);
+    const auto u32 = [&e](int at) {
+        return static_cast<uint32_t>(e.payload[at] | (e.payload[at + 1] << 8) | (e.payload[at + 2] << 16) |
+                                     (static_cast<uint32_t>(e.payload[at + 3]) << 24));
+    };
+    EXPECT_EQ(e.payload[4] | (e.payload[5] << 8), 17);
+    EXPECT_EQ(u32(16), static_cast<uint32_t>(dcb_Index(body)));
+    EXPECT_EQ(u32(20), 1u);
     client_Shutdown();
 }
 
