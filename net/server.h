@@ -491,7 +491,8 @@ int32_t server_WritePuntLog();
 // ---- the server's part of a mission's start, updates and end
 // Frees the sorted record list, resets the change tracker, clears the pointer array.
 void server_ClearMissionLists();
-// A player object, with its weapons cached, for every connected client.
+// A player object, with its weapons cached, for every connected client (none for a
+// dedicated server's own slot, whose host plays no one).
 void server_SpawnClientPlayers();
 // The teams in use and the objects by class, for the game-type rules.
 void server_CountTeams();
