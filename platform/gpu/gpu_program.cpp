@@ -481,6 +481,7 @@ GpuResult GpuDevice::DeleteVertexShader(uint32_t handle)
             glDeleteShader(it->second.shader);
     }
     p->vs.erase(it);
+    foldForgetShader(m, handle);
     if (m->fvf == handle) {
         m->fvf = 0;
         m->keyDirty = true;
@@ -709,6 +710,125 @@ void gpu_internal::uploadProgramConstants(GpuDevice::Impl* m)
         glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(m->loop.count * m->loop.regs * 16), m->loopData);
         m->loopDirty = false;
     }
+}
+
+float* gpu_internal::vertexConstants(GpuDevice::Impl* m) { return &programsOf(m)->vsc[0][0]; }
+float* gpu_internal::pixelConstants(GpuDevice::Impl* m) { return &programsOf(m)->psc[0][0]; }
+
+void gpu_internal::markConstantsDirty(GpuDevice::Impl* m)
+{
+    Programs* p = programsOf(m);
+    p->vsDirty = p->psDirty = true;
+}
+
+GLuint gpu_internal::loopBuffer(GpuDevice::Impl* m)
+{
+    Programs* p = programsOf(m);
+    if (!p->loopUbo) {
+        glGenBuffers(1, &p->loopUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, p->loopUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof m->loopData, nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 4, p->loopUbo);
+    }
+    return p->loopUbo;
+}
+
+bool gpu_internal::vertexShaderInputs(const GpuDevice::Impl* m, uint32_t handle, FvfLayout* layout, uint32_t* regMask)
+{
+    if (!(handle & 1) || !m->progs)
+        return false;
+    auto it = m->progs->vs.find(handle);
+    if (it == m->progs->vs.end() || !it->second.hasCode)
+        return false;
+    *layout = it->second.layout;
+    *regMask = it->second.regMask;
+    return true;
+}
+
+std::string gpu_internal::foldVertexSource(const GpuDevice::Impl* m, const FoldShape& f, const GpuFoldStage* stages)
+{
+    if (!m->progs || f.passes == 0)
+        return "";
+    const VertexShader* v[kFoldPasses] = {};
+    bool looped = false;
+    for (uint32_t p = 0; p < f.passes; p++) {
+        auto it = m->progs->vs.find(f.p[p].vs);
+        if (it == m->progs->vs.end() || !it->second.hasCode)
+            return "";
+        v[p] = &it->second;
+        looped = looped || f.p[p].loop.count > 0;
+    }
+    std::string s = "#version 330 core\n";
+    s += gpu_FixedUniformBlock();
+    s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n";
+    if (looped)
+        s += "layout(std140) uniform VsLoop { vec4 vs_loop[" + std::to_string(GPU_LOOP_MAX * 4) + "]; };\n";
+    for (uint32_t r = 0; r < kMaxRegisters; r++) {
+        if (v[0]->regMask & (1u << r)) {
+            char line[64];
+            snprintf(line, sizeof line, "layout(location=%d) in vec4 v%u;\n", locationOf(r), r);
+            s += line;
+        }
+    }
+    gpu_AppendFoldInterpolants(stages, f.passes, "out", &s);
+    s += kVsHelpers;
+    for (uint32_t p = 0; p < f.passes; p++) {
+        const LoopShape& loop = f.p[p].loop;
+        if (!loop.count)
+            s += "#define c vs_c\n";
+        s += "void vs_p" + std::to_string(p) +
+            "(int k, out vec4 oPos, out vec4 oD0, out vec4 oD1, out vec4 oT0, out vec4 oT1, out vec4 oT2, "
+            "out vec4 oT3, out float oFog) {\n";
+        if (loop.count) {
+            s += "  vec4 c[96] = vs_c;\n";
+            for (uint32_t j = 0; j < loop.regs; j++)
+                s += "  c[" + std::to_string(loop.reg + j) + "] = vs_loop[k * " + std::to_string(loop.regs) + " + " +
+                    std::to_string(j) + "];\n";
+        }
+        s += "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n"
+             "  vec4 r6 = vec4(0.0), r7 = vec4(0.0), r8 = vec4(0.0), r9 = vec4(0.0), r10 = vec4(0.0), r11 = "
+             "vec4(0.0);\n"
+             "  oPos = vec4(0.0, 0.0, 0.0, 1.0); oD0 = vec4(1.0); oD1 = vec4(0.0);\n"
+             "  oT0 = vec4(0.0, 0.0, 0.0, 1.0); oT1 = oT0; oT2 = oT0; oT3 = oT0;\n"
+             "  oFog = 1.0;\n";
+        s += v[p]->body;
+        s += "\n}\n";
+        if (!loop.count)
+            s += "#undef c\n";
+    }
+    static const struct {
+        uint32_t bit;
+        const char *name, *value;
+    } kOut[] = {{GPU_LOOP_D0, "d0", "clamp(oD0, 0.0, 1.0)"},
+                {GPU_LOOP_D1, "d1", "clamp(oD1, 0.0, 1.0)"},
+                {GPU_LOOP_T0, "tc0", "oT0"},
+                {GPU_LOOP_T0 << 1, "tc1", "oT1"},
+                {GPU_LOOP_T0 << 2, "tc2", "oT2"},
+                {GPU_LOOP_T0 << 3, "tc3", "oT3"},
+                {GPU_LOOP_FOG, "fog", "oFog"}};
+    s += "void main() {\n  vec4 oPos, oD0, oD1, oT0, oT1, oT2, oT3; float oFog; vec4 pos0;\n";
+    for (uint32_t p = 0; p < f.passes; p++) {
+        const LoopShape& loop = f.p[p].loop;
+        uint32_t used = gpu_FoldOutputs(stages[p].key);
+        for (uint32_t k = 0; k < (loop.count ? loop.count : 1); k++) {
+            s += "  vs_p" + std::to_string(p) + "(" + std::to_string(k) +
+                ", oPos, oD0, oD1, oT0, oT1, oT2, oT3, oFog);\n";
+            if (p == 0)
+                s += "  pos0 = oPos;\n";
+            for (const auto& o : kOut) {
+                if (!(used & o.bit))
+                    continue;
+                bool perSet = loop.count && (loop.outputs & o.bit);
+                if (perSet)
+                    s += "  f" + std::to_string(p) + "_" + o.name + "[" + std::to_string(k) + "] = " + o.value + ";\n";
+                else if (k == 0)
+                    s += "  f" + std::to_string(p) + "_" + o.name + " = " + o.value + ";\n";
+            }
+        }
+    }
+    s += "  gl_Position = pos0; v_eyez = pos0.w;\n";
+    s += positionTail(m);
+    return s;
 }
 
 bool gpu_internal::loopFits(GpuDevice::Impl* m)
