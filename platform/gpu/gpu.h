@@ -712,14 +712,16 @@ public:
     GpuResult SetConstantLoop(uint32_t reg, uint32_t regs, uint32_t count, uint32_t outputs, const float* data);
     // A pass group: the indexed draws until EndPassGroup are the passes of one
     // batch, the same vertices drawn again and blended onto the first. Where
-    // the state allows (vertex shaders with code and the stage operations, the
-    // same shader constants but a loop's, an opaque first pass without alpha
-    // test, later passes testing depth LEQUAL or EQUAL, no stencil, every colour
-    // channel written, an 8-bit target), one draw runs the passes in turn and
-    // blends each onto the last in its shader, rounding to the target's steps
-    // as the blender would; otherwise the draws are made one by one as given.
-    // Anything else that draws, clears, reads or changes a buffer first makes
-    // the draws taken. Groups do not nest.
+    // the state allows (vertex shaders with code and the stage operations that
+    // place the vertices with the same statements, the same shader constants
+    // but a loop's, an opaque first pass without alpha test, later passes
+    // testing depth LEQUAL or EQUAL, no stencil, every colour channel written,
+    // an 8-bit target), one draw runs the passes in turn and blends each onto
+    // the last in its shader, rounding to the target's steps as the blender
+    // would; otherwise the draws are made one by one as given. Anything else
+    // that draws, clears, reads or changes a buffer first makes the draws
+    // taken; their buffers and textures must live until the group ends.
+    // Groups do not nest.
     GpuResult BeginPassGroup();
     GpuResult EndPassGroup();
     void SetPassFolding(bool on); // off: every pass its own draw (on from the start)

@@ -506,8 +506,9 @@ GLuint loopBuffer(GpuDevice::Impl* m);
 // A vertex shader's inputs; false when the handle is no shader of ours with code.
 bool vertexShaderInputs(const GpuDevice::Impl* m, uint32_t handle, FvfLayout* layout, uint32_t* regMask);
 // The vertex stage of a folded group: each pass's shader body in turn (a loop's once a set),
-// the position of the first; "" when a pass has no shader of ours.
-std::string foldVertexSource(const GpuDevice::Impl* m, const FoldShape& shape, const GpuFoldStage* stages);
+// the position of the first; "" when a pass has no shader of ours. Notes in the stages the
+// colours a body sets from constants alone.
+std::string foldVertexSource(const GpuDevice::Impl* m, const FoldShape& shape, GpuFoldStage* stages);
 // Pass groups (gpu_fold.cpp): a draw taken into the open group (true), or the group given up.
 bool foldCapture(GpuDevice* d, GpuDevice::Impl* m, uint32_t type, uint32_t minIndex, uint32_t numVertices,
                  uint32_t startIndex, uint32_t primCount);

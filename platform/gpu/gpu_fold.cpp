@@ -243,6 +243,9 @@ bool shapeOf(GpuDevice* d, GpuDevice::Impl* m, FoldShape* shape, GpuFoldStage* s
         stages[i].key = k;
         stages[i].loopCount = t.loop.count;
         stages[i].loopOutputs = t.loop.outputs;
+        stages[i].constant = 0;
+        for (std::string& sh : stages[i].shared)
+            sh.clear();
     }
     std::memcpy(m->rs, keep.rs, sizeof keep.rs);
     std::memcpy(m->tss, keep.tss, sizeof keep.tss);
@@ -260,7 +263,7 @@ bool shapeOf(GpuDevice* d, GpuDevice::Impl* m, FoldShape* shape, GpuFoldStage* s
     return gpu_FoldSlots(stages, n) <= uint32_t(f->maxSlots);
 }
 
-GLuint programOf(GpuDevice::Impl* m, const FoldShape& shape, const GpuFoldStage* stages)
+GLuint programOf(GpuDevice::Impl* m, const FoldShape& shape, GpuFoldStage* stages)
 {
     Fold* f = m->fold;
     auto it = f->programs.find(shape);

@@ -437,6 +437,14 @@ std::string foldInput(uint32_t pass, const GpuFoldStage& st, uint32_t bit, uint3
             continue;
         if (!(gpu_FoldOutputs(st.key) & bit))
             return in.none;
+        if (st.constant & bit)
+            return "clamp(" + st.constValue[bit == GPU_LOOP_D0 ? 0 : 1][st.loopCount ? set : 0] + ", 0.0, 1.0)";
+        int o = bit == GPU_LOOP_D0 ? 0
+            : bit == GPU_LOOP_D1   ? 1
+            : bit == GPU_LOOP_FOG  ? -1
+                                   : 2 + __builtin_ctz(bit >> 2);
+        if (o >= 0 && !st.shared[o].empty())
+            return st.shared[o];
         bool perSet = st.loopCount > 0 && (st.loopOutputs & bit);
         return perSet ? fmt("f%u_%s[%u]", pass, in.name, set) : fmt("f%u_%s", pass, in.name);
     }
@@ -456,11 +464,24 @@ uint32_t gpu_FoldOutputs(const GpuShaderKey& key)
     return bits;
 }
 
+static_assert(GPU_LOOP_MAX <= 8, "a fold stage keeps a constant colour for each set of a loop");
+
+uint32_t gpu_FoldInterpolated(const GpuFoldStage& stage)
+{
+    uint32_t bits = gpu_FoldOutputs(stage.key) & ~stage.constant;
+    for (int o = 0; o < 6; o++)
+        if (!stage.shared[o].empty())
+            bits &= ~(o == 0       ? uint32_t(GPU_LOOP_D0)
+                          : o == 1 ? uint32_t(GPU_LOOP_D1)
+                                   : uint32_t(GPU_LOOP_T0) << (o - 2));
+    return bits;
+}
+
 uint32_t gpu_FoldSlots(const GpuFoldStage* passes, uint32_t count)
 {
     uint32_t slots = 1; // the eye depth
     for (uint32_t p = 0; p < count; p++) {
-        uint32_t out = gpu_FoldOutputs(passes[p].key), sets = passes[p].loopCount ? passes[p].loopCount : 1;
+        uint32_t out = gpu_FoldInterpolated(passes[p]), sets = passes[p].loopCount ? passes[p].loopCount : 1;
         for (const auto& in : kFoldInputs)
             if (out & in.bit)
                 slots += (passes[p].loopCount && (passes[p].loopOutputs & in.bit)) ? sets : 1;
@@ -471,7 +492,7 @@ uint32_t gpu_FoldSlots(const GpuFoldStage* passes, uint32_t count)
 void gpu_AppendFoldInterpolants(const GpuFoldStage* passes, uint32_t count, const char* qualifier, std::string* s)
 {
     for (uint32_t p = 0; p < count; p++) {
-        uint32_t out = gpu_FoldOutputs(passes[p].key);
+        uint32_t out = gpu_FoldInterpolated(passes[p]);
         for (const auto& in : kFoldInputs) {
             if (!(out & in.bit))
                 continue;
@@ -490,6 +511,16 @@ void gpu_BuildFoldFragmentSource(const GpuFoldStage* passes, uint32_t count, std
     s = "#version 330 core\n"
         "struct FoldFrag { vec4 tfactor; vec4 fogColor; vec4 fog; ivec4 counts; };\n";
     s += fmt("layout(std140) uniform FoldFragBlock { FoldFrag fxf[%u]; };\n", count);
+    bool constants = false, looped = false;
+    for (uint32_t p = 0; p < count; p++) {
+        constants = constants || passes[p].constant;
+        looped = looped || (passes[p].constant && passes[p].loopCount);
+    }
+    // The vertex stage's blocks, declared as it declares them.
+    if (constants)
+        s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n";
+    if (looped)
+        s += fmt("layout(std140) uniform VsLoop { vec4 vs_loop[%u]; };\n", uint32_t(GPU_LOOP_MAX * 4));
     gpu_AppendFoldInterpolants(passes, count, "in", &s);
     for (uint32_t p = 0; p < count; p++) {
         uint32_t stages = passes[p].key.w[1] & 7;

@@ -30,6 +30,7 @@ struct PassCase {
     bool alphaTest0; // pass 0 alpha tested
     bool fog;        // vertex fog in every pass
     bool folds;
+    bool otherPlacing = false; // pass 1's shader places its vertices with statements of its own
 };
 
 const PassCase kCases[] = {
@@ -41,6 +42,8 @@ const PassCase kCases[] = {
     {"alpha_tested_first_pass", 3, GPU_BLEND_ONE, GPU_BLEND_ONE, GPU_CMP_LESSEQUAL, true, true, false, false},
     {"second_pass_that_ignores_depth", 2, GPU_BLEND_ONE, GPU_BLEND_ONE, GPU_CMP_ALWAYS, false, false, false, false},
     {"saturating_blend", 2, GPU_BLEND_SRCALPHASAT, GPU_BLEND_ONE, GPU_CMP_LESSEQUAL, false, false, false, false},
+    {"second_pass_placed_its_own_way", 2, GPU_BLEND_ONE, GPU_BLEND_ONE, GPU_CMP_LESSEQUAL, false, false, false, false,
+     true},
 };
 
 void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
@@ -73,7 +76,8 @@ protected:
         sun = shader("vs.1.1\noPos = v0;\noD0 = v5;\noD1 = vec4(0.1, 0.05, 0.0, 0.0);\noT0 = v7;\n"
                      "oFog = c[20].x;\n");
         lights = shader("vs.1.1\noPos = v0;\noD0 = v5 * c[21];\noD1 = c[22];\noFog = c[20].y;\n");
-        unlit = shader("vs.1.1\noPos = v0;\noD0 = vec4(0.9, 0.7, 0.8, 1.0);\noT0 = v7 * 0.5;\noFog = c[20].z;\n");
+        placed = shader("vs.1.1\noPos = v0 * 1.0;\noD0 = v5 * c[21];\noD1 = c[22];\n");
+        unlit = shader("vs.1.1\noPos = v0;\noD0 = vec4(0.9, 0.7, 0.8, 1.0);\noT0 = v7;\noFog = c[20].z;\n");
         const float fog[4] = {0.8f, 0.5f, 0.3f, 0};
         dev->SetVertexShaderConstant(20, fog, 1);
         dev->SetVertexShaderConstant(21, &kLights[0][0][0], 2);
@@ -86,7 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        for (uint32_t h : {sun, lights, unlit})
+        for (uint32_t h : {sun, lights, unlit, placed})
             if (h)
                 dev->DeleteVertexShader(h);
         if (tex)
@@ -141,7 +145,7 @@ protected:
         dev->SetRenderState(GPU_RS_ALPHATESTENABLE, 0);
         dev->SetRenderState(GPU_RS_SPECULARENABLE, 0);
         // 1: the lights, on the same depth.
-        dev->SetVertexShader(lights);
+        dev->SetVertexShader(c.otherPlacing ? placed : lights);
         stage0(GPU_TOP_MODULATE, GPU_TA_SPECULAR, nullptr);
         blend(c.src1, c.dst1);
         dev->SetRenderState(GPU_RS_ZFUNC, c.zfunc1);
@@ -186,7 +190,7 @@ protected:
     GpuVertexBuffer* vb = nullptr;
     GpuIndexBuffer* ib = nullptr;
     GpuTexture* tex = nullptr;
-    uint32_t sun = 0, lights = 0, unlit = 0;
+    uint32_t sun = 0, lights = 0, unlit = 0, placed = 0;
 };
 
 TEST_P(PassGroups, one_draw_gives_what_the_passes_give_one_by_one)
