@@ -6,7 +6,8 @@
 // are timed the same way, from the clear to one pixel read back, in turns; the
 // drawing thread's own processor time and the program switches of a frame are
 // given beside, since a software renderer spends its time revalidating its
-// pipeline on every change of program or state rather than on the pixels.
+// pipeline on every change of program or state rather than on the pixels; so
+// are the batches whose passes the device made one draw.
 #include "bench/bench_device.h"
 #include "foundation/files/file.h"
 #include "foundation/math/fixmath.h"
@@ -229,9 +230,9 @@ void BM_SampleModels(benchmark::State& state)
     wholePathFrame(dev, jeep, objects);
     plainFrame(dev, batches, objects);
     gsys_FrameReset();
-    uint32_t switches = dev->programSwitches();
+    uint32_t switches = dev->programSwitches(), folded = dev->foldedDraws();
     wholePathFrame(dev, jeep, objects);
-    const uint32_t pathSwitches = dev->programSwitches() - switches;
+    const uint32_t pathSwitches = dev->programSwitches() - switches, pathFolded = dev->foldedDraws() - folded;
     const GsysStats pathStats = *gsys_CurrentStats();
     g_plainDraws = g_plainTriangles = 0;
     switches = dev->programSwitches();
@@ -262,13 +263,15 @@ void BM_SampleModels(benchmark::State& state)
     state.counters["ratio"] = plain.wall > 0 ? path.wall / plain.wall : 0;
     std::printf("sample models: %d jeeps a frame with %d dynamic lights near each (%d lights), %dx%d;\n"
                 "a frame draws %u times (%u triangles) on the whole path, %u times (%u triangles) plain;\n"
+                "of the whole path's, the passes of %u batches are one draw each;\n"
                 "it switches programs %u times on the whole path, %u times plain;\n"
                 "mean of %d frames each, in turns: whole path %.2f ms, plain indexed batches %.2f ms a frame,\n"
                 "of which the drawing thread's own processor time %.2f ms and %.2f ms;\n"
                 "ratio %.2f (goal under 1.5)\n",
                 kModels, kLightsEach, light_Count(), kW, kH, pathStats.listCalls + pathStats.stripCalls,
-                pathStats.triangles, plainDraws, plainTriangles, pathSwitches, plainSwitches, int(n), path.wall * ms,
-                plain.wall * ms, path.thread * ms, plain.thread * ms, plain.wall > 0 ? path.wall / plain.wall : 0.0);
+                pathStats.triangles, plainDraws, plainTriangles, pathFolded, pathSwitches, plainSwitches, int(n),
+                path.wall * ms, plain.wall * ms, path.thread * ms, plain.thread * ms,
+                plain.wall > 0 ? path.wall / plain.wall : 0.0);
     light_Shutdown();
     model_FreeAllTextures();
     model_Shutdown();

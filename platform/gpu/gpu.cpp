@@ -727,10 +727,12 @@ GpuDevice::~GpuDevice()
         // goes with everything in it, and nothing may touch the window.
         if (m->gl && m->ctx && !(m->win && gpu_IsWindow(m->win))) {
             destroyPrograms(m, false);
+            destroyFold(m, false);
             SDL_GL_DeleteContext(m->ctx);
         } else if (m->gl && m->ctx) {
             SDL_GL_MakeCurrent(m->win, m->ctx);
             destroyPrograms(m, true);
+            destroyFold(m, true);
             for (auto& kv : m->programs)
                 glDeleteProgram(kv.second.prog);
             destroyBackBuffer(m);
@@ -753,6 +755,7 @@ GpuDevice::~GpuDevice()
             SDL_GL_DeleteContext(m->ctx);
         } else {
             destroyPrograms(m, false);
+            destroyFold(m, false);
         }
         delete m;
     }

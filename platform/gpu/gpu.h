@@ -470,6 +470,8 @@ public:
     uint32_t fvf() const { return m_fvf; }
     uint32_t pool() const { return m_pool; }
     uint32_t usage() const { return m_usage; }
+    uint32_t glName() const { return m_gl; }          // for the device's own files
+    uint32_t indexFormat() const { return m_format; } // index buffers: GPU_FMT_INDEX16 or 32
 
 private:
     friend class GpuDevice;
@@ -500,6 +502,7 @@ public:
     uint32_t pool() const { return m_pool; }
     uint32_t usage() const { return m_usage; }
     uint32_t kind() const { return m_kind; } // 1 2D, 2 cube, 3 volume
+    uint32_t glName() const { return m_gl; } // for the device's own files
     // Replaces a level from 32-bit A8R8G8B8 pixels (pitch in bytes).
     GpuResult UploadLevelARGB(uint32_t level, const uint32_t* pixels, uint32_t pitch);
     // The same for one face (0-5, D3D's order +x -x +y -y +z -z) of a cube.
@@ -707,6 +710,22 @@ public:
     // own depth writes would change), the device makes the draws one by one.
     // count 0 ends the loop; at most GPU_LOOP_MAX sets of at most 4 registers.
     GpuResult SetConstantLoop(uint32_t reg, uint32_t regs, uint32_t count, uint32_t outputs, const float* data);
+    // A pass group: the indexed draws until EndPassGroup are the passes of one
+    // batch, the same vertices drawn again and blended onto the first. Where
+    // the state allows (vertex shaders with code and the stage operations that
+    // place the vertices with the same statements, the same shader constants
+    // but a loop's, an opaque first pass without alpha test, later passes
+    // testing depth LEQUAL or EQUAL, no stencil, every colour channel written,
+    // an 8-bit target), one draw runs the passes in turn and blends each onto
+    // the last in its shader, rounding to the target's steps as the blender
+    // would; otherwise the draws are made one by one as given. Anything else
+    // that draws, clears, reads or changes a buffer first makes the draws
+    // taken; their buffers and textures must live until the group ends.
+    // Groups do not nest.
+    GpuResult BeginPassGroup();
+    GpuResult EndPassGroup();
+    void SetPassFolding(bool on); // off: every pass its own draw (on from the start)
+    uint32_t foldedDraws() const; // pass groups drawn as one draw so far
 
     // Reads the current render target as 0xAARRGGBB, rows from the top.
     GpuResult ReadPixels(int x, int y, int width, int height, uint32_t* out);

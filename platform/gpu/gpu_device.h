@@ -343,6 +343,33 @@ inline uint64_t textureBytes(uint32_t kind, uint32_t w, uint32_t h, uint32_t d, 
     return kind == 2 ? sum * 6 : sum;
 }
 
+// The shape of a folded pass group (GpuDevice::BeginPassGroup), the key of its program.
+inline constexpr uint32_t kFoldPasses = 3;
+struct FoldPass {
+    uint32_t vs;       // the pass's vertex shader
+    GpuShaderKey frag; // its fragment words (w[1]-w[14] of the state key)
+    uint32_t src, dst; // its blend factors (ONE, ZERO without blending)
+    LoopShape loop;
+};
+struct FoldShape {
+    uint32_t passes;
+    FoldPass p[kFoldPasses];
+    bool operator==(const FoldShape& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+struct FoldShapeHash {
+    size_t operator()(const FoldShape& k) const
+    {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(&k);
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < sizeof k; i++) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+        return size_t(h);
+    }
+};
+struct Fold; // a device's pass groups (gpu_fold.cpp)
+
 // Where a device stands after a loss (TestCooperativeLevel's answers).
 enum class DeviceLoss { Usable, Lost, Resettable };
 // The driver's free-memory query, where GL has one.
@@ -381,6 +408,9 @@ struct GpuDevice::Impl {
     bool loopDirty = true;
     uint32_t loopProgram = 0; // the sets the current program adds up (0: an ordinary one)
     bool inScene = false;
+    gpu_internal::Fold* fold = nullptr; // made by the first pass group
+    bool foldOn = true;
+    uint32_t foldedDraws = 0;
 
     gpu_internal::DeviceLoss loss = gpu_internal::DeviceLoss::Usable;
     int resetFailures = 0;
@@ -467,6 +497,33 @@ bool programmable(const GpuDevice::Impl* m);
 GLuint programFor(GpuDevice::Impl* m, const GpuShaderKey& key);
 // Sends changed shader constants before a draw.
 void uploadProgramConstants(GpuDevice::Impl* m);
+// The constant registers as the device holds them (vertex 96, pixel 8 registers of four floats).
+float* vertexConstants(GpuDevice::Impl* m);
+float* pixelConstants(GpuDevice::Impl* m);
+void markConstantsDirty(GpuDevice::Impl* m);
+// The loop block's buffer (made on first use, bound at 4).
+GLuint loopBuffer(GpuDevice::Impl* m);
+// A vertex shader's inputs; false when the handle is no shader of ours with code.
+bool vertexShaderInputs(const GpuDevice::Impl* m, uint32_t handle, FvfLayout* layout, uint32_t* regMask);
+// The vertex stage of a folded group: each pass's shader body in turn (a loop's once a set),
+// the position of the first; "" when a pass has no shader of ours. Notes in the stages the
+// colours a body sets from constants alone.
+std::string foldVertexSource(const GpuDevice::Impl* m, const FoldShape& shape, GpuFoldStage* stages);
+// Pass groups (gpu_fold.cpp): a draw taken into the open group (true), or the group given up.
+bool foldCapture(GpuDevice* d, GpuDevice::Impl* m, uint32_t type, uint32_t minIndex, uint32_t numVertices,
+                 uint32_t startIndex, uint32_t primCount);
+// Draws what the group took, one by one, and takes no more: before anything else reaches the target.
+void foldBreak(GpuDevice* d, GpuDevice::Impl* m);
+void destroyFold(GpuDevice::Impl* m, bool glAlive);
+// Drops the folded programs made with a vertex shader that goes.
+void foldForgetShader(GpuDevice::Impl* m, uint32_t vs);
+// Shared with pass groups (gpu_draw.cpp).
+void applyState(GpuDevice::Impl* m);
+void setAttributes(GpuDevice::Impl* m, GLuint buf, uintptr_t base, uint32_t stride);
+SamplerParams samplerParamsOf(const uint32_t* tss, const GpuTexture* tex);
+void sendSampler(GLuint sampler, const SamplerParams& p, SamplerParams* was, bool* known);
+// The block "Fixed" brought up to date.
+void syncFixedBlock(GpuDevice::Impl* m);
 // True when one program can stand for the draws of the constant loop.
 bool loopFits(GpuDevice::Impl* m);
 // Validation of the current shaders with the current state: GPU_OK or GPU_ERR_INVALIDCALL.

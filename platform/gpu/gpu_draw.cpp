@@ -108,6 +108,7 @@ GpuResult GpuVertexBuffer::Unlock()
     m_locked = false;
     if (!m_dev->m->gl || (m_lockFlags & GPU_LOCK_READONLY) || m_lockSize == 0)
         return GPU_OK;
+    foldBreak(m_dev, m_dev->m); // draws taken into a pass group read the old contents
     GLenum target = GL_ARRAY_BUFFER;
     glBindBuffer(target, m_gl);
     if (m_lockFlags & GPU_LOCK_DISCARD) {
@@ -382,7 +383,9 @@ void uploadFragmentBlock(GpuDevice::Impl* m)
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof f, &f);
 }
 
-void applyState(GpuDevice::Impl* m)
+} // namespace
+
+void gpu_internal::applyState(GpuDevice::Impl* m)
 {
     const uint32_t* rs = m->rs;
     if (rs[GPU_RS_ALPHABLENDENABLE]) {
@@ -462,12 +465,10 @@ void applyState(GpuDevice::Impl* m)
     applyViewport(m);
 }
 
-void applySamplers(GpuDevice::Impl* m)
+SamplerParams gpu_internal::samplerParamsOf(const uint32_t* t, const GpuTexture* tex)
 {
-    for (uint32_t s = 0; s < 8; s++) {
-        const uint32_t* t = m->tss[s];
-        GLuint sm = m->samplers[s];
-        bool hasMips = m->tex[s] && m->tex[s]->levelCount() > 1;
+    {
+        bool hasMips = tex && tex->levelCount() > 1;
         uint32_t mip = hasMips ? t[GPU_TSS_MIPFILTER] : GPU_TEXF_NONE;
         bool minLin = t[GPU_TSS_MINFILTER] >= GPU_TEXF_LINEAR;
         GLenum minf;
@@ -486,9 +487,16 @@ void applySamplers(GpuDevice::Impl* m)
         colorToVec(t[GPU_TSS_BORDERCOLOR], p.border);
         p.lodBias = bitsf(t[GPU_TSS_MIPMAPLODBIAS]);
         p.minLod = float(t[GPU_TSS_MAXMIPLEVEL]);
+        return p;
+    }
+}
+
+void gpu_internal::sendSampler(GLuint sm, const SamplerParams& p, SamplerParams* wasOut, bool* knownOut)
+{
+    {
         // Every parameter set revalidates the sampler in the driver: set only what changed.
-        const bool known = m->samplerKnown[s];
-        SamplerParams& was = m->samplerSent[s];
+        const bool known = *knownOut;
+        SamplerParams& was = *wasOut;
         if (!known || was.minFilter != p.minFilter)
             glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, p.minFilter);
         if (!known || was.magFilter != p.magFilter)
@@ -506,11 +514,21 @@ void applySamplers(GpuDevice::Impl* m)
         if (!known || was.minLod != p.minLod)
             glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, p.minLod);
         was = p;
-        m->samplerKnown[s] = true;
+        *knownOut = true;
     }
 }
 
-void setAttributes(GpuDevice::Impl* m, GLuint buf, uintptr_t base, uint32_t stride)
+namespace {
+
+void applySamplers(GpuDevice::Impl* m)
+{
+    for (uint32_t s = 0; s < 8; s++)
+        sendSampler(m->samplers[s], samplerParamsOf(m->tss[s], m->tex[s]), &m->samplerSent[s], &m->samplerKnown[s]);
+}
+
+} // namespace
+
+void gpu_internal::setAttributes(GpuDevice::Impl* m, GLuint buf, uintptr_t base, uint32_t stride)
 {
     if (m->attrBuf == buf && m->attrFvf == m->fvf && m->attrStride == stride && m->attrBase == base)
         return;
@@ -572,7 +590,16 @@ void setAttributes(GpuDevice::Impl* m, GLuint buf, uintptr_t base, uint32_t stri
     }
 }
 
-} // namespace
+void gpu_internal::syncFixedBlock(GpuDevice::Impl* m)
+{
+    if (!m->uboDirty)
+        return;
+    fillUniforms(m);
+    glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(UniformBlock), &m->ub);
+    m->uboDirty = false;
+    uploadFragmentBlock(m);
+}
 
 GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uint32_t first, int32_t baseVertex,
                                 uint32_t indexType)
@@ -634,13 +661,7 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
 
     if (m->progs)
         uploadProgramConstants(m);
-    if (m->uboDirty) {
-        fillUniforms(m);
-        glBindBuffer(GL_UNIFORM_BUFFER, m->ubo);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(UniformBlock), &m->ub);
-        m->uboDirty = false;
-        uploadFragmentBlock(m);
-    }
+    syncFixedBlock(m);
     if (m->stateDirty) {
         applyState(m);
         m->stateDirty = false;
@@ -681,6 +702,7 @@ GpuResult GpuDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t
         return GPU_ERR_INVALIDCALL;
     if (!m->gl)
         return GPU_OK;
+    foldBreak(this, m);
     endProgramLoop(m);
     setAttributes(m, m->stream->m_gl, 0, m->streamStride);
     return drawCommon(type, n, false, startVertex, 0, 0);
@@ -697,6 +719,8 @@ GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint
     if (uint64_t(startIndex + n) * isz > m->indices->m_length)
         return GPU_ERR_INVALIDCALL;
     if (!m->gl)
+        return GPU_OK;
+    if (m->fold && foldCapture(this, m, type, minIndex, numVertices, startIndex, primCount))
         return GPU_OK;
     auto once = [&] {
         setAttributes(m, m->stream->m_gl, 0, m->streamStride);
@@ -737,6 +761,7 @@ GpuResult GpuDevice::DrawPrimitiveUP(uint32_t type, uint32_t primCount, const vo
     m->stream = nullptr;
     if (!m->gl)
         return GPU_OK;
+    foldBreak(this, m);
     endProgramLoop(m);
     uint64_t bytes = uint64_t(n) * stride;
     if (bytes > kUpRingBytes)
@@ -767,6 +792,7 @@ GpuResult GpuDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, ui
     m->indices = nullptr;
     if (!m->gl)
         return GPU_OK;
+    foldBreak(this, m);
     endProgramLoop(m);
     uint32_t isz = indexFormat == GPU_FMT_INDEX32 ? 4 : 2;
     uint64_t vbytes = uint64_t(minIndex + numVertices) * stride, ibytes = uint64_t(n) * isz;
@@ -798,6 +824,7 @@ GpuResult GpuDevice::ReadPixels(int x, int y, int width, int height, uint32_t* o
         return GPU_ERR_INVALIDCALL;
     if (!m->gl)
         return GPU_ERR_NOTAVAILABLE;
+    foldBreak(this, m);
     if (m->rtActive) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m->rtFbo);
     } else {

@@ -97,6 +97,8 @@ GpuResult GpuDevice::EndScene()
     REC("EndScene");
     if (!m->inScene)
         return GPU_ERR_INVALIDCALL;
+    if (m->gl)
+        foldBreak(this, m);
     m->inScene = false;
     if (m->gl)
         glFlush();
@@ -190,6 +192,7 @@ GpuResult GpuDevice::Clear(uint32_t count, const GpuRect* rects, uint32_t flags,
         return GPU_ERR_INVALIDCALL;
     if (!m->gl)
         return GPU_OK;
+    foldBreak(this, m);
     GLbitfield bits = 0;
     if (flags & GPU_CLEAR_TARGET) {
         float c[4];

@@ -3,10 +3,12 @@
 // with a fragment stage (either may be the generated fixed-function one).
 #include "platform/gpu/gpu_device.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 using namespace gpu_internal;
 
@@ -481,6 +483,7 @@ GpuResult GpuDevice::DeleteVertexShader(uint32_t handle)
             glDeleteShader(it->second.shader);
     }
     p->vs.erase(it);
+    foldForgetShader(m, handle);
     if (m->fvf == handle) {
         m->fvf = 0;
         m->keyDirty = true;
@@ -709,6 +712,249 @@ void gpu_internal::uploadProgramConstants(GpuDevice::Impl* m)
         glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(m->loop.count * m->loop.regs * 16), m->loopData);
         m->loopDirty = false;
     }
+}
+
+float* gpu_internal::vertexConstants(GpuDevice::Impl* m) { return &programsOf(m)->vsc[0][0]; }
+float* gpu_internal::pixelConstants(GpuDevice::Impl* m) { return &programsOf(m)->psc[0][0]; }
+
+void gpu_internal::markConstantsDirty(GpuDevice::Impl* m)
+{
+    Programs* p = programsOf(m);
+    p->vsDirty = p->psDirty = true;
+}
+
+GLuint gpu_internal::loopBuffer(GpuDevice::Impl* m)
+{
+    Programs* p = programsOf(m);
+    if (!p->loopUbo) {
+        glGenBuffers(1, &p->loopUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, p->loopUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof m->loopData, nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 4, p->loopUbo);
+    }
+    return p->loopUbo;
+}
+
+bool gpu_internal::vertexShaderInputs(const GpuDevice::Impl* m, uint32_t handle, FvfLayout* layout, uint32_t* regMask)
+{
+    if (!(handle & 1) || !m->progs)
+        return false;
+    auto it = m->progs->vs.find(handle);
+    if (it == m->progs->vs.end() || !it->second.hasCode)
+        return false;
+    *layout = it->second.layout;
+    *regMask = it->second.regMask;
+    return true;
+}
+
+namespace {
+
+// The right side of the one statement "reg = ...;" of the body when it reads
+// nothing but constant registers and literals (and, with inputs, the input
+// registers); "" otherwise.
+std::string simpleOutput(const std::string& body, const std::string& reg, bool inputs)
+{
+    size_t at = body.find(reg), line = 0;
+    if (at == std::string::npos || body.find(reg, at + 1) != std::string::npos)
+        return "";
+    line = at == 0 ? 0 : body.rfind('\n', at - 1);
+    line = line == std::string::npos || at == 0 ? 0 : line + 1;
+    if (line != at || body.compare(at + reg.size(), 3, " = ") != 0)
+        return "";
+    size_t from = at + reg.size() + 3, end = body.find(';', from);
+    if (end == std::string::npos || body.find('\n', from) < end)
+        return "";
+    std::string e = body.substr(from, end - from);
+    for (size_t i = 0; i < e.size();) {
+        char ch = e[i];
+        if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
+            size_t j = i;
+            while (j < e.size() && (std::isalnum(static_cast<unsigned char>(e[j])) || e[j] == '_'))
+                j++;
+            std::string word = e.substr(i, j - i);
+            bool swizzle = i > 0 && e[i - 1] == '.' && word.find_first_not_of("xyzw") == std::string::npos;
+            bool input = inputs && word.size() >= 2 && word.size() <= 3 && word[0] == 'v' &&
+                word.find_first_not_of("0123456789", 1) == std::string::npos;
+            if (!(word == "c" || word == "vec4" || swizzle || input))
+                return "";
+            if (word == "c" && (j >= e.size() || e[j] != '['))
+                return "";
+            i = j;
+        } else if (std::isdigit(static_cast<unsigned char>(ch)) || std::strchr(" .()[]+-*/,", ch)) {
+            i++;
+        } else {
+            return "";
+        }
+    }
+    return e;
+}
+
+// The expression with each c[n] read from the blocks, the loop's registers from set k.
+bool constantsOfSet(const std::string& e, const LoopShape& loop, uint32_t k, std::string* out)
+{
+    out->clear();
+    for (size_t i = 0; i < e.size();) {
+        bool reg = e[i] == 'c' && i + 1 < e.size() && e[i + 1] == '[' &&
+            (i == 0 || !(std::isalnum(static_cast<unsigned char>(e[i - 1])) || e[i - 1] == '_'));
+        if (!reg) {
+            *out += e[i++];
+            continue;
+        }
+        size_t close = e.find(']', i + 2);
+        if (close == std::string::npos || close == i + 2)
+            return false;
+        std::string digits = e.substr(i + 2, close - i - 2);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
+            return false;
+        uint32_t n = uint32_t(std::stoul(digits));
+        if (n >= kVsConstants)
+            return false;
+        if (loop.count && n >= loop.reg && n < loop.reg + loop.regs)
+            *out += "vs_loop[" + std::to_string(k * loop.regs + (n - loop.reg)) + "]";
+        else
+            *out += "vs_c[" + std::to_string(n) + "]";
+        i = close + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string gpu_internal::foldVertexSource(const GpuDevice::Impl* m, const FoldShape& f, GpuFoldStage* stages)
+{
+    if (!m->progs || f.passes == 0)
+        return "";
+    const VertexShader* v[kFoldPasses] = {};
+    bool looped = false;
+    for (uint32_t p = 0; p < f.passes; p++) {
+        auto it = m->progs->vs.find(f.p[p].vs);
+        if (it == m->progs->vs.end() || !it->second.hasCode)
+            return "";
+        v[p] = &it->second;
+        looped = looped || f.p[p].loop.count > 0;
+        // The passes place their vertices alike: each body up to its position is the first's.
+        size_t placed = it->second.body.find("oPos = ");
+        placed = placed == std::string::npos ? placed : it->second.body.find(';', placed);
+        if (placed == std::string::npos || it->second.body.compare(0, placed + 1, v[0]->body, 0, placed + 1) != 0)
+            return "";
+        // Colours from constants alone go to the fragment stage as constants.
+        GpuFoldStage& st = stages[p];
+        st.constant = 0;
+        const char* regs[2] = {"oD0", "oD1"};
+        for (int c = 0; c < 2; c++) {
+            std::string e = simpleOutput(v[p]->body, regs[c], false);
+            uint32_t bit = c ? GPU_LOOP_D1 : GPU_LOOP_D0;
+            if (e.empty() || !(gpu_FoldOutputs(st.key) & bit))
+                continue;
+            bool ok = true;
+            for (uint32_t k = 0; k < (f.p[p].loop.count ? f.p[p].loop.count : 1) && ok; k++)
+                ok = constantsOfSet(e, f.p[p].loop, k, &st.constValue[c][k]);
+            if (ok)
+                st.constant |= bit;
+        }
+    }
+    // Outputs that are the same expression of the inputs share one interpolant.
+    static const struct {
+        uint32_t bit;
+        const char *reg, *name;
+    } kShared[] = {{GPU_LOOP_D0, "oD0", "d0"},       {GPU_LOOP_D1, "oD1", "d1"},
+                   {GPU_LOOP_T0, "oT0", "tc0"},      {GPU_LOOP_T0 << 1, "oT1", "tc1"},
+                   {GPU_LOOP_T0 << 2, "oT2", "tc2"}, {GPU_LOOP_T0 << 3, "oT3", "tc3"}};
+    std::vector<std::pair<std::string, std::string>> seen; // expression, interpolant
+    for (uint32_t p = 0; p < f.passes; p++) {
+        GpuFoldStage& st = stages[p];
+        const LoopShape& loop = f.p[p].loop;
+        for (int o = 0; o < 6; o++) {
+            st.shared[o].clear();
+            const uint32_t bit = kShared[o].bit;
+            if (!(gpu_FoldInterpolated(st) & bit) || (loop.count && (loop.outputs & bit)))
+                continue;
+            std::string e = simpleOutput(v[p]->body, kShared[o].reg, true);
+            // A loop's registers differ from set to set: not shared.
+            if (e.empty() || (loop.count && e.find("c[") != std::string::npos))
+                continue;
+            bool found = false;
+            for (const auto& [expr, name] : seen)
+                if (expr == e) {
+                    st.shared[o] = name;
+                    found = true;
+                    break;
+                }
+            if (!found)
+                seen.emplace_back(e, "f" + std::to_string(p) + "_" + kShared[o].name);
+        }
+    }
+    std::string s = "#version 330 core\n";
+    s += gpu_FixedUniformBlock();
+    s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n";
+    if (looped)
+        s += "layout(std140) uniform VsLoop { vec4 vs_loop[" + std::to_string(GPU_LOOP_MAX * 4) + "]; };\n";
+    for (uint32_t r = 0; r < kMaxRegisters; r++) {
+        if (v[0]->regMask & (1u << r)) {
+            char line[64];
+            snprintf(line, sizeof line, "layout(location=%d) in vec4 v%u;\n", locationOf(r), r);
+            s += line;
+        }
+    }
+    gpu_AppendFoldInterpolants(stages, f.passes, "out", &s);
+    s += kVsHelpers;
+    for (uint32_t p = 0; p < f.passes; p++) {
+        const LoopShape& loop = f.p[p].loop;
+        if (!loop.count)
+            s += "#define c vs_c\n";
+        s += "void vs_p" + std::to_string(p) +
+            "(int k, out vec4 oPos, out vec4 oD0, out vec4 oD1, out vec4 oT0, out vec4 oT1, out vec4 oT2, "
+            "out vec4 oT3, out float oFog) {\n";
+        if (loop.count) {
+            s += "  vec4 c[96] = vs_c;\n";
+            for (uint32_t j = 0; j < loop.regs; j++)
+                s += "  c[" + std::to_string(loop.reg + j) + "] = vs_loop[k * " + std::to_string(loop.regs) + " + " +
+                    std::to_string(j) + "];\n";
+        }
+        s += "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n"
+             "  vec4 r6 = vec4(0.0), r7 = vec4(0.0), r8 = vec4(0.0), r9 = vec4(0.0), r10 = vec4(0.0), r11 = "
+             "vec4(0.0);\n"
+             "  oPos = vec4(0.0, 0.0, 0.0, 1.0); oD0 = vec4(1.0); oD1 = vec4(0.0);\n"
+             "  oT0 = vec4(0.0, 0.0, 0.0, 1.0); oT1 = oT0; oT2 = oT0; oT3 = oT0;\n"
+             "  oFog = 1.0;\n";
+        s += v[p]->body;
+        s += "\n}\n";
+        if (!loop.count)
+            s += "#undef c\n";
+    }
+    static const struct {
+        uint32_t bit;
+        const char *name, *value;
+    } kOut[] = {{GPU_LOOP_D0, "d0", "clamp(oD0, 0.0, 1.0)"},
+                {GPU_LOOP_D1, "d1", "clamp(oD1, 0.0, 1.0)"},
+                {GPU_LOOP_T0, "tc0", "oT0"},
+                {GPU_LOOP_T0 << 1, "tc1", "oT1"},
+                {GPU_LOOP_T0 << 2, "tc2", "oT2"},
+                {GPU_LOOP_T0 << 3, "tc3", "oT3"},
+                {GPU_LOOP_FOG, "fog", "oFog"}};
+    s += "void main() {\n  vec4 oPos, oD0, oD1, oT0, oT1, oT2, oT3; float oFog; vec4 pos0;\n";
+    for (uint32_t p = 0; p < f.passes; p++) {
+        const LoopShape& loop = f.p[p].loop;
+        uint32_t used = gpu_FoldInterpolated(stages[p]);
+        for (uint32_t k = 0; k < (loop.count ? loop.count : 1); k++) {
+            s += "  vs_p" + std::to_string(p) + "(" + std::to_string(k) +
+                ", oPos, oD0, oD1, oT0, oT1, oT2, oT3, oFog);\n";
+            if (p == 0)
+                s += "  pos0 = oPos;\n";
+            for (const auto& o : kOut) {
+                if (!(used & o.bit))
+                    continue;
+                bool perSet = loop.count && (loop.outputs & o.bit);
+                if (perSet)
+                    s += "  f" + std::to_string(p) + "_" + o.name + "[" + std::to_string(k) + "] = " + o.value + ";\n";
+                else if (k == 0)
+                    s += "  f" + std::to_string(p) + "_" + o.name + " = " + o.value + ";\n";
+            }
+        }
+    }
+    s += "  gl_Position = pos0; v_eyez = pos0.w;\n";
+    s += positionTail(m);
+    return s;
 }
 
 bool gpu_internal::loopFits(GpuDevice::Impl* m)

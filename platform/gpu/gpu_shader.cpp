@@ -277,7 +277,7 @@ std::string opExpr(uint32_t op, const std::string& a1, const std::string& a2, co
 
 // The texture reads and stage operations of the key on dif, spe and the
 // coordinates tc0..tc3 (named by tcPrefix), leaving the result in cur.
-void appendStages(const GpuShaderKey& k, const char* tcPrefix, std::string& s)
+void appendStages(const GpuShaderKey& k, const char* tcPrefix, std::string& s, uint32_t unitBase = 0)
 {
     uint32_t f = k.w[1];
     uint32_t stages = f & 7;
@@ -293,9 +293,9 @@ void appendStages(const GpuShaderKey& k, const char* tcPrefix, std::string& s)
             tc = fmt("(%s%u / %s%u.%s)", tcPrefix, i, tcPrefix, i, comp);
         }
         if (kind == 1)
-            s += fmt("  vec4 t%u = texture(s_tex%u, %s.xy);\n", i, i, tc.c_str());
+            s += fmt("  vec4 t%u = texture(s_tex%u, %s.xy);\n", i, unitBase + i, tc.c_str());
         else if (kind == 2 || kind == 3)
-            s += fmt("  vec4 t%u = texture(s_tex%u, %s.xyz);\n", i, i, tc.c_str());
+            s += fmt("  vec4 t%u = texture(s_tex%u, %s.xyz);\n", i, unitBase + i, tc.c_str());
         else
             s += fmt("  vec4 t%u = vec4(1.0);\n", i); // no texture bound reads as white
     }
@@ -413,6 +413,153 @@ void gpu_BuildLoopFragmentSource(const GpuShaderKey& key, uint32_t count, uint32
     gpu_AppendFragmentTailTo(key.w[1], &s, "fogv", "fx_pass");
     s += "  return cur;\n}\n";
     gpu_AppendLoopSum(count, outputs, "fx_set", &s);
+}
+
+// ---- pass groups ----
+
+namespace {
+
+// The interpolants of a folded pass, by the loop's output bits; the eye depth is shared.
+const struct {
+    uint32_t bit;
+    const char *type, *name, *none;
+} kFoldInputs[] = {
+    {GPU_LOOP_D0, "vec4", "d0", "vec4(1.0)"},       {GPU_LOOP_D1, "vec4", "d1", "vec4(0.0)"},
+    {GPU_LOOP_T0, "vec4", "tc0", "vec4(0.0)"},      {GPU_LOOP_T0 << 1, "vec4", "tc1", "vec4(0.0)"},
+    {GPU_LOOP_T0 << 2, "vec4", "tc2", "vec4(0.0)"}, {GPU_LOOP_T0 << 3, "vec4", "tc3", "vec4(0.0)"},
+    {GPU_LOOP_FOG, "float", "fog", "1.0"},
+};
+
+std::string foldInput(uint32_t pass, const GpuFoldStage& st, uint32_t bit, uint32_t set)
+{
+    for (const auto& in : kFoldInputs) {
+        if (in.bit != bit)
+            continue;
+        if (!(gpu_FoldOutputs(st.key) & bit))
+            return in.none;
+        if (st.constant & bit)
+            return "clamp(" + st.constValue[bit == GPU_LOOP_D0 ? 0 : 1][st.loopCount ? set : 0] + ", 0.0, 1.0)";
+        int o = bit == GPU_LOOP_D0 ? 0
+            : bit == GPU_LOOP_D1   ? 1
+            : bit == GPU_LOOP_FOG  ? -1
+                                   : 2 + __builtin_ctz(bit >> 2);
+        if (o >= 0 && !st.shared[o].empty())
+            return st.shared[o];
+        bool perSet = st.loopCount > 0 && (st.loopOutputs & bit);
+        return perSet ? fmt("f%u_%s[%u]", pass, in.name, set) : fmt("f%u_%s", pass, in.name);
+    }
+    return "vec4(0.0)";
+}
+
+} // namespace
+
+uint32_t gpu_FoldOutputs(const GpuShaderKey& key)
+{
+    uint32_t f = key.w[1], stages = f & 7;
+    uint32_t bits = GPU_LOOP_D0 | GPU_LOOP_D1;
+    for (uint32_t i = 0; i < stages && i < 4; i++)
+        bits |= GPU_LOOP_T0 << i;
+    if ((f & 32) && ((f >> 6) & 3) == GPU_FOG_NONE)
+        bits |= GPU_LOOP_FOG;
+    return bits;
+}
+
+static_assert(GPU_LOOP_MAX <= 8, "a fold stage keeps a constant colour for each set of a loop");
+
+uint32_t gpu_FoldInterpolated(const GpuFoldStage& stage)
+{
+    uint32_t bits = gpu_FoldOutputs(stage.key) & ~stage.constant;
+    for (int o = 0; o < 6; o++)
+        if (!stage.shared[o].empty())
+            bits &= ~(o == 0       ? uint32_t(GPU_LOOP_D0)
+                          : o == 1 ? uint32_t(GPU_LOOP_D1)
+                                   : uint32_t(GPU_LOOP_T0) << (o - 2));
+    return bits;
+}
+
+uint32_t gpu_FoldSlots(const GpuFoldStage* passes, uint32_t count)
+{
+    uint32_t slots = 1; // the eye depth
+    for (uint32_t p = 0; p < count; p++) {
+        uint32_t out = gpu_FoldInterpolated(passes[p]), sets = passes[p].loopCount ? passes[p].loopCount : 1;
+        for (const auto& in : kFoldInputs)
+            if (out & in.bit)
+                slots += (passes[p].loopCount && (passes[p].loopOutputs & in.bit)) ? sets : 1;
+    }
+    return slots;
+}
+
+void gpu_AppendFoldInterpolants(const GpuFoldStage* passes, uint32_t count, const char* qualifier, std::string* s)
+{
+    for (uint32_t p = 0; p < count; p++) {
+        uint32_t out = gpu_FoldInterpolated(passes[p]);
+        for (const auto& in : kFoldInputs) {
+            if (!(out & in.bit))
+                continue;
+            if (passes[p].loopCount && (passes[p].loopOutputs & in.bit))
+                *s += fmt("%s %s f%u_%s[%u];\n", qualifier, in.type, p, in.name, passes[p].loopCount);
+            else
+                *s += fmt("%s %s f%u_%s;\n", qualifier, in.type, p, in.name);
+        }
+    }
+    *s += fmt("%s float v_eyez;\n", qualifier);
+}
+
+void gpu_BuildFoldFragmentSource(const GpuFoldStage* passes, uint32_t count, std::string* fs)
+{
+    std::string& s = *fs;
+    s = "#version 330 core\n"
+        "struct FoldFrag { vec4 tfactor; vec4 fogColor; vec4 fog; ivec4 counts; };\n";
+    s += fmt("layout(std140) uniform FoldFragBlock { FoldFrag fxf[%u]; };\n", count);
+    bool constants = false, looped = false;
+    for (uint32_t p = 0; p < count; p++) {
+        constants = constants || passes[p].constant;
+        looped = looped || (passes[p].constant && passes[p].loopCount);
+    }
+    // The vertex stage's blocks, declared as it declares them.
+    if (constants)
+        s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n";
+    if (looped)
+        s += fmt("layout(std140) uniform VsLoop { vec4 vs_loop[%u]; };\n", uint32_t(GPU_LOOP_MAX * 4));
+    gpu_AppendFoldInterpolants(passes, count, "in", &s);
+    for (uint32_t p = 0; p < count; p++) {
+        uint32_t stages = passes[p].key.w[1] & 7;
+        for (uint32_t i = 0; i < stages && i < 4; i++) {
+            uint32_t kind = (passes[p].key.w[2 + i] >> 12) & 3;
+            static const char* kType[4] = {nullptr, "sampler2D", "samplerCube", "sampler3D"};
+            if (kind)
+                s += fmt("uniform %s s_tex%u;\n", kType[kind], p * 4 + i);
+        }
+    }
+    s += "out vec4 o_color;\n"
+         // The target's 8-bit steps, as it stores each pass.
+         "vec4 fq(vec4 x) { return floor(clamp(x, 0.0, 1.0) * 255.0 + 0.5) / 255.0; }\n";
+    for (uint32_t p = 0; p < count; p++) {
+        s += fmt("#define u_tfactor fxf[%u].tfactor\n#define u_fogColor fxf[%u].fogColor\n"
+                 "#define u_fog fxf[%u].fog\n#define u_counts fxf[%u].counts\n",
+                 p, p, p, p);
+        s +=
+            fmt("vec4 fx%u(vec4 dif, vec4 spe, vec4 fx_tc0, vec4 fx_tc1, vec4 fx_tc2, vec4 fx_tc3, float fogv) {\n", p);
+        appendStages(passes[p].key, "fx_tc", s, p * 4);
+        gpu_AppendFragmentTailTo(passes[p].key.w[1] & ~8u, &s, "fogv", nullptr);
+        s += "  return cur;\n}\n#undef u_tfactor\n#undef u_fogColor\n#undef u_fog\n#undef u_counts\n";
+    }
+    static const uint32_t kArgs[7] = {GPU_LOOP_D0,      GPU_LOOP_D1,      GPU_LOOP_T0, GPU_LOOP_T0 << 1,
+                                      GPU_LOOP_T0 << 2, GPU_LOOP_T0 << 3, GPU_LOOP_FOG};
+    auto call = [&](uint32_t p, uint32_t set) {
+        std::string c = fmt("fx%u(", p);
+        for (uint32_t a = 0; a < 7; a++)
+            c += foldInput(p, passes[p], kArgs[a], set) + (a < 6 ? ", " : ")");
+        return c;
+    };
+    s += "void main() {\n  vec4 dst = fq(" + call(0, 0) + ");\n";
+    for (uint32_t p = 1; p < count; p++) {
+        s += "  {\n    vec4 src = vec4(0.0);\n";
+        for (uint32_t k = 0; k < (passes[p].loopCount ? passes[p].loopCount : 1); k++)
+            s += "    src += fq(" + call(p, k) + ");\n";
+        s += "    src = clamp(src, 0.0, 1.0);\n    dst = fq(" + passes[p].blend + ");\n  }\n";
+    }
+    s += "  o_color = dst;\n}\n";
 }
 
 const char* gpu_FixedUniformBlock() { return kUniformBlock; }

@@ -56,3 +56,29 @@ void gpu_AppendFragmentTailTo(uint32_t fragmentWord, std::string* s, const char*
 void gpu_AppendLoopInterpolants(uint32_t count, uint32_t outputs, const char* qualifier, std::string* s);
 void gpu_AppendLoopSum(uint32_t count, uint32_t outputs, const char* fn, std::string* s);
 void gpu_BuildLoopFragmentSource(const GpuShaderKey& key, uint32_t count, uint32_t outputs, std::string* fs);
+
+// Pass groups (GpuDevice::BeginPassGroup): one pass of a folded draw, its
+// fixed-function fragment half, its constant loop and how it blends onto the
+// passes before (a GLSL expression of src and dst; unused for the first).
+// Colours the pass's vertex shader sets from its constants alone (GPU_LOOP_D0,
+// D1 in `constant`) are read by the fragment stage from the same blocks, one
+// expression a set, instead of being interpolated.
+struct GpuFoldStage {
+    GpuShaderKey key;
+    uint32_t loopCount, loopOutputs;
+    std::string blend;
+    uint32_t constant;
+    std::string constValue[2][8]; // one a set (GPU_LOOP_MAX)
+    // D0, D1, T0-T3 read from an earlier pass's interpolant of the same value, by name; "" its own.
+    std::string shared[6];
+};
+// The GPU_LOOP_* outputs a pass's fragment half reads, and those of them interpolated.
+uint32_t gpu_FoldOutputs(const GpuShaderKey& key);
+uint32_t gpu_FoldInterpolated(const GpuFoldStage& stage);
+// The interpolant slots a folded program takes (a float takes one of its own).
+uint32_t gpu_FoldSlots(const GpuFoldStage* passes, uint32_t count);
+// The interpolants of every pass, f<pass>_<name>, arrays for a loop's outputs, and v_eyez.
+void gpu_AppendFoldInterpolants(const GpuFoldStage* passes, uint32_t count, const char* qualifier, std::string* s);
+// The fragment stage: each pass's stages on texture units pass x 4 + stage, its
+// fog from its own entry of the block FoldFragBlock, blended onto the last.
+void gpu_BuildFoldFragmentSource(const GpuFoldStage* passes, uint32_t count, std::string* fs);

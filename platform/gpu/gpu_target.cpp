@@ -141,6 +141,8 @@ GpuResult GpuDevice::GetDepthStencilSurface(GpuSurface** out)
 GpuResult GpuDevice::SetRenderTarget(GpuSurface* color, GpuSurface* depth)
 {
     REC("SetRenderTarget %u %u", color ? color->m_id : 0, depth ? depth->m_id : 0);
+    if (m->gl)
+        foldBreak(this, m);
     if (color && color->isDepth())
         return GPU_ERR_INVALIDCALL;
     if (depth && !depth->isDepth())

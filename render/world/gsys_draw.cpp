@@ -570,6 +570,18 @@ void gsys_DrawParts(const RenderPart* part, const D3DMATRIX* nodes, const D3DMAT
             setWorld(m[i]);
         }
         const BatchList& list = g.batchLists[0];
+        if (g.shaderPath && !top->common) {
+            // Batch by batch, its passes a group: the device may make them one draw.
+            for (int32_t k = 0; k < list.firstCount; k++) {
+                const IndexBatch& b = list.first[k];
+                d->BeginPassGroup();
+                for (int32_t pass = 0; pass < GSYS_PASSES; pass++)
+                    if (gsys_SelectPartMaterial(part, b.material, pass) == 0)
+                        opaquePass(part, g, b, pass, i);
+                d->EndPassGroup();
+            }
+            continue;
+        }
         for (int32_t pass = 0; pass < GSYS_PASSES; pass++)
             for (int32_t k = 0; k < list.firstCount; k++) {
                 const IndexBatch& b = list.first[k];

@@ -1,0 +1,534 @@
+// Pass groups: the passes of one batch, the same vertices drawn again and
+// blended onto the first, made as one draw whose program runs each pass and
+// blends it in the shader. A software rasteriser revalidates its pipeline on
+// every change of program, texture or state between the passes; one draw
+// leaves that to once a batch.
+#include "platform/gpu/gpu_device.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace gpu_internal;
+
+namespace {
+
+constexpr uint32_t kTaken = 8; // draws a group may take before it is drawn one by one
+constexpr uint32_t kUnits = kFoldPasses * 4;
+
+// What a draw of ours reads, as it stood when the group took it.
+struct Taken {
+    uint32_t rs[GPU_RS_COUNT];
+    uint32_t tss[8][GPU_TSS_COUNT];
+    GpuTexture* tex[8];
+    uint32_t fvf, pixelShader;
+    GpuVertexBuffer* stream;
+    uint32_t stride;
+    GpuIndexBuffer* indices;
+    uint32_t baseVertex;
+    GpuViewport vp;
+    LoopShape loop;
+    float loopData[GPU_LOOP_MAX * 4][4];
+    float vsc[96][4];
+    float psc[8][4];
+    uint32_t type, minIndex, numVertices, startIndex, primCount;
+};
+
+GLenum targetOf(uint32_t kind) { return kind == 2 ? GL_TEXTURE_CUBE_MAP : kind == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D; }
+
+} // namespace
+
+struct gpu_internal::Fold {
+    bool open = false, taking = false;
+    uint32_t count = 0;
+    Taken taken[kTaken];
+    Taken now; // the caller's state while the taken draws are made
+    std::unordered_map<FoldShape, GLuint, FoldShapeHash> programs;
+    GLuint fragUbo = 0;
+    GLuint samplers[kUnits] = {};
+    SamplerParams sent[kUnits] = {};
+    bool known[kUnits] = {};
+    int maxSlots = 0;
+};
+
+namespace {
+
+void take(const GpuDevice::Impl* m, Taken* t)
+{
+    std::memcpy(t->rs, m->rs, sizeof t->rs);
+    std::memcpy(t->tss, m->tss, sizeof t->tss);
+    std::memcpy(t->tex, m->tex, sizeof t->tex);
+    t->fvf = m->fvf;
+    t->pixelShader = m->pixelShader;
+    t->stream = m->stream;
+    t->stride = m->streamStride;
+    t->indices = m->indices;
+    t->baseVertex = m->baseVertex;
+    t->vp = m->vp;
+    t->loop = m->loop;
+    if (m->loop.count)
+        std::memcpy(t->loopData, m->loopData, size_t(m->loop.count) * m->loop.regs * 16);
+}
+
+void takeConstants(GpuDevice::Impl* m, Taken* t)
+{
+    std::memcpy(t->vsc, vertexConstants(m), sizeof t->vsc);
+    std::memcpy(t->psc, pixelConstants(m), sizeof t->psc);
+}
+
+// Puts a taken state back on the device; everything is sent again on the next draw.
+void restore(GpuDevice* d, GpuDevice::Impl* m, const Taken& t)
+{
+    std::memcpy(m->rs, t.rs, sizeof t.rs);
+    std::memcpy(m->tss, t.tss, sizeof t.tss);
+    for (uint32_t s = 0; s < 8; s++)
+        d->SetTexture(s, t.tex[s]);
+    m->fvf = t.fvf;
+    m->pixelShader = t.pixelShader;
+    m->stream = t.stream;
+    m->streamStride = t.stride;
+    m->indices = t.indices;
+    m->baseVertex = t.baseVertex;
+    m->vp = t.vp;
+    m->loop = t.loop;
+    if (t.loop.count)
+        std::memcpy(m->loopData, t.loopData, size_t(t.loop.count) * t.loop.regs * 16);
+    m->loopDirty = true;
+    std::memcpy(vertexConstants(m), t.vsc, sizeof t.vsc);
+    std::memcpy(pixelConstants(m), t.psc, sizeof t.psc);
+    markConstantsDirty(m);
+    m->keyDirty = m->uboDirty = m->stateDirty = m->samplerDirty = true;
+}
+
+// The taken draws one by one, each in its own state, then the caller's state again.
+void replay(GpuDevice* d, GpuDevice::Impl* m)
+{
+    Fold* f = m->fold;
+    f->taking = false;
+    uint32_t n = f->count;
+    f->count = 0;
+    if (!n)
+        return;
+    take(m, &f->now);
+    takeConstants(m, &f->now);
+    for (uint32_t i = 0; i < n; i++) {
+        const Taken& t = f->taken[i];
+        restore(d, m, t);
+        (void)d->DrawIndexedPrimitive(t.type, t.minIndex, t.numVertices, t.startIndex, t.primCount);
+    }
+    restore(d, m, f->now);
+}
+
+bool sameLayout(const FvfLayout& a, const FvfLayout& b)
+{
+    return a.stride == b.stride && a.posOff == b.posOff && a.posSize == b.posSize && a.blendOff == b.blendOff &&
+        a.blendCount == b.blendCount && a.normalOff == b.normalOff && a.diffuseOff == b.diffuseOff &&
+        a.specularOff == b.specularOff && a.texCount == b.texCount && a.indexOff == b.indexOff &&
+        a.indexColour == b.indexColour && std::memcmp(a.texOff, b.texOff, sizeof a.texOff) == 0 &&
+        std::memcmp(a.texSize, b.texSize, sizeof a.texSize) == 0;
+}
+
+// A blend factor as GLSL over src and dst; "" for one a shader cannot stand for.
+std::string factor(uint32_t b)
+{
+    switch (b) {
+    case GPU_BLEND_ZERO:
+        return "vec4(0.0)";
+    case GPU_BLEND_ONE:
+        return "vec4(1.0)";
+    case GPU_BLEND_SRCCOLOR:
+        return "src";
+    case GPU_BLEND_INVSRCCOLOR:
+        return "(vec4(1.0) - src)";
+    case GPU_BLEND_SRCALPHA:
+        return "vec4(src.a)";
+    case GPU_BLEND_INVSRCALPHA:
+        return "vec4(1.0 - src.a)";
+    case GPU_BLEND_DESTALPHA:
+        return "vec4(dst.a)";
+    case GPU_BLEND_INVDESTALPHA:
+        return "vec4(1.0 - dst.a)";
+    case GPU_BLEND_DESTCOLOR:
+        return "dst";
+    case GPU_BLEND_INVDESTCOLOR:
+        return "(vec4(1.0) - dst)";
+    default:
+        return "";
+    }
+}
+
+bool blendOff(const uint32_t* rs)
+{
+    return !rs[GPU_RS_ALPHABLENDENABLE] ||
+        (rs[GPU_RS_SRCBLEND] == GPU_BLEND_ONE && rs[GPU_RS_DESTBLEND] == GPU_BLEND_ZERO &&
+         rs[GPU_RS_BLENDOP] == GPU_BLENDOP_ADD);
+}
+
+// The shape of the taken draws, when one program can stand for them: the same
+// vertices and shader constants, shaders of ours with the stage operations, an
+// opaque first pass without alpha test, later passes that test depth equal to
+// it, no stencil, all colour channels written, an 8-bit target.
+bool shapeOf(GpuDevice* d, GpuDevice::Impl* m, FoldShape* shape, GpuFoldStage* stages)
+{
+    Fold* f = m->fold;
+    const uint32_t n = f->count;
+    if (n < 2 || n > kFoldPasses)
+        return false;
+    uint32_t format = m->rtActive ? (m->curColor ? m->curColor->format() : 0) : d->presentParams().backBufferFormat;
+    if (format != GPU_FMT_A8R8G8B8 && format != GPU_FMT_X8R8G8B8)
+        return false;
+    const Taken& a = f->taken[0];
+    if (!a.stream || !a.indices || (a.type != GPU_PT_TRIANGLELIST && a.type != GPU_PT_TRIANGLESTRIP))
+        return false;
+    FvfLayout first{};
+    uint32_t firstRegs = 0;
+    std::memset(static_cast<void*>(shape), 0, sizeof *shape);
+    shape->passes = n;
+    // buildKey reads the device's state: each taken one in turn, then the caller's again.
+    Taken& keep = f->now;
+    take(m, &keep);
+    bool ok = true;
+    for (uint32_t i = 0; i < n && ok; i++) {
+        const Taken& t = f->taken[i];
+        const uint32_t* rs = t.rs;
+        FvfLayout l{};
+        uint32_t regs = 0;
+        ok = t.stream == a.stream && t.stride == a.stride && t.indices == a.indices && t.baseVertex == a.baseVertex &&
+            t.type == a.type && t.startIndex == a.startIndex && t.primCount == a.primCount &&
+            std::memcmp(&t.vp, &m->vp, sizeof t.vp) == 0 && std::memcmp(t.vsc, a.vsc, sizeof t.vsc) == 0 &&
+            !t.pixelShader && vertexShaderInputs(m, t.fvf, &l, &regs);
+        if (!ok)
+            break;
+        if (i == 0) {
+            first = l;
+            firstRegs = regs;
+        }
+        bool depthTest = rs[GPU_RS_ZENABLE] != GPU_ZB_FALSE;
+        uint32_t z = rs[GPU_RS_ZFUNC];
+        ok = sameLayout(l, first) && regs == firstRegs && depthTest && !rs[GPU_RS_ALPHATESTENABLE] &&
+            !(rs[GPU_RS_STENCILENABLE] && m->depthStencilBits) && (rs[GPU_RS_COLORWRITEENABLE] & 15) == 15 &&
+            rs[GPU_RS_CULLMODE] == a.rs[GPU_RS_CULLMODE] && rs[GPU_RS_FILLMODE] == a.rs[GPU_RS_FILLMODE] &&
+            rs[GPU_RS_ZBIAS] == a.rs[GPU_RS_ZBIAS];
+        FoldPass& p = shape->p[i];
+        p.vs = t.fvf;
+        if (i == 0) {
+            ok = ok && blendOff(rs) && (z == GPU_CMP_LESS || z == GPU_CMP_LESSEQUAL) && !t.loop.count;
+            p.src = GPU_BLEND_ONE;
+            p.dst = GPU_BLEND_ZERO;
+        } else {
+            ok = ok && (z == GPU_CMP_LESSEQUAL || z == GPU_CMP_EQUAL);
+            if (blendOff(rs)) {
+                p.src = GPU_BLEND_ONE;
+                p.dst = GPU_BLEND_ZERO;
+            } else {
+                p.src = rs[GPU_RS_SRCBLEND];
+                p.dst = rs[GPU_RS_DESTBLEND];
+                ok = ok && rs[GPU_RS_BLENDOP] == GPU_BLENDOP_ADD && !factor(p.src).empty() && !factor(p.dst).empty();
+            }
+            // A loop's sets add up: its draws must be additive ones.
+            ok = ok && (!t.loop.count || (p.src == GPU_BLEND_ONE && p.dst == GPU_BLEND_ONE));
+            stages[i].blend = "src * " + factor(p.src) + " + dst * " + factor(p.dst);
+        }
+        p.loop = t.loop;
+        std::memcpy(m->rs, t.rs, sizeof t.rs);
+        std::memcpy(m->tss, t.tss, sizeof t.tss);
+        std::memcpy(m->tex, t.tex, sizeof t.tex);
+        m->fvf = t.fvf;
+        m->pixelShader = 0;
+        GpuShaderKey k;
+        buildKey(m, &k);
+        k.w[0] = 0;
+        k.w[15] = 0;
+        p.frag = k;
+        stages[i].key = k;
+        stages[i].loopCount = t.loop.count;
+        stages[i].loopOutputs = t.loop.outputs;
+        stages[i].constant = 0;
+        for (std::string& sh : stages[i].shared)
+            sh.clear();
+    }
+    std::memcpy(m->rs, keep.rs, sizeof keep.rs);
+    std::memcpy(m->tss, keep.tss, sizeof keep.tss);
+    std::memcpy(m->tex, keep.tex, sizeof keep.tex);
+    m->fvf = keep.fvf;
+    m->pixelShader = keep.pixelShader;
+    if (!ok)
+        return false;
+    if (!f->maxSlots) {
+        GLint out = 0, in = 0;
+        glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &out);
+        glGetIntegerv(GL_MAX_FRAGMENT_INPUT_COMPONENTS, &in);
+        f->maxSlots = std::max(1, std::min(out, in) / 4);
+    }
+    return gpu_FoldSlots(stages, n) <= uint32_t(f->maxSlots);
+}
+
+GLuint programOf(GpuDevice::Impl* m, const FoldShape& shape, GpuFoldStage* stages)
+{
+    Fold* f = m->fold;
+    auto it = f->programs.find(shape);
+    if (it != f->programs.end())
+        return it->second;
+    GLuint prog = 0;
+    std::string vsText = foldVertexSource(m, shape, stages), fsText;
+    gpu_BuildFoldFragmentSource(stages, shape.passes, &fsText);
+    GLuint vs = vsText.empty() ? 0 : compileShader(GL_VERTEX_SHADER, vsText);
+    GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, fsText) : 0;
+    if (vs && fs)
+        prog = linkShaders(vs, fs);
+    if (vs)
+        glDeleteShader(vs);
+    if (fs)
+        glDeleteShader(fs);
+    if (prog) {
+        static const struct {
+            const char* name;
+            GLuint binding;
+        } kBlocks[] = {{"Fixed", 0}, {"VsConst", 1}, {"VsLoop", 4}, {"FoldFragBlock", 5}};
+        for (const auto& b : kBlocks) {
+            GLuint bi = glGetUniformBlockIndex(prog, b.name);
+            if (bi != GL_INVALID_INDEX)
+                glUniformBlockBinding(prog, bi, b.binding);
+        }
+        glUseProgram(prog);
+        m->boundProg = prog;
+        for (uint32_t u = 0; u < kUnits; u++) {
+            char name[16];
+            snprintf(name, sizeof name, "s_tex%u", u);
+            GLint loc = glGetUniformLocation(prog, name);
+            if (loc >= 0)
+                glUniform1i(loc, GLint(u));
+        }
+    }
+    f->programs.emplace(shape, prog); // 0 too: the group is then drawn pass by pass
+    return prog;
+}
+
+// The fog and texture factor of each pass, as FoldFragBlock holds them.
+void sendFragmentBlock(Fold* f, uint32_t n)
+{
+    float block[kFoldPasses][4][4] = {};
+    for (uint32_t i = 0; i < n; i++) {
+        const uint32_t* rs = f->taken[i].rs;
+        colorToVec(rs[GPU_RS_TEXTUREFACTOR], block[i][0]);
+        colorToVec(rs[GPU_RS_FOGCOLOR], block[i][1]);
+        float* fog = block[i][2];
+        fog[0] = bitsf(rs[GPU_RS_FOGSTART]);
+        fog[1] = bitsf(rs[GPU_RS_FOGEND]);
+        if (fog[1] == fog[0])
+            fog[1] = fog[0] + 1e-6f;
+        fog[2] = bitsf(rs[GPU_RS_FOGDENSITY]);
+        fog[3] = float(rs[GPU_RS_ALPHAREF] & 255);
+        int32_t counts[4] = {0, int32_t(rs[GPU_RS_ALPHAFUNC]), 0, 0};
+        std::memcpy(block[i][3], counts, sizeof counts);
+    }
+    if (!f->fragUbo) {
+        glGenBuffers(1, &f->fragUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, f->fragUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof block, nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 5, f->fragUbo);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, f->fragUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof block[0] * n), block);
+}
+
+bool drawFolded(GpuDevice* d, GpuDevice::Impl* m)
+{
+    Fold* f = m->fold;
+    FoldShape shape;
+    GpuFoldStage stages[kFoldPasses];
+    if (!shapeOf(d, m, &shape, stages))
+        return false;
+    GLuint prog = programOf(m, shape, stages);
+    if (!prog)
+        return false;
+    const uint32_t n = f->count;
+    const Taken& a = f->taken[0];
+    // Constants: the taken draws share theirs; a loop's sets go to the loop block.
+    float* vsc = vertexConstants(m);
+    if (std::memcmp(vsc, a.vsc, sizeof a.vsc) != 0) {
+        std::memcpy(vsc, a.vsc, sizeof a.vsc);
+        markConstantsDirty(m);
+    }
+    uploadProgramConstants(m);
+    for (uint32_t i = 0; i < n; i++) {
+        const Taken& t = f->taken[i];
+        if (!t.loop.count)
+            continue;
+        glBindBuffer(GL_UNIFORM_BUFFER, loopBuffer(m));
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(t.loop.count * t.loop.regs * 16), t.loopData);
+        m->loopDirty = true; // the device's own loop goes up again
+    }
+    syncFixedBlock(m);
+    sendFragmentBlock(f, n);
+    // Depth, culling and the rest as the first pass has them, no blending.
+    std::memcpy(m->rs, a.rs, sizeof a.rs);
+    m->rs[GPU_RS_ALPHABLENDENABLE] = 0;
+    applyState(m);
+    std::memcpy(m->rs, f->now.rs, sizeof f->now.rs);
+    m->stateDirty = true;
+    // Each pass's textures and samplers on units pass x 4 + stage.
+    uint32_t boundKind[kUnits] = {};
+    for (uint32_t i = 0; i < n; i++) {
+        uint32_t count = stages[i].key.w[1] & 7;
+        for (uint32_t s = 0; s < count && s < 4; s++) {
+            uint32_t u = i * 4 + s;
+            GpuTexture* t = f->taken[i].tex[s];
+            if (!f->samplers[u])
+                glGenSamplers(1, &f->samplers[u]);
+            sendSampler(f->samplers[u], samplerParamsOf(f->taken[i].tss[s], t), &f->sent[u], &f->known[u]);
+            glBindSampler(u, f->samplers[u]);
+            glActiveTexture(GL_TEXTURE0 + u);
+            boundKind[u] = t ? t->kind() : 1;
+            glBindTexture(targetOf(boundKind[u]), t ? t->glName() : 0);
+        }
+    }
+    uint32_t fvf = m->fvf;
+    m->fvf = a.fvf;
+    setAttributes(m, a.stream->glName(), 0, a.stride);
+    m->fvf = fvf;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, a.indices->glName());
+    if (m->boundProg != prog) {
+        glUseProgram(prog);
+        m->boundProg = prog;
+    }
+    if (m->lastDrawnProg != prog) {
+        m->lastDrawnProg = prog;
+        m->programSwitches++;
+    }
+    bool wide = a.indices->indexFormat() == GPU_FMT_INDEX32;
+    glDrawElementsBaseVertex(
+        glPrim(a.type), GLsizei(primVertexCount(a.type, a.primCount)), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(uintptr_t(a.startIndex) * (wide ? 4 : 2)), GLint(a.baseVertex));
+    // The device's own bindings back where the group used its units.
+    for (uint32_t u = 0; u < kUnits; u++) {
+        if (!boundKind[u])
+            continue;
+        glBindSampler(u, u < 8 ? m->samplers[u] : 0);
+        if (u >= 8)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + u);
+        uint32_t kind = m->tex[u] ? m->tex[u]->kind() : 0;
+        if (kind != boundKind[u])
+            glBindTexture(targetOf(boundKind[u]), 0);
+        if (kind)
+            glBindTexture(targetOf(kind), m->tex[u]->glName());
+    }
+    m->foldedDraws++;
+    f->count = 0;
+    return true;
+}
+
+} // namespace
+
+bool gpu_internal::foldCapture(GpuDevice* d, GpuDevice::Impl* m, uint32_t type, uint32_t minIndex, uint32_t numVertices,
+                               uint32_t startIndex, uint32_t primCount)
+{
+    Fold* f = m->fold;
+    if (!f->taking)
+        return false;
+    FvfLayout l;
+    uint32_t regs = 0;
+    if (f->count >= kTaken || m->pixelShader || !vertexShaderInputs(m, m->fvf, &l, &regs)) {
+        // Not a pass of ours: what was taken goes first, then this one as it is.
+        replay(d, m);
+        return false;
+    }
+    Taken& t = f->taken[f->count++];
+    take(m, &t);
+    takeConstants(m, &t);
+    t.type = type;
+    t.minIndex = minIndex;
+    t.numVertices = numVertices;
+    t.startIndex = startIndex;
+    t.primCount = primCount;
+    return true;
+}
+
+void gpu_internal::foldBreak(GpuDevice* d, GpuDevice::Impl* m)
+{
+    if (m->fold && m->fold->taking)
+        replay(d, m);
+}
+
+void gpu_internal::foldForgetShader(GpuDevice::Impl* m, uint32_t vs)
+{
+    Fold* f = m->fold;
+    if (!f)
+        return;
+    for (auto it = f->programs.begin(); it != f->programs.end();) {
+        bool uses = false;
+        for (uint32_t p = 0; p < it->first.passes; p++)
+            uses = uses || it->first.p[p].vs == vs;
+        if (uses) {
+            if (it->second && m->gl)
+                glDeleteProgram(it->second);
+            if (m->boundProg == it->second)
+                m->boundProg = 0;
+            it = f->programs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void gpu_internal::destroyFold(GpuDevice::Impl* m, bool glAlive)
+{
+    Fold* f = m->fold;
+    if (!f)
+        return;
+    if (glAlive) {
+        for (auto& kv : f->programs)
+            if (kv.second)
+                glDeleteProgram(kv.second);
+        if (f->fragUbo)
+            glDeleteBuffers(1, &f->fragUbo);
+        for (GLuint s : f->samplers)
+            if (s)
+                glDeleteSamplers(1, &s);
+    }
+    delete f;
+    m->fold = nullptr;
+}
+
+// ---------------------------------------------------------------- the device's calls
+
+GpuResult GpuDevice::BeginPassGroup()
+{
+    REC("BeginPassGroup");
+    if (!m->gl || !m->foldOn)
+        return GPU_OK;
+    if (!m->fold)
+        m->fold = new Fold;
+    if (m->fold->open)
+        return GPU_ERR_INVALIDCALL;
+    m->fold->open = m->fold->taking = true;
+    m->fold->count = 0;
+    return GPU_OK;
+}
+
+GpuResult GpuDevice::EndPassGroup()
+{
+    REC("EndPassGroup");
+    Fold* f = m->fold;
+    if (!f || !f->open)
+        return GPU_OK;
+    f->open = false;
+    if (!f->taking)
+        return GPU_OK;
+    if (f->count >= 2 && drawFolded(this, m)) {
+        f->taking = false;
+        return GPU_OK;
+    }
+    replay(this, m);
+    return GPU_OK;
+}
+
+void GpuDevice::SetPassFolding(bool on)
+{
+    if (!on && m->fold && m->fold->open)
+        foldBreak(this, m);
+    m->foldOn = on;
+}
+
+uint32_t GpuDevice::foldedDraws() const { return m->foldedDraws; }
