@@ -6,10 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 struct TlVertex {
     float x, y, z, rhw;
     uint32_t diffuse;
 };
+
+// The largest difference of any channel between two pictures of one size.
+inline int gpuTest_WorstChannel(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        for (int s = 0; s < 32; s += 8)
+            worst = std::max(worst, std::abs(int((a[i] >> s) & 255) - int((b[i] >> s) & 255)));
+    return worst;
+}
 
 inline GpuPresentParams gpuTest_PresentParams(uint32_t w, uint32_t h)
 {

@@ -175,14 +175,6 @@ protected:
         EXPECT_EQ(dev->ReadPixels(0, 0, kW, kH, px.data()), GPU_OK);
         return px;
     }
-    static int worstChannel(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-    {
-        int worst = 0;
-        for (size_t i = 0; i < a.size(); i++)
-            for (int s = 0; s < 32; s += 8)
-                worst = std::max(worst, std::abs(int((a[i] >> s) & 255) - int((b[i] >> s) & 255)));
-        return worst;
-    }
     // Colour and specular of each light; the third saturates green with the first two.
     static constexpr float kLights[3][2][4] = {{{0.5f, 0.25f, 0.1f, 1}, {0.1f, 0.0f, 0.2f, 0}},
                                                {{0.3f, 0.6f, 0.2f, 1}, {0.0f, 0.1f, 0.0f, 0}},
@@ -200,13 +192,13 @@ TEST_P(PassGroups, one_draw_gives_what_the_passes_give_one_by_one)
     uint32_t before = dev->foldedDraws();
     std::vector<uint32_t> grouped = frame(c, true);
     EXPECT_EQ(dev->foldedDraws() - before, c.folds ? 1u : 0u);
-    EXPECT_LE(worstChannel(single, grouped), c.folds ? 1 : 0);
+    EXPECT_LE(gpuTest_WorstChannel(single, grouped), c.folds ? 1 : 0);
     // Both triangles show: the near one bottom left, the far one top right.
     const size_t nearPx = size_t(kH - 3) * kW + 2, farPx = size_t(2) * kW + kW - 3;
     EXPECT_NE(single[nearPx], single[farPx]);
     EXPECT_NE(single[farPx], 0xFF305070u);
     // A second frame draws the same: nothing of the group stays behind.
-    EXPECT_EQ(worstChannel(grouped, frame(c, true)), 0);
+    EXPECT_EQ(gpuTest_WorstChannel(grouped, frame(c, true)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, PassGroups, ::testing::ValuesIn(kCases),

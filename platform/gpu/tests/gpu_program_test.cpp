@@ -436,14 +436,6 @@ protected:
         *looped = frame();
         loopPrograms = dev->shaderProgramCount() - programsBefore;
     }
-    static int worstChannel(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-    {
-        int worst = 0;
-        for (size_t i = 0; i < a.size(); i++)
-            for (int s = 0; s < 32; s += 8)
-                worst = std::max(worst, std::abs(int((a[i] >> s) & 255) - int((b[i] >> s) & 255)));
-        return worst;
-    }
     // Colour, specular, fog of each set; the third saturates red with the first two.
     static constexpr float kSets[3][3][4] = {{{0.5f, 0.25f, 0.1f, 1}, {0.1f, 0.0f, 0.2f, 0}, {0.75f, 0, 0, 0}},
                                              {{0.3f, 0.6f, 0.2f, 1}, {0.0f, 0.1f, 0.0f, 0}, {1.0f, 0, 0, 0}},
@@ -459,7 +451,7 @@ TEST_F(ConstantLoop, one_draw_adds_what_the_single_draws_add)
     std::vector<uint32_t> single, looped;
     drawBoth(&single, &looped);
     EXPECT_EQ(loopPrograms, 1u); // a program of the loop's own
-    EXPECT_LE(worstChannel(single, looped), 1);
+    EXPECT_LE(gpuTest_WorstChannel(single, looped), 1);
     EXPECT_NE(single[size_t(kW) * kH / 2 + kW / 2], 0xFF102030u); // something was drawn
 }
 
@@ -473,7 +465,7 @@ TEST_F(ConstantLoop, a_pixel_shader_is_looped_too)
     std::vector<uint32_t> single, looped;
     drawBoth(&single, &looped);
     EXPECT_EQ(loopPrograms, 1u);
-    EXPECT_LE(worstChannel(single, looped), 1);
+    EXPECT_LE(gpuTest_WorstChannel(single, looped), 1);
 }
 
 TEST_F(ConstantLoop, draws_one_by_one_where_the_blend_is_not_one_one)
@@ -484,7 +476,7 @@ TEST_F(ConstantLoop, draws_one_by_one_where_the_blend_is_not_one_one)
     std::vector<uint32_t> single, looped;
     drawBoth(&single, &looped);
     EXPECT_EQ(loopPrograms, 0u); // no program of the loop's own
-    EXPECT_EQ(worstChannel(single, looped), 0);
+    EXPECT_EQ(gpuTest_WorstChannel(single, looped), 0);
 }
 
 TEST_F(ConstantLoop, refuses_more_sets_or_registers_than_it_holds)
