@@ -88,9 +88,8 @@ int32_t server_PutPlayerInfo(uint8_t* buf, int32_t room, const ClientSlot* slot,
         return -1;
     SmRosterRow m{};
     m.slot = static_cast<uint8_t>(slot->index);
-    // A dedicated server's own slot names no soldier, whatever its record holds.
-    const bool dedicatedHost = slot->index == 0 && net_MultiplayerGame && !server_HostPlays;
-    const int32_t person = dedicatedHost ? -1 : dcb_Index(slot->player);
+    // A dedicated server's own slot has no body: it names no soldier.
+    const int32_t person = dcb_Index(slot->player);
     m.person = static_cast<uint8_t>(person >= 0 && person < DCB_POOL_SIZE[0] ? person : 255);
     m.fields = static_cast<int8_t>(parts & 15);
     str_CopyN(m.name, slot->name, sizeof m.name);

@@ -467,55 +467,51 @@ void gpu_internal::applyState(GpuDevice::Impl* m)
 
 SamplerParams gpu_internal::samplerParamsOf(const uint32_t* t, const GpuTexture* tex)
 {
-    {
-        bool hasMips = tex && tex->levelCount() > 1;
-        uint32_t mip = hasMips ? t[GPU_TSS_MIPFILTER] : GPU_TEXF_NONE;
-        bool minLin = t[GPU_TSS_MINFILTER] >= GPU_TEXF_LINEAR;
-        GLenum minf;
-        if (mip == GPU_TEXF_NONE)
-            minf = minLin ? GL_LINEAR : GL_NEAREST;
-        else if (mip == GPU_TEXF_POINT)
-            minf = minLin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else
-            minf = minLin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        SamplerParams p{};
-        p.minFilter = GLint(minf);
-        p.magFilter = t[GPU_TSS_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-        p.wrapS = GLint(glAddress(t[GPU_TSS_ADDRESSU]));
-        p.wrapT = GLint(glAddress(t[GPU_TSS_ADDRESSV]));
-        p.wrapR = GLint(glAddress(t[GPU_TSS_ADDRESSW]));
-        colorToVec(t[GPU_TSS_BORDERCOLOR], p.border);
-        p.lodBias = bitsf(t[GPU_TSS_MIPMAPLODBIAS]);
-        p.minLod = float(t[GPU_TSS_MAXMIPLEVEL]);
-        return p;
-    }
+    bool hasMips = tex && tex->levelCount() > 1;
+    uint32_t mip = hasMips ? t[GPU_TSS_MIPFILTER] : GPU_TEXF_NONE;
+    bool minLin = t[GPU_TSS_MINFILTER] >= GPU_TEXF_LINEAR;
+    GLenum minf;
+    if (mip == GPU_TEXF_NONE)
+        minf = minLin ? GL_LINEAR : GL_NEAREST;
+    else if (mip == GPU_TEXF_POINT)
+        minf = minLin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else
+        minf = minLin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    SamplerParams p{};
+    p.minFilter = GLint(minf);
+    p.magFilter = t[GPU_TSS_MAGFILTER] >= GPU_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    p.wrapS = GLint(glAddress(t[GPU_TSS_ADDRESSU]));
+    p.wrapT = GLint(glAddress(t[GPU_TSS_ADDRESSV]));
+    p.wrapR = GLint(glAddress(t[GPU_TSS_ADDRESSW]));
+    colorToVec(t[GPU_TSS_BORDERCOLOR], p.border);
+    p.lodBias = bitsf(t[GPU_TSS_MIPMAPLODBIAS]);
+    p.minLod = float(t[GPU_TSS_MAXMIPLEVEL]);
+    return p;
 }
 
-void gpu_internal::sendSampler(GLuint sm, const SamplerParams& p, SamplerParams* wasOut, bool* knownOut)
+void gpu_internal::sendSampler(GLuint sm, const SamplerParams& p, SamplerParams* sent, bool* sentKnown)
 {
-    {
-        // Every parameter set revalidates the sampler in the driver: set only what changed.
-        const bool known = *knownOut;
-        SamplerParams& was = *wasOut;
-        if (!known || was.minFilter != p.minFilter)
-            glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, p.minFilter);
-        if (!known || was.magFilter != p.magFilter)
-            glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, p.magFilter);
-        if (!known || was.wrapS != p.wrapS)
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, p.wrapS);
-        if (!known || was.wrapT != p.wrapT)
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, p.wrapT);
-        if (!known || was.wrapR != p.wrapR)
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_R, p.wrapR);
-        if (!known || std::memcmp(was.border, p.border, sizeof p.border) != 0)
-            glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, p.border);
-        if (!known || was.lodBias != p.lodBias)
-            glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, p.lodBias);
-        if (!known || was.minLod != p.minLod)
-            glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, p.minLod);
-        was = p;
-        *knownOut = true;
-    }
+    // Every parameter set revalidates the sampler in the driver: set only what changed.
+    const bool known = *sentKnown;
+    SamplerParams& was = *sent;
+    if (!known || was.minFilter != p.minFilter)
+        glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, p.minFilter);
+    if (!known || was.magFilter != p.magFilter)
+        glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, p.magFilter);
+    if (!known || was.wrapS != p.wrapS)
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, p.wrapS);
+    if (!known || was.wrapT != p.wrapT)
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, p.wrapT);
+    if (!known || was.wrapR != p.wrapR)
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_R, p.wrapR);
+    if (!known || std::memcmp(was.border, p.border, sizeof p.border) != 0)
+        glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, p.border);
+    if (!known || was.lodBias != p.lodBias)
+        glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, p.lodBias);
+    if (!known || was.minLod != p.minLod)
+        glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, p.minLod);
+    was = p;
+    *sentKnown = true;
 }
 
 namespace {

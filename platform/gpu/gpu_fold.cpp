@@ -5,9 +5,10 @@
 // leaves that to once a batch.
 #include "platform/gpu/gpu_device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
 
 using namespace gpu_internal;
 

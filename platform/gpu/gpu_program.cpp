@@ -105,6 +105,51 @@ const VertexShader* currentVs(const GpuDevice::Impl* m)
 const char* kVsHelpers = "vec3 nrm(vec3 v) { float d = dot(v, v); return d > 0.0 ? v * inversesqrt(d) : v; }\n"
                          "vec4 bx2(vec4 x) { return x * 2.0 - 1.0; }\n";
 
+// A shader body's temporaries, and the outputs it may leave alone as the device defaults them.
+const char* kBodyRegisters =
+    "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n"
+    "  vec4 r6 = vec4(0.0), r7 = vec4(0.0), r8 = vec4(0.0), r9 = vec4(0.0), r10 = vec4(0.0), r11 = vec4(0.0);\n";
+const char* kOutputDefaults = "  oPos = vec4(0.0, 0.0, 0.0, 1.0); oD0 = vec4(1.0); oD1 = vec4(0.0);\n"
+                              "  oT0 = vec4(0.0, 0.0, 0.0, 1.0); oT1 = oT0; oT2 = oT0; oT3 = oT0;\n"
+                              "  oFog = 1.0;\n";
+const char* kOutputParams = "out vec4 oPos, out vec4 oD0, out vec4 oD1, out vec4 oT0, out vec4 oT1, out vec4 oT2, "
+                            "out vec4 oT3, out float oFog";
+
+// The outputs a constant loop or a folded group carries per set or per pass: its bit, the
+// register, the value it leaves the shader with, its interpolant in a loop and in a fold.
+struct ShaderOutput {
+    uint32_t bit;
+    const char *reg, *value, *loopName, *foldName;
+};
+constexpr ShaderOutput kOutputs[] = {{GPU_LOOP_D0, "oD0", "clamp(oD0, 0.0, 1.0)", "diffuse", "d0"},
+                                     {GPU_LOOP_D1, "oD1", "clamp(oD1, 0.0, 1.0)", "specular", "d1"},
+                                     {GPU_LOOP_T0, "oT0", "oT0", "tc0", "tc0"},
+                                     {GPU_LOOP_T0 << 1, "oT1", "oT1", "tc1", "tc1"},
+                                     {GPU_LOOP_T0 << 2, "oT2", "oT2", "tc2", "tc2"},
+                                     {GPU_LOOP_T0 << 3, "oT3", "oT3", "tc3", "tc3"},
+                                     {GPU_LOOP_FOG, "oFog", "oFog", "fog", "fog"}};
+
+// The shader's input registers at their attribute locations.
+void appendInputs(uint32_t regMask, std::string* s)
+{
+    for (uint32_t r = 0; r < kMaxRegisters; r++) {
+        if (regMask & (1u << r)) {
+            char line[64];
+            snprintf(line, sizeof line, "layout(location=%d) in vec4 v%u;\n", locationOf(r), r);
+            *s += line;
+        }
+    }
+}
+
+// A loop's set k: the constants with the set's registers in place.
+void appendLoopConstants(const LoopShape& loop, std::string* s)
+{
+    *s += "  vec4 c[96] = vs_c;\n";
+    for (uint32_t j = 0; j < loop.regs; j++)
+        *s += "  c[" + std::to_string(loop.reg + j) + "] = vs_loop[k * " + std::to_string(loop.regs) + " + " +
+            std::to_string(j) + "];\n";
+}
+
 // The half-pixel offset and the same conversions the generated stages make for this device; closes main.
 std::string positionTail(const GpuDevice::Impl* m)
 {
@@ -123,22 +168,14 @@ std::string vertexSource(const GpuDevice::Impl* m, const VertexShader& v, const 
     s += gpu_FixedUniformBlock();
     // Block members share one name space with the fragment stage's: each file has its own.
     s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n#define c vs_c\n";
-    for (uint32_t r = 0; r < kMaxRegisters; r++) {
-        if (v.regMask & (1u << r)) {
-            char line[64];
-            snprintf(line, sizeof line, "layout(location=%d) in vec4 v%u;\n", locationOf(r), r);
-            s += line;
-        }
-    }
+    appendInputs(v.regMask, &s);
     s += "out vec4 v_diffuse; out vec4 v_specular; out float v_fog; out float v_eyez;\n"
          "out vec4 v_tc0; out vec4 v_tc1; out vec4 v_tc2; out vec4 v_tc3;\n";
     s += kVsHelpers;
-    s += "void main() {\n"
-         "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n"
-         "  vec4 r6 = vec4(0.0), r7 = vec4(0.0), r8 = vec4(0.0), r9 = vec4(0.0), r10 = vec4(0.0), r11 = vec4(0.0);\n"
-         "  vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0), oD0 = vec4(1.0), oD1 = vec4(0.0);\n"
-         "  vec4 oT0 = vec4(0.0, 0.0, 0.0, 1.0), oT1 = oT0, oT2 = oT0, oT3 = oT0;\n"
-         "  float oFog = 1.0;\n";
+    s += "void main() {\n";
+    s += kBodyRegisters;
+    s += "  vec4 oPos, oD0, oD1, oT0, oT1, oT2, oT3; float oFog;\n";
+    s += kOutputDefaults;
     s += body;
     s += "\n  v_diffuse = clamp(oD0, 0.0, 1.0); v_specular = clamp(oD1, 0.0, 1.0);\n"
          "  v_fog = oFog; v_eyez = oPos.w;\n"
@@ -156,46 +193,23 @@ std::string loopVertexSource(const GpuDevice::Impl* m, const VertexShader& v, co
     s += gpu_FixedUniformBlock();
     s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n";
     s += "layout(std140) uniform VsLoop { vec4 vs_loop[" + std::to_string(GPU_LOOP_MAX * 4) + "]; };\n";
-    for (uint32_t r = 0; r < kMaxRegisters; r++) {
-        if (v.regMask & (1u << r)) {
-            char line[64];
-            snprintf(line, sizeof line, "layout(location=%d) in vec4 v%u;\n", locationOf(r), r);
-            s += line;
-        }
-    }
+    appendInputs(v.regMask, &s);
     gpu_AppendLoopInterpolants(loop.count, loop.outputs, "out", &s);
     s += kVsHelpers;
-    s += "void vs_set(int k, out vec4 oPos, out vec4 oD0, out vec4 oD1, out vec4 oT0, out vec4 oT1, out vec4 oT2, "
-         "out vec4 oT3, out float oFog) {\n"
-         "  vec4 c[96] = vs_c;\n";
-    for (uint32_t j = 0; j < loop.regs; j++)
-        s += "  c[" + std::to_string(loop.reg + j) + "] = vs_loop[k * " + std::to_string(loop.regs) + " + " +
-            std::to_string(j) + "];\n";
-    s += "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n"
-         "  vec4 r6 = vec4(0.0), r7 = vec4(0.0), r8 = vec4(0.0), r9 = vec4(0.0), r10 = vec4(0.0), r11 = vec4(0.0);\n"
-         "  oPos = vec4(0.0, 0.0, 0.0, 1.0); oD0 = vec4(1.0); oD1 = vec4(0.0);\n"
-         "  oT0 = vec4(0.0, 0.0, 0.0, 1.0); oT1 = oT0; oT2 = oT0; oT3 = oT0;\n"
-         "  oFog = 1.0;\n";
+    s += std::string("void vs_set(int k, ") + kOutputParams + ") {\n";
+    appendLoopConstants(loop, &s);
+    s += kBodyRegisters;
+    s += kOutputDefaults;
     s += v.body;
     s += "\n}\nvoid main() {\n"
          "  vec4 oPos, oD0, oD1, oT0, oT1, oT2, oT3; float oFog;\n";
-    static const struct {
-        uint32_t bit;
-        const char *name, *value;
-    } kOut[] = {{GPU_LOOP_D0, "diffuse", "clamp(oD0, 0.0, 1.0)"},
-                {GPU_LOOP_D1, "specular", "clamp(oD1, 0.0, 1.0)"},
-                {GPU_LOOP_T0, "tc0", "oT0"},
-                {GPU_LOOP_T0 << 1, "tc1", "oT1"},
-                {GPU_LOOP_T0 << 2, "tc2", "oT2"},
-                {GPU_LOOP_T0 << 3, "tc3", "oT3"},
-                {GPU_LOOP_FOG, "fog", "oFog"}};
     for (uint32_t k = 0; k < loop.count; k++) {
         s += "  vs_set(" + std::to_string(k) + ", oPos, oD0, oD1, oT0, oT1, oT2, oT3, oFog);\n";
-        for (const auto& o : kOut) {
+        for (const ShaderOutput& o : kOutputs) {
             if (loop.outputs & o.bit)
-                s += std::string("  lv_") + o.name + "[" + std::to_string(k) + "] = " + o.value + ";\n";
+                s += std::string("  lv_") + o.loopName + "[" + std::to_string(k) + "] = " + o.value + ";\n";
             else if (k == 0)
-                s += std::string("  v_") + o.name + " = " + o.value + ";\n";
+                s += std::string("  v_") + o.loopName + " = " + o.value + ";\n";
         }
         if (k == 0)
             s += "  gl_Position = oPos; v_eyez = oPos.w;\n";
@@ -854,22 +868,17 @@ std::string gpu_internal::foldVertexSource(const GpuDevice::Impl* m, const FoldS
         }
     }
     // Outputs that are the same expression of the inputs share one interpolant.
-    static const struct {
-        uint32_t bit;
-        const char *reg, *name;
-    } kShared[] = {{GPU_LOOP_D0, "oD0", "d0"},       {GPU_LOOP_D1, "oD1", "d1"},
-                   {GPU_LOOP_T0, "oT0", "tc0"},      {GPU_LOOP_T0 << 1, "oT1", "tc1"},
-                   {GPU_LOOP_T0 << 2, "oT2", "tc2"}, {GPU_LOOP_T0 << 3, "oT3", "tc3"}};
+    // (the colours and texture coordinates: the first six outputs; fog is no register's expression)
     std::vector<std::pair<std::string, std::string>> seen; // expression, interpolant
     for (uint32_t p = 0; p < f.passes; p++) {
         GpuFoldStage& st = stages[p];
         const LoopShape& loop = f.p[p].loop;
         for (int o = 0; o < 6; o++) {
             st.shared[o].clear();
-            const uint32_t bit = kShared[o].bit;
+            const uint32_t bit = kOutputs[o].bit;
             if (!(gpu_FoldInterpolated(st) & bit) || (loop.count && (loop.outputs & bit)))
                 continue;
-            std::string e = simpleOutput(v[p]->body, kShared[o].reg, true);
+            std::string e = simpleOutput(v[p]->body, kOutputs[o].reg, true);
             // A loop's registers differ from set to set: not shared.
             if (e.empty() || (loop.count && e.find("c[") != std::string::npos))
                 continue;
@@ -881,7 +890,7 @@ std::string gpu_internal::foldVertexSource(const GpuDevice::Impl* m, const FoldS
                     break;
                 }
             if (!found)
-                seen.emplace_back(e, "f" + std::to_string(p) + "_" + kShared[o].name);
+                seen.emplace_back(e, "f" + std::to_string(p) + "_" + kOutputs[o].foldName);
         }
     }
     std::string s = "#version 330 core\n";
@@ -889,49 +898,23 @@ std::string gpu_internal::foldVertexSource(const GpuDevice::Impl* m, const FoldS
     s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n";
     if (looped)
         s += "layout(std140) uniform VsLoop { vec4 vs_loop[" + std::to_string(GPU_LOOP_MAX * 4) + "]; };\n";
-    for (uint32_t r = 0; r < kMaxRegisters; r++) {
-        if (v[0]->regMask & (1u << r)) {
-            char line[64];
-            snprintf(line, sizeof line, "layout(location=%d) in vec4 v%u;\n", locationOf(r), r);
-            s += line;
-        }
-    }
+    appendInputs(v[0]->regMask, &s);
     gpu_AppendFoldInterpolants(stages, f.passes, "out", &s);
     s += kVsHelpers;
     for (uint32_t p = 0; p < f.passes; p++) {
         const LoopShape& loop = f.p[p].loop;
         if (!loop.count)
             s += "#define c vs_c\n";
-        s += "void vs_p" + std::to_string(p) +
-            "(int k, out vec4 oPos, out vec4 oD0, out vec4 oD1, out vec4 oT0, out vec4 oT1, out vec4 oT2, "
-            "out vec4 oT3, out float oFog) {\n";
-        if (loop.count) {
-            s += "  vec4 c[96] = vs_c;\n";
-            for (uint32_t j = 0; j < loop.regs; j++)
-                s += "  c[" + std::to_string(loop.reg + j) + "] = vs_loop[k * " + std::to_string(loop.regs) + " + " +
-                    std::to_string(j) + "];\n";
-        }
-        s += "  vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n"
-             "  vec4 r6 = vec4(0.0), r7 = vec4(0.0), r8 = vec4(0.0), r9 = vec4(0.0), r10 = vec4(0.0), r11 = "
-             "vec4(0.0);\n"
-             "  oPos = vec4(0.0, 0.0, 0.0, 1.0); oD0 = vec4(1.0); oD1 = vec4(0.0);\n"
-             "  oT0 = vec4(0.0, 0.0, 0.0, 1.0); oT1 = oT0; oT2 = oT0; oT3 = oT0;\n"
-             "  oFog = 1.0;\n";
+        s += "void vs_p" + std::to_string(p) + "(int k, " + kOutputParams + ") {\n";
+        if (loop.count)
+            appendLoopConstants(loop, &s);
+        s += kBodyRegisters;
+        s += kOutputDefaults;
         s += v[p]->body;
         s += "\n}\n";
         if (!loop.count)
             s += "#undef c\n";
     }
-    static const struct {
-        uint32_t bit;
-        const char *name, *value;
-    } kOut[] = {{GPU_LOOP_D0, "d0", "clamp(oD0, 0.0, 1.0)"},
-                {GPU_LOOP_D1, "d1", "clamp(oD1, 0.0, 1.0)"},
-                {GPU_LOOP_T0, "tc0", "oT0"},
-                {GPU_LOOP_T0 << 1, "tc1", "oT1"},
-                {GPU_LOOP_T0 << 2, "tc2", "oT2"},
-                {GPU_LOOP_T0 << 3, "tc3", "oT3"},
-                {GPU_LOOP_FOG, "fog", "oFog"}};
     s += "void main() {\n  vec4 oPos, oD0, oD1, oT0, oT1, oT2, oT3; float oFog; vec4 pos0;\n";
     for (uint32_t p = 0; p < f.passes; p++) {
         const LoopShape& loop = f.p[p].loop;
@@ -941,14 +924,15 @@ std::string gpu_internal::foldVertexSource(const GpuDevice::Impl* m, const FoldS
                 ", oPos, oD0, oD1, oT0, oT1, oT2, oT3, oFog);\n";
             if (p == 0)
                 s += "  pos0 = oPos;\n";
-            for (const auto& o : kOut) {
+            for (const ShaderOutput& o : kOutputs) {
                 if (!(used & o.bit))
                     continue;
                 bool perSet = loop.count && (loop.outputs & o.bit);
                 if (perSet)
-                    s += "  f" + std::to_string(p) + "_" + o.name + "[" + std::to_string(k) + "] = " + o.value + ";\n";
+                    s += "  f" + std::to_string(p) + "_" + o.foldName + "[" + std::to_string(k) + "] = " + o.value +
+                        ";\n";
                 else if (k == 0)
-                    s += "  f" + std::to_string(p) + "_" + o.name + " = " + o.value + ";\n";
+                    s += "  f" + std::to_string(p) + "_" + o.foldName + " = " + o.value + ";\n";
             }
         }
     }
