@@ -584,12 +584,8 @@ void onTeamPending(ClientSlot*, const uint8_t* p, int32_t n)
         return;
     }
     if (t.object && obj_Player) {
-        const int32_t dNew =
-            math_ApproxLength(o->pos.pos.x - obj_Player->pos.pos.x, o->pos.pos.y - obj_Player->pos.pos.y,
-                              o->pos.pos.z - obj_Player->pos.pos.z);
-        const int32_t dOld =
-            math_ApproxLength(t.object->pos.pos.x - obj_Player->pos.pos.x, t.object->pos.pos.y - obj_Player->pos.pos.y,
-                              t.object->pos.pos.z - obj_Player->pos.pos.z);
+        const int32_t dNew = math_ApproxDistance(&o->pos.pos, &obj_Player->pos.pos);
+        const int32_t dOld = math_ApproxDistance(&t.object->pos.pos, &obj_Player->pos.pos);
         if (dNew > dOld || dNew > 20 * 65536)
             return;
     }

@@ -114,7 +114,8 @@ int32_t heli_ConfigKey(DefTokens* t, int32_t)
             return 0;
         }
     if (str_EqualNoCase(key, "TALV_MAX_SIDE")) {
-        p.maxSide = truncated(v * (130640076.0 / 223200.0));
+        // Kept off INT32_MIN, whose negation has no value.
+        p.maxSide = std::max(-INT32_MAX, truncated(v * (130640076.0 / 223200.0)));
         p.minSide = -p.maxSide;
     } else if (str_EqualNoCase(key, "TALV_ALT_TIME")) {
         p.altTime = std::max(1, truncated(v * 62.0));

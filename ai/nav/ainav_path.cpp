@@ -292,7 +292,7 @@ float ainav_GetCoverWeight(const NavNode* node, const GameVector* threat)
 {
     if (!node || !threat || node->coverStart == 0)
         return 0.0f;
-    const uint32_t a = ainav_Bearing(node->pos.x - threat->x, node->pos.y - threat->y) >> 24;
+    const uint32_t a = ainav_Bearing(int64_t(node->pos.x) - threat->x, int64_t(node->pos.y) - threat->y) >> 24;
     const uint32_t s = node->coverStart, e = node->coverEnd;
     auto inside = [&](uint32_t b) { return s < e ? (s < b && b < e) : (b > s || b < e); };
     if (!inside(a) && !((node->flags & NAVNODE_TWOSIDED) && inside((a + 128) & 255)))

@@ -442,6 +442,9 @@ TEST_F(Client, a_second_team_change_25_units_away_is_ignored_while_one_is_shown)
     EXPECT_EQ(client_State.teamChange.end, 192);
     deliver(SmTeamPending{static_cast<uint16_t>(dcb_Index(far)), 2, 1, 0, 3});
     EXPECT_EQ(client_State.teamChange.object, near);
+    dcb* farWest = make(nettest::kSoldier, -25);
+    deliver(SmTeamPending{static_cast<uint16_t>(dcb_Index(farWest)), 2, 1, 0, 3});
+    EXPECT_EQ(client_State.teamChange.object, near);
     // The shown value rises one per update to its target and the display ends when that is the end.
     for (int i = 0; i < 70; ++i)
         client_Tick();

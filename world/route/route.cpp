@@ -30,7 +30,10 @@ BinAngle jitter()
     return static_cast<BinAngle>(((r2 & 0xfff) - (r1 & 0xfff)) * 65536);
 }
 
-BinAngle headingTo(const GameVector& from, const GameVector& to) { return ainav_Bearing(to.x - from.x, to.y - from.y); }
+BinAngle headingTo(const GameVector& from, const GameVector& to)
+{
+    return ainav_Bearing(int64_t(to.x) - from.x, int64_t(to.y) - from.y);
+}
 
 // The gait of wanted class r for a person playing class k, turned t from its heading.
 int32_t gaitByTurn(int32_t r, int32_t k, uint32_t t)

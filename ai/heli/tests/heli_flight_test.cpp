@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConfigCase{"TALV_LOW_ALT 25", &HeliFlightParams::lowAlt, 1638400},
                       ConfigCase{"talv_max_side 50", &HeliFlightParams::maxSide, 29265},
                       ConfigCase{"TALV_MAX_SIDE 50", &HeliFlightParams::minSide, -29265},
+                      ConfigCase{"TALV_MAX_SIDE -1e300", &HeliFlightParams::minSide, INT32_MAX},
                       ConfigCase{"TALV_ALT_TIME 0", &HeliFlightParams::altTime, 1},
                       ConfigCase{"TALV_ALT_TIME 2", &HeliFlightParams::altTime, 124},
                       ConfigCase{"medlooppitchendp 150.9", &HeliFlightParams::medPitchEndP, 98250},

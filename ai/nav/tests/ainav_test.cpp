@@ -283,6 +283,11 @@ TEST_F(Nav, cover_weight_by_sector_side_and_crowding)
     EXPECT_EQ(ainav_GetCoverWeight(&n, &west), 1.0f);
     n.coverStart = 0;
     EXPECT_EQ(ainav_GetCoverWeight(&n, &west), 0.0f);
+    // Node and threat at the two ends of the map: the threat is still due west.
+    n.coverStart = 240;
+    n.pos = {0x7fff0000, 0, 0};
+    const GameVector farWest = {-0x7fff0000, 0, 0};
+    EXPECT_EQ(ainav_GetCoverWeight(&n, &farWest), 1.0f);
 }
 
 TEST_F(Nav, cover_search_finds_the_nearest_covering_node)
