@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "render/draw2d/draw2d.h"
 #include "ui/hud/overlay.h"
+#include "ui/input/msg.h"
 
 int32_t server_ConsoleDetail = 0;
 int32_t server_ConsoleScorePage = 0;
@@ -233,7 +234,10 @@ void server_ConsoleDraw()
     overlay_DrawMessageLines(32, 520);
     if (overlay_Pages.recentMessages) // its own toggle, as in the game
         overlay_DrawRecentMessages();
-    overlay_DrawTextEntry(32, 672);
+    // Only while a line is being typed, where the game draws it: a box always shown
+    // covered the counters at 704.
+    if (input_GetTextEntryMode() != 0)
+        overlay_DrawTextEntry(50, 768 - 160);
     if (overlay_Pages.quitPrompt)
         overlay_DrawQuitConfirm();
     if (server_ConsoleScorePage)

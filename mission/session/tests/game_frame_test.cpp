@@ -244,9 +244,9 @@ TEST_F(SampleFrame, the_server_console_in_place_of_the_world_matches_its_picture
     });
     server_ConsoleView = 0;
     ASSERT_EQ(console.size(), size_t(kW) * kH);
-    // The last line's counters (frames, the activity star) follow the clock, so the
-    // picture holds the frame above them; here only that the line is written.
-    constexpr int32_t kCounterTop = 460; // 736 of the console's 768 rows
+    // The counters' two lines (frame rate, frames, the activity star) follow the clock,
+    // so the picture holds the frame above them; here only that they are written.
+    constexpr int32_t kCounterTop = 440; // 704 of the console's 768 rows
     int32_t lit = 0;
     for (int32_t y = kCounterTop; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x) {
@@ -254,7 +254,7 @@ TEST_F(SampleFrame, the_server_console_in_place_of_the_world_matches_its_picture
             lit += channel(p, 0) + channel(p, 8) + channel(p, 16) > 0x180;
             p = 0xFF000000u;
         }
-    EXPECT_GT(lit, 40) << "the counters' line";
+    EXPECT_GT(lit, 80) << "the counters' lines";
     const auto pictures = screentest::picturesBeside(__FILE__);
     EXPECT_TRUE(screentest::matchesPicture(pictures / "server_console_640x480.png", console, kW, kH));
 }
