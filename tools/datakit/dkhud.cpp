@@ -53,10 +53,11 @@ std::vector<DkHudKey> dkhud_SamplePos()
         {"alphafadetime", {"2"}},
         {"HUDCLIPDX", {"0"}},
         {"HUDCLIPDY", {"0"}},
+        // The chat lines take the lower left from y 698 down: the weapon slots' row (its
+        // ranks rising from it), the stance and the health bar, with its "HP" line 15
+        // pixels above it, stand over them at every screen size.
         {"HUDWPNICONX", {"360", "40"}},
-        {"HUDWPNICONY", {"716", "-20"}},
-        // The chat lines take the lower left from y 698 down: the stance and the health
-        // bar, with its "HP" line 15 pixels above it, stand over them at every screen size.
+        {"HUDWPNICONY", {"676", "-20"}},
         {"HUDSTANCEPOS", {"24", "500"}},
         {"HUDTEAMXY", {"24", "40"}},
         {"HUDHLTHX", {"24"}},
