@@ -104,7 +104,7 @@ function(fuzz_program src)
   file(MAKE_DIRECTORY ${corpus} ${work})
   # A finding, and whatever the target writes, stays in the target's own folder.
   add_test(NAME fuzz.${fname}
-    COMMAND ${fname} -max_total_time=${SWA_FUZZ_SECONDS} -rss_limit_mb=4096 -timeout=10
+    COMMAND ${fname} -max_total_time=${SWA_FUZZ_SECONDS} -seed=${SWA_FUZZ_SEED} -rss_limit_mb=4096 -timeout=10
             -artifact_prefix=${work}/ ${corpus}
     WORKING_DIRECTORY ${work})
   set_property(TEST fuzz.${fname} PROPERTY ENVIRONMENT
