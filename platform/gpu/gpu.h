@@ -725,6 +725,11 @@ public:
     GpuResult BeginPassGroup();
     GpuResult EndPassGroup();
     void SetPassFolding(bool on); // off: every pass its own draw (on from the start)
+    // On (from the start): a folded group that draws opaque and writes depth with
+    // LESS or LESSEQUAL waits, and such groups are drawn together at the next draw
+    // of another kind, clear, read-back, target change, buffer or texture update or
+    // release, shader deletion, EndScene or Present. Off: drawn at once.
+    void SetDrawHolding(bool on);
     uint32_t foldedDraws() const; // pass groups drawn as one draw so far
 
     // Reads the current render target as 0xAARRGGBB, rows from the top.

@@ -410,6 +410,8 @@ struct GpuDevice::Impl {
     bool inScene = false;
     gpu_internal::Fold* fold = nullptr; // made by the first pass group
     bool foldOn = true;
+    bool holdOn = true;      // folded groups that draw in any order wait for the next barrier
+    bool unitsStale = false; // GL's texture units lag behind tex[] (set while a group is taken)
     uint32_t foldedDraws = 0;
 
     gpu_internal::DeviceLoss loss = gpu_internal::DeviceLoss::Usable;
@@ -512,8 +514,18 @@ std::string foldVertexSource(const GpuDevice::Impl* m, const FoldShape& shape, G
 // Pass groups (gpu_fold.cpp): a draw taken into the open group (true), or the group given up.
 bool foldCapture(GpuDevice* d, GpuDevice::Impl* m, uint32_t type, uint32_t minIndex, uint32_t numVertices,
                  uint32_t startIndex, uint32_t primCount);
-// Draws what the group took, one by one, and takes no more: before anything else reaches the target.
+// Draws the held groups, then what the open group took, one by one, and takes no
+// more: before anything else reaches the target or changes what they read.
 void foldBreak(GpuDevice* d, GpuDevice::Impl* m);
+// True while an open group takes draws: their textures are bound when drawn.
+bool foldTaking(const GpuDevice::Impl* m);
+// GL's units 0-7 given the textures of tex[] (after bindings were left behind).
+void syncUnits(GpuDevice::Impl* m);
+// Draws the held groups (an open group stays open).
+void foldFlushHeld(GpuDevice* d, GpuDevice::Impl* m);
+// True when a draw in this state gives the same picture before or after other such
+// draws (opaque, depth-writing, LESS or LESSEQUAL, no stencil), ties apart.
+bool drawsInAnyOrder(const GpuDevice::Impl* m, const uint32_t* rs);
 void destroyFold(GpuDevice::Impl* m, bool glAlive);
 // Drops the folded programs made with a vertex shader that goes.
 void foldForgetShader(GpuDevice::Impl* m, uint32_t vs);

@@ -58,6 +58,8 @@ uint32_t GpuVertexBuffer::Release()
     if (r)
         return r;
     GpuDevice* d = m_dev;
+    if (d->m->gl)
+        foldFlushHeld(d, d->m); // held draws may read this buffer
     if (d->m->stream == this)
         d->m->stream = nullptr;
     if (d->m->indices == this)
@@ -662,6 +664,8 @@ GpuResult GpuDevice::drawCommon(uint32_t type, uint32_t count, bool indexed, uin
         applyState(m);
         m->stateDirty = false;
     }
+    if (m->unitsStale)
+        syncUnits(m);
     if (m->samplerDirty) {
         applySamplers(m);
         m->samplerDirty = false;
@@ -718,6 +722,8 @@ GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint
         return GPU_OK;
     if (m->fold && foldCapture(this, m, type, minIndex, numVertices, startIndex, primCount))
         return GPU_OK;
+    if (m->fold && (m->loop.count || !drawsInAnyOrder(m, m->rs)))
+        foldFlushHeld(this, m);
     auto once = [&] {
         setAttributes(m, m->stream->m_gl, 0, m->streamStride);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->indices->m_gl);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace gpu_internal;
 
@@ -16,6 +17,16 @@ namespace {
 
 constexpr uint32_t kTaken = 8; // draws a group may take before it is drawn one by one
 constexpr uint32_t kUnits = kFoldPasses * 4;
+constexpr uint32_t kFoldConsts = 64;  // registers a folded fragment stage may read
+constexpr uint32_t kLoopRef = 0x8000; // a FoldProgram ref into the loop block
+constexpr GLuint kFoldConstBinding = 6;
+
+// A folded program and the vertex-stage registers its fragment stage reads,
+// in the order of its block FoldConst (kLoopRef | index for the loop block).
+struct FoldProgram {
+    GLuint prog = 0;
+    std::vector<uint32_t> refs;
+};
 
 // What a draw of ours reads, as it stood when the group took it.
 struct Taken {
@@ -37,15 +48,32 @@ struct Taken {
 
 GLenum targetOf(uint32_t kind) { return kind == 2 ? GL_TEXTURE_CUBE_MAP : kind == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D; }
 
+// A folded group held back: its draws as taken, drawn at the next barrier.
+struct Held {
+    uint32_t count;
+    Taken taken[kFoldPasses];
+    const FoldProgram* prog;          // as its shape found it when it was held
+    uint32_t stageCount[kFoldPasses]; // the texture stages of each pass
+};
+
 } // namespace
 
 struct gpu_internal::Fold {
     bool open = false, taking = false;
     uint32_t count = 0;
     Taken taken[kTaken];
-    Taken now; // the caller's state while the taken draws are made
-    std::unordered_map<FoldShape, GLuint, FoldShapeHash> programs;
-    GLuint fragUbo = 0;
+    Taken now;    // the caller's state while the taken draws are made
+    Taken caller; // the caller's state while held groups are drawn
+    std::vector<Held> held;
+    uint32_t heldCount = 0;
+    std::unordered_map<FoldShape, FoldProgram, FoldShapeHash> programs;
+    GLuint fragUbo = 0, constUbo = 0;
+    // What the two fragment blocks hold, so equal values are not sent again: a
+    // software rasteriser copies its whole fragment state on any change of them.
+    float fragSent[kFoldPasses][4][4] = {};
+    uint32_t fragSentPasses = 0;
+    float constSent[kFoldConsts][4] = {};
+    uint32_t constSentCount = 0;
     GLuint samplers[kUnits] = {};
     SamplerParams sent[kUnits] = {};
     bool known[kUnits] = {};
@@ -264,16 +292,53 @@ bool shapeOf(GpuDevice* d, GpuDevice::Impl* m, FoldShape* shape, GpuFoldStage* s
     return gpu_FoldSlots(stages, n) <= uint32_t(f->maxSlots);
 }
 
-GLuint programOf(GpuDevice::Impl* m, const FoldShape& shape, GpuFoldStage* stages)
+// The vertex-stage registers named in a constant colour become entries of
+// FoldConst: the fragment stage then reads only what it uses, and its block
+// stays the same from object to object. False when there are too many.
+bool compactConstants(GpuFoldStage* stages, uint32_t passes, std::vector<uint32_t>* refs)
+{
+    for (uint32_t p = 0; p < passes; p++)
+        for (auto& sets : stages[p].constValue)
+            for (std::string& e : sets) {
+                std::string out;
+                size_t i = 0;
+                while (i < e.size()) {
+                    bool loop = e.compare(i, 8, "vs_loop[") == 0, reg = !loop && e.compare(i, 5, "vs_c[") == 0;
+                    size_t open = i + (loop ? 8 : 5), close = loop || reg ? e.find(']', open) : std::string::npos;
+                    if (close == std::string::npos || close == open || close - open > 3 ||
+                        e.find_first_not_of("0123456789", open) < close) {
+                        out += e[i++];
+                        continue;
+                    }
+                    uint32_t ref = uint32_t(std::stoul(e.substr(open, close - open))) | (loop ? kLoopRef : 0u);
+                    if ((loop && (ref & ~kLoopRef) >= GPU_LOOP_MAX * 4) || (!loop && ref >= 96))
+                        return false;
+                    auto at = std::find(refs->begin(), refs->end(), ref);
+                    if (at == refs->end()) {
+                        if (refs->size() >= kFoldConsts)
+                            return false;
+                        at = refs->insert(refs->end(), ref);
+                    }
+                    out += "fk[" + std::to_string(at - refs->begin()) + "]";
+                    i = close + 1;
+                }
+                e = out;
+            }
+    return true;
+}
+
+const FoldProgram& programOf(GpuDevice::Impl* m, const FoldShape& shape, GpuFoldStage* stages)
 {
     Fold* f = m->fold;
     auto it = f->programs.find(shape);
     if (it != f->programs.end())
         return it->second;
+    FoldProgram made;
     GLuint prog = 0;
     std::string vsText = foldVertexSource(m, shape, stages), fsText;
-    gpu_BuildFoldFragmentSource(stages, shape.passes, &fsText);
-    GLuint vs = vsText.empty() ? 0 : compileShader(GL_VERTEX_SHADER, vsText);
+    bool compact = compactConstants(stages, shape.passes, &made.refs);
+    gpu_BuildFoldFragmentSource(stages, shape.passes, uint32_t(made.refs.size()), &fsText);
+    GLuint vs = vsText.empty() || !compact ? 0 : compileShader(GL_VERTEX_SHADER, vsText);
     GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, fsText) : 0;
     if (vs && fs)
         prog = linkShaders(vs, fs);
@@ -285,7 +350,8 @@ GLuint programOf(GpuDevice::Impl* m, const FoldShape& shape, GpuFoldStage* stage
         static const struct {
             const char* name;
             GLuint binding;
-        } kBlocks[] = {{"Fixed", 0}, {"VsConst", 1}, {"VsLoop", 4}, {"FoldFragBlock", 5}};
+        } kBlocks[] = {
+            {"Fixed", 0}, {"VsConst", 1}, {"VsLoop", 4}, {"FoldFragBlock", 5}, {"FoldConst", kFoldConstBinding}};
         for (const auto& b : kBlocks) {
             GLuint bi = glGetUniformBlockIndex(prog, b.name);
             if (bi != GL_INVALID_INDEX)
@@ -301,16 +367,50 @@ GLuint programOf(GpuDevice::Impl* m, const FoldShape& shape, GpuFoldStage* stage
                 glUniform1i(loc, GLint(u));
         }
     }
-    f->programs.emplace(shape, prog); // 0 too: the group is then drawn pass by pass
-    return prog;
+    made.prog = prog;
+    if (!prog)
+        made.refs.clear();
+    // 0 too: the group is then drawn pass by pass
+    return f->programs.emplace(shape, std::move(made)).first->second;
+}
+
+// The registers FoldConst names, from the group's constants and its loop's sets.
+void sendFoldConstants(Fold* f, const Taken* taken, uint32_t count, const FoldProgram& p)
+{
+    if (p.refs.empty())
+        return;
+    const Taken* looped = nullptr;
+    for (uint32_t i = 0; i < count; i++)
+        if (taken[i].loop.count)
+            looped = &taken[i]; // the last one's sets are those the loop block holds
+    float block[kFoldConsts][4] = {};
+    const uint32_t n = uint32_t(p.refs.size());
+    for (uint32_t i = 0; i < n; i++) {
+        uint32_t r = p.refs[i];
+        const float* v = (r & kLoopRef) ? (looped ? looped->loopData[r & ~kLoopRef] : nullptr) : taken[0].vsc[r];
+        if (v)
+            std::memcpy(block[i], v, sizeof block[i]);
+    }
+    if (!f->constUbo) {
+        glGenBuffers(1, &f->constUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, f->constUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof block, nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, kFoldConstBinding, f->constUbo);
+    } else if (f->constSentCount >= n && std::memcmp(f->constSent, block, sizeof block[0] * n) == 0) {
+        return;
+    }
+    std::memcpy(f->constSent, block, sizeof block[0] * n);
+    f->constSentCount = n;
+    glBindBuffer(GL_UNIFORM_BUFFER, f->constUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof block[0] * n), block);
 }
 
 // The fog and texture factor of each pass, as FoldFragBlock holds them.
-void sendFragmentBlock(Fold* f, uint32_t n)
+void sendFragmentBlock(Fold* f, const Taken* taken, uint32_t n)
 {
     float block[kFoldPasses][4][4] = {};
     for (uint32_t i = 0; i < n; i++) {
-        const uint32_t* rs = f->taken[i].rs;
+        const uint32_t* rs = taken[i].rs;
         colorToVec(rs[GPU_RS_TEXTUREFACTOR], block[i][0]);
         colorToVec(rs[GPU_RS_FOGCOLOR], block[i][1]);
         float* fog = block[i][2];
@@ -328,23 +428,64 @@ void sendFragmentBlock(Fold* f, uint32_t n)
         glBindBuffer(GL_UNIFORM_BUFFER, f->fragUbo);
         glBufferData(GL_UNIFORM_BUFFER, sizeof block, nullptr, GL_DYNAMIC_DRAW);
         glBindBufferBase(GL_UNIFORM_BUFFER, 5, f->fragUbo);
+    } else if (f->fragSentPasses >= n && std::memcmp(f->fragSent, block, sizeof block[0] * n) == 0) {
+        return;
     }
+    std::memcpy(f->fragSent, block, sizeof block[0] * n);
+    f->fragSentPasses = n;
     glBindBuffer(GL_UNIFORM_BUFFER, f->fragUbo);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof block[0] * n), block);
 }
 
-bool drawFolded(GpuDevice* d, GpuDevice::Impl* m)
+// The device's own bindings back on the units a group used (kind as it left them).
+void restoreUnits(GpuDevice::Impl* m, const uint32_t* boundKind)
+{
+    for (uint32_t u = 0; u < kUnits; u++) {
+        if (!boundKind[u])
+            continue;
+        glBindSampler(u, u < 8 ? m->samplers[u] : 0);
+        if (u >= 8)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + u);
+        uint32_t kind = m->tex[u] ? m->tex[u]->kind() : 0;
+        if (kind != boundKind[u])
+            glBindTexture(targetOf(boundKind[u]), 0);
+        if (kind)
+            glBindTexture(targetOf(kind), m->tex[u]->glName());
+    }
+}
+
+// The group as one draw; false when it cannot be one. With `units`, the group's
+// bindings stay for the next group and the kinds it left are noted there (a
+// software rasteriser copies its whole fragment state on every change of them).
+bool drawFolded(GpuDevice* d, GpuDevice::Impl* m, uint32_t* units = nullptr, const Held* held = nullptr)
 {
     Fold* f = m->fold;
-    FoldShape shape;
-    GpuFoldStage stages[kFoldPasses];
-    if (!shapeOf(d, m, &shape, stages))
-        return false;
-    GLuint prog = programOf(m, shape, stages);
+    const Taken* taken = held ? held->taken : f->taken;
+    const uint32_t n = held ? held->count : f->count;
+    const Taken& a = taken[0];
+    uint32_t stageCount[kFoldPasses] = {};
+    const FoldProgram* found = nullptr;
+    if (held) {
+        // Its shape was found when it was held; the viewport is the one thing
+        // of the device's own that the folded program reads.
+        if (std::memcmp(&a.vp, &m->vp, sizeof a.vp) != 0)
+            return false;
+        found = held->prog;
+        std::memcpy(stageCount, held->stageCount, sizeof stageCount);
+    } else {
+        FoldShape shape;
+        GpuFoldStage stages[kFoldPasses];
+        if (!shapeOf(d, m, &shape, stages))
+            return false;
+        found = &programOf(m, shape, stages);
+        for (uint32_t i = 0; i < n && i < kFoldPasses; i++)
+            stageCount[i] = stages[i].key.w[1] & 7;
+    }
+    const FoldProgram& folded = *found;
+    const GLuint prog = folded.prog;
     if (!prog)
         return false;
-    const uint32_t n = f->count;
-    const Taken& a = f->taken[0];
     // Constants: the taken draws share theirs; a loop's sets go to the loop block.
     float* vsc = vertexConstants(m);
     if (std::memcmp(vsc, a.vsc, sizeof a.vsc) != 0) {
@@ -353,7 +494,7 @@ bool drawFolded(GpuDevice* d, GpuDevice::Impl* m)
     }
     uploadProgramConstants(m);
     for (uint32_t i = 0; i < n; i++) {
-        const Taken& t = f->taken[i];
+        const Taken& t = taken[i];
         if (!t.loop.count)
             continue;
         glBindBuffer(GL_UNIFORM_BUFFER, loopBuffer(m));
@@ -361,7 +502,8 @@ bool drawFolded(GpuDevice* d, GpuDevice::Impl* m)
         m->loopDirty = true; // the device's own loop goes up again
     }
     syncFixedBlock(m);
-    sendFragmentBlock(f, n);
+    sendFragmentBlock(f, taken, n);
+    sendFoldConstants(f, taken, n, folded);
     // Depth, culling and the rest as the first pass has them, no blending.
     std::memcpy(m->rs, a.rs, sizeof a.rs);
     m->rs[GPU_RS_ALPHABLENDENABLE] = 0;
@@ -370,18 +512,22 @@ bool drawFolded(GpuDevice* d, GpuDevice::Impl* m)
     m->stateDirty = true;
     // Each pass's textures and samplers on units pass x 4 + stage.
     uint32_t boundKind[kUnits] = {};
+    uint32_t* kinds = units ? units : boundKind;
     for (uint32_t i = 0; i < n; i++) {
-        uint32_t count = stages[i].key.w[1] & 7;
+        uint32_t count = stageCount[i];
         for (uint32_t s = 0; s < count && s < 4; s++) {
             uint32_t u = i * 4 + s;
-            GpuTexture* t = f->taken[i].tex[s];
+            GpuTexture* t = taken[i].tex[s];
             if (!f->samplers[u])
                 glGenSamplers(1, &f->samplers[u]);
-            sendSampler(f->samplers[u], samplerParamsOf(f->taken[i].tss[s], t), &f->sent[u], &f->known[u]);
+            sendSampler(f->samplers[u], samplerParamsOf(taken[i].tss[s], t), &f->sent[u], &f->known[u]);
             glBindSampler(u, f->samplers[u]);
             glActiveTexture(GL_TEXTURE0 + u);
-            boundKind[u] = t ? t->kind() : 1;
-            glBindTexture(targetOf(boundKind[u]), t ? t->glName() : 0);
+            uint32_t kind = t ? t->kind() : 1;
+            if (kinds[u] && kinds[u] != kind)
+                glBindTexture(targetOf(kinds[u]), 0);
+            kinds[u] = kind;
+            glBindTexture(targetOf(kind), t ? t->glName() : 0);
         }
     }
     uint32_t fvf = m->fvf;
@@ -401,20 +547,8 @@ bool drawFolded(GpuDevice* d, GpuDevice::Impl* m)
     glDrawElementsBaseVertex(
         glPrim(a.type), GLsizei(primVertexCount(a.type, a.primCount)), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
         reinterpret_cast<const void*>(uintptr_t(a.startIndex) * (wide ? 4 : 2)), GLint(a.baseVertex));
-    // The device's own bindings back where the group used its units.
-    for (uint32_t u = 0; u < kUnits; u++) {
-        if (!boundKind[u])
-            continue;
-        glBindSampler(u, u < 8 ? m->samplers[u] : 0);
-        if (u >= 8)
-            continue;
-        glActiveTexture(GL_TEXTURE0 + u);
-        uint32_t kind = m->tex[u] ? m->tex[u]->kind() : 0;
-        if (kind != boundKind[u])
-            glBindTexture(targetOf(boundKind[u]), 0);
-        if (kind)
-            glBindTexture(targetOf(kind), m->tex[u]->glName());
-    }
+    if (!units)
+        restoreUnits(m, boundKind);
     m->foldedDraws++;
     f->count = 0;
     return true;
@@ -448,6 +582,7 @@ bool gpu_internal::foldCapture(GpuDevice* d, GpuDevice::Impl* m, uint32_t type, 
 
 void gpu_internal::foldBreak(GpuDevice* d, GpuDevice::Impl* m)
 {
+    foldFlushHeld(d, m);
     if (m->fold && m->fold->taking)
         replay(d, m);
 }
@@ -462,9 +597,9 @@ void gpu_internal::foldForgetShader(GpuDevice::Impl* m, uint32_t vs)
         for (uint32_t p = 0; p < it->first.passes; p++)
             uses = uses || it->first.p[p].vs == vs;
         if (uses) {
-            if (it->second && m->gl)
-                glDeleteProgram(it->second);
-            if (m->boundProg == it->second)
+            if (it->second.prog && m->gl)
+                glDeleteProgram(it->second.prog);
+            if (m->boundProg == it->second.prog)
                 m->boundProg = 0;
             it = f->programs.erase(it);
         } else {
@@ -480,16 +615,78 @@ void gpu_internal::destroyFold(GpuDevice::Impl* m, bool glAlive)
         return;
     if (glAlive) {
         for (auto& kv : f->programs)
-            if (kv.second)
-                glDeleteProgram(kv.second);
+            if (kv.second.prog)
+                glDeleteProgram(kv.second.prog);
         if (f->fragUbo)
             glDeleteBuffers(1, &f->fragUbo);
+        if (f->constUbo)
+            glDeleteBuffers(1, &f->constUbo);
         for (GLuint s : f->samplers)
             if (s)
                 glDeleteSamplers(1, &s);
     }
-    delete f;
+    delete f; // held groups go with it: their draws belonged to a context that is gone
     m->fold = nullptr;
+}
+
+bool gpu_internal::foldTaking(const GpuDevice::Impl* m) { return m->fold && m->fold->taking; }
+
+void gpu_internal::syncUnits(GpuDevice::Impl* m)
+{
+    m->unitsStale = false;
+    for (uint32_t s = 0; s < 8; s++) {
+        glActiveTexture(GL_TEXTURE0 + s);
+        uint32_t kind = m->tex[s] ? m->tex[s]->kind() : 0;
+        for (uint32_t k = 1; k <= 3; k++)
+            if (k != kind)
+                glBindTexture(targetOf(k), 0);
+        if (kind)
+            glBindTexture(targetOf(kind), m->tex[s]->glName());
+    }
+}
+
+bool gpu_internal::drawsInAnyOrder(const GpuDevice::Impl* m, const uint32_t* rs)
+{
+    // Opaque, depth-tested and depth-writing with a test that keeps the nearer
+    // one: two such draws give the same picture in either order, but for exact ties.
+    uint32_t z = rs[GPU_RS_ZFUNC];
+    return !rs[GPU_RS_ALPHABLENDENABLE] && rs[GPU_RS_ZENABLE] != GPU_ZB_FALSE && rs[GPU_RS_ZWRITEENABLE] &&
+        (z == GPU_CMP_LESS || z == GPU_CMP_LESSEQUAL) && !(rs[GPU_RS_STENCILENABLE] && m->depthStencilBits) &&
+        (rs[GPU_RS_COLORWRITEENABLE] & 15) == 15;
+}
+
+void gpu_internal::foldFlushHeld(GpuDevice* d, GpuDevice::Impl* m)
+{
+    Fold* f = m->fold;
+    if (!f || !f->heldCount)
+        return;
+    const uint32_t n = f->heldCount;
+    f->heldCount = 0;
+    // An open group's draws wait aside: the held ones came before them.
+    const uint32_t openCount = f->count;
+    const bool taking = f->taking;
+    std::vector<Taken> aside(f->taken, f->taken + openCount);
+    take(m, &f->caller);
+    takeConstants(m, &f->caller);
+    uint32_t units[kUnits] = {};
+    for (uint32_t i = 0; i < n; i++) {
+        const Held& h = f->held[i];
+        f->count = 0;
+        f->taking = false;
+        if (drawFolded(d, m, units, &h))
+            continue;
+        restoreUnits(m, units);
+        std::memset(units, 0, sizeof units);
+        std::memcpy(static_cast<void*>(f->taken), h.taken, sizeof(Taken) * h.count);
+        f->count = h.count;
+        replay(d, m);
+    }
+    restoreUnits(m, units);
+    restore(d, m, f->caller);
+    if (openCount)
+        std::memcpy(static_cast<void*>(f->taken), aside.data(), sizeof(Taken) * openCount);
+    f->count = openCount;
+    f->taking = taking;
 }
 
 // ---------------------------------------------------------------- the device's calls
@@ -517,6 +714,27 @@ GpuResult GpuDevice::EndPassGroup()
     f->open = false;
     if (!f->taking)
         return GPU_OK;
+    // A group that folds to one opaque depth-writing draw waits, so that such
+    // groups are drawn together instead of each switching programs with the
+    // draws between them.
+    if (f->count >= 2 && f->count <= kFoldPasses && m->holdOn && drawsInAnyOrder(m, f->taken[0].rs) && m->inScene) {
+        FoldShape shape;
+        GpuFoldStage stages[kFoldPasses];
+        const FoldProgram* prog = shapeOf(this, m, &shape, stages) ? &programOf(m, shape, stages) : nullptr;
+        if (prog && prog->prog) {
+            if (f->heldCount == f->held.size())
+                f->held.resize(std::max<size_t>(64, f->held.size() * 2));
+            Held& h = f->held[f->heldCount++];
+            h.count = f->count;
+            h.prog = prog;
+            for (uint32_t i = 0; i < kFoldPasses; i++)
+                h.stageCount[i] = i < f->count ? stages[i].key.w[1] & 7 : 0;
+            std::memcpy(static_cast<void*>(h.taken), f->taken, sizeof(Taken) * f->count);
+            f->count = 0;
+            f->taking = false;
+            return GPU_OK;
+        }
+    }
     if (f->count >= 2 && drawFolded(this, m)) {
         f->taking = false;
         return GPU_OK;
@@ -527,9 +745,16 @@ GpuResult GpuDevice::EndPassGroup()
 
 void GpuDevice::SetPassFolding(bool on)
 {
-    if (!on && m->fold && m->fold->open)
+    if (!on && m->fold)
         foldBreak(this, m);
     m->foldOn = on;
 }
 
 uint32_t GpuDevice::foldedDraws() const { return m->foldedDraws; }
+
+void GpuDevice::SetDrawHolding(bool on)
+{
+    if (!on && m->gl)
+        foldFlushHeld(this, m);
+    m->holdOn = on;
+}

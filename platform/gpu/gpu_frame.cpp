@@ -25,6 +25,8 @@ GpuResult GpuDevice::Reset(GpuPresentParams* pp)
         return GPU_ERR_INVALIDCALL;
     if (m->loss == DeviceLoss::Lost)
         return GPU_ERR_DEVICELOST;
+    if (m->gl)
+        foldBreak(this, m); // the held draws belong to the frame before
     if (m_defaultPoolObjects)
         return GPU_ERR_INVALIDCALL; // as D3D: release them first
     if (m->resetFailures > 0) {
@@ -126,6 +128,7 @@ GpuResult GpuDevice::Present(void* destWindow)
         return GPU_ERR_DEVICELOST;
     if (!m->gl)
         return GPU_OK;
+    foldBreak(this, m);
     SDL_Window* target = destWindow ? static_cast<SDL_Window*>(destWindow) : m->win;
     if (destWindow && !gpu_IsWindow(destWindow))
         return GPU_ERR_INVALIDCALL;
@@ -352,7 +355,11 @@ GpuResult GpuDevice::SetTexture(uint32_t stage, GpuTexture* tex)
     m->tex[stage] = tex;
     if (oldKind != newKind)
         m->keyDirty = true;
-    if (m->gl) {
+    // The passes of a group change textures draw by draw; GL gets them when they are drawn.
+    if (m->gl && (m->unitsStale || foldTaking(m))) {
+        m->unitsStale = true;
+        m->samplerDirty = true;
+    } else if (m->gl) {
         glActiveTexture(GL_TEXTURE0 + stage);
         GLenum target = newKind == 2 ? GL_TEXTURE_CUBE_MAP : newKind == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
         if (oldKind && oldKind != newKind) {

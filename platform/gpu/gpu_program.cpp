@@ -478,6 +478,8 @@ GpuResult GpuDevice::CreateVertexShader(const GpuDeclElement* decl, uint32_t cou
 GpuResult GpuDevice::DeleteVertexShader(uint32_t handle)
 {
     REC("DeleteVertexShader %X", handle);
+    if (m->gl)
+        foldFlushHeld(this, m);
     Programs* p = m->progs;
     if (!p)
         return GPU_ERR_INVALIDCALL;

@@ -505,22 +505,14 @@ void gpu_AppendFoldInterpolants(const GpuFoldStage* passes, uint32_t count, cons
     *s += fmt("%s float v_eyez;\n", qualifier);
 }
 
-void gpu_BuildFoldFragmentSource(const GpuFoldStage* passes, uint32_t count, std::string* fs)
+void gpu_BuildFoldFragmentSource(const GpuFoldStage* passes, uint32_t count, uint32_t constSlots, std::string* fs)
 {
     std::string& s = *fs;
     s = "#version 330 core\n"
         "struct FoldFrag { vec4 tfactor; vec4 fogColor; vec4 fog; ivec4 counts; };\n";
     s += fmt("layout(std140) uniform FoldFragBlock { FoldFrag fxf[%u]; };\n", count);
-    bool constants = false, looped = false;
-    for (uint32_t p = 0; p < count; p++) {
-        constants = constants || passes[p].constant;
-        looped = looped || (passes[p].constant && passes[p].loopCount);
-    }
-    // The vertex stage's blocks, declared as it declares them.
-    if (constants)
-        s += "layout(std140) uniform VsConst { vec4 vs_c[96]; };\n";
-    if (looped)
-        s += fmt("layout(std140) uniform VsLoop { vec4 vs_loop[%u]; };\n", uint32_t(GPU_LOOP_MAX * 4));
+    if (constSlots)
+        s += fmt("layout(std140) uniform FoldConst { vec4 fk[%u]; };\n", constSlots);
     gpu_AppendFoldInterpolants(passes, count, "in", &s);
     for (uint32_t p = 0; p < count; p++) {
         uint32_t stages = passes[p].key.w[1] & 7;

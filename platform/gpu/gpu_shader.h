@@ -61,7 +61,7 @@ void gpu_BuildLoopFragmentSource(const GpuShaderKey& key, uint32_t count, uint32
 // fixed-function fragment half, its constant loop and how it blends onto the
 // passes before (a GLSL expression of src and dst; unused for the first).
 // Colours the pass's vertex shader sets from its constants alone (GPU_LOOP_D0,
-// D1 in `constant`) are read by the fragment stage from the same blocks, one
+// D1 in `constant`) are read by the fragment stage from constants, one
 // expression a set, instead of being interpolated.
 struct GpuFoldStage {
     GpuShaderKey key;
@@ -80,5 +80,7 @@ uint32_t gpu_FoldSlots(const GpuFoldStage* passes, uint32_t count);
 // The interpolants of every pass, f<pass>_<name>, arrays for a loop's outputs, and v_eyez.
 void gpu_AppendFoldInterpolants(const GpuFoldStage* passes, uint32_t count, const char* qualifier, std::string* s);
 // The fragment stage: each pass's stages on texture units pass x 4 + stage, its
-// fog from its own entry of the block FoldFragBlock, blended onto the last.
-void gpu_BuildFoldFragmentSource(const GpuFoldStage* passes, uint32_t count, std::string* fs);
+// fog from its own entry of the block FoldFragBlock, blended onto the last. The
+// constant colours name the registers they read as fk[i] of the block FoldConst
+// of constSlots entries (none: no block).
+void gpu_BuildFoldFragmentSource(const GpuFoldStage* passes, uint32_t count, uint32_t constSlots, std::string* fs);

@@ -59,6 +59,8 @@ uint32_t GpuTexture::Release()
     if (r)
         return r;
     GpuDevice* d = m_dev;
+    if (d->m->gl)
+        foldFlushHeld(d, d->m); // held draws may read this texture
     for (auto& t : d->m->tex)
         if (t == this) {
             t = nullptr;
@@ -78,6 +80,8 @@ GpuResult GpuTexture::UploadLevelARGB(uint32_t level, const uint32_t* pixels, ui
 {
     if (m_kind == 2)
         return UploadFaceARGB(0, level, pixels, pitch);
+    if (m_dev->m->gl)
+        foldFlushHeld(m_dev, m_dev->m); // held draws read the texture as it was
     if (m_kind != 1 || level >= m_levels || !pixels)
         return GPU_ERR_INVALIDCALL;
     uint32_t w = std::max(1u, m_w >> level), h = std::max(1u, m_h >> level);
@@ -102,6 +106,8 @@ GpuResult GpuTexture::ReadLevelARGB(uint32_t level, uint32_t* out)
 {
     if (level >= m_levels || !out || m_kind == 3)
         return GPU_ERR_INVALIDCALL;
+    if (m_dev->m->gl)
+        foldFlushHeld(m_dev, m_dev->m); // held draws read the texture as it was
     bool compressed = m_format == GPU_FMT_DXT1 || m_format == GPU_FMT_DXT3 || m_format == GPU_FMT_DXT5;
     if (m_dev->m->gl && ((m_usage & GPU_USAGE_RENDERTARGET) || compressed)) {
         // What was drawn or stored compressed lives only on the GPU (GL decodes on read).
@@ -259,6 +265,8 @@ GpuResult GpuTexture::UploadFaceARGB(uint32_t face, uint32_t level, const uint32
 {
     if (m_kind != 2 || face >= 6 || level >= m_levels || !pixels)
         return GPU_ERR_INVALIDCALL;
+    if (m_dev->m->gl)
+        foldFlushHeld(m_dev, m_dev->m); // held draws read the texture as it was
     uint32_t e = std::max(1u, m_w >> level);
     if (pitch < e * 4)
         return GPU_ERR_INVALIDCALL;
@@ -284,6 +292,8 @@ GpuResult GpuTexture::UploadVolumeARGB(uint32_t level, const uint32_t* voxels, u
 {
     if (m_kind != 3 || level >= m_levels || !voxels)
         return GPU_ERR_INVALIDCALL;
+    if (m_dev->m->gl)
+        foldFlushHeld(m_dev, m_dev->m); // held draws read the texture as it was
     uint32_t w = std::max(1u, m_w >> level), h = std::max(1u, m_h >> level), d = std::max(1u, m_d >> level);
     if (rowPitch < w * 4 || slicePitch < uint64_t(rowPitch) * (h - 1) + w * 4)
         return GPU_ERR_INVALIDCALL;
@@ -312,6 +322,8 @@ GpuResult GpuTexture::UploadLevelCompressed(uint32_t level, const void* blocks, 
     GLenum internal = compressedGl(m_format);
     if (m_kind != 1 || !internal || level >= m_levels || !blocks)
         return GPU_ERR_INVALIDCALL;
+    if (m_dev->m->gl)
+        foldFlushHeld(m_dev, m_dev->m); // held draws read the texture as it was
     uint32_t w = std::max(1u, m_w >> level), h = std::max(1u, m_h >> level);
     uint32_t want = ((w + 3) / 4) * ((h + 3) / 4) * (m_format == GPU_FMT_DXT1 ? 8u : 16u);
     if (size != want)

@@ -204,6 +204,130 @@ TEST_P(PassGroups, one_draw_gives_what_the_passes_give_one_by_one)
 INSTANTIATE_TEST_SUITE_P(Passes, PassGroups, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PassCase>& i) { return std::string(i.param.name); });
 
+// Held groups: those that fold to one opaque depth-writing draw wait in a scene
+// and are drawn together; what a frame shows stays what the plain order shows.
+class HeldGroups : public PassGroups {
+protected:
+    // Six screen vertices of two triangles, depth z, colour c, shifted right by dx.
+    GpuVertexBuffer* screenTriangles(float z, uint32_t c, float dx)
+    {
+        const TlVertex v[6] = {{dx + 2, 2, z, 1, c}, {dx + 20, 2, z, 1, c}, {dx + 2, 20, z, 1, c},
+                               {dx + 8, 8, z, 1, c}, {dx + 30, 8, z, 1, c}, {dx + 8, 22, z, 1, c}};
+        GpuVertexBuffer* b = nullptr;
+        EXPECT_EQ(dev->CreateVertexBuffer(sizeof v, 0, 0, GPU_POOL_MANAGED, &b), GPU_OK);
+        uint8_t* p = nullptr;
+        EXPECT_EQ(b->Lock(0, 0, &p, 0), GPU_OK);
+        std::memcpy(p, v, sizeof v);
+        EXPECT_EQ(b->Unlock(), GPU_OK);
+        return b;
+    }
+    // A fixed-function draw of screen triangles: opaque and depth-writing, or blended without depth writes.
+    void screenDraw(GpuVertexBuffer* b, bool blended)
+    {
+        dev->SetVertexShader(GPU_FVF_XYZRHW | GPU_FVF_DIFFUSE);
+        stage0(GPU_TOP_SELECTARG2, GPU_TA_TEXTURE, nullptr);
+        dev->SetRenderState(GPU_RS_FOGENABLE, 0);
+        blend(blended ? GPU_BLEND_SRCALPHA : GPU_BLEND_ONE, blended ? GPU_BLEND_INVSRCALPHA : GPU_BLEND_ZERO);
+        dev->SetRenderState(GPU_RS_ZFUNC, GPU_CMP_LESSEQUAL);
+        dev->SetRenderState(GPU_RS_ZWRITEENABLE, blended ? 0 : 1);
+        dev->SetStreamSource(0, b, sizeof(TlVertex));
+        dev->SetIndices(ib, 0);
+        draw();
+    }
+    void group(GpuVertexBuffer* b, uint32_t baseVertex)
+    {
+        dev->SetStreamSource(0, b, sizeof(TexVertex));
+        dev->SetIndices(ib, baseVertex);
+        ASSERT_EQ(dev->BeginPassGroup(), GPU_OK);
+        passes(kCases[0]);
+        ASSERT_EQ(dev->EndPassGroup(), GPU_OK);
+    }
+    std::vector<uint32_t> read()
+    {
+        std::vector<uint32_t> px(size_t(kW) * kH);
+        EXPECT_EQ(dev->ReadPixels(0, 0, kW, kH, px.data()), GPU_OK);
+        return px;
+    }
+};
+
+TEST_F(HeldGroups, a_scene_with_a_blended_draw_between_groups_shows_what_the_plain_order_shows)
+{
+    GpuVertexBuffer* opaque = screenTriangles(0.4f, 0xFF20E040u, 0);
+    GpuVertexBuffer* glass = screenTriangles(0.1f, 0x80E02020u, 2);
+    auto scene = [&](bool held) {
+        dev->SetDrawHolding(held);
+        EXPECT_EQ(dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF305070u, 1, 0), GPU_OK);
+        EXPECT_EQ(dev->BeginScene(), GPU_OK);
+        group(vb, 0);
+        screenDraw(opaque, false); // passes the held group
+        group(vb, 0);              // the same model again: ties with the first, pass for pass
+        screenDraw(glass, true);   // blended: the held groups go first
+        group(vb, 0);
+        EXPECT_EQ(dev->EndScene(), GPU_OK);
+        return read();
+    };
+    uint32_t switches = dev->programSwitches();
+    const std::vector<uint32_t> plain = scene(false);
+    const uint32_t plainSwitches = dev->programSwitches() - switches;
+    const uint32_t before = dev->foldedDraws();
+    switches = dev->programSwitches();
+    const std::vector<uint32_t> held = scene(true);
+    EXPECT_EQ(dev->foldedDraws() - before, 3u);
+    // The first two groups were drawn together, after the opaque draw.
+    EXPECT_EQ(dev->programSwitches() - switches, plainSwitches - 1);
+    EXPECT_LE(gpuTest_WorstChannel(plain, held), 1);
+    EXPECT_NE(plain[size_t(kH - 3) * kW + 2], 0xFF305070u); // the model shows
+    opaque->Release();
+    glass->Release();
+}
+
+TEST_F(HeldGroups, a_buffer_update_between_two_held_groups_shows_in_the_second_only)
+{
+    // Two copies of the model side by side in one buffer: the second 16 pixels right.
+    TexVertex v[12];
+    auto fill = [&](uint32_t colour) {
+        const TexVertex base[6] = {{-1, -1, 0.6f, colour, 0, 0},    {0, -1, 0.6f, colour, 4, 0},
+                                   {-1, 1, 0.6f, colour, 0, 4},     {-1, -1, 0.2f, colour, 0, 0},
+                                   {-0.5f, -1, 0.2f, colour, 2, 0}, {-1, 0, 0.2f, colour, 0, 2}};
+        for (int i = 0; i < 12; i++) {
+            v[i] = base[i % 6];
+            v[i].x += i < 6 ? 0.0f : 1.0f;
+        }
+    };
+    GpuVertexBuffer* pair = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(sizeof v, 0, 0, GPU_POOL_MANAGED, &pair), GPU_OK);
+    auto upload = [&](uint32_t colour) {
+        fill(colour);
+        uint8_t* p = nullptr;
+        ASSERT_EQ(pair->Lock(0, 0, &p, 0), GPU_OK);
+        std::memcpy(p, v, sizeof v);
+        ASSERT_EQ(pair->Unlock(), GPU_OK);
+    };
+    auto scene = [&](bool held, bool update) {
+        dev->SetDrawHolding(held);
+        upload(0xFFFF2040u);
+        EXPECT_EQ(dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF305070u, 1, 0), GPU_OK);
+        EXPECT_EQ(dev->BeginScene(), GPU_OK);
+        group(pair, 0);
+        if (update)
+            upload(0xFF2040FFu);
+        group(pair, 6);
+        EXPECT_EQ(dev->EndScene(), GPU_OK);
+        return read();
+    };
+    const size_t left = size_t(kH - 3) * kW + 2, right = left + 16;
+    const std::vector<uint32_t> plain = scene(false, true);
+    const uint32_t before = dev->foldedDraws();
+    const std::vector<uint32_t> held = scene(true, true);
+    EXPECT_EQ(dev->foldedDraws() - before, 2u);
+    EXPECT_LE(gpuTest_WorstChannel(plain, held), 1);
+    // The first copy keeps the old colour, the second has the new one.
+    const std::vector<uint32_t> old = scene(true, false);
+    EXPECT_EQ(held[left], old[left]);
+    EXPECT_NE(held[right], old[right]);
+    pair->Release();
+}
+
 class PassGroupEdges : public GpuDeviceTest<16, 16> {};
 
 TEST_F(PassGroupEdges, a_draw_of_another_kind_inside_a_group_comes_after_the_passes_taken)
