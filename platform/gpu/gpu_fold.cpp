@@ -56,6 +56,31 @@ struct Held {
     uint32_t stageCount[kFoldPasses]; // the texture stages of each pass
 };
 
+// A uniform block of ours and what it holds, so that equal values are not sent
+// again: a software rasteriser copies its whole fragment state on any change of it.
+struct SentBlock {
+    GLuint ubo = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// The first `used` bytes of `block` (of `size` in all) to the block's buffer,
+// made and bound at `binding` on first use, unless it holds them already.
+void sendBlock(SentBlock* s, GLuint binding, const void* block, size_t size, size_t used)
+{
+    const auto* b = static_cast<const uint8_t*>(block);
+    if (!s->ubo) {
+        glGenBuffers(1, &s->ubo);
+        glBindBuffer(GL_UNIFORM_BUFFER, s->ubo);
+        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(size), nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, binding, s->ubo);
+    } else if (s->bytes.size() >= used && std::memcmp(s->bytes.data(), b, used) == 0) {
+        return;
+    }
+    s->bytes.assign(b, b + used);
+    glBindBuffer(GL_UNIFORM_BUFFER, s->ubo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(used), b);
+}
+
 } // namespace
 
 struct gpu_internal::Fold {
@@ -67,13 +92,7 @@ struct gpu_internal::Fold {
     std::vector<Held> held;
     uint32_t heldCount = 0;
     std::unordered_map<FoldShape, FoldProgram, FoldShapeHash> programs;
-    GLuint fragUbo = 0, constUbo = 0;
-    // What the two fragment blocks hold, so equal values are not sent again: a
-    // software rasteriser copies its whole fragment state on any change of them.
-    float fragSent[kFoldPasses][4][4] = {};
-    uint32_t fragSentPasses = 0;
-    float constSent[kFoldConsts][4] = {};
-    uint32_t constSentCount = 0;
+    SentBlock frag, consts; // FoldFragBlock, FoldConst
     GLuint samplers[kUnits] = {};
     SamplerParams sent[kUnits] = {};
     bool known[kUnits] = {};
@@ -391,18 +410,7 @@ void sendFoldConstants(Fold* f, const Taken* taken, uint32_t count, const FoldPr
         if (v)
             std::memcpy(block[i], v, sizeof block[i]);
     }
-    if (!f->constUbo) {
-        glGenBuffers(1, &f->constUbo);
-        glBindBuffer(GL_UNIFORM_BUFFER, f->constUbo);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof block, nullptr, GL_DYNAMIC_DRAW);
-        glBindBufferBase(GL_UNIFORM_BUFFER, kFoldConstBinding, f->constUbo);
-    } else if (f->constSentCount >= n && std::memcmp(f->constSent, block, sizeof block[0] * n) == 0) {
-        return;
-    }
-    std::memcpy(f->constSent, block, sizeof block[0] * n);
-    f->constSentCount = n;
-    glBindBuffer(GL_UNIFORM_BUFFER, f->constUbo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof block[0] * n), block);
+    sendBlock(&f->consts, kFoldConstBinding, block, sizeof block, sizeof block[0] * n);
 }
 
 // The fog and texture factor of each pass, as FoldFragBlock holds them.
@@ -423,18 +431,7 @@ void sendFragmentBlock(Fold* f, const Taken* taken, uint32_t n)
         int32_t counts[4] = {0, int32_t(rs[GPU_RS_ALPHAFUNC]), 0, 0};
         std::memcpy(block[i][3], counts, sizeof counts);
     }
-    if (!f->fragUbo) {
-        glGenBuffers(1, &f->fragUbo);
-        glBindBuffer(GL_UNIFORM_BUFFER, f->fragUbo);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof block, nullptr, GL_DYNAMIC_DRAW);
-        glBindBufferBase(GL_UNIFORM_BUFFER, 5, f->fragUbo);
-    } else if (f->fragSentPasses >= n && std::memcmp(f->fragSent, block, sizeof block[0] * n) == 0) {
-        return;
-    }
-    std::memcpy(f->fragSent, block, sizeof block[0] * n);
-    f->fragSentPasses = n;
-    glBindBuffer(GL_UNIFORM_BUFFER, f->fragUbo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof block[0] * n), block);
+    sendBlock(&f->frag, 5, block, sizeof block, sizeof block[0] * n);
 }
 
 // The device's own bindings back on the units a group used (kind as it left them).
@@ -617,10 +614,9 @@ void gpu_internal::destroyFold(GpuDevice::Impl* m, bool glAlive)
         for (auto& kv : f->programs)
             if (kv.second.prog)
                 glDeleteProgram(kv.second.prog);
-        if (f->fragUbo)
-            glDeleteBuffers(1, &f->fragUbo);
-        if (f->constUbo)
-            glDeleteBuffers(1, &f->constUbo);
+        for (GLuint b : {f->frag.ubo, f->consts.ubo})
+            if (b)
+                glDeleteBuffers(1, &b);
         for (GLuint s : f->samplers)
             if (s)
                 glDeleteSamplers(1, &s);
