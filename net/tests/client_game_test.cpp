@@ -276,10 +276,7 @@ protected:
     void loadWorld() override
     {
         DedicatedSampleGame::loadWorld();
-        ASSERT_EQ(mem_InitAux1(), 0);
-        ASSERT_EQ(mem_InitAux2(), 0);
-        dir.write("charattr.def", dkcharattr_Build(dkcharattr_Sample()));
-        ASSERT_EQ(charattr_Load(), 1);
+        loadSampleClasses();
     }
     void TearDown() override
     {

@@ -462,10 +462,7 @@ protected:
     void SetUp() override
     {
         Client::SetUp();
-        ASSERT_EQ(mem_InitAux1(), 0);
-        ASSERT_EQ(mem_InitAux2(), 0);
-        dir.write("charattr.def", dkcharattr_Build(dkcharattr_Sample()));
-        ASSERT_EQ(charattr_Load(), 1);
+        loadSampleClasses();
         net_MultiplayerGame = 1;
         net_OwnsSimulation = 0;
     }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "foundation/files/file.h"
@@ -19,13 +22,24 @@
 #include "testsupport/mission.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/testnet.h"
+#include "tools/datakit/charattr_writer.h"
 #include "tools/datakit/items_writer.h"
 #include "world/objects/bms.h"
 #include "world/objects/dcb.h"
 #include "world/objects/items.h"
 #include "world/objects/obj.h"
+#include "world/weapons/charattr.h"
 
 namespace nettest {
+
+// A file's whole text; empty when there is none.
+inline std::string fileText(const char* name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // The values the stand-ins noted under that name, oldest first.
 inline std::vector<int32_t> notes(const char* name)
@@ -178,6 +192,14 @@ protected:
         ASSERT_EQ(bms_CheckCounts("sample.bms", 0), 1);
         ASSERT_EQ(bms_Load("sample.bms", 0), 1);
         event_Free();
+    }
+    // The sample's character classes, loaded from the test's folder (they live in the aux heaps).
+    void loadSampleClasses()
+    {
+        ASSERT_EQ(mem_InitAux1(), 0);
+        ASSERT_EQ(mem_InitAux2(), 0);
+        dir.write("charattr.def", dkcharattr_Build(dkcharattr_Sample()));
+        ASSERT_EQ(charattr_Load(), 1);
     }
     // Hosting a multiplayer game through the in-process transport.
     void host(int32_t gameType = 1, int32_t interval = 1)

@@ -38,14 +38,6 @@ std::vector<uint8_t> payloadFor(int32_t index, int32_t itemId, uint8_t flags)
         {index & 0xFF, index >> 8, itemId & 0xFF, itemId >> 8, flags, 0x44, 0x33, 0x22, 0x11, 0x02, 0x01, 0x09});
 }
 
-std::string errlogText()
-{
-    std::ifstream in("_errlog.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_F(ObjData, server_packs_the_header_and_the_class_fields_in_mode_1)
 {
     dcb* truck = make(kTruck);
@@ -130,7 +122,7 @@ TEST_F(ObjData, fields_that_do_not_fit_are_not_sent_and_are_logged)
     EXPECT_EQ(n, 0);
     EXPECT_EQ(objdata_Counters.tooLarge, 1u);
     errlog_Enable(0);
-    EXPECT_NE(errlogText().find("needs 28 bytes, room 27"), std::string::npos);
+    EXPECT_NE(nettest::fileText("_errlog.txt").find("needs 28 bytes, room 27"), std::string::npos);
 }
 
 TEST_F(ObjData, the_scratch_packers_copy_only_what_fits_the_callers_buffer)
@@ -189,7 +181,7 @@ TEST_F(ObjData, server_logs_and_drops_data_of_another_item_type)
     errlog_Enable(0);
     EXPECT_EQ(seen().calls, 0);
     const std::string want = "Error, dcb type mismatch (" + std::to_string(index) + "), here: 3001 there: 3002";
-    EXPECT_NE(errlogText().find(want), std::string::npos);
+    EXPECT_NE(nettest::fileText("_errlog.txt").find(want), std::string::npos);
 }
 
 TEST_F(ObjData, short_payloads_and_indices_past_the_pools_are_counted_not_read)

@@ -16,14 +16,6 @@ namespace {
 
 using nettest::kSoldier;
 
-std::string readText(const char* name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void writeText(const char* name, const std::string& text)
 {
     std::ofstream out(name, std::ios::binary);
@@ -65,7 +57,7 @@ TEST_F(Score, init_without_a_file_keeps_the_defaults_and_writes_them_to_score_in
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(score_Table->row[d.type].value[i], d.value[i]) << d.name << " " << i;
     }
-    const std::string text = readText("score.ini");
+    const std::string text = nettest::fileText("score.ini");
     EXPECT_EQ(text.rfind("//---------------------------------------------------\r\n", 0), 0u);
     EXPECT_NE(text.find("\r\nVERSION 1\r\n\r\n\r\n\r\nGAMETYPE \"DM\"\r\n\r\nCAPTUREDFLAG 0\r\n"), std::string::npos);
     EXPECT_NE(text.find("GAMETYPE \"FB\"\r\n\r\nCAPTUREDFLAG 1\r\n"), std::string::npos);

@@ -27,14 +27,6 @@ namespace {
 using nettest::kSoldier;
 using testnet::TestClient;
 
-std::string fileText(const char* name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> lines(const std::string& text, const char* end)
 {
     std::vector<std::string> v;
@@ -122,7 +114,7 @@ TEST_F(Checks, punt_log_lists_the_ring_newest_first_and_replaces_the_old_file)
     server_PuntPlayer(slot(a)->index, 7, 0, 0); // never listed
     server_PuntPlayer(slot(a)->index, 9, 3, 4);
     ASSERT_EQ(server_WritePuntLog(), 0);
-    const std::vector<std::string> v = lines(fileText("punt.log"), "\n");
+    const std::vector<std::string> v = lines(nettest::fileText("punt.log"), "\n");
     ASSERT_EQ(v.size(), 6u);
     const std::regex first(R"(Player Able\(127\.0\.0\.1\) was punted from mission Hill for bad height map CRC on )"
                            R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] \d\d:\d\d:\d\d \d{4})");
@@ -131,7 +123,7 @@ TEST_F(Checks, punt_log_lists_the_ring_newest_first_and_replaces_the_old_file)
     EXPECT_EQ(v[2], "");
     EXPECT_NE(v[3].find("for bad weapon CRC on "), std::string::npos) << v[3];
     EXPECT_EQ(v[4], "Player CRC = 1F, Server CRC = C0FFEE, Filename = ");
-    EXPECT_EQ(fileText("punt.log").find("old log"), std::string::npos);
+    EXPECT_EQ(nettest::fileText("punt.log").find("old log"), std::string::npos);
 }
 
 TEST_F(Checks, punt_text_lines_are_appended_with_the_date_slot_name_and_code_only_while_on)
@@ -139,11 +131,11 @@ TEST_F(Checks, punt_text_lines_are_appended_with_the_date_slot_name_and_code_onl
     TestClient& a = player("Able", 1);
     std::remove("_PUNT.TXT");
     server_PuntRecord(slot(a), "GCRC", "");
-    EXPECT_EQ(fileText("_PUNT.TXT"), ""); // off: nothing written
+    EXPECT_EQ(nettest::fileText("_PUNT.TXT"), ""); // off: nothing written
     server_PuntFileOn = 1;
     server_PuntRecord(nullptr, "START", "");
     server_PuntRecord(slot(a), "SHSQ", "Speedhack??? Small Quantum.");
-    const std::vector<std::string> v = lines(fileText("_PUNT.TXT"), "\r\n");
+    const std::vector<std::string> v = lines(nettest::fileText("_PUNT.TXT"), "\r\n");
     ASSERT_EQ(v.size(), 2u);
     const std::string date = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] \d\d:\d\d:\d\d \d{4})";
     EXPECT_TRUE(std::regex_match(v[0], std::regex(date + " : START : "))) << v[0];
@@ -219,7 +211,7 @@ TEST_F(Checks, a_ban_on_tcpip_is_saved_at_shutdown_and_refuses_the_address_at_th
     server_Frame();
     EXPECT_EQ(got<SmKick>(a).size(), 1u);
     server_SaveBanList();
-    EXPECT_EQ(fileText("banned.txt"), "           127.0.0.1   \"Able\"\n");
+    EXPECT_EQ(nettest::fileText("banned.txt"), "           127.0.0.1   \"Able\"\n");
     // Read back at the next start; the same address is refused at its join.
     server_Bans = BanList{};
     server_LoadBanList();
@@ -250,7 +242,7 @@ TEST_F(Checks, no_ban_without_a_tcpip_connection)
     server_BanClient(slot(a)->index);
     EXPECT_EQ(server_Bans.count, 0);
     server_SaveBanList(); // nothing to write
-    EXPECT_EQ(fileText("banned.txt"), "");
+    EXPECT_EQ(nettest::fileText("banned.txt"), "");
 }
 
 // ---- kicks
@@ -275,7 +267,7 @@ TEST_F(Checks, a_kicked_client_leaves_once_it_acknowledges_the_kick)
     a.flush();
     server_Frame();
     errlog_Enable(0);
-    EXPECT_EQ(fileText("_errlog.txt").find("Unable to find player ID"), std::string::npos);
+    EXPECT_EQ(nettest::fileText("_errlog.txt").find("Unable to find player ID"), std::string::npos);
 }
 
 TEST_F(Checks, a_kicked_client_that_never_acknowledges_leaves_after_the_grace)

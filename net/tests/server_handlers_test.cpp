@@ -522,14 +522,6 @@ using nettest::kPost;
 using nettest::kSoldier;
 using testnet::TestClient;
 
-std::string puntText()
-{
-    std::ifstream in("_PUNT.TXT", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class ClientChecks : public nettest::Clients {
 protected:
     void SetUp() override
@@ -576,7 +568,8 @@ TEST_F(ClientChecks, answers_over_the_same_tables_pass_and_over_other_tables_are
     sendRaw(a, 32, answer(44, {255, 0xEF, 0xBE}));
     sendRaw(a, 32, answer(44, {3, 0xEF, 0xBE}));
     sendRaw(a, 33, answer(45, {1, 0, 0}));
-    EXPECT_EQ(puntText().find("CRC"), std::string::npos) << puntText(); // only the join's "ADD"
+    EXPECT_EQ(nettest::fileText("_PUNT.TXT").find("CRC"), std::string::npos)
+        << nettest::fileText("_PUNT.TXT"); // only the join's "ADD"
     EXPECT_EQ(server_LastPunt()->reason, 0);
     EXPECT_EQ(s->checks.kicked, 0);
 
@@ -586,7 +579,8 @@ TEST_F(ClientChecks, answers_over_the_same_tables_pass_and_over_other_tables_are
     other[3] = "velocity 6";
     loadAmmo(other);
     sendRaw(a, 33, round);
-    EXPECT_NE(puntText().find(" : \"Able\" : ACRC : \r\n"), std::string::npos) << puntText();
+    EXPECT_NE(nettest::fileText("_PUNT.TXT").find(" : \"Able\" : ACRC : \r\n"), std::string::npos)
+        << nettest::fileText("_PUNT.TXT");
     EXPECT_EQ(server_LastPunt()->reason, 0);
     EXPECT_EQ(s->checks.kicked, 0);
     EXPECT_EQ(count(a, SmKick::kType), 0);
@@ -598,7 +592,8 @@ TEST_F(ClientChecks, answers_over_the_same_tables_pass_and_over_other_tables_are
     const std::vector<uint8_t> weapon = answer(44, {3, 0xEF, 0xBE});
     def->clipSize = -1;
     sendRaw(a, 32, weapon);
-    EXPECT_NE(puntText().find(" : \"Able\" : GCRC : \r\n"), std::string::npos) << puntText();
+    EXPECT_NE(nettest::fileText("_PUNT.TXT").find(" : \"Able\" : GCRC : \r\n"), std::string::npos)
+        << nettest::fileText("_PUNT.TXT");
     EXPECT_EQ(server_LastPunt()->reason, 21);
     EXPECT_STREQ(server_LastPunt()->name, "Able");
     EXPECT_EQ(s->checks.kicked, 1);

@@ -37,14 +37,6 @@ std::vector<std::string> noteNames()
     return v;
 }
 
-std::string errlogText()
-{
-    std::ifstream in("_errlog.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Server : public nettest::NetWorld {
 protected:
     void TearDown() override
@@ -213,7 +205,7 @@ TEST_F(Server, with_max_players_1_nobody_gets_a_slot)
     game_StartSettings.playerLimit = 1;
     const uint32_t a = join("A");
     EXPECT_EQ(slot(a), nullptr);
-    EXPECT_NE(errlogText().find("PlayerAddedCB(): Unable to find empty slot!?"), std::string::npos);
+    EXPECT_NE(nettest::fileText("_errlog.txt").find("PlayerAddedCB(): Unable to find empty slot!?"), std::string::npos);
 }
 
 TEST_F(Server, an_id_still_held_is_logged_and_its_old_player_removed_first)
@@ -234,7 +226,7 @@ TEST_F(Server, an_id_still_held_is_logged_and_its_old_player_removed_first)
 
     testnet::state().toHost.push_back({testnet::Kind::joined, a, {}});
     server_Frame();
-    EXPECT_NE(errlogText().find("Addplayer(): error, old net ID found"), std::string::npos);
+    EXPECT_NE(nettest::fileText("_errlog.txt").find("Addplayer(): error, old net ID found"), std::string::npos);
     EXPECT_EQ(body->item, 0u); // freed
     ASSERT_NE(slot(a), nullptr);
     EXPECT_NE(slot(a)->index, oldIndex); // the cleared slot has been free the shortest
@@ -332,7 +324,7 @@ TEST_F(Server, an_unknown_leaver_is_logged_and_a_machine_that_does_not_host_admi
     host(1);
     testnet::removeClient(999);
     server_Frame();
-    EXPECT_NE(errlogText().find("PlayerRemovedCB(): Unable to find player!?"), std::string::npos);
+    EXPECT_NE(nettest::fileText("_errlog.txt").find("PlayerRemovedCB(): Unable to find player!?"), std::string::npos);
     net_OwnsSimulation = 0;
     server_PlayerAddedCB();
     net_OwnsSimulation = 1;
@@ -845,7 +837,7 @@ TEST_F(Server, a_packet_from_a_sender_without_a_slot_is_logged)
     uint8_t packet[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     server_ProcessPacket(packet, 8, 4242);
     server_ProcessPacket(packet, 7, testnet::kHostId); // too short: not even looked at
-    EXPECT_NE(errlogText().find("server_ProcessPacket(): Unable to find player ID: 4242!"), std::string::npos);
+    EXPECT_NE(nettest::fileText("_errlog.txt").find("server_ProcessPacket(): Unable to find player ID: 4242!"), std::string::npos);
 }
 
 struct FilterCase {
