@@ -685,6 +685,38 @@ void gpu_internal::foldFlushHeld(GpuDevice* d, GpuDevice::Impl* m)
     f->taking = taking;
 }
 
+// A held group that the group being taken folds as: the same passes over the same
+// vertices, but for the constants (shared by its passes) and a loop's sets; one of the
+// last few, which hold the batches of the model before. Everything that could change
+// what a held group was shaped from (a texture or shader released, another target)
+// draws the held groups first, so the ones still held are valid.
+namespace {
+const Held* heldShapedAlike(const GpuDevice::Impl* m)
+{
+    constexpr uint32_t kLooks = 8;
+    const Fold* f = m->fold;
+    const Taken& a = f->taken[0];
+    for (uint32_t i = 1; i < f->count; i++)
+        if (std::memcmp(f->taken[i].vsc, a.vsc, sizeof a.vsc) != 0)
+            return nullptr;
+    for (uint32_t back = 1; back <= kLooks && back <= f->heldCount; back++) {
+        const Held& h = f->held[f->heldCount - back];
+        bool same = h.count == f->count;
+        for (uint32_t i = 0; i < f->count && same; i++) {
+            const Taken &t = f->taken[i], &l = h.taken[i];
+            same = t.startIndex == l.startIndex && t.primCount == l.primCount && t.baseVertex == l.baseVertex &&
+                t.stream == l.stream && t.indices == l.indices && t.stride == l.stride && t.type == l.type &&
+                t.fvf == l.fvf && t.pixelShader == l.pixelShader && t.loop == l.loop &&
+                std::memcmp(&t.vp, &m->vp, sizeof t.vp) == 0 && std::memcmp(t.tex, l.tex, sizeof t.tex) == 0 &&
+                std::memcmp(t.rs, l.rs, sizeof t.rs) == 0 && std::memcmp(t.tss, l.tss, sizeof t.tss) == 0;
+        }
+        if (same)
+            return &h;
+    }
+    return nullptr;
+}
+} // namespace
+
 // ---------------------------------------------------------------- the device's calls
 
 GpuResult GpuDevice::BeginPassGroup()
@@ -714,17 +746,25 @@ GpuResult GpuDevice::EndPassGroup()
     // groups are drawn together instead of each switching programs with the
     // draws between them.
     if (f->count >= 2 && f->count <= kFoldPasses && m->holdOn && drawsInAnyOrder(m, f->taken[0].rs) && m->inScene) {
-        FoldShape shape;
-        GpuFoldStage stages[kFoldPasses];
-        const FoldProgram* prog = shapeOf(this, m, &shape, stages) ? &programOf(m, shape, stages) : nullptr;
+        const FoldProgram* prog = nullptr;
+        uint32_t stageCount[kFoldPasses] = {};
+        if (const Held* alike = heldShapedAlike(m)) {
+            prog = alike->prog;
+            std::memcpy(stageCount, alike->stageCount, sizeof stageCount);
+        } else {
+            FoldShape shape;
+            GpuFoldStage stages[kFoldPasses];
+            prog = shapeOf(this, m, &shape, stages) ? &programOf(m, shape, stages) : nullptr;
+            for (uint32_t i = 0; prog && i < f->count; i++)
+                stageCount[i] = stages[i].key.w[1] & 7;
+        }
         if (prog && prog->prog) {
             if (f->heldCount == f->held.size())
                 f->held.resize(std::max<size_t>(64, f->held.size() * 2));
             Held& h = f->held[f->heldCount++];
             h.count = f->count;
             h.prog = prog;
-            for (uint32_t i = 0; i < kFoldPasses; i++)
-                h.stageCount[i] = i < f->count ? stages[i].key.w[1] & 7 : 0;
+            std::memcpy(h.stageCount, stageCount, sizeof stageCount);
             std::memcpy(static_cast<void*>(h.taken), f->taken, sizeof(Taken) * f->count);
             f->count = 0;
             f->taking = false;

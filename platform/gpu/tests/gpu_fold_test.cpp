@@ -234,12 +234,12 @@ protected:
         dev->SetIndices(ib, 0);
         draw();
     }
-    void group(GpuVertexBuffer* b, uint32_t baseVertex)
+    void group(GpuVertexBuffer* b, uint32_t baseVertex, const PassCase& c = kCases[0])
     {
         dev->SetStreamSource(0, b, sizeof(TexVertex));
         dev->SetIndices(ib, baseVertex);
         ASSERT_EQ(dev->BeginPassGroup(), GPU_OK);
-        passes(kCases[0]);
+        passes(c);
         ASSERT_EQ(dev->EndPassGroup(), GPU_OK);
     }
     std::vector<uint32_t> read()
@@ -279,6 +279,33 @@ TEST_F(HeldGroups, a_scene_with_a_blended_draw_between_groups_shows_what_the_pla
     EXPECT_NE(plain[size_t(kH - 3) * kW + 2], 0xFF305070u); // the model shows
     opaque->Release();
     glass->Release();
+}
+
+TEST_F(HeldGroups, a_group_held_like_an_earlier_one_draws_with_its_own_constants)
+{
+    // The second group has the first's passes and vertices, another light colour for
+    // its replacing pass; it ties with the first pass for pass, so what shows is its own.
+    const PassCase& replacing = kCases[3];
+    const float other[2][4] = {{0.2f, 0.9f, 0.4f, 1.0f}, {0.5f, 0.1f, 0.3f, 0.0f}};
+    auto scene = [&](bool held, int groups) {
+        dev->SetDrawHolding(held);
+        dev->SetVertexShaderConstant(21, &kLights[0][0][0], 2);
+        EXPECT_EQ(dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF305070u, 1, 0), GPU_OK);
+        EXPECT_EQ(dev->BeginScene(), GPU_OK);
+        group(vb, 0, replacing);
+        if (groups == 2) {
+            dev->SetVertexShaderConstant(21, &other[0][0], 2);
+            group(vb, 0, replacing);
+        }
+        EXPECT_EQ(dev->EndScene(), GPU_OK);
+        return read();
+    };
+    const std::vector<uint32_t> plain = scene(false, 2);
+    const uint32_t before = dev->foldedDraws();
+    const std::vector<uint32_t> held = scene(true, 2);
+    EXPECT_EQ(dev->foldedDraws() - before, 2u);
+    EXPECT_LE(gpuTest_WorstChannel(plain, held), 1);
+    EXPECT_GT(gpuTest_WorstChannel(scene(false, 1), held), 8) << "the second group's colour shows";
 }
 
 TEST_F(HeldGroups, a_buffer_update_between_two_held_groups_shows_in_the_second_only)
