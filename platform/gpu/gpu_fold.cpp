@@ -393,6 +393,19 @@ const FoldProgram& programOf(GpuDevice::Impl* m, const FoldShape& shape, GpuFold
     return f->programs.emplace(shape, std::move(made)).first->second;
 }
 
+// The program the group being taken folds into, and the texture stages of each of its
+// passes; none when the group cannot be one draw.
+const FoldProgram* foldOf(GpuDevice* d, GpuDevice::Impl* m, uint32_t* stageCount)
+{
+    FoldShape shape;
+    GpuFoldStage stages[kFoldPasses];
+    if (!shapeOf(d, m, &shape, stages))
+        return nullptr;
+    for (uint32_t i = 0; i < m->fold->count && i < kFoldPasses; i++)
+        stageCount[i] = stages[i].key.w[1] & 7;
+    return &programOf(m, shape, stages);
+}
+
 // The registers FoldConst names, from the group's constants and its loop's sets.
 void sendFoldConstants(Fold* f, const Taken* taken, uint32_t count, const FoldProgram& p)
 {
@@ -470,14 +483,8 @@ bool drawFolded(GpuDevice* d, GpuDevice::Impl* m, uint32_t* units = nullptr, con
             return false;
         found = held->prog;
         std::memcpy(stageCount, held->stageCount, sizeof stageCount);
-    } else {
-        FoldShape shape;
-        GpuFoldStage stages[kFoldPasses];
-        if (!shapeOf(d, m, &shape, stages))
-            return false;
-        found = &programOf(m, shape, stages);
-        for (uint32_t i = 0; i < n && i < kFoldPasses; i++)
-            stageCount[i] = stages[i].key.w[1] & 7;
+    } else if (!(found = foldOf(d, m, stageCount))) {
+        return false;
     }
     const FoldProgram& folded = *found;
     const GLuint prog = folded.prog;
@@ -752,11 +759,7 @@ GpuResult GpuDevice::EndPassGroup()
             prog = alike->prog;
             std::memcpy(stageCount, alike->stageCount, sizeof stageCount);
         } else {
-            FoldShape shape;
-            GpuFoldStage stages[kFoldPasses];
-            prog = shapeOf(this, m, &shape, stages) ? &programOf(m, shape, stages) : nullptr;
-            for (uint32_t i = 0; prog && i < f->count; i++)
-                stageCount[i] = stages[i].key.w[1] & 7;
+            prog = foldOf(this, m, stageCount);
         }
         if (prog && prog->prog) {
             if (f->heldCount == f->held.size())
