@@ -280,6 +280,6 @@ void BM_SampleModels(benchmark::State& state)
     ghw_ReleaseDirect3D();
     gpu_DestroyHiddenWindow(win);
 }
-BENCHMARK(BM_SampleModels)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SampleModels)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace

@@ -7,10 +7,28 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace gpu_internal;
 
 namespace {
+
+// A software renderer takes and frees its scene memory every frame. Given back
+// to the system at each frame's end, the heap's top is faulted in again at the
+// next; keep it, and keep such blocks on the heap rather than mapped one by one.
+void keepFrameMemory()
+{
+#if defined(__GLIBC__)
+    static bool kept = false;
+    if (kept)
+        return;
+    kept = true;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
 
 void setGlAttributes()
 {
@@ -653,6 +671,7 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
     }
     defaultStates(m, p);
     if (m->gl) {
+        keepFrameMemory();
         setGlAttributes();
         m->ctx = SDL_GL_CreateContext(win);
         if (!m->ctx) {

@@ -302,6 +302,43 @@ struct LightSlot {
     bool enabled = false;
 };
 
+// The lights set on the device, by index. A game sets thousands by slot every
+// frame, so the low indices are a table; any others, which are rare, a map.
+class LightTable {
+public:
+    LightSlot* find(uint32_t index)
+    {
+        if (index < kTabled)
+            return index < known_.size() && known_[index] ? &tabled_[index] : nullptr;
+        auto it = rest_.find(index);
+        return it == rest_.end() ? nullptr : &it->second;
+    }
+    // The slot, made empty when the index was never set.
+    LightSlot& at(uint32_t index)
+    {
+        if (index >= kTabled)
+            return rest_[index];
+        if (index >= known_.size()) {
+            known_.resize(index + 1, 0);
+            tabled_.resize(index + 1);
+        }
+        known_[index] = 1;
+        return tabled_[index];
+    }
+    void clear()
+    {
+        tabled_.clear();
+        known_.clear();
+        rest_.clear();
+    }
+
+private:
+    static constexpr uint32_t kTabled = 8192;
+    std::vector<LightSlot> tabled_;
+    std::vector<uint8_t> known_;
+    std::map<uint32_t, LightSlot> rest_;
+};
+
 inline constexpr int kMaxActiveLights = 8;
 inline constexpr uint32_t kUpRingBytes = 4u << 20;
 
@@ -391,7 +428,7 @@ struct GpuDevice::Impl {
     uint32_t tss[8][GPU_TSS_COUNT] = {};
     GpuMatrix world[4], view, proj, texm[8];
     GpuMaterial material{};
-    std::map<uint32_t, gpu_internal::LightSlot> lights;
+    gpu_internal::LightTable lights;
     std::vector<uint32_t>
         enabledLights; // indices of the enabled lights, ascending: draws walk these, not every light set
     GpuViewport vp{};

@@ -324,7 +324,7 @@ void fillUniforms(GpuDevice::Impl* m)
     for (uint32_t index : m->enabledLights) {
         if (n >= kMaxActiveLights)
             break;
-        const GpuLight& l = m->lights[index].light;
+        const GpuLight& l = m->lights.at(index).light;
         col(u.lDiffuse[n], l.diffuse);
         col(u.lSpecular[n], l.specular);
         col(u.lAmbient[n], l.ambient);

@@ -48,12 +48,31 @@ struct Taken {
 
 GLenum targetOf(uint32_t kind) { return kind == 2 ? GL_TEXTURE_CUBE_MAP : kind == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D; }
 
-// A folded group held back: its draws as taken, drawn at the next barrier.
+// The draws of a held group as taken. Groups shaped alike (the same batch of
+// model after model) share one, so only their constants are kept per group.
+struct HeldStates {
+    Taken taken[kFoldPasses];
+};
+
+// A folded group held back, drawn at the next barrier: its draws' states, and
+// its own constants (shared by its passes) and loop sets, which stand in for
+// those of the states.
 struct Held {
     uint32_t count;
-    Taken taken[kFoldPasses];
+    uint32_t states;                  // in Fold::states
     const FoldProgram* prog;          // as its shape found it when it was held
     uint32_t stageCount[kFoldPasses]; // the texture stages of each pass
+    float vsc[96][4];
+    float loopData[kFoldPasses][GPU_LOOP_MAX * 4][4];
+};
+
+// A group's draws for one draw of them: the states, the constants they share
+// and each pass's loop sets.
+struct GroupView {
+    const Taken* taken;
+    uint32_t count;
+    const float (*vsc)[4];
+    const float (*loopData[kFoldPasses])[4];
 };
 
 // A uniform block of ours and what it holds, so that equal values are not sent
@@ -90,7 +109,8 @@ struct gpu_internal::Fold {
     Taken now;    // the caller's state while the taken draws are made
     Taken caller; // the caller's state while held groups are drawn
     std::vector<Held> held;
-    uint32_t heldCount = 0;
+    std::vector<HeldStates> states;
+    uint32_t heldCount = 0, stateCount = 0;
     std::unordered_map<FoldShape, FoldProgram, FoldShapeHash> programs;
     SentBlock frag, consts; // FoldFragBlock, FoldConst
     GLuint samplers[kUnits] = {};
@@ -407,19 +427,19 @@ const FoldProgram* foldOf(GpuDevice* d, GpuDevice::Impl* m, uint32_t* stageCount
 }
 
 // The registers FoldConst names, from the group's constants and its loop's sets.
-void sendFoldConstants(Fold* f, const Taken* taken, uint32_t count, const FoldProgram& p)
+void sendFoldConstants(Fold* f, const GroupView& g, const FoldProgram& p)
 {
     if (p.refs.empty())
         return;
-    const Taken* looped = nullptr;
-    for (uint32_t i = 0; i < count; i++)
-        if (taken[i].loop.count)
-            looped = &taken[i]; // the last one's sets are those the loop block holds
+    const float(*looped)[4] = nullptr;
+    for (uint32_t i = 0; i < g.count; i++)
+        if (g.taken[i].loop.count)
+            looped = g.loopData[i]; // the last one's sets are those the loop block holds
     float block[kFoldConsts][4] = {};
     const uint32_t n = uint32_t(p.refs.size());
     for (uint32_t i = 0; i < n; i++) {
         uint32_t r = p.refs[i];
-        const float* v = (r & kLoopRef) ? (looped ? looped->loopData[r & ~kLoopRef] : nullptr) : taken[0].vsc[r];
+        const float* v = (r & kLoopRef) ? (looped ? looped[r & ~kLoopRef] : nullptr) : g.vsc[r];
         if (v)
             std::memcpy(block[i], v, sizeof block[i]);
     }
@@ -471,8 +491,18 @@ void restoreUnits(GpuDevice::Impl* m, const uint32_t* boundKind)
 bool drawFolded(GpuDevice* d, GpuDevice::Impl* m, uint32_t* units = nullptr, const Held* held = nullptr)
 {
     Fold* f = m->fold;
-    const Taken* taken = held ? held->taken : f->taken;
-    const uint32_t n = held ? held->count : f->count;
+    GroupView g{};
+    if (held) {
+        g = {f->states[held->states].taken, held->count, held->vsc, {}};
+        for (uint32_t i = 0; i < g.count; i++)
+            g.loopData[i] = held->loopData[i];
+    } else {
+        g = {f->taken, f->count, f->taken[0].vsc, {}};
+        for (uint32_t i = 0; i < g.count && i < kFoldPasses; i++)
+            g.loopData[i] = f->taken[i].loopData;
+    }
+    const Taken* taken = g.taken;
+    const uint32_t n = g.count;
     const Taken& a = taken[0];
     uint32_t stageCount[kFoldPasses] = {};
     const FoldProgram* found = nullptr;
@@ -492,8 +522,8 @@ bool drawFolded(GpuDevice* d, GpuDevice::Impl* m, uint32_t* units = nullptr, con
         return false;
     // Constants: the taken draws share theirs; a loop's sets go to the loop block.
     float* vsc = vertexConstants(m);
-    if (std::memcmp(vsc, a.vsc, sizeof a.vsc) != 0) {
-        std::memcpy(vsc, a.vsc, sizeof a.vsc);
+    if (std::memcmp(vsc, g.vsc, sizeof a.vsc) != 0) {
+        std::memcpy(vsc, g.vsc, sizeof a.vsc);
         markConstantsDirty(m);
     }
     uploadProgramConstants(m);
@@ -502,12 +532,12 @@ bool drawFolded(GpuDevice* d, GpuDevice::Impl* m, uint32_t* units = nullptr, con
         if (!t.loop.count)
             continue;
         glBindBuffer(GL_UNIFORM_BUFFER, loopBuffer(m));
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(t.loop.count * t.loop.regs * 16), t.loopData);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(t.loop.count * t.loop.regs * 16), g.loopData[i]);
         m->loopDirty = true; // the device's own loop goes up again
     }
     syncFixedBlock(m);
     sendFragmentBlock(f, taken, n);
-    sendFoldConstants(f, taken, n, folded);
+    sendFoldConstants(f, g, folded);
     // Depth, culling and the rest as the first pass has them, no blending.
     std::memcpy(m->rs, a.rs, sizeof a.rs);
     m->rs[GPU_RS_ALPHABLENDENABLE] = 0;
@@ -664,7 +694,7 @@ void gpu_internal::foldFlushHeld(GpuDevice* d, GpuDevice::Impl* m)
     if (!f || !f->heldCount)
         return;
     const uint32_t n = f->heldCount;
-    f->heldCount = 0;
+    f->heldCount = f->stateCount = 0;
     // An open group's draws wait aside: the held ones came before them.
     const uint32_t openCount = f->count;
     const bool taking = f->taking;
@@ -680,7 +710,13 @@ void gpu_internal::foldFlushHeld(GpuDevice* d, GpuDevice::Impl* m)
             continue;
         restoreUnits(m, units);
         std::memset(units, 0, sizeof units);
-        std::memcpy(static_cast<void*>(f->taken), h.taken, sizeof(Taken) * h.count);
+        std::memcpy(static_cast<void*>(f->taken), f->states[h.states].taken, sizeof(Taken) * h.count);
+        for (uint32_t k = 0; k < h.count; k++) {
+            Taken& t = f->taken[k];
+            std::memcpy(t.vsc, h.vsc, sizeof t.vsc);
+            if (t.loop.count)
+                std::memcpy(t.loopData, h.loopData[k], size_t(t.loop.count) * t.loop.regs * 16);
+        }
         f->count = h.count;
         replay(d, m);
     }
@@ -710,11 +746,12 @@ const Held* heldShapedAlike(const GpuDevice::Impl* m)
         const Held& h = f->held[f->heldCount - back];
         bool same = h.count == f->count;
         for (uint32_t i = 0; i < f->count && same; i++) {
-            const Taken &t = f->taken[i], &l = h.taken[i];
+            const Taken &t = f->taken[i], &l = f->states[h.states].taken[i];
             same = t.startIndex == l.startIndex && t.primCount == l.primCount && t.baseVertex == l.baseVertex &&
-                t.stream == l.stream && t.indices == l.indices && t.stride == l.stride && t.type == l.type &&
-                t.fvf == l.fvf && t.pixelShader == l.pixelShader && t.loop == l.loop &&
-                std::memcmp(&t.vp, &m->vp, sizeof t.vp) == 0 && std::memcmp(t.tex, l.tex, sizeof t.tex) == 0 &&
+                t.minIndex == l.minIndex && t.numVertices == l.numVertices && t.stream == l.stream &&
+                t.indices == l.indices && t.stride == l.stride && t.type == l.type && t.fvf == l.fvf &&
+                t.pixelShader == l.pixelShader && t.loop == l.loop && std::memcmp(&t.vp, &l.vp, sizeof t.vp) == 0 &&
+                std::memcmp(t.tex, l.tex, sizeof t.tex) == 0 && std::memcmp(t.psc, l.psc, sizeof t.psc) == 0 &&
                 std::memcmp(t.rs, l.rs, sizeof t.rs) == 0 && std::memcmp(t.tss, l.tss, sizeof t.tss) == 0;
         }
         if (same)
@@ -755,20 +792,31 @@ GpuResult GpuDevice::EndPassGroup()
     if (f->count >= 2 && f->count <= kFoldPasses && m->holdOn && drawsInAnyOrder(m, f->taken[0].rs) && m->inScene) {
         const FoldProgram* prog = nullptr;
         uint32_t stageCount[kFoldPasses] = {};
-        if (const Held* alike = heldShapedAlike(m)) {
+        const Held* alike = heldShapedAlike(m);
+        if (alike) {
             prog = alike->prog;
             std::memcpy(stageCount, alike->stageCount, sizeof stageCount);
         } else {
             prog = foldOf(this, m, stageCount);
         }
         if (prog && prog->prog) {
+            const uint32_t states = alike ? alike->states : f->stateCount;
             if (f->heldCount == f->held.size())
                 f->held.resize(std::max<size_t>(64, f->held.size() * 2));
+            if (!alike) {
+                if (f->stateCount == f->states.size())
+                    f->states.resize(std::max<size_t>(16, f->states.size() * 2));
+                std::memcpy(static_cast<void*>(f->states[f->stateCount++].taken), f->taken, sizeof(Taken) * f->count);
+            }
             Held& h = f->held[f->heldCount++];
             h.count = f->count;
+            h.states = states;
             h.prog = prog;
             std::memcpy(h.stageCount, stageCount, sizeof stageCount);
-            std::memcpy(static_cast<void*>(h.taken), f->taken, sizeof(Taken) * f->count);
+            std::memcpy(h.vsc, f->taken[0].vsc, sizeof h.vsc);
+            for (uint32_t k = 0; k < f->count; k++)
+                if (const Taken& t = f->taken[k]; t.loop.count)
+                    std::memcpy(h.loopData[k], t.loopData, size_t(t.loop.count) * t.loop.regs * 16);
             f->count = 0;
             f->taking = false;
             return GPU_OK;

@@ -460,7 +460,7 @@ GpuResult GpuDevice::SetLight(uint32_t index, const GpuLight* l)
     REC("SetLight %u", index);
     if (!l || l->type < GPU_LIGHT_POINT || l->type > GPU_LIGHT_DIRECTIONAL)
         return GPU_ERR_INVALIDCALL;
-    LightSlot& s = m->lights[index];
+    LightSlot& s = m->lights.at(index);
     s.light = *l;
     if (s.enabled)
         m->uboDirty = true;
@@ -469,26 +469,25 @@ GpuResult GpuDevice::SetLight(uint32_t index, const GpuLight* l)
 
 GpuResult GpuDevice::GetLight(uint32_t index, GpuLight* l)
 {
-    auto it = m->lights.find(index);
-    if (!l || it == m->lights.end())
+    const LightSlot* s = m->lights.find(index);
+    if (!l || !s)
         return GPU_ERR_INVALIDCALL;
-    *l = it->second.light;
+    *l = s->light;
     return GPU_OK;
 }
 
 GpuResult GpuDevice::LightEnable(uint32_t index, int enable)
 {
     REC("LightEnable %u %d", index, enable);
-    auto it = m->lights.find(index);
-    if (it == m->lights.end()) {
+    LightSlot* s = m->lights.find(index);
+    if (!s) {
         // An index never set gets the default white light shining along +z.
-        LightSlot s;
-        s.light.type = GPU_LIGHT_DIRECTIONAL;
-        s.light.diffuse = {1, 1, 1, 0};
-        s.light.direction = {0, 0, 1};
-        it = m->lights.emplace(index, s).first;
+        s = &m->lights.at(index);
+        s->light.type = GPU_LIGHT_DIRECTIONAL;
+        s->light.diffuse = {1, 1, 1, 0};
+        s->light.direction = {0, 0, 1};
     }
-    it->second.enabled = enable != 0;
+    s->enabled = enable != 0;
     auto at = std::lower_bound(m->enabledLights.begin(), m->enabledLights.end(), index);
     const bool listed = at != m->enabledLights.end() && *at == index;
     if (enable && !listed)
@@ -501,10 +500,10 @@ GpuResult GpuDevice::LightEnable(uint32_t index, int enable)
 
 GpuResult GpuDevice::GetLightEnable(uint32_t index, int* enable)
 {
-    auto it = m->lights.find(index);
-    if (!enable || it == m->lights.end())
+    const LightSlot* s = m->lights.find(index);
+    if (!enable || !s)
         return GPU_ERR_INVALIDCALL;
-    *enable = it->second.enabled ? 1 : 0;
+    *enable = s->enabled ? 1 : 0;
     return GPU_OK;
 }
 

@@ -147,7 +147,8 @@ int32_t squareOf(int32_t x, int32_t y) { return (x & (kSquares - 1)) * kSquares 
 bool g_indexStale = true; // set by whatever moves a light or takes a slot
 constexpr size_t kSquareCount = size_t(kSquares) * size_t(kSquares);
 std::vector<uint32_t> g_squareStart(kSquareCount + 1);
-std::vector<uint16_t> g_squareLights, g_wideLights, g_candidates;
+std::vector<uint16_t> g_squareLights, g_wideLights;
+std::vector<Kept> g_matches;
 std::vector<uint32_t> g_seen(LIGHT_SLOTS);
 uint32_t g_seenMark = 0;
 
@@ -208,19 +209,28 @@ int32_t scanNear(const GameVector* mn, const GameVector* mx, Kept* kept, int32_t
         std::fill(g_seen.begin(), g_seen.end(), 0u);
         g_seenMark = 1;
     }
-    g_candidates.assign(g_wideLights.begin(), g_wideLights.end());
-    forSquares(sp, [](int32_t q) {
+    // Each light near is tested once, as its square is read; the few that meet the
+    // box are then put in slot order, as the table scan meets them.
+    g_matches.clear();
+    auto test = [mn, mx](uint16_t s) {
+        const LightRecord& r = g_table[s];
+        if (usable(r) && overlaps(r, mn, mx))
+            g_matches.push_back(Kept{s, distanceTo(r, mn, mx)});
+    };
+    for (uint16_t s : g_wideLights)
+        test(s);
+    forSquares(sp, [&test](int32_t q) {
         for (uint32_t i = g_squareStart[size_t(q)]; i < g_squareStart[size_t(q) + 1]; i++) {
             const uint16_t s = g_squareLights[i];
             if (g_seen[s] != g_seenMark) {
                 g_seen[s] = g_seenMark;
-                g_candidates.push_back(s);
+                test(s);
             }
         }
     });
-    std::sort(g_candidates.begin(), g_candidates.end());
-    for (uint16_t s : g_candidates)
-        consider(s, mn, mx, kept, &n, limit);
+    std::sort(g_matches.begin(), g_matches.end(), [](const Kept& a, const Kept& b) { return a.slot < b.slot; });
+    n = std::min(int32_t(g_matches.size()), limit);
+    std::copy(g_matches.begin(), g_matches.begin() + n, kept);
     return n;
 }
 

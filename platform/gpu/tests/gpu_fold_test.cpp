@@ -151,7 +151,7 @@ protected:
         dev->SetRenderState(GPU_RS_ZFUNC, c.zfunc1);
         dev->SetRenderState(GPU_RS_ZWRITEENABLE, 0);
         if (c.loop1) {
-            ASSERT_EQ(dev->SetConstantLoop(21, 2, 3, GPU_LOOP_D0 | GPU_LOOP_D1, &kLights[0][0][0]), GPU_OK);
+            ASSERT_EQ(dev->SetConstantLoop(21, 2, 3, GPU_LOOP_D0 | GPU_LOOP_D1, loopSets), GPU_OK);
         }
         draw();
         ASSERT_EQ(dev->SetConstantLoop(0, 0, 0, 0, nullptr), GPU_OK);
@@ -179,6 +179,7 @@ protected:
     static constexpr float kLights[3][2][4] = {{{0.5f, 0.25f, 0.1f, 1}, {0.1f, 0.0f, 0.2f, 0}},
                                                {{0.3f, 0.6f, 0.2f, 1}, {0.0f, 0.1f, 0.0f, 0}},
                                                {{0.9f, 0.5f, 0.4f, 1}, {0.2f, 0.2f, 0.1f, 0}}};
+    const float* loopSets = &kLights[0][0][0]; // the light loop's sets
     GpuVertexBuffer* vb = nullptr;
     GpuIndexBuffer* ib = nullptr;
     GpuTexture* tex = nullptr;
@@ -306,6 +307,45 @@ TEST_F(HeldGroups, a_group_held_like_an_earlier_one_draws_with_its_own_constants
     EXPECT_EQ(dev->foldedDraws() - before, 2u);
     EXPECT_LE(gpuTest_WorstChannel(plain, held), 1);
     EXPECT_GT(gpuTest_WorstChannel(scene(false, 1), held), 8) << "the second group's colour shows";
+}
+
+TEST_F(HeldGroups, a_group_held_like_an_earlier_one_keeps_its_own_light_sets_folded_or_drawn_pass_by_pass)
+{
+    // The second group has the first's passes, vertices and light loop, other lights.
+    // A viewport moved before the held groups are drawn makes them go pass by pass,
+    // each in the state it was taken in.
+    const float others[3][2][4] = {{{0.1f, 0.8f, 0.9f, 1}, {0.3f, 0.0f, 0.0f, 0}},
+                                   {{0.6f, 0.1f, 0.1f, 1}, {0.0f, 0.0f, 0.4f, 0}},
+                                   {{0.2f, 0.2f, 0.7f, 1}, {0.1f, 0.3f, 0.1f, 0}}};
+    const GpuViewport moved{0, 0, kW / 2, kH / 2, 0.0f, 1.0f};
+    for (bool viewportMoves : {false, true}) {
+        SCOPED_TRACE(viewportMoves ? "drawn pass by pass" : "folded");
+        auto scene = [&](bool held, int groups) {
+            const GpuViewport whole{0, 0, kW, kH, 0.0f, 1.0f};
+            dev->SetViewport(&whole);
+            dev->SetDrawHolding(held);
+            EXPECT_EQ(dev->Clear(0, nullptr, GPU_CLEAR_TARGET | GPU_CLEAR_ZBUFFER, 0xFF305070u, 1, 0), GPU_OK);
+            EXPECT_EQ(dev->BeginScene(), GPU_OK);
+            loopSets = &kLights[0][0][0];
+            group(vb, 0);
+            if (groups == 2) {
+                loopSets = &others[0][0][0];
+                group(vb, 0);
+            }
+            if (viewportMoves)
+                dev->SetViewport(&moved);
+            EXPECT_EQ(dev->EndScene(), GPU_OK);
+            dev->SetViewport(&whole);
+            return read();
+        };
+        const std::vector<uint32_t> plain = scene(false, 2);
+        const uint32_t before = dev->foldedDraws();
+        const std::vector<uint32_t> held = scene(true, 2);
+        EXPECT_EQ(dev->foldedDraws() - before, viewportMoves ? 0u : 2u);
+        EXPECT_LE(gpuTest_WorstChannel(plain, held), 1);
+        EXPECT_GT(gpuTest_WorstChannel(scene(false, 1), held), 8) << "the second group's lights show";
+    }
+    loopSets = &kLights[0][0][0];
 }
 
 TEST_F(HeldGroups, a_buffer_update_between_two_held_groups_shows_in_the_second_only)

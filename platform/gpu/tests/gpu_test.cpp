@@ -465,20 +465,28 @@ TEST_F(GpuPixels, a_directional_light_lights_a_facing_quad_with_the_material_col
     GpuLight l{};
     l.type = GPU_LIGHT_DIRECTIONAL;
     l.diffuse = {1, 1, 1, 1};
-    l.direction = {0, 0, 1};                    // shining away from the eye, onto the quad's front
-    ASSERT_EQ(dev->SetLight(1000, &l), GPU_OK); // any index of the large space
-    dev->LightEnable(1000, 1);
+    l.direction = {0, 0, 1}; // shining away from the eye, onto the quad's front
     V q[4] = {{-2, -2, 5, 0, 0, -1}, {-2, 2, 5, 0, 0, -1}, {2, -2, 5, 0, 0, -1}, {2, 2, 5, 0, 0, -1}};
-    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
-    ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V)), GPU_OK);
-    uint32_t p = read()[(kH / 2) * kW + kW / 2];
-    EXPECT_NEAR(int((p >> 16) & 255), 255, 1);
-    EXPECT_NEAR(int(p & 255), 0x20, 2); // ambient 0x20 times the blue ambient material
-    dev->LightEnable(1000, 0);
-    dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
-    dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V));
-    p = read()[(kH / 2) * kW + kW / 2];
-    EXPECT_NEAR(int((p >> 16) & 255), 0, 1);
+    // Any index of the large space, low or high.
+    for (uint32_t index : {1000u, 9000u, 4000000000u}) {
+        SCOPED_TRACE(index);
+        GpuLight got{};
+        EXPECT_EQ(dev->GetLight(index, &got), GPU_ERR_INVALIDCALL); // never set
+        ASSERT_EQ(dev->SetLight(index, &l), GPU_OK);
+        EXPECT_EQ(dev->GetLight(index, &got), GPU_OK);
+        EXPECT_FLOAT_EQ(got.direction.z, 1.0f);
+        dev->LightEnable(index, 1);
+        dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V)), GPU_OK);
+        uint32_t p = read()[(kH / 2) * kW + kW / 2];
+        EXPECT_NEAR(int((p >> 16) & 255), 255, 1);
+        EXPECT_NEAR(int(p & 255), 0x20, 2); // ambient 0x20 times the blue ambient material
+        dev->LightEnable(index, 0);
+        dev->Clear(0, nullptr, GPU_CLEAR_TARGET, 0, 1.0f, 0);
+        dev->DrawPrimitiveUP(GPU_PT_TRIANGLESTRIP, 2, q, sizeof(V));
+        p = read()[(kH / 2) * kW + kW / 2];
+        EXPECT_NEAR(int((p >> 16) & 255), 0, 1);
+    }
 }
 
 // Thousands of lights set but off cost nothing and change nothing; one enabled
