@@ -18,6 +18,10 @@ namespace {
 // A software renderer takes and frees its scene memory every frame. Given back
 // to the system at each frame's end, the heap's top is faulted in again at the
 // next; keep it, and keep such blocks on the heap rather than mapped one by one.
+// The GL devices alive, oldest first: when one goes, the newest of the others is
+// the one that draws, and its context is made current again.
+std::vector<GpuDevice::Impl*> g_liveDevices;
+
 void keepFrameMemory()
 {
 #if defined(__GLIBC__)
@@ -199,6 +203,7 @@ GpuSystem* gpu_CreateSystem(GpuBackend backend)
     std::string renderer = "Recording device", vendor = "none", version = "0";
     GLint maxTex = 4096, maxSamples = 0;
     if (backend == GPU_BACKEND_GL) {
+        KeepCurrentContext keep; // a device may be drawing: its context stays current
         SDL_Window* probe = static_cast<SDL_Window*>(gpu_CreateHiddenWindow(16, 16));
         if (!probe) {
             delete s;
@@ -682,6 +687,7 @@ GpuResult GpuSystem::CreateDevice(uint32_t adapter, void* window, uint32_t, GpuP
             return GPU_ERR_NOTAVAILABLE;
         }
         SDL_GL_MakeCurrent(win, m->ctx);
+        g_liveDevices.push_back(m);
         SDL_GL_SetSwapInterval(0);
         auto clip = reinterpret_cast<ClipControlFn>(SDL_GL_GetProcAddress("glClipControl"));
         GLint major = 0, minor = 0;
@@ -775,6 +781,13 @@ GpuDevice::~GpuDevice()
         } else {
             destroyPrograms(m, false);
             destroyFold(m, false);
+        }
+        auto at = std::find(g_liveDevices.begin(), g_liveDevices.end(), m);
+        if (at != g_liveDevices.end()) {
+            g_liveDevices.erase(at);
+            const GpuDevice::Impl* next = g_liveDevices.empty() ? nullptr : g_liveDevices.back();
+            if (next && !SDL_GL_GetCurrentContext() && next->win && gpu_IsWindow(next->win))
+                SDL_GL_MakeCurrent(next->win, next->ctx);
         }
         delete m;
     }

@@ -297,6 +297,17 @@ struct Program {
     GLuint prog = 0;
 };
 
+// The GL context current when made, made current again when gone (when there was one).
+struct KeepCurrentContext {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    SDL_GLContext c = SDL_GL_GetCurrentContext();
+    ~KeepCurrentContext()
+    {
+        if (w && c)
+            SDL_GL_MakeCurrent(w, c);
+    }
+};
+
 struct LightSlot {
     GpuLight light{};
     bool enabled = false;

@@ -72,7 +72,8 @@ GpuResult GpuDevice::Reset(GpuPresentParams* pp)
     m->inScene = false;
     if (m->gl) {
         SDL_Window* w = static_cast<SDL_Window*>(p.deviceWindow);
-        if (w != m->win) {
+        // Another device's going may have left no context current.
+        if (w != m->win || SDL_GL_GetCurrentContext() != m->ctx) {
             m->win = w;
             SDL_GL_MakeCurrent(w, m->ctx);
         }

@@ -1,10 +1,7 @@
 #include "platform/gpu/gpu_plainquads.h"
 
 #include "platform/gpu/gpu.h"
-
-#include <SDL.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <SDL_opengl.h>
+#include "platform/gpu/gpu_device.h"
 
 #include <chrono>
 
@@ -52,20 +49,11 @@ GLenum glFactor(uint32_t blend)
     }
 }
 
-struct Current {
-    SDL_Window* w = SDL_GL_GetCurrentWindow();
-    SDL_GLContext c = SDL_GL_GetCurrentContext();
-    ~Current()
-    {
-        if (w && c)
-            SDL_GL_MakeCurrent(w, c);
-    }
-};
 } // namespace
 
 GpuPlainQuads* gpu_PlainQuadsCreate(int width, int height)
 {
-    Current keep;
+    gpu_internal::KeepCurrentContext keep;
     SDL_Window* win = static_cast<SDL_Window*>(gpu_CreateHiddenWindow(width, height));
     if (!win)
         return nullptr;
@@ -127,7 +115,7 @@ double gpu_PlainQuadsDraw(GpuPlainQuads* q, const void* vertices, int count, con
 {
     if (!q)
         return 0;
-    Current keep;
+    gpu_internal::KeepCurrentContext keep;
     SDL_GL_MakeCurrent(q->win, q->ctx);
     const auto t0 = std::chrono::steady_clock::now();
     const char* v = static_cast<const char*>(vertices);
@@ -169,7 +157,7 @@ void gpu_PlainQuadsDestroy(GpuPlainQuads* q)
     if (!q)
         return;
     {
-        Current keep;
+        gpu_internal::KeepCurrentContext keep;
         SDL_GL_MakeCurrent(q->win, q->ctx);
         glDeleteFramebuffers(1, &q->fbo);
         glDeleteRenderbuffers(1, &q->depth);

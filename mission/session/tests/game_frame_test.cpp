@@ -23,6 +23,7 @@ protected:
         SampleGame::SetUp();
         math_InitSinTable(); // as the game's start-up does
     }
+    static constexpr uint32_t kLastUpdate = 5000;
     // Runs the sample mission from the menus; `look` sees every reading of the clock.
     void run(const std::function<bool(uint32_t update)>& look)
     {
@@ -31,7 +32,11 @@ protected:
         driver.onReading = [&] {
             if (leaving || state_GetCurrent() != &game_LoopState)
                 return;
-            if (look(game_StartSettings.updateNumber)) {
+            // A game that never shows what the test waits for ends the test, not the run.
+            const bool late = game_StartSettings.updateNumber > kLastUpdate;
+            if (late)
+                ADD_FAILURE() << "what the test waits for was not shown by update " << kLastUpdate;
+            if (late || look(game_StartSettings.updateNumber)) {
                 game_EndCode = 1;
                 leaving = true;
             }

@@ -749,3 +749,35 @@ TEST_F(GpuPixels, switched_textures_and_texture_factor_reach_each_draw)
     mipped->Release();
     single->Release();
 }
+
+// Another device made and released, or another system made, while this one draws:
+// this one's frames still reach its back buffer, and a reset still takes. (While
+// two devices live, the one made last draws.)
+TEST_F(GpuPixels, a_device_keeps_drawing_while_other_devices_and_systems_come_and_go)
+{
+    auto clearedTo = [&](uint32_t colour) {
+        EXPECT_EQ(dev->Clear(0, nullptr, GPU_CLEAR_TARGET, colour, 1.0f, 0), GPU_OK);
+        return read()[0] & 0xFFFFFFu;
+    };
+    ASSERT_EQ(clearedTo(0xFF102030u), 0x102030u);
+    {
+        void* otherWin = gpu_CreateHiddenWindow(16, 16);
+        ASSERT_NE(otherWin, nullptr);
+        GpuPresentParams otherPp = gpuTest_PresentParams(16, 16);
+        GpuDevice* other = nullptr;
+        ASSERT_EQ(sys->CreateDevice(0, otherWin, GPU_CREATE_MIXED_VP, &otherPp, &other), GPU_OK);
+        other->Release();
+        gpu_DestroyHiddenWindow(otherWin);
+    }
+    EXPECT_EQ(clearedTo(0xFF708090u), 0x708090u) << "after another device is released";
+    GpuSystem* second = gpu_CreateSystem(GPU_BACKEND_GL);
+    ASSERT_NE(second, nullptr);
+    second->Release();
+    EXPECT_EQ(clearedTo(0xFFA0B0C0u), 0xA0B0C0u) << "after another system is made";
+    dev->SimulateLoss();
+    dev->SimulateRegain();
+    ASSERT_EQ(dev->TestCooperativeLevel(), GPU_ERR_DEVICENOTRESET);
+    ASSERT_EQ(dev->Reset(&pp), GPU_OK);
+    gpuTest_FlatStates(dev);
+    EXPECT_EQ(clearedTo(0xFFC0D0E0u), 0xC0D0E0u) << "after a reset";
+}
