@@ -15,13 +15,13 @@ using namespace gpu_internal;
 
 namespace {
 
-// A software renderer takes and frees its scene memory every frame. Given back
-// to the system at each frame's end, the heap's top is faulted in again at the
-// next; keep it, and keep such blocks on the heap rather than mapped one by one.
 // The GL devices alive, oldest first: when one goes, the newest of the others is
 // the one that draws, and its context is made current again.
 std::vector<GpuDevice::Impl*> g_liveDevices;
 
+// A software renderer takes and frees its scene memory every frame. Given back
+// to the system at each frame's end, the heap's top is faulted in again at the
+// next; keep it, and keep such blocks on the heap rather than mapped one by one.
 void keepFrameMemory()
 {
 #if defined(__GLIBC__)

@@ -46,6 +46,9 @@ struct Taken {
     uint32_t type, minIndex, numVertices, startIndex, primCount;
 };
 
+// The bytes of a loop's sets.
+size_t loopBytes(const LoopShape& l) { return size_t(l.count) * l.regs * 16; }
+
 GLenum targetOf(uint32_t kind) { return kind == 2 ? GL_TEXTURE_CUBE_MAP : kind == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D; }
 
 // The draws of a held group as taken. Groups shaped alike (the same batch of
@@ -135,7 +138,7 @@ void take(const GpuDevice::Impl* m, Taken* t)
     t->vp = m->vp;
     t->loop = m->loop;
     if (m->loop.count)
-        std::memcpy(t->loopData, m->loopData, size_t(m->loop.count) * m->loop.regs * 16);
+        std::memcpy(t->loopData, m->loopData, loopBytes(m->loop));
 }
 
 void takeConstants(GpuDevice::Impl* m, Taken* t)
@@ -160,7 +163,7 @@ void restore(GpuDevice* d, GpuDevice::Impl* m, const Taken& t)
     m->vp = t.vp;
     m->loop = t.loop;
     if (t.loop.count)
-        std::memcpy(m->loopData, t.loopData, size_t(t.loop.count) * t.loop.regs * 16);
+        std::memcpy(m->loopData, t.loopData, loopBytes(t.loop));
     m->loopDirty = true;
     std::memcpy(vertexConstants(m), t.vsc, sizeof t.vsc);
     std::memcpy(pixelConstants(m), t.psc, sizeof t.psc);
@@ -532,7 +535,7 @@ bool drawFolded(GpuDevice* d, GpuDevice::Impl* m, uint32_t* units = nullptr, con
         if (!t.loop.count)
             continue;
         glBindBuffer(GL_UNIFORM_BUFFER, loopBuffer(m));
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(t.loop.count * t.loop.regs * 16), g.loopData[i]);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(loopBytes(t.loop)), g.loopData[i]);
         m->loopDirty = true; // the device's own loop goes up again
     }
     syncFixedBlock(m);
@@ -715,7 +718,7 @@ void gpu_internal::foldFlushHeld(GpuDevice* d, GpuDevice::Impl* m)
             Taken& t = f->taken[k];
             std::memcpy(t.vsc, h.vsc, sizeof t.vsc);
             if (t.loop.count)
-                std::memcpy(t.loopData, h.loopData[k], size_t(t.loop.count) * t.loop.regs * 16);
+                std::memcpy(t.loopData, h.loopData[k], loopBytes(t.loop));
         }
         f->count = h.count;
         replay(d, m);
@@ -816,7 +819,7 @@ GpuResult GpuDevice::EndPassGroup()
             std::memcpy(h.vsc, f->taken[0].vsc, sizeof h.vsc);
             for (uint32_t k = 0; k < f->count; k++)
                 if (const Taken& t = f->taken[k]; t.loop.count)
-                    std::memcpy(h.loopData[k], t.loopData, size_t(t.loop.count) * t.loop.regs * 16);
+                    std::memcpy(h.loopData[k], t.loopData, loopBytes(t.loop));
             f->count = 0;
             f->taking = false;
             return GPU_OK;
